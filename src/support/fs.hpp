@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include "support/error.hpp"
+
+namespace tamsket {
+
+// Replaces `path` with `data` so that a crash leaves either the old or the new contents:
+// temp file in the same folder, write all, fsync, rename, fsync the folder.
+Result<void> atomic_write(const std::filesystem::path& path, std::string_view data, mode_t mode = 0644);
+
+// create_directories with the OS error text on failure.
+Result<void> create_dirs(const std::filesystem::path& path);
+
+// Reads a whole regular file.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+}  // namespace tamsket

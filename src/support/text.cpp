@@ -1,0 +1,108 @@
+#include "support/text.hpp"
+
+#include <cstdint>
+
+namespace tamsket {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the valid sequence at s[i], 0 when invalid. `incomplete` is set when the bytes
+// so far are a valid prefix cut off by the end of the input.
+std::size_t valid_sequence(std::string_view s, std::size_t i, bool& incomplete, std::size_t& bad_len) {
+  incomplete = false;
+  bad_len = 1;
+  const auto b0 = static_cast<std::uint8_t>(s[i]);
+  if (b0 < 0x80) return 1;
+  std::size_t need;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k < need; ++k) {
+    if (i + k >= s.size()) {
+      incomplete = true;
+      bad_len = k;
+      return 0;
+    }
+    const auto b = static_cast<std::uint8_t>(s[i + k]);
+    const std::uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+    if (b < l || b > h) {
+      bad_len = k;
+      return 0;
+    }
+  }
+  return need;
+}
+
+}  // namespace
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    bool incomplete;
+    std::size_t bad;
+    if (auto n = valid_sequence(bytes, i, incomplete, bad)) {
+      out.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      out.append(kReplacement);
+      i += bad;
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    bool incomplete;
+    std::size_t bad;
+    auto n = valid_sequence(bytes, i, incomplete, bad);
+    if (!n) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string Utf8StreamDecoder::feed(std::string_view bytes) {
+  pending_.append(bytes);
+  std::string out;
+  out.reserve(pending_.size());
+  std::size_t i = 0;
+  while (i < pending_.size()) {
+    bool incomplete;
+    std::size_t bad;
+    if (auto n = valid_sequence(pending_, i, incomplete, bad)) {
+      out.append(pending_, i, n);
+      i += n;
+    } else if (incomplete) {
+      break;  // wait for the rest of this character
+    } else {
+      out.append(kReplacement);
+      i += bad;
+    }
+  }
+  pending_.erase(0, i);
+  return out;
+}
+
+std::string Utf8StreamDecoder::finish() {
+  std::string out = lossy_utf8(pending_);
+  pending_.clear();
+  return out;
+}
+
+}  // namespace tamsket

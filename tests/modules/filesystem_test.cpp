@@ -1,0 +1,84 @@
+#include "modules/filesystem.hpp"
+
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "support/fs.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace tamsket {
+namespace {
+
+using testing::TempDir;
+
+std::filesystem::path work_path(const TempDir& t) { return t / fmt::format("halvik-compiler-{}", ::getuid()); }
+
+TEST(FileSystem, CreatesAPrivateFolderAndKeepsAnExistingOne) {
+  TempDir t;
+  auto fs = FileSystem::create_in(t.path() / "nested");
+  ASSERT_TRUE(fs) << fs.error().message;
+  struct stat st {};
+  ASSERT_EQ(::lstat(fs->work_dir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_TRUE(fs->write_file("keep.txt", "x"));
+  auto again = FileSystem::create_in(t.path() / "nested");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*read_file(again->work_dir() / "keep.txt"), "x");
+}
+
+TEST(FileSystem, RefusesFoldersThatAreNotPrivate) {
+  TempDir t;
+  auto dir = work_path(t);
+  // A symbolic link planted at the name.
+  std::filesystem::create_directory(t / "elsewhere");
+  std::filesystem::create_directory_symlink(t / "elsewhere", dir);
+  auto link = FileSystem::create_in(t.path());
+  ASSERT_FALSE(link);
+  EXPECT_NE(link.error().message.find(dir.string()), std::string::npos);
+  std::filesystem::remove(dir);
+  // Group or world access.
+  std::filesystem::create_directory(dir);
+  ::chmod(dir.c_str(), 0777);
+  auto open = FileSystem::create_in(t.path());
+  ASSERT_FALSE(open);
+  EXPECT_NE(open.error().message.find(dir.string()), std::string::npos);
+  struct stat st {};
+  ::lstat(dir.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0777u);  // left unchanged
+  std::filesystem::remove(dir);
+  // A plain file.
+  std::ofstream(dir) << "x";
+  EXPECT_FALSE(FileSystem::create_in(t.path()));
+}
+
+TEST(FileSystem, WriteReplacesDeleteToleratesAbsence) {
+  TempDir t;
+  auto fs = *FileSystem::create_in(t.path());
+  ASSERT_TRUE(fs.write_file("a.py", "long original text"));
+  auto path = fs.write_file("a.py", "new");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(*path, fs.work_dir() / "a.py");
+  EXPECT_EQ(*read_file(*path), "new");
+  EXPECT_TRUE(fs.delete_file("missing.c"));
+  std::filesystem::create_directory(fs.work_dir() / "folder.c");
+  EXPECT_FALSE(fs.delete_file("folder.c"));
+  EXPECT_TRUE(std::filesystem::is_directory(fs.work_dir() / "folder.c"));
+}
+
+TEST(FileSystem, CleanupRemovesOnlyThatBaseName) {
+  TempDir t;
+  auto fs = *FileSystem::create_in(t.path());
+  for (auto n : {"u1.py", "u1", "u2.py", "u2", "u1x.c"}) ASSERT_TRUE(fs.write_file(n, "x"));
+  fs.cleanup("u1");
+  EXPECT_FALSE(std::filesystem::exists(fs.work_dir() / "u1.py"));
+  EXPECT_FALSE(std::filesystem::exists(fs.work_dir() / "u1"));
+  for (auto n : {"u2.py", "u2", "u1x.c"}) EXPECT_TRUE(std::filesystem::exists(fs.work_dir() / n)) << n;
+}
+
+}  // namespace
+}  // namespace tamsket

@@ -1,0 +1,136 @@
+// tamsket-harness: runs program commands through the real dispatcher without a window.
+//   tamsket-harness [--data DIR] [--config DIR] COMMAND [JSON]
+//   tamsket-harness [--data DIR] [--config DIR] -        (script on stdin, see below)
+// Prints "event NAME JSON" for each event, then "ok JSON" or "err TEXT".
+// Script lines: "COMMAND [JSON]" runs one command and waits for its answer;
+// "sleep MS" waits; "wait-event NAME [COUNT]" waits until COUNT (default 1) events of NAME arrived in all.
+// Test tool only; never installed.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+
+#include "harness/headless_app.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/services.hpp"
+
+using namespace tamsket;
+
+namespace {
+
+std::mutex g_out;
+std::mutex g_events_mutex;
+std::condition_variable g_events_cv;
+std::map<std::string, long> g_event_counts;
+
+void print_line(const std::string& line) {
+  std::lock_guard lock(g_out);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: tamsket-harness [--data DIR] [--config DIR] COMMAND [JSON]\n"
+                       "       tamsket-harness [--data DIR] [--config DIR] -   (script on stdin)\n");
+  return 2;
+}
+
+// Runs one command; true when it answered ok.
+bool run_one(Dispatcher& dispatcher, const std::string& name, const std::string& json_text) {
+  std::optional<Json> args;
+  auto parsed = parse_json(json_text.empty() ? "{}" : json_text);
+  if (!parsed) {
+    print_line("err harness: arguments are not JSON: " + parsed.error().message);
+    return false;
+  }
+  args = std::move(*parsed);
+  std::promise<CommandResult> answer;
+  auto fut = answer.get_future();
+  auto shared = std::make_shared<std::promise<CommandResult>>(std::move(answer));
+  invoke_command(dispatcher, CommandCall{name, std::move(args), [shared](CommandResult r) {
+                                           shared->set_value(std::move(r));
+                                         }});
+  auto result = fut.get();
+  if (result) {
+    print_line("ok " + *result);
+    return true;
+  }
+  print_line("err " + result.error());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::signal(SIGPIPE, SIG_IGN);
+  std::optional<std::filesystem::path> data, config;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--data" && i + 1 < argc) {
+      data = argv[++i];
+    } else if (a == "--config" && i + 1 < argc) {
+      config = argv[++i];
+    } else {
+      break;
+    }
+  }
+  if (i >= argc) return usage();
+  std::string command = argv[i++];
+  std::string json_text = i < argc ? argv[i++] : "";
+  if (i < argc) return usage();
+
+  auto app = std::make_unique<HeadlessApp>(data, config, [](std::string_view ev, std::string_view payload) {
+    print_line("event " + std::string(ev) + " " + std::string(payload));
+    {
+      std::lock_guard lock(g_events_mutex);
+      ++g_event_counts[std::string(ev)];
+    }
+    g_events_cv.notify_all();
+  });
+  if (auto ready = setup_services(*app); !ready) {
+    print_line("err Failed to setup app: " + ready.error().message);
+    return 1;
+  }
+  Dispatcher dispatcher(*app, make_command_table());
+
+  bool ok = true;
+  if (command != "-") {
+    ok = run_one(dispatcher, command, json_text);
+  } else {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      auto sp = line.find(' ');
+      std::string name = line.substr(0, sp);
+      std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+      if (name == "sleep") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(rest)));
+      } else if (name == "wait-event") {
+        auto sp2 = rest.find(' ');
+        std::string ev = rest.substr(0, sp2);
+        long count = sp2 == std::string::npos ? 1 : std::stol(rest.substr(sp2 + 1));
+        std::unique_lock lock(g_events_mutex);
+        const long target = count;
+        if (!g_events_cv.wait_for(lock, std::chrono::seconds(60), [&] { return g_event_counts[ev] >= target; })) {
+          lock.unlock();
+          print_line("err harness: timed out waiting for " + ev);
+          ok = false;
+        }
+      } else {
+        ok = run_one(dispatcher, name, rest) && ok;
+      }
+    }
+  }
+  std::fflush(stdout);
+  // Session programs and monitors may still run; leave without waiting for them.
+  std::_Exit(ok ? 0 : 1);
+}
