@@ -1,0 +1,375 @@
+#include "support/subprocess.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+extern char** environ;
+
+namespace tamsket::subprocess {
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+namespace {
+
+ExitStatus decode_status(int raw) {
+  ExitStatus s;
+  if (WIFEXITED(raw)) s.code = WEXITSTATUS(raw);
+  else if (WIFSIGNALED(raw)) s.signal = WTERMSIG(raw);
+  return s;
+}
+
+// Children whose handle was dropped while they ran: polled by pid until they exit.
+class Reaper {
+ public:
+  static Reaper& instance() {
+    // Never destroyed: the thread may outlive static destruction.
+    static Reaper* r = new Reaper();
+    return *r;
+  }
+  void adopt(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    pids_.push_back(pid);
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { loop(); }).detach();
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [this] { return !pids_.empty(); });
+      std::erase_if(pids_, [](pid_t pid) {
+        int raw = 0;
+        pid_t r = ::waitpid(pid, &raw, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+      });
+      if (!pids_.empty()) cv_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<pid_t> pids_;
+  bool started_ = false;
+};
+
+Result<void> set_nonblocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return std::unexpected(last_os_error());
+  return {};
+}
+
+std::vector<std::string> build_env(const Options& o) {
+  std::vector<std::string> env;
+  if (o.env) {
+    env = *o.env;
+  } else {
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  }
+  auto drop = [&env](std::string_view name) {
+    std::erase_if(env, [name](const std::string& entry) {
+      return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+    });
+  };
+  for (const auto& name : o.env_remove) drop(name);
+  for (const auto& [name, value] : o.env_set) {
+    drop(name);
+    env.push_back(name + "=" + value);
+  }
+  return env;
+}
+
+struct SpawnGuards {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  bool have_actions = false, have_attr = false;
+  ~SpawnGuards() {
+    if (have_actions) posix_spawn_file_actions_destroy(&actions);
+    if (have_attr) posix_spawnattr_destroy(&attr);
+  }
+};
+
+}  // namespace
+
+void ignore_sigpipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGPIPE, &sa, nullptr);
+  });
+}
+
+std::string describe(const ExitStatus& status) {
+  if (status.code) return fmt::format("exit status {}", *status.code);
+  if (status.signal) {
+    const char* name = ::sigabbrev_np(*status.signal);
+    return name ? fmt::format("signal {} (SIG{})", *status.signal, name) : fmt::format("signal {}", *status.signal);
+  }
+  return "unknown status";
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      status_(std::exchange(other.status_, std::nullopt)),
+      stdin_(std::move(other.stdin_)),
+      stdout_(std::move(other.stdout_)),
+      stderr_(std::move(other.stderr_)) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    if (pid_ > 0 && !status_) Reaper::instance().adopt(pid_);
+    pid_ = std::exchange(other.pid_, -1);
+    status_ = std::exchange(other.status_, std::nullopt);
+    stdin_ = std::move(other.stdin_);
+    stdout_ = std::move(other.stdout_);
+    stderr_ = std::move(other.stderr_);
+  }
+  return *this;
+}
+
+Child::~Child() {
+  // Close our pipe ends first so a child blocked on them sees EOF/EPIPE.
+  stdin_.reset();
+  stdout_.reset();
+  stderr_.reset();
+  if (pid_ > 0 && !status_) {
+    int raw = 0;
+    pid_t r = ::waitpid(pid_, &raw, WNOHANG);
+    if (r == 0) Reaper::instance().adopt(pid_);
+  }
+}
+
+Result<std::optional<ExitStatus>> Child::try_wait() {
+  if (status_) return status_;
+  int raw = 0;
+  pid_t r;
+  do r = ::waitpid(pid_, &raw, WNOHANG);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return std::unexpected(last_os_error());
+  if (r == 0) return std::optional<ExitStatus>{};
+  status_ = decode_status(raw);
+  return status_;
+}
+
+Result<ExitStatus> Child::wait() {
+  if (status_) return *status_;
+  int raw = 0;
+  pid_t r;
+  do r = ::waitpid(pid_, &raw, 0);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return std::unexpected(last_os_error());
+  status_ = decode_status(raw);
+  return *status_;
+}
+
+Result<void> Child::signal(int signo) {
+  if (status_) return {};
+  // An exited but uncollected child is a zombie: kill() still succeeds on it.
+  if (::kill(pid_, signo) < 0) return std::unexpected(last_os_error());
+  return {};
+}
+
+Result<ExitStatus> Child::kill_and_wait() {
+  if (status_) return *status_;
+  if (auto s = signal(SIGKILL); !s) return std::unexpected(s.error());
+  return wait();
+}
+
+Result<Child> spawn(const Options& options) {
+  ignore_sigpipe();
+  if (options.argv.empty() || options.argv[0].empty()) return fail("No program given");
+
+  Child child;
+  UniqueFd child_ends[3];
+  const Stdio modes[3] = {options.stdin_mode, options.stdout_mode, options.stderr_mode};
+  UniqueFd* parent_ends[3] = {&child.stdin_, &child.stdout_, &child.stderr_};
+
+  SpawnGuards g;
+  if (int e = posix_spawn_file_actions_init(&g.actions)) return std::unexpected(os_error(e));
+  g.have_actions = true;
+  if (int e = posix_spawnattr_init(&g.attr)) return std::unexpected(os_error(e));
+  g.have_attr = true;
+
+  for (int i = 0; i < 3; ++i) {
+    int e = 0;
+    if (modes[i] == Stdio::Pipe) {
+      int fds[2];
+      if (::pipe2(fds, O_CLOEXEC) < 0) return std::unexpected(last_os_error());
+      // fds[0] reads, fds[1] writes; the child gets the end matching its stream.
+      UniqueFd r(fds[0]), w(fds[1]);
+      if (i == 0) {
+        child_ends[i] = std::move(r);
+        *parent_ends[i] = std::move(w);
+      } else {
+        child_ends[i] = std::move(w);
+        *parent_ends[i] = std::move(r);
+      }
+      // dup2 onto 0..2 clears close-on-exec for the child's copy only.
+      e = posix_spawn_file_actions_adddup2(&g.actions, child_ends[i].get(), i);
+    } else if (modes[i] == Stdio::Null) {
+      e = posix_spawn_file_actions_addopen(&g.actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    if (e) return std::unexpected(os_error(e));
+  }
+  if (int e = posix_spawn_file_actions_addclosefrom_np(&g.actions, 3)) return std::unexpected(os_error(e));
+  if (!options.cwd.empty()) {
+    if (int e = posix_spawn_file_actions_addchdir_np(&g.actions, options.cwd.c_str())) {
+      return std::unexpected(os_error(e));
+    }
+  }
+
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&g.attr, &none);
+  posix_spawnattr_setsigdefault(&g.attr, &defaults);
+  posix_spawnattr_setflags(&g.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  for (const auto& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto env_strings = build_env(options);
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const bool search = options.argv[0].find('/') == std::string::npos;
+  pid_t pid = -1;
+  int e = search ? ::posix_spawnp(&pid, argv[0], &g.actions, &g.attr, argv.data(), envp.data())
+                 : ::posix_spawn(&pid, argv[0], &g.actions, &g.attr, argv.data(), envp.data());
+  if (e) return std::unexpected(os_error(e));
+  child.pid_ = pid;
+  return child;
+}
+
+Result<Output> run(const Options& options, std::string_view input, const RunLimits& limits) {
+  auto spawned = spawn(options);
+  if (!spawned) return std::unexpected(spawned.error());
+  Child& child = *spawned;
+  Output out;
+
+  UniqueFd in = child.take_stdin();
+  UniqueFd outs[2] = {child.take_stdout(), child.take_stderr()};
+  std::string* sinks[2] = {&out.out, &out.err};
+  bool* truncated[2] = {&out.out_truncated, &out.err_truncated};
+
+  std::size_t written = 0;
+  if (in && input.empty()) in.reset();
+  if (in) {
+    if (auto nb = set_nonblocking(in.get()); !nb) {
+      child.kill_and_wait();
+      return std::unexpected(nb.error());
+    }
+  }
+
+  const bool bounded = limits.timeout.has_value();
+  const auto deadline = std::chrono::steady_clock::now() + limits.timeout.value_or(std::chrono::milliseconds(0));
+  char buf[64 * 1024];
+  while (in || outs[0] || outs[1]) {
+    pollfd fds[3];
+    int n = 0;
+    int which[3];
+    if (in) {
+      fds[n] = {in.get(), POLLOUT, 0};
+      which[n++] = -1;
+    }
+    for (int i = 0; i < 2; ++i)
+      if (outs[i]) {
+        fds[n] = {outs[i].get(), POLLIN, 0};
+        which[n++] = i;
+      }
+    int wait_ms = -1;
+    if (bounded) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      wait_ms = static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000));
+      if (left.count() <= 0) {
+        out.timed_out = true;
+        break;
+      }
+    }
+    int r = ::poll(fds, static_cast<nfds_t>(n), wait_ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      Error err = last_os_error();
+      child.kill_and_wait();
+      return std::unexpected(err);
+    }
+    for (int k = 0; k < n; ++k) {
+      if (!fds[k].revents) continue;
+      if (which[k] < 0) {
+        if (fds[k].revents & (POLLERR | POLLHUP)) {
+          in.reset();  // the child closed its input: the rest is simply not delivered
+          continue;
+        }
+        ssize_t w = ::write(in.get(), input.data() + written, input.size() - written);
+        if (w < 0) {
+          if (errno == EAGAIN || errno == EINTR) continue;
+          in.reset();  // EPIPE and the like: the child stopped reading
+          continue;
+        }
+        written += static_cast<std::size_t>(w);
+        if (written == input.size()) in.reset();
+      } else {
+        const int i = which[k];
+        ssize_t got = ::read(outs[i].get(), buf, sizeof buf);
+        if (got < 0) {
+          if (errno == EAGAIN || errno == EINTR) continue;
+          outs[i].reset();
+          continue;
+        }
+        if (got == 0) {
+          outs[i].reset();
+          continue;
+        }
+        std::string& sink = *sinks[i];
+        const std::size_t room = limits.max_output > sink.size() ? limits.max_output - sink.size() : 0;
+        const std::size_t keep = std::min(room, static_cast<std::size_t>(got));
+        sink.append(buf, keep);
+        if (keep < static_cast<std::size_t>(got)) *truncated[i] = true;
+      }
+    }
+  }
+  in.reset();
+  outs[0].reset();
+  outs[1].reset();
+
+  // The outputs can close before the child ends; the time bound still holds for the exit.
+  while (bounded && !out.timed_out) {
+    auto done = child.try_wait();
+    if (!done) return std::unexpected(done.error());
+    if (*done) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      out.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto status = out.timed_out ? child.kill_and_wait() : child.wait();
+  if (!status) return std::unexpected(status.error());
+  out.status = *status;
+  return out;
+}
+
+}  // namespace tamsket::subprocess

@@ -1,0 +1,162 @@
+#pragma once
+// Child processes started directly (an argument list, never a shell), with piped or closed
+// standard streams.
+//
+// Rules this layer keeps for every child:
+// - the app ignores SIGPIPE (a child that stops reading never kills us); children get the
+//   default SIGPIPE action and an empty signal mask back;
+// - every descriptor of ours is close-on-exec, and the child closes everything above 2, so
+//   a child holds only its own three streams;
+// - every child is collected by its own pid (never waitpid(-1), which would steal other
+//   owners' children). Dropping a `Child` that still runs does not kill it: it is handed to
+//   a background reaper that collects it whenever it exits.
+//
+// Typical uses:
+//   auto out = subprocess::run({.argv = {"/usr/bin/clang", "-o", exe, src}});   // to exit
+//   auto child = subprocess::spawn({.argv = {exe}});                             // a session
+//   write(child->stdin_fd(), ...); child->try_wait(); child->kill_and_wait();
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "support/error.hpp"
+
+namespace tamsket::subprocess {
+
+// An owned file descriptor, closed when dropped.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// What a standard stream of the child is connected to.
+enum class Stdio {
+  Pipe,     // a pipe whose other end the parent holds
+  Null,     // /dev/null
+  Inherit,  // the app's own stream
+};
+
+struct Options {
+  // argv[0] is the program: a path, or a bare name looked up in PATH.
+  std::vector<std::string> argv;
+  // Working folder; the app's own when empty.
+  std::filesystem::path cwd;
+  // Variables set (or replaced) on top of the inherited environment.
+  std::vector<std::pair<std::string, std::string>> env_set;
+  // Variables removed from the inherited environment.
+  std::vector<std::string> env_remove;
+  // When set, the child gets exactly this environment ("NAME=value" entries) instead.
+  std::optional<std::vector<std::string>> env;
+  Stdio stdin_mode = Stdio::Pipe;
+  Stdio stdout_mode = Stdio::Pipe;
+  Stdio stderr_mode = Stdio::Pipe;
+};
+
+struct ExitStatus {
+  std::optional<int> code;    // set when the child exited
+  std::optional<int> signal;  // set when a signal ended it
+  bool success() const { return code && *code == 0; }
+};
+
+// "exit status N" or "signal N (NAME)": how a child ended, for messages.
+std::string describe(const ExitStatus& status);
+
+class Child {
+ public:
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // A child not collected yet is handed to the background reaper; it is not killed.
+  ~Child();
+
+  pid_t pid() const { return pid_; }
+
+  // The parent's ends of piped streams (-1 when not piped or already taken).
+  int stdin_fd() const { return stdin_.get(); }
+  int stdout_fd() const { return stdout_.get(); }
+  int stderr_fd() const { return stderr_.get(); }
+  // Ownership of the parent's ends moves to the caller (for readers on other threads).
+  UniqueFd take_stdin() { return std::move(stdin_); }
+  UniqueFd take_stdout() { return std::move(stdout_); }
+  UniqueFd take_stderr() { return std::move(stderr_); }
+
+  // Non-waiting poll: the status once the child has ended (collecting it), else nullopt.
+  // The same status is answered again on later calls.
+  Result<std::optional<ExitStatus>> try_wait();
+  // Blocks until the child ends and collects it.
+  Result<ExitStatus> wait();
+  // SIGKILL to the child's own pid, then waits until it is collected. A child that already
+  // ended is only collected.
+  Result<ExitStatus> kill_and_wait();
+  // Sends a signal to the child's own pid; does nothing once it is collected.
+  Result<void> signal(int signo);
+
+  bool collected() const { return status_.has_value(); }
+
+ private:
+  friend Result<Child> spawn(const Options& options);
+  Child() = default;
+
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  UniqueFd stdin_, stdout_, stderr_;
+};
+
+// Starts the program. Fails with the OS error text when it cannot be started (missing,
+// not executable, bad working folder).
+Result<Child> spawn(const Options& options);
+
+struct RunLimits {
+  // Bytes kept of each output stream; the rest is read and dropped so the child never blocks.
+  std::size_t max_output = 64 * 1024 * 1024;
+  // When set, a child still running after this long is killed and collected.
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
+struct Output {
+  ExitStatus status;
+  std::string out;  // standard output bytes as written
+  std::string err;  // standard error bytes as written
+  bool out_truncated = false;
+  bool err_truncated = false;
+  bool timed_out = false;
+};
+
+// Runs to exit: writes `input` to the child's standard input (then closes it) while
+// draining both outputs, so no size of input or output can deadlock. A child that exits or
+// closes its input without reading all of it is not an error. Stream modes from `options`
+// are honoured; piped outputs are captured.
+Result<Output> run(const Options& options, std::string_view input = {}, const RunLimits& limits = {});
+
+// Makes the app ignore SIGPIPE; called by spawn, safe to call any number of times.
+void ignore_sigpipe();
+
+}  // namespace tamsket::subprocess
