@@ -1,4 +1,5 @@
 #include "commands/existing.hpp"
+#include "commands/labs.hpp"
 #include "lib/command.hpp"
 
 namespace tamsket {
@@ -6,6 +7,7 @@ namespace tamsket {
 CommandTable make_command_table() {
   CommandTable table;
   commands::register_existing_commands(table);
+  commands::register_labs_commands(table);
   return table;
 }
 

@@ -1,9 +1,13 @@
 #include "lib/services.hpp"
 
+#include "modules/duzivev_labs/store.hpp"
+
 namespace tamsket {
 
 Result<void> setup_services(AppHandle& app) {
-  if (auto dir = app.app_data_dir(); !dir) return std::unexpected(dir.error());
+  auto dir = app.app_data_dir();
+  if (!dir) return std::unexpected(dir.error());
+  app.state().manage(std::make_shared<duzivev_labs::DuzivevLabs>(*dir));
   return {};
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// Small file helpers of the lab store that keep the OS error number, so callers can tell
+// a file that is gone from one that merely could not be read this time.
+#include <cerrno>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "support/error.hpp"
+
+namespace tamsket::duzivev_labs {
+
+// The whole regular file, or the errno of the failure.
+std::expected<std::string, int> read_whole(const std::filesystem::path& path);
+
+// True for errors that say the file is certainly not there.
+inline bool is_gone(int err) { return err == ENOENT || err == ENOTDIR; }
+
+// A new version-4 UUID; fails when the random source does.
+Result<std::string> fresh_uuid();
+
+}  // namespace tamsket::duzivev_labs

@@ -1,0 +1,80 @@
+#include "modules/duzivev_labs/sealing.hpp"
+
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "support/crypto.hpp"
+#include "support/fs.hpp"
+#include "support/log.hpp"
+
+namespace tamsket::duzivev_labs {
+namespace {
+
+constexpr std::string_view kTruncated = "Lab file is truncated";
+constexpr std::string_view kDecryptFailed = "Lab file failed to decrypt";
+constexpr std::string_view kEncryptFailed = "Could not encrypt a lab file";
+// GCM allows 2^36 - 32 bytes per message; the OpenSSL calls take int lengths, which is tighter.
+constexpr std::size_t kMaxSealInput = INT_MAX;
+
+}  // namespace
+
+std::string file_aad(std::int64_t lab_id, std::string_view path) {
+  return fmt::format("{}{}/{}", kAadPrefix, lab_id, path);
+}
+
+std::string index_aad(std::int64_t lab_id) { return fmt::format("{}{}{}", kAadPrefix, lab_id, kIndexAadSuffix); }
+
+std::string blob_name(std::string_view path) { return sha256_hex(path) + ".bin"; }
+
+Result<std::string> LabCipher::seal(std::string_view aad, std::string_view plain) const {
+  if (plain.size() > kMaxSealInput || aad.size() > kMaxSealInput) return fail(std::string(kEncryptFailed));
+  // A nonce we cannot draw fresh is never replaced by a weaker one.
+  auto nonce = random_bytes(kGcmNonceSize);
+  if (!nonce) return fail(std::string(kEncryptFailed));
+  auto body = aes256gcm_encrypt(key_, *nonce, plain, aad);
+  if (!body) return fail(std::string(kEncryptFailed));
+  std::string out;
+  out.reserve(nonce->size() + body->size());
+  out += *nonce;
+  out += *body;
+  return out;
+}
+
+Result<std::string> LabCipher::open(std::string_view aad, std::string_view blob) const {
+  if (blob.size() < kSealOverhead) return fail(std::string(kTruncated));
+  if (blob.size() - kGcmNonceSize > kMaxSealInput || aad.size() > kMaxSealInput)
+    return fail(std::string(kDecryptFailed));
+  auto plain = aes256gcm_decrypt(key_, blob.substr(0, kGcmNonceSize), blob.substr(kGcmNonceSize), aad);
+  if (!plain) return fail(std::string(kDecryptFailed));
+  return std::move(*plain);
+}
+
+Result<LabCipher> set_up_cipher(const std::filesystem::path& data_dir, bool labs_exist) {
+  const auto key_path = data_dir / kKeyFileName;
+  int fd = ::open(key_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    // Only a key that is certainly absent or of the wrong length is replaced; one we
+    // merely failed to read may still be the key every installed lab was sealed with.
+    auto existing = read_file(key_path);
+    if (!existing) return fail(fmt::format("Could not read the labs key: {}", existing.error().message));
+    if (existing->size() == kAesKeySize) return LabCipher(std::move(*existing));
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    return fail(fmt::format("Could not read the labs key: {}", last_os_error().message));
+  }
+  if (labs_exist) log::warn("[offline store] encryption key missing; existing data is unreadable");
+  auto key = random_bytes(kAesKeySize);
+  if (!key) return fail(fmt::format("Could not store the labs key: {}", key.error().message));
+  if (auto made = create_dirs(data_dir); !made)
+    return fail(fmt::format("Could not store the labs key: {}", made.error().message));
+  if (auto written = atomic_write(key_path, *key, 0600); !written)
+    return fail(fmt::format("Could not store the labs key: {}", written.error().message));
+  return LabCipher(std::move(*key));
+}
+
+}  // namespace tamsket::duzivev_labs

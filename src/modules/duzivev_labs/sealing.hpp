@@ -1,0 +1,45 @@
+#pragma once
+// Sealed blobs of the lab store: nonce (12) | AES-256-GCM ciphertext | tag (16), bound to
+// the lab and path by associated data. The key lives in the data folder.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "support/error.hpp"
+
+namespace tamsket::duzivev_labs {
+
+// Both texts are part of every sealed blob's associated data: changing either one makes
+// every installed lab unreadable.
+inline constexpr std::string_view kAadPrefix = "ovxlab/";
+inline constexpr std::string_view kIndexAadSuffix = "#index";
+
+inline constexpr std::string_view kKeyFileName = ".duzivev_labs.key";
+inline constexpr std::size_t kSealOverhead = 28;
+
+// Prefix, lab id in signed decimal, '/', path as given.
+std::string file_aad(std::int64_t lab_id, std::string_view path);
+// Prefix, lab id in signed decimal, index suffix.
+std::string index_aad(std::int64_t lab_id);
+// SHA-256 of the path in lower-case hex, then ".bin".
+std::string blob_name(std::string_view path);
+
+// An AES-256-GCM key ready for sealing and opening; read-only once built, so any number
+// of threads may use it at once.
+class LabCipher {
+ public:
+  explicit LabCipher(std::string key) : key_(std::move(key)) {}
+  Result<std::string> seal(std::string_view aad, std::string_view plain) const;
+  Result<std::string> open(std::string_view aad, std::string_view blob) const;
+
+ private:
+  std::string key_;
+};
+
+// Reads the store key from `data_dir`, or makes and stores a new one when the file is
+// missing or of the wrong length. `labs_exist` only decides whether a replaced key is
+// worth a warning. The error is the text every later use of the store returns.
+Result<LabCipher> set_up_cipher(const std::filesystem::path& data_dir, bool labs_exist);
+
+}  // namespace tamsket::duzivev_labs

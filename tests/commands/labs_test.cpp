@@ -1,0 +1,70 @@
+// The lab commands through the real dispatcher and the harness.
+#include "commands/labs.hpp"
+
+#include <array>
+#include <cstdio>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "modules/duzivev_labs/lab_fixture.hpp"
+#include "testing/command_runner.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace tamsket {
+namespace {
+
+namespace fs = std::filesystem;
+using duzivev_labs::DuzivevLabs;
+
+TEST(LabCommands, ListAndRemove) {
+  testing::TempDir t;
+  testing::CommandRunner runner(t.path());
+  EXPECT_EQ(runner.call("duzivev_lab_list"), CommandResult("[]"));
+  EXPECT_FALSE(fs::exists(t / ".duzivev_labs.key"));
+
+  auto store = runner.app().state().get<DuzivevLabs>();
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(testing::put_lab(*store, 9, {{"index.html", {"abc"}}}));
+  ASSERT_TRUE(testing::put_lab(*store, 2, {{"a.html", {"z"}}, {"b.js", {"yy"}}}, "a.html"));
+  EXPECT_EQ(runner.call("duzivev_lab_list"),
+            CommandResult(R"([{"lab_id":2,"name":"Lab 2","entry":"a.html","updated_at":"u","downloaded_at":"d","total_size":3,"file_count":2},)"
+                          R"({"lab_id":9,"name":"Lab 9","entry":"index.html","updated_at":"u","downloaded_at":"d","total_size":3,"file_count":1}])"));
+
+  EXPECT_EQ(runner.call("duzivev_lab_remove", {{"labId", 9}}), CommandResult("null"));
+  EXPECT_EQ(runner.call("duzivev_lab_remove", {{"labId", 9}}), CommandResult("null"));
+  EXPECT_FALSE(fs::exists(store->lab_dir(9)));
+  {
+    auto guard = store->mark_busy(2);
+    EXPECT_EQ(runner.call("duzivev_lab_remove", {{"labId", 2}}), err_text("This lab is downloading"));
+  }
+  EXPECT_EQ(runner.call("duzivev_lab_remove", Json::object()),
+            err_text("invalid args `labId` for command `duzivev_lab_remove`: command duzivev_lab_remove missing "
+                     "required key labId"));
+  EXPECT_TRUE(runner.call("duzivev_lab_remove", {{"labId", 1.5}})
+                  .error()
+                  .starts_with("invalid args `labId` for command `duzivev_lab_remove`: invalid type: "));
+}
+
+std::string harness(const std::string& args) {
+  std::string cmd = std::string(TAMSKET_HARNESS) + " " + args;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (auto n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  ::pclose(p);
+  return out;
+}
+
+TEST(LabCommands, ThroughTheHarness) {
+  testing::TempDir t;
+  const auto d = t.path().string();
+  EXPECT_EQ(harness("--data " + d + " duzivev_lab_list '{}'"), "ok []\n");
+  EXPECT_TRUE(fs::is_empty(t.path()));
+  EXPECT_EQ(harness("--data " + d + R"( duzivev_lab_remove '{"labId":"7"}')"),
+            "err invalid args `labId` for command `duzivev_lab_remove`: invalid type: string \"7\", expected i64\n");
+}
+
+}  // namespace
+}  // namespace tamsket
