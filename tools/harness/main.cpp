@@ -4,6 +4,8 @@
 // Prints "event NAME JSON" for each event, then "ok JSON" or "err TEXT".
 // Script lines: "COMMAND [JSON]" runs one command and waits for its answer;
 // "sleep MS" waits; "wait-event NAME [COUNT]" waits until COUNT (default 1) events of NAME arrived in all.
+// "tamsket-harness record TYPE compact|value JSON" reads JSON as a test record and prints it
+// back in either written form.
 // Test tool only; never installed.
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +22,7 @@
 #include "harness/headless_app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/services.hpp"
+#include "modules/online_tests/test_records.hpp"
 
 using namespace tamsket;
 
@@ -67,6 +70,17 @@ bool run_one(Dispatcher& dispatcher, const std::string& name, const std::string&
   return false;
 }
 
+// "record TYPE compact|value JSON": reads JSON as a test record and prints it back.
+int run_record(int argc, char** argv) {
+  if (argc != 3 || (std::string(argv[1]) != "compact" && std::string(argv[1]) != "value")) {
+    std::fprintf(stderr, "usage: tamsket-harness record TYPE compact|value JSON\n");
+    return 2;
+  }
+  auto out = online_tests::rewrite_record(argv[0], argv[2], std::string(argv[1]) == "value");
+  print_line(out ? "ok " + *out : "err " + out.error().message);
+  return out ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +99,7 @@ int main(int argc, char** argv) {
   }
   if (i >= argc) return usage();
   std::string command = argv[i++];
+  if (command == "record") return run_record(argc - i, argv + i);
   std::string json_text = i < argc ? argv[i++] : "";
   if (i < argc) return usage();
 
