@@ -1,0 +1,117 @@
+#pragma once
+// The program's configuration: identity, the one window, the security policy, the asset
+// protocol scope and the updater settings. Everything is a constant fixed at build time.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_handle.hpp"
+
+namespace tamsket::config {
+
+inline constexpr std::string_view kProductName = "Tamsket";
+inline constexpr std::string_view kVersion = "1.0.10";
+inline constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionPatch = 10;
+inline constexpr std::string_view kIdentifier = kAppIdentifier;
+inline constexpr std::string_view kPackageName = "tamsket";
+inline constexpr std::string_view kPackageDescription = "Tamsket - AI-Powered Learning Management System";
+inline constexpr std::string_view kPackageAuthors = "Tamsket Learning <support@tamsket.com>";
+
+// The application scheme and its origin; pages load from kAppOrigin + "/" + path.
+inline constexpr std::string_view kAppScheme = "tamsket";
+inline constexpr std::string_view kAppOrigin = "tamsket://localhost";
+inline constexpr std::string_view kAssetScheme = "asset";
+inline constexpr std::string_view kLabScheme = "ovxlab";
+
+struct WindowConfig {
+  std::string_view label;
+  std::string_view url;
+  std::string_view title;
+  std::string_view user_agent;
+  int width, height;
+  int min_width, min_height;
+  bool center;
+  bool resizable, maximizable, minimizable, closable;
+  bool decorations, visible, focus;
+  bool fullscreen, maximized;
+  bool zoom_hotkeys_enabled;
+  bool devtools;
+  bool incognito;
+  bool drag_drop_enabled;
+};
+
+inline constexpr WindowConfig kMainWindow{
+    .label = "main",
+    .url = "index.html",
+    .title = "Tamsket - AI-Powered Learning Platform",
+    .user_agent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+                  "Chrome/120.0.0.0 Safari/537.36",
+    .width = 1400,
+    .height = 900,
+    .min_width = 1024,
+    .min_height = 768,
+    .center = true,
+    .resizable = true,
+    .maximizable = true,
+    .minimizable = true,
+    .closable = true,
+    .decorations = true,
+    .visible = true,
+    .focus = true,
+    .fullscreen = false,
+    .maximized = false,
+    .zoom_hotkeys_enabled = false,
+    .devtools = true,
+    .incognito = false,
+    .drag_drop_enabled = true,
+};
+
+// Web storage and caches of the web view, under the data folder; dot-named so that no
+// asset or file-system scope reaches it.
+inline constexpr std::string_view kWebDataFolder = ".webview";
+
+// Outside origins the policy names.
+inline constexpr std::string_view kScriptCdn = "https://cdn.jsdelivr.net";
+inline constexpr std::string_view kVideoSite = "https://www.youtube.com";
+inline constexpr std::string_view kVideoStatic = "https://s.ytimg.com";
+inline constexpr std::string_view kVideoThumbnails = "https://i.ytimg.com";
+inline constexpr std::string_view kVideoPrivacyEmbed = "https://www.youtube-nocookie.com";
+inline constexpr std::string_view kVideoBareDomain = "https://youtube.com";
+inline constexpr std::string_view kCheckoutHost = "https://checkout.razorpay.com";
+inline constexpr std::string_view kPlatformSite = "https://www.tamsket.com";
+
+struct Directive {
+  std::string_view name;
+  std::vector<std::string_view> sources;
+};
+
+// The configured policy, directive by directive, in order.
+const std::vector<Directive>& content_security_policy();
+
+// The policy of a served page: nonce sources added to script-src and style-src, then the
+// script hashes added to script-src. Each directive ends with ";".
+std::string build_policy(const std::vector<std::string>& script_nonces, const std::vector<std::string>& style_nonces,
+                         const std::vector<std::string_view>& script_hashes);
+
+// The asset protocol scope, relative to the data folder: every file below these folders.
+inline constexpr std::array<std::string_view, 2> kAssetScope = {"$APPDATA/27012022/**", "$APPDATA/cache/school-logos/**"};
+
+// The configured capability sets, in order.
+inline constexpr std::array<std::string_view, 5> kCapabilitySets = {"default", "sql", "window", "shell", "updater"};
+
+// Package kind written by the packaging step ("DEB" in released packages).
+struct PackageKindMarker {
+  const char* text;
+  std::uint64_t length;
+};
+// The marker as recorded in its section; the text when it names a known kind, else empty.
+std::string_view package_kind_text();
+// "deb", "rpm", "appimage", "msi", "nsis", or empty when no kind is recorded.
+std::string_view bundle_type();
+
+// The 32 x 32 RGBA window icon (4,096 bytes).
+const std::array<unsigned char, 32 * 32 * 4>& window_icon_rgba();
+
+}  // namespace tamsket::config
