@@ -1,0 +1,30 @@
+// Builds the test export (out-test/) with the fake platform server's address baked in.
+// The port is chosen here and recorded in out-test.json for the browser tests.
+import { spawnSync } from 'node:child_process';
+import net from 'node:net';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+
+const freePort = () =>
+  new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+
+const port = Number(process.env.TAMSKET_FAKE_PORT) || (await freePort());
+const apiBase = `http://127.0.0.1:${port}/api/v1`;
+const result = spawnSync(process.execPath, [path.join(web, 'node_modules/next/dist/bin/next'), 'build'], {
+  cwd: web,
+  stdio: 'inherit',
+  env: { ...process.env, NEXT_PUBLIC_BASE_URL: apiBase, TAMSKET_EXPORT_DIR: 'out-test', NEXT_TELEMETRY_DISABLED: '1' },
+});
+if (result.status !== 0) process.exit(result.status ?? 1);
+fs.writeFileSync(path.join(web, 'out-test.json'), `${JSON.stringify({ port, apiBase }, null, 2)}\n`);
+console.log(`test export in out-test/ with API base ${apiBase}`);

@@ -1,0 +1,15 @@
+// Server addresses fixed when the interface is built.
+const rawBase = process.env.NEXT_PUBLIC_BASE_URL;
+
+if (!rawBase) {
+  throw new Error('❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.');
+}
+
+/** {api}: the platform server's origin followed by "/api/v1". */
+export const apiBase: string = rawBase.replace(/\/+$/, '');
+
+/** {site}: the API base without its final "/api/v1". */
+export const siteOrigin: string = apiBase.replace(/\/api\/v1$/, '');
+
+/** {sapi}: the secondary API base. */
+export const sapiBase: string = `${siteOrigin}/sapi/v1`;

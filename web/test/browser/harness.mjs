@@ -1,0 +1,86 @@
+// Shared set-up of the browser tests: Debian's chromium, the test export behind the static
+// server, the fake platform server on the port baked into the test build, the bridge stand-in.
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startStaticServer } from '../static-server.mjs';
+import { startFakeServer, mintToken } from '../fake-server/server.mjs';
+import { installBridge } from '../bridge/stand-in.mjs';
+import { userByRole } from '../fake-server/fixtures.mjs';
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const exportDir = path.join(web, 'out-test');
+
+export function testBuild() {
+  const file = path.join(web, 'out-test.json');
+  if (!fs.existsSync(file) || !fs.existsSync(path.join(exportDir, 'index.html'))) {
+    throw new Error('no test export: run `npm run build:test` first');
+  }
+  return JSON.parse(fs.readFileSync(file, 'utf8'));
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage'],
+  });
+}
+
+/** Starts everything one test file needs; `close()` stops it all. */
+export async function startEnvironment() {
+  const { port } = testBuild();
+  const fake = await startFakeServer({ port });
+  const site = await startStaticServer({ root: exportDir });
+  const browser = await launchBrowser();
+  return {
+    fake,
+    site,
+    browser,
+    async close() {
+      await browser.close();
+      await site.close();
+      await fake.close();
+    },
+  };
+}
+
+/**
+ * A fresh page with its own storage. `problems` gathers console errors, page errors and policy
+ * violations. `role` signs in a fixture user by seeding the stored token; `bridge` gives the
+ * page the shell's bridge stand-in (true, or the options of installBridge).
+ */
+export async function openPage(env, { role, token, bridge = false, storage = {} } = {}) {
+  const context = await env.browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
+    });
+  });
+  let claims = null;
+  if (role !== undefined) {
+    const { password, issued_certificates, ...c } = userByRole(role);
+    claims = c;
+    token = mintToken(c);
+  }
+  const seeded = { ...storage };
+  if (token) {
+    seeded.token = token;
+    seeded.token_expiry = new Date(Date.now() + 3600_000).toISOString();
+  }
+  if (Object.keys(seeded).length) {
+    await page.addInitScript((entries) => {
+      if (sessionStorage.getItem('__seeded')) return;
+      sessionStorage.setItem('__seeded', '1');
+      for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+    }, seeded);
+  }
+  const stand = bridge ? await installBridge(page, bridge === true ? {} : bridge) : null;
+  return { context, page, problems, bridge: stand, claims, token, url: (p) => `${env.site.url}${p}` };
+}

@@ -1,0 +1,17 @@
+// Fixture accounts of the fake platform server, one per role the interface tells apart.
+const base = { school_id: 11, school_name: 'Fixture School', is_univ: 0, category_id: 5 };
+
+export const users = [
+  { ...base, user_id: 301, role_id: 3, sub_role_id: 0, user_name: 'Lena Learner', email: 'learner@example.test', password: 'learner-pass' },
+  { ...base, user_id: 101, role_id: 1, sub_role_id: 0, user_name: 'Ada Admin', email: 'admin@example.test', password: 'admin-pass' },
+  { ...base, user_id: 201, role_id: 2, sub_role_id: 1, user_name: 'Ivo Instructor', email: 'instructor@example.test', password: 'instructor-pass' },
+  { ...base, user_id: 401, role_id: 4, sub_role_id: 0, user_name: 'Ines Institute', email: 'institute@example.test', password: 'institute-pass' },
+  { ...base, user_id: 501, role_id: 5, sub_role_id: 0, user_name: 'Fred Franchise', email: 'franchise@example.test', password: 'franchise-pass' },
+  {
+    ...base, user_id: 601, role_id: 6, sub_role_id: 0, user_name: 'Hana HR', email: 'hr@example.test', password: 'hr-pass',
+    issued_certificates: { students: ['visible'] },
+  },
+  { ...base, user_id: 1001, role_id: 100, sub_role_id: 0, user_name: 'Zed Zida', email: 'zida@example.test', password: 'zida-pass' },
+];
+
+export const userByRole = (role) => users.find((u) => u.role_id === role);

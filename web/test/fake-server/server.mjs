@@ -1,0 +1,140 @@
+// A stand-in for the platform server on loopback: minted tokens, fixture users, a request log.
+import http from 'node:http';
+import crypto from 'node:crypto';
+import { users } from './fixtures.mjs';
+
+const secret = 'fake-server-signing-key';
+const b64url = (buf) => Buffer.from(buf).toString('base64url');
+
+/** A signed token whose payload is the user record, with exp unless it is given as null. */
+export function mintToken(claims, { expiresInSeconds = 3600 } = {}) {
+  const payload = { ...claims };
+  if (expiresInSeconds !== null && payload.exp === undefined) {
+    payload.exp = Math.floor(Date.now() / 1000) + expiresInSeconds;
+  }
+  const head = b64url(JSON.stringify({ alg: 'HS256', typ: 'JWT' }));
+  const body = b64url(JSON.stringify(payload));
+  const sig = b64url(crypto.createHmac('sha256', secret).update(`${head}.${body}`).digest());
+  return `${head}.${body}.${sig}`;
+}
+
+export function decodeToken(token) {
+  const part = String(token ?? '').split('.')[1];
+  if (!part) return null;
+  try {
+    return JSON.parse(Buffer.from(part, 'base64url').toString('utf8'));
+  } catch {
+    return null;
+  }
+}
+
+const tokenUser = (req) => {
+  const auth = req.headers.authorization ?? '';
+  const claims = auth.startsWith('Bearer ') ? decodeToken(auth.slice(7)) : null;
+  return claims && users.find((u) => u.user_id === claims.user_id) ? claims : null;
+};
+
+const json = (status, body) => ({ status, body });
+
+/** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
+function defaultRoutes() {
+  return {
+    'GET /api/v1/health': () => json(200, { status: 'ok' }),
+    'POST /api/v1/auth/login': (req, body) => {
+      const user = users.find((u) => u.email === body?.identity);
+      if (!user) return json(404, { message: 'User not found' });
+      if (user.password !== body?.password) return json(401, { message: 'Invalid password' });
+      const { password, issued_certificates, ...claims } = user;
+      return json(200, { token: mintToken(claims) });
+    },
+    'POST /api/v1/auth/sync': (req) => {
+      const claims = tokenUser(req);
+      if (!claims) return json(401, { message: 'Unauthorized' });
+      return json(200, { updated: false, user: { user_id: claims.user_id }, school: { school_id: claims.school_id } });
+    },
+    'POST /api/v1/auth/logout': (req) => (tokenUser(req) ? json(200, { message: 'ok' }) : json(401, { message: 'Unauthorized' })),
+    'GET /api/v1/employee/certificate/:id': (req, body, params) => {
+      const user = users.find((u) => String(u.user_id) === params.id);
+      return json(200, { data: { issued_certificates: JSON.stringify(user?.issued_certificates ?? []) } });
+    },
+    'GET /api/v1/certificate/list': (req) =>
+      tokenUser(req) ? json(200, { data: [] }) : json(401, { message: 'Unauthorized' }),
+    'GET /sapi/v1/checkIfEnrolled': (req) =>
+      tokenUser(req) ? json(200, { data: true }) : json(401, { message: 'Unauthorized' }),
+    'GET /api/v1/student/coursesv2/dashboard': () => json(200, { data: {} }),
+    'GET /api/v1/student/coursesv2/subjects': () => json(200, { data: [] }),
+  };
+}
+
+function match(routes, method, pathname) {
+  for (const [key, handler] of Object.entries(routes)) {
+    const [m, pattern] = key.split(' ');
+    if (m !== method) continue;
+    const names = [];
+    const re = new RegExp(`^${pattern.replace(/:(\w+)/g, (_, n) => (names.push(n), '([^/]+)'))}$`);
+    const hit = re.exec(pathname);
+    if (hit) return { handler, params: Object.fromEntries(names.map((n, i) => [n, decodeURIComponent(hit[i + 1])])) };
+  }
+  return null;
+}
+
+export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
+  const routes = defaultRoutes();
+  const log = [];
+  let down = false;
+
+  const server = http.createServer(async (req, res) => {
+    const chunks = [];
+    for await (const c of req) chunks.push(c);
+    const raw = Buffer.concat(chunks).toString('utf8');
+    const url = new URL(req.url, 'http://x');
+    const cors = {
+      'Access-Control-Allow-Origin': req.headers.origin ?? '*',
+      'Access-Control-Allow-Headers': req.headers['access-control-request-headers'] ?? '*',
+      'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE, OPTIONS',
+      Vary: 'Origin',
+    };
+    if (req.method === 'OPTIONS') {
+      res.writeHead(204, cors);
+      res.end();
+      return;
+    }
+    let body = null;
+    try {
+      body = raw ? JSON.parse(raw) : null;
+    } catch {
+      body = raw;
+    }
+    log.push({ method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams), headers: req.headers, body });
+    if (down) {
+      req.socket.destroy();
+      return;
+    }
+    const found = match(routes, req.method, url.pathname);
+    const answer = found ? await found.handler(req, body, found.params, url) : json(404, { message: `No route ${req.method} ${url.pathname}` });
+    res.writeHead(answer.status, { 'Content-Type': 'application/json', ...cors });
+    res.end(answer.status === 204 ? undefined : JSON.stringify(answer.body));
+  });
+
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, resolve);
+  });
+  const bound = server.address().port;
+  return {
+    origin: `http://${host}:${bound}`,
+    apiBase: `http://${host}:${bound}/api/v1`,
+    log,
+    /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
+    route(key, handler) {
+      routes[key] = handler;
+    },
+    setDown(value) {
+      down = value;
+    },
+    requests(method, path) {
+      return log.filter((r) => r.method === method && r.path === path);
+    },
+    close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(resolve); }),
+  };
+}
