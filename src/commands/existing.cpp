@@ -1,5 +1,8 @@
 #include "commands/existing.hpp"
 
+#include "modules/data_url.hpp"
+#include "modules/downloads.hpp"
+#include "modules/key_value_store.hpp"
 #include "support/fs.hpp"
 
 #include <cerrno>
@@ -10,6 +13,104 @@
 #include <unistd.h>
 
 namespace tamsket::commands {
+namespace {
+
+// Runs `body` on the store of the data folder, once the arguments have been read.
+template <class Body>
+CommandResult with_store(const Args& args, Body body) {
+  auto dir = args.app().app_data_dir();
+  if (!dir) return err_text(dir.error().message);
+  return body(KeyValueStore(*dir));
+}
+
+template <class T>
+CommandResult answer(const Result<T>& r) {
+  if (!r) return err_text(r.error().message);
+  if constexpr (std::is_void_v<T>) {
+    return ok_null();
+  } else {
+    return ok_json(Json(*r));
+  }
+}
+
+void register_store_commands(CommandTable& table) {
+  using enum CommandId;
+  table.add(GetData, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto key = args.text("key");
+    if (!key) return err_text(key.error());
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.get(*key)); });
+  });
+  table.add(StoreData, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto key = args.text("key");
+    if (!key) return err_text(key.error());
+    auto value = args.any("value");
+    if (!value) return err_text(value.error());
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.set(*key, std::move(*value))); });
+  });
+  table.add(DeleteData, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto key = args.text("key");
+    if (!key) return err_text(key.error());
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.remove(*key)); });
+  });
+  table.add(GetAllKeys, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.keys()); });
+  });
+  table.add(GetTestData, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto id = args.text("testId");
+    if (!id) return err_text(id.error());
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.get_test_data(*id)); });
+  });
+  table.add(SaveTestData, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto data = args.any("testData");
+    if (!data) return err_text(data.error());
+    // A value without a text "testId" is refused before the store is touched.
+    if (auto key = test_data_key(*data); !key) return err_text(key.error().message);
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.save_test_data(std::move(*data))); });
+  });
+  table.add(GetTheme, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.get_theme()); });
+  });
+  table.add(SetTheme, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto theme = args.text("theme");
+    if (!theme) return err_text(theme.error());
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.set_theme(*theme)); });
+  });
+  table.add(GetAllProjects, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    return with_store(args, [&](const KeyValueStore& s) { return answer(s.get_all_projects()); });
+  });
+}
+
+void register_download_commands(CommandTable& table) {
+  using enum CommandId;
+  table.add(ShowInFolder, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto path = args.text("path");
+    if (!path) return err_text(path.error());
+    return answer(show_in_folder(UserDirsEnv::from_process(), *path));
+  });
+  table.add(SaveToDownloads, CommandKind::Task, [](const Args& args) -> CommandResult {
+    auto name = args.text("fileName");
+    if (!name) return err_text(name.error());
+    auto data = args.text("base64Data");
+    if (!data) return err_text(data.error());
+    return answer(save_to_downloads(UserDirsEnv::from_process(), *name, *data));
+  });
+}
+
+void register_data_url_commands(CommandTable& table) {
+  using enum CommandId;
+  table.add(ReadFileAsBase64, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto path = args.text("filePath");
+    if (!path) return err_text(path.error());
+    return answer(read_file_as_data_url(*path));
+  });
+  table.add(GetPdfBase64, CommandKind::Quick, [](const Args& args) -> CommandResult {
+    auto path = args.text("path");
+    if (!path) return err_text(path.error());
+    return answer(read_file_as_data_url(*path));
+  });
+}
+
+}  // namespace
 
 Result<void> append_boot_report(const std::filesystem::path& data_dir, std::string_view line) {
   if (auto made = create_dirs(data_dir); !made) return made;
@@ -47,6 +148,9 @@ void register_existing_commands(CommandTable& table) {
   });
   table.add(CommandId::GetPlatform, CommandKind::Quick,
             [](const Args&) -> CommandResult { return ok_json(Json("linux")); });
+  register_store_commands(table);
+  register_download_commands(table);
+  register_data_url_commands(table);
 }
 
 }  // namespace tamsket::commands

@@ -59,6 +59,21 @@ Result<void> create_dirs(const std::filesystem::path& path) {
   return {};
 }
 
+Result<void> create_dir_all(const std::filesystem::path& path) {
+  if (path.empty()) return {};
+  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  int e = errno;
+  if (e == ENOENT && path.has_relative_path() && path.parent_path() != path) {
+    auto parent = path.parent_path();
+    if (auto made = create_dir_all(parent); !made) return made;
+    if (::mkdir(path.c_str(), 0777) == 0) return {};
+    e = errno;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return std::unexpected(os_error(e));
+}
+
 Result<std::string> read_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(last_os_error());

@@ -15,6 +15,10 @@ Result<void> atomic_write(const std::filesystem::path& path, std::string_view da
 // create_directories with the OS error text on failure.
 Result<void> create_dirs(const std::filesystem::path& path);
 
+// mkdir -p that reports what the failing mkdir reported, e.g. EEXIST for a file in the
+// way; an existing folder is success. New folders get 0777 less the umask.
+Result<void> create_dir_all(const std::filesystem::path& path);
+
 // Reads a whole regular file.
 Result<std::string> read_file(const std::filesystem::path& path);
 

@@ -1,0 +1,86 @@
+#include "modules/data_url.hpp"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/crypto.hpp"
+#include "support/text.hpp"
+
+namespace tamsket {
+namespace {
+
+// The last path part's extension: after its last ".", none for ".name" or "..".
+std::optional<std::string> extension(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  auto slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "..") return std::nullopt;
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return std::string(name.substr(dot + 1));
+}
+
+Result<std::string> read_regular_file(const char* path) {
+  // Non-blocking open so that a FIFO swapped in after the check cannot hold the caller.
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::unexpected(last_os_error());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    auto e = last_os_error();
+    ::close(fd);
+    return std::unexpected(e);
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(std::string(kNotARegularFile));
+  }
+  std::string out;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto e = last_os_error();
+      ::close(fd);
+      return std::unexpected(e);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace
+
+std::string_view data_url_media_type(std::string_view path) {
+  auto ext = extension(path);
+  std::string lower = ext && is_valid_utf8(*ext) ? *ext : "jpg";
+  // The table's names are ASCII and no other letter lower-cases into them.
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "png") return "image/png";
+  if (lower == "gif") return "image/gif";
+  if (lower == "svg") return "image/svg+xml";
+  if (lower == "bmp") return "image/bmp";
+  if (lower == "webp") return "image/webp";
+  return "image/jpeg";
+}
+
+Result<std::string> read_file_as_data_url(std::string_view path) {
+  while (path.starts_with("file://")) path.remove_prefix(7);
+  const std::string p(path);
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return fail(std::string(kFileDoesNotExist));
+  // A FIFO or a device would block the window's thread or never end.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return fail(std::string(kNotARegularFile));
+  auto content = read_regular_file(p.c_str());
+  if (!content) return std::unexpected(content.error());
+  return "data:" + std::string(data_url_media_type(p)) + ";base64," + base64_encode(*content);
+}
+
+}  // namespace tamsket
