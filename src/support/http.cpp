@@ -39,6 +39,7 @@ struct Transfer {
   bool stopped = false;
   bool too_large = false;
   CURL* curl = nullptr;
+  const std::function<bool()>* cancelled = nullptr;
 };
 
 size_t on_header(char* data, size_t size, size_t n, void* user) {
@@ -102,6 +103,15 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
   return total;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->cancelled && (*t->cancelled)()) {
+    t->stopped = true;
+    return 1;
+  }
+  return 0;
+}
+
 Result<HttpResponse> perform(const HttpSettings& s, const HttpRequest& req,
                              const std::function<bool(const HttpResponse&)>* on_head,
                              const std::function<bool(std::string_view)>* on_data) {
@@ -147,6 +157,12 @@ Result<HttpResponse> perform(const HttpSettings& s, const HttpRequest& req,
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  if (req.cancelled) {
+    t.cancelled = &req.cancelled;
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
   CURLcode rc = curl_easy_perform(c);
   if (t.too_large) return fail("response body too large");
   if (t.stopped) return fail("aborted");

@@ -34,6 +34,9 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   bool head_only = false;
+  // Polled during the transfer (at least once a second, also while idle); returning true
+  // stops it and the call fails with "aborted".
+  std::function<bool()> cancelled;
 };
 
 struct HttpResponse {

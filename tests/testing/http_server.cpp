@@ -241,7 +241,10 @@ void HttpServer::serve(int fd) {
   if (r.delay_ms) std::this_thread::sleep_for(std::chrono::milliseconds(r.delay_ms));
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
   for (const auto& [k, v] : r.headers) out += k + ": " + v + "\r\n";
-  out += "Content-Length: " + std::to_string(r.content_length.value_or(r.body.size())) + "\r\n";
+  if (r.chunked)
+    out += "Transfer-Encoding: chunked\r\n";
+  else
+    out += "Content-Length: " + std::to_string(r.content_length.value_or(r.body.size())) + "\r\n";
   out += "Connection: close\r\n\r\n";
   if (!conn.write_all(out)) return;
   if (req.method == "HEAD") return;
@@ -250,10 +253,17 @@ void HttpServer::serve(int fd) {
   constexpr std::size_t kChunk = 16 * 1024;
   while (!body.empty()) {
     auto part = body.substr(0, std::min(kChunk, body.size()));
-    if (!conn.write_all(part)) return;
+    if (r.chunked) {
+      char size_line[32];
+      std::snprintf(size_line, sizeof size_line, "%zx\r\n", part.size());
+      if (!conn.write_all(size_line) || !conn.write_all(part) || !conn.write_all("\r\n")) return;
+    } else if (!conn.write_all(part)) {
+      return;
+    }
     body.remove_prefix(part.size());
     if (r.chunk_pause_ms && !body.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(r.chunk_pause_ms));
   }
+  if (r.chunked && !r.cut_after) (void)conn.write_all("0\r\n\r\n");
 }
 
 }  // namespace tamsket::testing

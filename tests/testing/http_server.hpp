@@ -37,6 +37,8 @@ struct ServerResponse {
   int delay_ms = 0;
   // Pause between body chunks of 16 KiB (milliseconds), for slow transfers.
   int chunk_pause_ms = 0;
+  // Send the body with Transfer-Encoding: chunked and no Content-Length.
+  bool chunked = false;
 };
 
 // Serves `bytes` honouring a "Range: bytes=N-" / "bytes=N-M" request (206 or 416).

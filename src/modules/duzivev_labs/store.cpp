@@ -46,7 +46,8 @@ BusyGuard::~BusyGuard() {
   set_->ids.erase(lab_id_);
 }
 
-DuzivevLabs::DuzivevLabs(fs::path data_dir) : labs_root_(data_dir / kLabsFolder), data_dir_(std::move(data_dir)) {
+DuzivevLabs::DuzivevLabs(fs::path data_dir, std::string ca_file)
+    : labs_root_(data_dir / kLabsFolder), data_dir_(std::move(data_dir)), ca_file_(std::move(ca_file)) {
   std::error_code ec;
   std::vector<fs::path> leftovers;
   for (fs::directory_iterator it(labs_root_, ec), end; !ec && it != end; it.increment(ec)) {

@@ -4,6 +4,7 @@
 // whose download is running.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,8 +15,14 @@
 #include <vector>
 
 #include "modules/duzivev_labs/lab_index.hpp"
+#include "modules/duzivev_labs/package.hpp"
 #include "modules/duzivev_labs/sealing.hpp"
+#include "modules/duzivev_labs/serve.hpp"
 #include "support/error.hpp"
+
+namespace tamsket {
+class AppHandle;
+}
 
 namespace tamsket::duzivev_labs {
 
@@ -46,8 +53,9 @@ class BusyGuard {
 class DuzivevLabs {
  public:
   // Removes leftovers of interrupted downloads and removals and the legacy folder;
-  // creates nothing on disk.
-  explicit DuzivevLabs(std::filesystem::path data_dir);
+  // creates nothing on disk. `ca_file` is the CA bundle lab downloads trust (empty: the
+  // system store).
+  explicit DuzivevLabs(std::filesystem::path data_dir, std::string ca_file = {});
   DuzivevLabs(const DuzivevLabs&) = delete;
   DuzivevLabs& operator=(const DuzivevLabs&) = delete;
 
@@ -71,6 +79,13 @@ class DuzivevLabs {
   // Seals the index into the staging folder and swaps it in place of any previous copy.
   Result<DuzivevLabInfo> install(const std::filesystem::path& staging, LabIndex index);
 
+  // Validates, fetches (or reuses) and seals every file into a staging folder, then installs
+  // it; "duzivev-lab-progress" goes to `app` after each stored file.
+  Result<DuzivevLabInfo> download(AppHandle& app, const LabPackage& package);
+
+  // One request of the private lab scheme: method and raw, still percent-encoded path.
+  LabResponse serve(std::string_view method, std::string_view path);
+
   Result<BusyGuard> mark_busy(std::int64_t lab_id) { return BusyGuard::acquire(busy_, lab_id); }
   bool is_busy(std::int64_t lab_id);
 
@@ -84,8 +99,15 @@ class DuzivevLabs {
   void put_index(std::int64_t lab_id, std::shared_ptr<const LabIndex> index);
   void drop_index(std::int64_t lab_id);
 
+  struct DownloadState;
+  Result<std::map<std::string, StoredFile>> download_with(AppHandle& app, const LabPackage& package,
+                                                          const std::filesystem::path& staging,
+                                                          std::shared_ptr<const LabIndex> previous);
+  Result<std::pair<std::string, StoredFile>> fill(DownloadState& state, const PackageFile& file);
+
   std::filesystem::path labs_root_;
   std::filesystem::path data_dir_;
+  std::string ca_file_;
 
   std::once_flag cipher_once_;
   std::optional<Result<LabCipher>> cipher_;
