@@ -1,7 +1,10 @@
 #include "modules/duzivev_labs/serve.hpp"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
+#include "modules/duzivev_labs/file_io.hpp"
 #include "modules/duzivev_labs/lab_fixture.hpp"
 #include "modules/duzivev_labs/log_capture.hpp"
 #include "modules/duzivev_labs/store.hpp"
@@ -151,8 +154,27 @@ TEST_F(LabServe, ADamagedBlobAnswers500AndOthersStillServe) {
   EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 500);
   EXPECT_EQ(logs.warnings(), std::vector<std::string>{"[offline labs] lab 7 a.js: Lab file failed to decrypt"});
   EXPECT_EQ(store_.serve("GET", "/7/a/b.js").body, "var b;");
+  ASSERT_TRUE(atomic_write(blob, bytes.substr(0, 27)));
+  EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 500);
+  EXPECT_EQ(logs.warnings().back(), "[offline labs] lab 7 a.js: Lab file is truncated");
   fs::remove(blob);
   EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 404);
+  fs::create_directories(blob);
+  EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 404);
+}
+
+TEST(LabBlobFile, SplitsNonceFromTheRestWhateverTheSize) {
+  testing::TempDir t;
+  for (std::size_t size : {0u, 5u, 12u, 13u, 28u, 4095u, 4096u, 70000u, 300000u}) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 31 + 7);
+    ASSERT_TRUE(atomic_write(t / "b", data));
+    auto blob = read_split_blob(t / "b", 12);
+    ASSERT_TRUE(blob) << size;
+    EXPECT_EQ(blob->nonce, data.substr(0, 12)) << size;
+    EXPECT_EQ(blob->body, size > 12 ? data.substr(12) : "") << size;
+  }
+  EXPECT_EQ(read_split_blob(t / "none", 12).error(), ENOENT);
 }
 
 }  // namespace
