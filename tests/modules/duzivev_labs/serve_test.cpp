@@ -7,6 +7,7 @@
 #include "modules/duzivev_labs/file_io.hpp"
 #include "modules/duzivev_labs/lab_fixture.hpp"
 #include "modules/duzivev_labs/log_capture.hpp"
+#include "modules/duzivev_labs/scheme.hpp"
 #include "modules/duzivev_labs/store.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -161,6 +162,36 @@ TEST_F(LabServe, ADamagedBlobAnswers500AndOthersStillServe) {
   EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 404);
   fs::create_directories(blob);
   EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 404);
+}
+
+TEST(LabScheme, RequestPathAndTheMissingStore) {
+  struct Case {
+    const char* uri;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"ovxlab://localhost/7/index.html", "/7/index.html"},
+      {"ovxlab://localhost/7/app.js?example_id=3", "/7/app.js"},
+      {"ovxlab://localhost/7/a%20b.css#top", "/7/a%20b.css"},
+      {"ovxlab://localhost", "/"},
+      {"ovxlab://localhost?x=1", "/"},
+      {"ovxlab://localhost/", "/"},
+      {"http://ovxlab.localhost/7/", "/7/"},
+      {"ovxlab://localhost//7/x", "//7/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lab_request_path(c.uri), c.path) << c.uri;
+
+  auto none = answer_lab_request(nullptr, "GET", "ovxlab://localhost/7/");
+  EXPECT_EQ(none.status, 503);
+  EXPECT_TRUE(none.headers.empty());
+  EXPECT_TRUE(none.body.empty());
+  testing::TempDir t;
+  auto store = std::make_shared<DuzivevLabs>(t.path());
+  ASSERT_TRUE(testing::put_lab(*store, 7, {{"index.html", {"<p>"}}}));
+  auto page = answer_lab_request(store, "GET", "ovxlab://localhost/7?example_id=1");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<p>");
+  EXPECT_EQ(answer_lab_request(store, "GET", "ovxlab://localhost").status, 404);
 }
 
 TEST(LabBlobFile, SplitsNonceFromTheRestWhateverTheSize) {
