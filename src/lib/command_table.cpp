@@ -1,6 +1,7 @@
 #include "commands/existing.hpp"
 #include "commands/filesystem.hpp"
 #include "commands/labs.hpp"
+#include "commands/terminal.hpp"
 #include "lib/command.hpp"
 
 namespace tamsket {
@@ -10,6 +11,7 @@ CommandTable make_command_table() {
   commands::register_existing_commands(table);
   commands::register_labs_commands(table);
   commands::register_filesystem_commands(table);
+  commands::register_terminal_commands(table);
   return table;
 }
 
