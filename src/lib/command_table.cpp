@@ -1,3 +1,4 @@
+#include "commands/compiler_run.hpp"
 #include "commands/existing.hpp"
 #include "commands/filesystem.hpp"
 #include "commands/labs.hpp"
@@ -12,6 +13,7 @@ CommandTable make_command_table() {
   commands::register_labs_commands(table);
   commands::register_filesystem_commands(table);
   commands::register_terminal_commands(table);
+  commands::register_compiler_run_commands(table);
   return table;
 }
 
