@@ -76,7 +76,10 @@ SchemeResponse serve_app_asset(const AssetStore& store, const SchemeRequest& req
 }
 
 SchemeResponse serve_local_asset(const SchemeRequest& request, const std::filesystem::path& app_data) {
-  std::string path = percent_decode(request.raw_path);
+  // asset://localhost/ + the encoded absolute path: drop the separator, then decode.
+  std::string_view raw = request.raw_path;
+  if (raw.starts_with('/')) raw.remove_prefix(1);
+  std::string path = percent_decode(raw);
   std::vector<std::string_view> scope(config::kAssetScope.begin(), config::kAssetScope.end());
   SchemeResponse r;
   r.headers.emplace_back("Access-Control-Allow-Origin", std::string(config::kAppOrigin));

@@ -72,15 +72,15 @@ inline constexpr WindowConfig kMainWindow{
 // asset or file-system scope reaches it.
 inline constexpr std::string_view kWebDataFolder = ".webview";
 
-// Outside origins the policy names.
-inline constexpr std::string_view kScriptCdn = "https://cdn.jsdelivr.net";
-inline constexpr std::string_view kVideoSite = "https://www.youtube.com";
-inline constexpr std::string_view kVideoStatic = "https://s.ytimg.com";
-inline constexpr std::string_view kVideoThumbnails = "https://i.ytimg.com";
-inline constexpr std::string_view kVideoPrivacyEmbed = "https://www.youtube-nocookie.com";
-inline constexpr std::string_view kVideoBareDomain = "https://youtube.com";
-inline constexpr std::string_view kCheckoutHost = "https://checkout.razorpay.com";
-inline constexpr std::string_view kPlatformSite = "https://www.tamsket.com";
+// Outside origins the policy names (web/test/csp.mjs keeps the same list for the page tests).
+inline constexpr std::string_view kScriptCdn = "https://cdn.tamsket.com";
+inline constexpr std::string_view kVideoSite = "https://video.tamsket.com";
+inline constexpr std::string_view kVideoStatic = "https://static.video.tamsket.com";
+inline constexpr std::string_view kVideoThumbnails = "https://thumbs.video.tamsket.com";
+inline constexpr std::string_view kVideoPrivacyEmbed = "https://embed.video.tamsket.com";
+inline constexpr std::string_view kVideoBareDomain = "https://tamsket-video.com";
+inline constexpr std::string_view kCheckoutHost = "https://checkout.tamsket.com";
+inline constexpr std::string_view kPlatformSite = "https://platform.tamsket.com";
 
 struct Directive {
   std::string_view name;

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "lib/app_handle.hpp"
 
 namespace tamsket {
@@ -6,5 +8,8 @@ namespace tamsket {
 // The headless half of the set-up hook: puts the long-lived service objects into the
 // managed state. The shell adds its own steps (SQL plug-in, web view) around it.
 Result<void> setup_services(AppHandle& app);
+// The same, with the shell's SQL plug-in step run in its place in the order (after the
+// process services, before the data folder is resolved); its error ends the set-up.
+Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>& add_sql_plugin);
 
 }  // namespace tamsket

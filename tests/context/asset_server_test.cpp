@@ -169,7 +169,7 @@ class AssetProtocol : public ::testing::Test {
     std::filesystem::create_symlink(tmp.path(), data / "27012022" / "7" / "up");
   }
   SchemeResponse serve(const std::string& abs_path, std::string method = "GET") {
-    return serve_local_asset(get(abs_path, std::move(method)), data);
+    return serve_local_asset(get("/" + abs_path, std::move(method)), data);
   }
   std::string p(const std::string& rel) { return (data / rel).string(); }
   testing::TempDir tmp;
@@ -183,6 +183,7 @@ TEST_F(AssetProtocol, ServesOnlyTheTwoCachesOfTheDataFolder) {
   } cases[] = {
       {p("27012022/7/42/q one.png"), 200},
       {p("27012022/7/42/q%20one.png"), 200},
+      {"%2F" + p("27012022/7/42/q%20one.png").substr(1), 200},
       {p("cache/school-logos/7/school_logo.png"), 200},
       {p("27012022/7/42/missing.png"), 404},
       {p("store.json"), 403},

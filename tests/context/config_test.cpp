@@ -8,21 +8,21 @@ namespace {
 const char* kBasePolicy =
     "default-src 'self' 'unsafe-inline' 'unsafe-eval' https: http: tamsket: tamsket://localhost "
     "http://tamsket.localhost data: blob: ws: wss: asset: http://asset.localhost; "
-    "script-src 'self' 'unsafe-inline' 'unsafe-eval' https://cdn.jsdelivr.net https://www.youtube.com "
-    "https://s.ytimg.com https://checkout.razorpay.com http://tamsket.localhost tamsket://localhost; "
-    "script-src-elem 'self' 'unsafe-inline' blob: https://cdn.jsdelivr.net https://www.tamsket.com "
-    "https://www.youtube.com https://s.ytimg.com https://checkout.razorpay.com http://tamsket.localhost "
+    "script-src 'self' 'unsafe-inline' 'unsafe-eval' https://cdn.tamsket.com https://video.tamsket.com "
+    "https://static.video.tamsket.com https://checkout.tamsket.com http://tamsket.localhost tamsket://localhost; "
+    "script-src-elem 'self' 'unsafe-inline' blob: https://cdn.tamsket.com https://platform.tamsket.com "
+    "https://video.tamsket.com https://static.video.tamsket.com https://checkout.tamsket.com http://tamsket.localhost "
     "tamsket://localhost; "
     "style-src 'self' 'unsafe-inline' https: http: http://tamsket.localhost tamsket://localhost data: blob:; "
     "style-src-elem 'self' 'unsafe-inline' https: http: http://tamsket.localhost tamsket://localhost data: blob:; "
-    "worker-src 'self' blob: https://cdn.jsdelivr.net; "
+    "worker-src 'self' blob: https://cdn.tamsket.com; "
     "img-src 'self' https: http: tamsket: tamsket://localhost http://tamsket.localhost data: blob: asset: "
-    "http://asset.localhost https://i.ytimg.com; "
+    "http://asset.localhost https://thumbs.video.tamsket.com; "
     "media-src 'self' https: http: tamsket: tamsket://localhost http://tamsket.localhost data: blob: asset: "
     "http://asset.localhost; "
     "font-src 'self' data: http://tamsket.localhost tamsket://localhost https: http:; "
     "frame-src 'self' tamsket: tamsket://localhost http://tamsket.localhost ovxlab: http://ovxlab.localhost "
-    "https://www.tamsket.com https://www.youtube.com https://www.youtube-nocookie.com https://youtube.com; "
+    "https://platform.tamsket.com https://video.tamsket.com https://embed.video.tamsket.com https://tamsket-video.com; "
     "connect-src 'self' blob: https: http: ws: wss:;";
 
 TEST(Policy, ElevenDirectivesEachEndingWithASemicolon) {

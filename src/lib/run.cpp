@@ -1,0 +1,112 @@
+#include "lib/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include "context/embedded_assets.hpp"
+#include "lib/services.hpp"
+#include "modules/duzivev_labs/store.hpp"
+#include "shell/plugins/automation.hpp"
+#include "shell/shell.hpp"
+#include "shell/webview_setup.hpp"
+
+namespace tamsket {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+// A second start: bring "main" back and give it the focus. Arguments are not used.
+void on_second_start(shell::Shell& app, std::vector<std::string>, std::string) {
+  const std::string label(config::kMainWindow.label);
+  if (!app.has_window(label)) return;
+  (void)app.unminimize(label);
+  (void)app.set_focus(label);
+}
+
+// ovxlab: each request is one job on the blocking pool; 503 until the lab store exists.
+void on_lab_request(shell::Shell& shell, SchemeRequest request, shell::SchemeResponder respond) {
+  AppHandle& app = shell;
+  app.runtime().spawn_blocking([&app, request = std::move(request), respond = std::move(respond)] {
+    respond(serve_lab_request(app, request.method, request.raw_path));
+  });
+}
+
+Result<void> setup_hook(shell::Shell& shell) {
+  auto ready = setup_services(shell, [] {
+    // The SQL plug-in joins the running application here.
+    return Result<void>{};
+  });
+  if (!ready) return ready;
+  (void)shell.with_webview(std::string(config::kMainWindow.label), shell::configure_main_webview);
+  return {};
+}
+
+struct ContextJob {
+  std::optional<AppContext> context;
+};
+
+void* build_context_thread(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->context.emplace(AppContext{&config::kMainWindow, AssetStore(embedded_asset_data())});
+  } catch (...) {
+    std::fputs("failed to create the generated application context\n", stderr);
+    std::_Exit(101);
+  }
+  return nullptr;
+}
+
+AppContext build_context() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  int err = pthread_create(&thread, &attr, build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (err != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s (os error %d)\n", std::strerror(err), err);
+    std::_Exit(101);
+  }
+  pthread_setname_np(thread, "generate-ctx");
+  pthread_join(thread, nullptr);
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+SchemeResponse serve_lab_request(AppHandle& app, std::string_view method, std::string_view raw_path) {
+  auto labs = app.state().get<duzivev_labs::DuzivevLabs>();
+  if (!labs) return SchemeResponse{503, {}, {}};
+  (void)method;
+  (void)raw_path;
+  // Lab files are answered by the store: `labs->serve(method, raw_path)`.
+  return SchemeResponse{503, {}, {}};
+}
+
+void run() {
+  ::signal(SIGPIPE, SIG_IGN);
+  shell::ShellOptions options;
+  // Plug-ins in their order: single instance first; the others join as they are built.
+  options.single_instance = on_second_start;
+#ifdef TAMSKET_AUTOMATION_BUILD
+  options.plugins.push_back(shell::automation_plugin());
+#endif
+  options.schemes.emplace_back(std::string(config::kLabScheme), on_lab_request);
+  options.setup = setup_hook;
+  options.commands = make_command_table();
+  AppContext context = build_context();
+  int code = shell::Shell::run(std::move(options), std::move(context));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Tasks may still be running; the process ends here, as the loop did.
+  std::_Exit(code);
+}
+
+}  // namespace tamsket

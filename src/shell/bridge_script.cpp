@@ -1,0 +1,116 @@
+#include "shell/bridge_script.hpp"
+
+#include <fmt/format.h>
+#include <openssl/crypto.h>
+
+namespace tamsket::shell {
+
+std::string bridge_script(std::string_view secret, std::string_view window_label) {
+  static constexpr std::string_view kTemplate = R"js((function () {
+  'use strict';
+  if (window.__TAMSKET_INTERNALS__) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.tamsket;
+  if (!channel) return;
+  var post = channel.postMessage.bind(channel);
+  var secret = @SECRET@;
+  var callbacks = new Map();
+  function transformCallback(fn, once) {
+    var id;
+    do { id = crypto.getRandomValues(new Uint32Array(1))[0]; } while (id === 0 || callbacks.has(id));
+    callbacks.set(id, { fn: fn, once: !!once });
+    return id;
+  }
+  function unregisterCallback(id) { callbacks.delete(id); }
+  function runCallback(id, data) {
+    var c = callbacks.get(id);
+    if (!c) return;
+    if (c.once) callbacks.delete(id);
+    if (typeof c.fn === 'function') c.fn(data);
+  }
+  function bytesOf(v) {
+    if (v instanceof ArrayBuffer) return new Uint8Array(v);
+    if (ArrayBuffer.isView(v)) return new Uint8Array(v.buffer, v.byteOffset, v.byteLength);
+    return null;
+  }
+  function invoke(cmd, args, options) {
+    return new Promise(function (resolve, reject) {
+      var message;
+      try {
+        var bytes = bytesOf(args);
+        var call = { secret: secret, cmd: String(cmd) };
+        if (bytes) call.bytes = Array.from(bytes); else call.args = args === undefined ? {} : args;
+        message = JSON.stringify(call);
+      } catch (e) {
+        reject(String(e && e.message ? e.message : e));
+        return;
+      }
+      post(message).then(function (reply) {
+        var r;
+        try { r = JSON.parse(reply); } catch (e) { reject('invalid reply from the application'); return; }
+        if (Object.prototype.hasOwnProperty.call(r, 'ok')) resolve(r.ok); else reject(r.err);
+      }, function (e) { reject(String(e && e.message ? e.message : e)); });
+    });
+  }
+  function convertFileSrc(path, protocol) {
+    return (protocol || 'asset') + '://localhost/' + encodeURIComponent(path);
+  }
+  var label = @LABEL@;
+  var internals = Object.freeze({
+    invoke: invoke,
+    transformCallback: transformCallback,
+    unregisterCallback: unregisterCallback,
+    runCallback: runCallback,
+    convertFileSrc: convertFileSrc,
+    metadata: Object.freeze({
+      currentWindow: Object.freeze({ label: label }),
+      currentWebview: Object.freeze({ windowLabel: label, label: label })
+    })
+  });
+  Object.defineProperty(window, '__TAMSKET_INTERNALS__', { value: internals, writable: false, configurable: false });
+  // Listeners live on the native side; unlisten tells it through plugin:event|unlisten.
+  var eventInternals = Object.freeze({ unregisterListener: function (event, eventId) {} });
+  Object.defineProperty(window, '__TAMSKET_EVENT_PLUGIN_INTERNALS__', { value: eventInternals, writable: false, configurable: false });
+})();
+)js";
+  std::string out(kTemplate);
+  auto put = [&out](std::string_view mark, const std::string& value) {
+    out.replace(out.find(mark), mark.size(), value);
+  };
+  put("@SECRET@", to_json_text(Json(std::string(secret))));
+  put("@LABEL@", to_json_text(Json(std::string(window_label))));
+  return out;
+}
+
+std::optional<BridgeMessage> parse_bridge_message(std::string_view text, std::string_view secret) {
+  auto parsed = parse_json(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const Json& m = *parsed;
+  auto s = m.find("secret");
+  if (s == m.end() || !s->is_string()) return std::nullopt;
+  const auto& given = s->get_ref<const std::string&>();
+  if (given.size() != secret.size() || secret.empty() || CRYPTO_memcmp(given.data(), secret.data(), secret.size()) != 0)
+    return std::nullopt;
+  auto c = m.find("cmd");
+  if (c == m.end() || !c->is_string()) return std::nullopt;
+  BridgeMessage out;
+  out.cmd = c->get<std::string>();
+  if (auto b = m.find("bytes"); b != m.end()) {
+    if (!b->is_array()) return std::nullopt;
+    for (const auto& v : *b) {
+      if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 255) return std::nullopt;
+      out.bytes.push_back(static_cast<char>(v.get<std::uint64_t>()));
+    }
+  } else if (auto a = m.find("args"); a != m.end()) {
+    out.args = *a;
+  } else {
+    out.args = Json::object();
+  }
+  return out;
+}
+
+std::string reply_ok(std::string_view json_text) { return fmt::format("{{\"ok\":{}}}", json_text); }
+
+std::string reply_err(std::string_view text) { return "{\"err\":" + to_json_text(Json(std::string(text))) + "}"; }
+
+}  // namespace tamsket::shell

@@ -1,0 +1,486 @@
+#include "shell/shell.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include "context/asset_server.hpp"
+#include "lib/dispatcher.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/plugins/event.hpp"
+#include "support/crypto.hpp"
+#include "support/fs.hpp"
+#include "support/log.hpp"
+
+namespace tamsket::shell {
+namespace {
+
+constexpr const char* kMessageHandler = "tamsket";
+
+bool is_app_page(const char* uri) {
+  if (!uri) return false;
+  std::string_view u(uri);
+  return u.starts_with(config::kAppOrigin) && (u.size() == config::kAppOrigin.size() || u[config::kAppOrigin.size()] == '/');
+}
+
+std::uint64_t random_u64() {
+  auto bytes = random_bytes(8);
+  std::uint64_t v = 0;
+  if (bytes) {
+    for (unsigned char c : *bytes) v = (v << 8) | c;
+  }
+  return v;
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& resp) {
+  GBytes* bytes = g_bytes_new(resp.body.data(), resp.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* out = webkit_uri_scheme_response_new(stream, static_cast<gint64>(resp.body.size()));
+  webkit_uri_scheme_response_set_status(out, static_cast<guint>(resp.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : resp.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(out, value.c_str());
+    }
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(out, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, out);
+  g_object_unref(out);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// A bridge call's reply, sent once on the main loop.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* js;
+  std::atomic<bool> sent{false};
+
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  }
+  void send_now(const std::string& text) {
+    JSCValue* v = jsc_value_new_string(js, text.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+  }
+  static void send(const std::shared_ptr<PendingReply>& self, std::string text) {
+    if (self->sent.exchange(true)) return;
+    if (Shell::on_main_thread()) {
+      self->send_now(text);
+    } else {
+      Shell::post([self, text = std::move(text)] { self->send_now(text); });
+    }
+  }
+};
+
+}  // namespace
+
+struct Shell::Impl {
+  struct Window {
+    std::string label;
+    GtkWindow* window = nullptr;
+    WebKitWebView* webview = nullptr;
+  };
+  struct SchemeHook {
+    Impl* impl;
+    std::string scheme;
+    AsyncSchemeHandler handler;
+  };
+  struct ViewHook {
+    Impl* impl;
+    std::string label;
+  };
+
+  Shell* self = nullptr;
+  ShellOptions options;
+  AppContext context;
+  Runtime runtime;
+  std::unique_ptr<EventHub> events;
+  std::unique_ptr<Dispatcher> dispatcher;
+  std::vector<Plugin> plugins;
+  std::string secret;
+  GtkApplication* gapp = nullptr;
+  WebKitWebContext* web_context = nullptr;
+  std::map<std::string, Window> windows;
+  std::vector<std::unique_ptr<SchemeHook>> scheme_hooks;
+  std::vector<std::unique_ptr<ViewHook>> view_hooks;
+  bool started = false;
+  int exit_code = 0;
+  bool restart = false;
+
+  explicit Impl(AppContext ctx) : context(std::move(ctx)) {}
+
+  // ---- schemes ----------------------------------------------------------------
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* hook = static_cast<SchemeHook*>(data);
+    SchemeRequest req;
+    if (const char* m = webkit_uri_scheme_request_get_http_method(request)) req.method = m;
+    if (const char* u = webkit_uri_scheme_request_get_uri(request)) req.uri = u;
+    req.raw_path = raw_uri_path(req.uri);
+    if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
+      if (const char* range = soup_message_headers_get_one(h, "Range")) req.range = range;
+    }
+    g_object_ref(request);
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    SchemeResponder respond = [request, once](SchemeResponse resp) {
+      if (once->exchange(true)) return;
+      Shell::post([request, resp = std::move(resp)] {
+        finish_scheme_request(request, resp);
+        g_object_unref(request);
+      });
+    };
+    hook->handler(*hook->impl->self, std::move(req), std::move(respond));
+  }
+
+  void register_scheme(const std::string& scheme, AsyncSchemeHandler handler) {
+    auto hook = std::make_unique<SchemeHook>(SchemeHook{this, scheme, std::move(handler)});
+    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, hook.get(), nullptr);
+    WebKitSecurityManager* sm = webkit_web_context_get_security_manager(web_context);
+    webkit_security_manager_register_uri_scheme_as_secure(sm, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, scheme.c_str());
+    scheme_hooks.push_back(std::move(hook));
+  }
+
+  void register_schemes() {
+    register_scheme(std::string(config::kAppScheme), [](Shell& shell, SchemeRequest req, SchemeResponder respond) {
+      const AssetStore* store = &shell.context().assets;
+      shell.runtime().spawn_blocking([store, req = std::move(req), respond = std::move(respond)] {
+        respond(serve_app_asset(*store, req, random_u64));
+      });
+    });
+    register_scheme(std::string(config::kAssetScheme), [](Shell& shell, SchemeRequest req, SchemeResponder respond) {
+      auto data = shell.app_data_dir();
+      shell.runtime().spawn_blocking([data, req = std::move(req), respond = std::move(respond)] {
+        if (!data) {
+          respond(SchemeResponse{403, {}, {}});
+          return;
+        }
+        respond(serve_local_asset(req, *data));
+      });
+    });
+    for (auto& [scheme, handler] : options.schemes) register_scheme(scheme, handler);
+  }
+
+  // ---- bridge -------------------------------------------------------------------
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data) {
+    auto* hook = static_cast<ViewHook*>(data);
+    hook->impl->handle_message(hook->label, value, reply);
+    return TRUE;
+  }
+
+  void handle_message(const std::string& label, JSCValue* value, WebKitScriptMessageReply* reply) {
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    auto win = windows.find(label);
+    const char* page = win != windows.end() && win->second.webview ? webkit_web_view_get_uri(win->second.webview) : nullptr;
+    std::optional<BridgeMessage> msg;
+    if (jsc_value_is_string(value) && is_app_page(page)) {
+      char* text = jsc_value_to_string(value);
+      msg = parse_bridge_message(text ? text : "", secret);
+      g_free(text);
+    }
+    if (!msg) {
+      PendingReply::send(pending, reply_err("call refused: it did not come from the application's own page"));
+      return;
+    }
+    Resolver resolve = [pending](CommandResult r) {
+      PendingReply::send(pending, r ? reply_ok(*r) : reply_err(r.error()));
+    };
+    if (msg->cmd.starts_with("plugin:")) {
+      route_plugin(label, page, std::move(*msg), std::move(resolve));
+      return;
+    }
+    invoke_command(*dispatcher, CommandCall{std::move(msg->cmd), std::move(msg->args), std::move(resolve)});
+  }
+
+  void route_plugin(const std::string& label, const char* page, BridgeMessage msg, Resolver resolve) {
+    std::string_view rest = std::string_view(msg.cmd).substr(7);
+    auto bar = rest.find('|');
+    std::string plugin(rest.substr(0, bar));
+    std::string command = bar == std::string_view::npos ? "" : std::string(rest.substr(bar + 1));
+    for (auto& p : plugins) {
+      if (p.name != plugin || !p.handle) continue;
+      PluginCall call{plugin, command, msg.args ? std::move(*msg.args) : Json::object(), label, label,
+                      std::string(config::kAppOrigin), std::move(resolve)};
+      (void)page;
+      p.handle(*self, std::move(call));
+      return;
+    }
+    resolve(err_text(fmt::format("Command {} not allowed by ACL", msg.cmd)));
+  }
+
+  // ---- windows --------------------------------------------------------------------
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* hook = static_cast<ViewHook*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      hook->impl->events->clear_webview(hook->label);
+    } else if (event == WEBKIT_LOAD_STARTED) {
+      const char* uri = webkit_web_view_get_uri(view);
+      if (uri && !is_app_page(uri)) {
+        // The window shows only the application; outside addresses go to the browser.
+        std::string u(uri);
+        webkit_web_view_stop_loading(view);
+        if (u.starts_with("https://") || u.starts_with("http://")) open_externally(u);
+      }
+    }
+  }
+
+  // window.close(), or automation ending its session: the window goes, and with the last
+  // window the application.
+  static void on_close(WebKitWebView*, gpointer data) {
+    auto* hook = static_cast<ViewHook*>(data);
+    auto it = hook->impl->windows.find(hook->label);
+    if (it == hook->impl->windows.end()) return;
+    GtkWindow* win = it->second.window;
+    hook->impl->windows.erase(it);
+    gtk_widget_destroy(GTK_WIDGET(win));
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+    const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
+    if (uri) {
+      std::string u(uri);
+      if (u.starts_with("https://") || u.starts_with("http://")) open_externally(u);
+    }
+    return nullptr;
+  }
+
+  static void open_externally(const std::string& uri) {
+    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void create_main_window() {
+    const config::WindowConfig& wc = *context.window;
+    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    std::string script = bridge_script(secret, wc.label);
+    const gchar* allow[] = {"tamsket://localhost/*", nullptr};
+    WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(ucm, us);
+    webkit_user_script_unref(us);
+    auto hook = std::make_unique<ViewHook>(ViewHook{this, std::string(wc.label)});
+    g_signal_connect(ucm, "script-message-with-reply-received::tamsket", G_CALLBACK(on_script_message), hook.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kMessageHandler, nullptr);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_user_agent(settings, std::string(wc.user_agent).c_str());
+    webkit_settings_set_enable_developer_extras(settings, wc.devtools);
+#ifdef TAMSKET_AUTOMATION_BUILD
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    const gboolean automation = TRUE;
+#else
+    const gboolean automation = FALSE;
+#endif
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                              ucm, "settings", settings, "is-controlled-by-automation", automation,
+                                              nullptr));
+    g_object_unref(settings);
+    g_object_unref(ucm);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), hook.get());
+    g_signal_connect(view, "create", G_CALLBACK(on_create), hook.get());
+    g_signal_connect(view, "close", G_CALLBACK(on_close), hook.get());
+
+    GtkWidget* w = gtk_application_window_new(gapp);
+    GtkWindow* win = GTK_WINDOW(w);
+    gtk_window_set_title(win, std::string(wc.title).c_str());
+    gtk_window_set_default_size(win, wc.width, wc.height);
+    GdkGeometry geometry{};
+    geometry.min_width = wc.min_width;
+    geometry.min_height = wc.min_height;
+    gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(win, wc.resizable);
+    gtk_window_set_decorated(win, wc.decorations);
+    if (wc.center) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+    const auto& icon = config::window_icon_rgba();
+    GdkPixbuf* pix = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
+    gtk_window_set_icon(win, pix);
+    gtk_window_set_default_icon(pix);
+    g_object_unref(pix);
+    gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(view));
+    windows[std::string(wc.label)] = Window{std::string(wc.label), win, view};
+    view_hooks.push_back(std::move(hook));
+    if (wc.visible) gtk_widget_show_all(w);
+    std::string url = fmt::format("{}/{}", config::kAppOrigin, wc.url);
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    auto it = impl->windows.find(std::string(config::kMainWindow.label));
+    return it == impl->windows.end() ? nullptr : it->second.webview;
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
+    webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor, config::kVersionPatch);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+  }
+
+  void create_web_context() {
+    WebKitWebsiteDataManager* manager = nullptr;
+    if (auto data = self->app_data_dir()) {
+      auto base = *data / std::string(config::kWebDataFolder);
+      (void)create_dirs(base);
+      manager = webkit_website_data_manager_new("base-data-directory", (base / "data").c_str(), "base-cache-directory",
+                                                (base / "cache").c_str(), nullptr);
+    } else {
+      manager = webkit_website_data_manager_new_ephemeral();
+    }
+    web_context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+#ifdef TAMSKET_AUTOMATION_BUILD
+    webkit_web_context_set_automation_allowed(web_context, TRUE);
+    g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), this);
+#endif
+    register_schemes();
+  }
+
+  static void on_activate(GApplication*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (impl->started) {
+      if (impl->options.single_instance) (*impl->options.single_instance)(*impl->self, {}, {});
+      return;
+    }
+    impl->started = true;
+    impl->create_web_context();
+    impl->create_main_window();
+    if (impl->options.setup) {
+      if (auto r = impl->options.setup(*impl->self); !r) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", r.error().message.c_str());
+        std::fflush(stderr);
+        impl->exit_code = 1;
+        g_application_quit(G_APPLICATION(impl->gapp));
+      }
+    }
+  }
+};
+
+Shell::Shell() = default;
+Shell::~Shell() = default;
+
+int Shell::run(ShellOptions options, AppContext context) {
+  std::unique_ptr<Shell> shell(new Shell());
+  shell->impl_ = std::make_unique<Impl>(std::move(context));
+  Impl& impl = *shell->impl_;
+  impl.self = shell.get();
+  impl.options = std::move(options);
+  impl.events = std::make_unique<EventHub>(
+      [&impl](const std::string& label, const std::string& script) {
+        auto it = impl.windows.find(label);
+        if (it == impl.windows.end() || !it->second.webview) return;
+        webkit_web_view_evaluate_javascript(it->second.webview, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+      },
+      [](std::function<void()> fn) { Shell::post(std::move(fn)); });
+  if (impl.options.commands) impl.dispatcher = std::make_unique<Dispatcher>(*shell, std::move(*impl.options.commands));
+  else impl.dispatcher = std::make_unique<Dispatcher>(*shell, CommandTable{});
+  auto secret = random_bytes(32);
+  if (!secret) {
+    std::fprintf(stderr, "error while running tamsket application: %s\n", secret.error().message.c_str());
+    return 101;
+  }
+  impl.secret = to_hex(*secret);
+
+  impl.plugins.push_back(event_plugin());
+  for (auto& p : impl.options.plugins) impl.plugins.push_back(std::move(p));
+  impl.options.plugins.clear();
+  for (auto& p : impl.plugins) {
+    if (p.setup) p.setup(*shell);
+  }
+
+  GApplicationFlags flags = G_APPLICATION_DEFAULT_FLAGS;
+#ifdef TAMSKET_AUTOMATION_BUILD
+  flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+#else
+  if (!impl.options.single_instance) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+#endif
+  impl.gapp = gtk_application_new(std::string(config::kIdentifier).c_str(), flags);
+  g_signal_connect(impl.gapp, "activate", G_CALLBACK(Impl::on_activate), &impl);
+  // Arguments are not the program's: only the program name goes to the application.
+  char prog[] = "tamsket";
+  char* argv[] = {prog, nullptr};
+  int status = g_application_run(G_APPLICATION(impl.gapp), 1, argv);
+  int code = impl.exit_code != 0 ? impl.exit_code : status;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (impl.restart) {
+    char self_exe[] = "/proc/self/exe";
+    char* args[] = {self_exe, nullptr};
+    ::execv(self_exe, args);
+  }
+  return code;
+}
+
+Result<std::filesystem::path> Shell::app_data_dir() const { return default_app_data_dir(); }
+Result<std::filesystem::path> Shell::app_config_dir() const { return default_app_config_dir(); }
+void Shell::emit_json(std::string_view event, std::string payload_json) {
+  impl_->events->emit(std::string(event), std::move(payload_json));
+}
+Runtime& Shell::runtime() { return impl_->runtime; }
+EventHub& Shell::events() { return *impl_->events; }
+const AppContext& Shell::context() const { return impl_->context; }
+
+bool Shell::has_window(const std::string& label) const { return impl_->windows.contains(label); }
+
+bool Shell::unminimize(const std::string& label) {
+  auto it = impl_->windows.find(label);
+  if (it == impl_->windows.end()) return false;
+  gtk_window_deiconify(it->second.window);
+  return true;
+}
+
+bool Shell::set_focus(const std::string& label) {
+  auto it = impl_->windows.find(label);
+  if (it == impl_->windows.end()) return false;
+  gtk_window_present(it->second.window);
+  return true;
+}
+
+bool Shell::with_webview(const std::string& label, std::function<void(void*)> fn) {
+  auto it = impl_->windows.find(label);
+  if (it == impl_->windows.end() || !it->second.webview) return false;
+  fn(it->second.webview);
+  return true;
+}
+
+void* Shell::gtk_window(const std::string& label) const {
+  auto it = impl_->windows.find(label);
+  return it == impl_->windows.end() ? nullptr : it->second.window;
+}
+
+void Shell::post(std::function<void()> fn) {
+  auto* heap = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool Shell::on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+
+void Shell::exit(int code) {
+  impl_->exit_code = code;
+  post([this] { g_application_quit(G_APPLICATION(impl_->gapp)); });
+}
+
+void Shell::restart() {
+  impl_->restart = true;
+  post([this] { g_application_quit(G_APPLICATION(impl_->gapp)); });
+}
+
+}  // namespace tamsket::shell

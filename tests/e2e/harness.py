@@ -1,0 +1,123 @@
+"""Test registry and runner for the end-to-end suites: each test gets a fresh program with
+its own HOME and XDG folders, driven through WebKitWebDriver."""
+import os
+import subprocess
+import shutil
+import tempfile
+import time
+import traceback
+
+from webdriver import Driver
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("TAMSKET_E2E_BUILD", os.path.join(ROOT, "build", "e2e"))
+RELEASE = os.path.join(ROOT, "build", "tamsket")
+ARTIFACTS = os.environ.get("TAMSKET_E2E_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
+APP_ID = "com.tamsket.app.automation"
+
+SUITES = {}
+
+
+def test(suite):
+    def register(fn):
+        SUITES.setdefault(suite, []).append(fn)
+        return fn
+    return register
+
+
+class Home:
+    """A private HOME with XDG folders; removed afterwards unless kept for a failure."""
+
+    def __init__(self, name):
+        self.root = tempfile.mkdtemp(prefix=f"tamsket-e2e-{name}-")
+        self.home = os.path.join(self.root, "home")
+        self.data = os.path.join(self.root, "data")
+        self.config = os.path.join(self.root, "config")
+        self.cache = os.path.join(self.root, "cache")
+        self.runtime = os.path.join(self.root, "run")
+        for d in (self.home, self.data, self.config, self.cache, self.runtime):
+            os.makedirs(d, mode=0o700)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=self.data, XDG_CONFIG_HOME=self.config,
+                        XDG_CACHE_HOME=self.cache, XDG_RUNTIME_DIR=self.runtime, NO_AT_BRIDGE="1")
+        self.app_data = os.path.join(self.data, APP_ID)
+        self.app_config = os.path.join(self.config, APP_ID)
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Context:
+    def __init__(self, name):
+        self.name = name
+        self.home = Home(name)
+        self._driver = None
+
+    @property
+    def driver(self):
+        if self._driver is None:
+            self._driver = Driver(os.path.join(BUILD, "tamsket"), self.home.env,
+                                  os.path.join(ARTIFACTS, f"{self.name}.driver.log"))
+            self._driver.set_script_timeout(30000)
+            wait_until(lambda: self._driver.execute("return document.readyState") == "complete")
+        return self._driver
+
+    def artifact(self, name):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        return os.path.join(ARTIFACTS, f"{self.name}.{name}")
+
+    def close(self):
+        if self._driver is not None:
+            self._driver.close()
+        # The next test starts on an empty screen.
+        wait_until(lambda: not program_windows(), timeout=20, what="the program's windows to close")
+        self.home.remove()
+
+
+def program_windows():
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    return [line for line in out.splitlines() if '("tamsket" "Tamsket")' in line]
+
+
+def wait_until(pred, timeout=20, interval=0.1, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def check(cond, message):
+    if not cond:
+        raise AssertionError(message)
+
+
+def check_eq(got, want, what):
+    if got != want:
+        raise AssertionError(f"{what}: got {got!r}, want {want!r}")
+
+
+def run_suites(names):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    passed = failed = 0
+    for suite in names:
+        for fn in SUITES.get(suite, []):
+            name = f"{suite}.{fn.__name__}"
+            ctx = Context(name)
+            start = time.monotonic()
+            try:
+                fn(ctx)
+                passed += 1
+                print(f"PASS {name} ({time.monotonic() - start:.1f}s)", flush=True)
+            except Exception:
+                failed += 1
+                print(f"FAIL {name}\n{traceback.format_exc()}", flush=True)
+            finally:
+                try:
+                    ctx.close()
+                except Exception:
+                    traceback.print_exc()
+    print(f"{passed} passed, {failed} failed", flush=True)
+    return failed == 0 and passed > 0

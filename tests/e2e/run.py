@@ -1,0 +1,15 @@
+"""tests/e2e/run.py SUITE...: runs end-to-end suites (under xvfb-run and dbus-run-session)."""
+import sys
+
+import harness
+import test_shell  # noqa: F401  (registers its tests)
+
+if __name__ == "__main__":
+    names = sys.argv[1:] or sorted(harness.SUITES)
+    if names == ["all"]:
+        names = sorted(harness.SUITES)
+    unknown = [n for n in names if n not in harness.SUITES]
+    if unknown:
+        print(f"unknown suite(s): {' '.join(unknown)}; known: {' '.join(sorted(harness.SUITES))}")
+        sys.exit(2)
+    sys.exit(0 if harness.run_suites(names) else 1)
