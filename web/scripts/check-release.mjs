@@ -20,6 +20,18 @@ if (!fs.existsSync(path.join(root, 'index.html'))) {
   process.exit(1);
 }
 walk(root);
+
+// Every route of the route table has its page in the export.
+const table = fs.readFileSync(new URL('../src/lib/routing/routes.ts', import.meta.url), 'utf8');
+const block = table.split('export const routes')[1].split('\n};')[0];
+const routes = [...block.matchAll(/^  '(\/[^']*)':/gm)].map((m) => m[1]);
+const missing = routes.filter((r) => !fs.existsSync(path.join(root, r === '/' ? 'index.html' : `${r.slice(1)}/index.html`)));
+if (missing.length) {
+  console.error(`routes without a page in the export:\n${missing.join('\n')}`);
+  process.exit(1);
+}
+console.log(`release export ${root}: all ${routes.length} routes of the table present`);
+
 if (hits.length) {
   console.error(`release export carries loopback addresses:\n${hits.join('\n')}`);
   process.exit(1);

@@ -1,6 +1,64 @@
 import type { AppProps } from 'next/app';
+import Head from 'next/head';
+import { useState, type ReactElement, type ReactNode } from 'react';
+import { Provider } from 'react-redux';
+import { PersistGate } from 'redux-persist/integration/react';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { I18nextProvider } from 'react-i18next';
+import { makeStore } from '@/store';
+import { makeQueryClient } from '@/lib/queryClient';
+import { initI18n } from '@/lib/i18n';
+import ErrorBoundary from '@/components/ErrorBoundary';
+import { ToastProvider } from '@/components/Toast';
+import DefaultLayout from '@/layouts/DefaultLayout';
+import { useRouteGuard } from '@/lib/routing/useRouteGuard';
 import '@/styles/globals.css';
 
+// Loading order before the first render.
+if (typeof Promise.withResolvers !== 'function') {
+  (Promise as unknown as { withResolvers: () => unknown }).withResolvers = function withResolvers<T>() {
+    let resolve!: (v: T) => void;
+    let reject!: (e: unknown) => void;
+    const promise = new Promise<T>((res, rej) => {
+      resolve = res;
+      reject = rej;
+    });
+    return { promise, resolve, reject };
+  };
+  console.log('[Polyfill] Added Promise.withResolvers');
+}
+const i18n = initI18n();
+
+type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) => ReactNode };
+
+/** Start-up work that runs once the store is ready. */
+function Startup({ children }: { children: ReactNode }) {
+  useRouteGuard();
+  return <>{children}</>;
+}
+
 export default function App({ Component, pageProps }: AppProps) {
-  return <Component {...pageProps} />;
+  const [{ store, persistor }] = useState(makeStore);
+  const [queryClient] = useState(makeQueryClient);
+  const Page = Component as PageComponent;
+  const getLayout = Page.getLayout ?? ((page: ReactElement) => <DefaultLayout>{page}</DefaultLayout>);
+  return (
+    <I18nextProvider i18n={i18n}>
+      <Provider store={store}>
+        <PersistGate loading={null} persistor={persistor}>
+          <QueryClientProvider client={queryClient}>
+            <ErrorBoundary>
+              <ToastProvider>
+                <Head>
+                  <meta name="viewport" content="width=device-width, initial-scale=1" />
+                  <title>Tamsket</title>
+                </Head>
+                <Startup>{getLayout(<Page {...pageProps} />)}</Startup>
+              </ToastProvider>
+            </ErrorBoundary>
+          </QueryClientProvider>
+        </PersistGate>
+      </Provider>
+    </I18nextProvider>
+  );
 }

@@ -1,7 +1,3 @@
-export default function SignIn() {
-  return (
-    <main>
-      <h1>Sign In</h1>
-    </main>
-  );
-}
+import { placeholderPage } from '@/components/PlaceholderPage';
+
+export default placeholderPage('/sign_in', 'Sign In');

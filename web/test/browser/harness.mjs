@@ -69,7 +69,15 @@ export async function openPage(env, { role, token, bridge = false, storage = {} 
     claims = c;
     token = mintToken(c);
   }
-  const seeded = { ...storage };
+  const seeded = {};
+  if (claims && !storage.noUserData) {
+    // As the store leaves it after a sign-in.
+    seeded['persist:root'] = JSON.stringify({
+      userData: JSON.stringify(claims),
+      _persist: JSON.stringify({ version: -1, rehydrated: true }),
+    });
+  }
+  for (const [k, v] of Object.entries(storage)) if (k !== 'noUserData') seeded[k] = v;
   if (token) {
     seeded.token = token;
     seeded.token_expiry = new Date(Date.now() + 3600_000).toISOString();

@@ -1,0 +1,104 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+
+export type ToastType = 'error' | 'success' | 'info' | 'warning';
+export interface ToastOptions {
+  title?: string;
+  variant?: 'light' | 'solid';
+  action?: { label: string; onClick: () => void };
+  /** Milliseconds; 0 keeps the toast until dismissed. */
+  duration?: number;
+}
+interface ToastItem extends Required<Pick<ToastOptions, 'title' | 'variant' | 'duration'>> {
+  id: number;
+  type: ToastType;
+  message: string;
+  action?: ToastOptions['action'];
+}
+
+const titles: Record<ToastType, string> = { error: 'Error', success: 'Success', info: 'Information', warning: 'Warning' };
+const maxShown = 3;
+
+type Show = (type: string, message: string, options?: ToastOptions) => void;
+const ToastContext = createContext<{ showToast: Show } | null>(null);
+let moduleShow: Show | null = null;
+
+function normalType(type: string): ToastType {
+  if (type in titles) return type as ToastType;
+  console.warn(`Unknown toast type "${type}", shown as info`);
+  return 'info';
+}
+
+export function ToastProvider({ children }: { children: ReactNode }) {
+  const [toasts, setToasts] = useState<ToastItem[]>([]);
+  const nextId = useRef(1);
+  const timers = useRef(new Map<number, ReturnType<typeof setTimeout>>());
+
+  const dismiss = useCallback((id: number) => {
+    const t = timers.current.get(id);
+    if (t) clearTimeout(t);
+    timers.current.delete(id);
+    setToasts((all) => all.filter((x) => x.id !== id));
+  }, []);
+
+  const show = useCallback<Show>(
+    (rawType, message, options = {}) => {
+      const type = normalType(rawType);
+      const item: ToastItem = {
+        id: nextId.current++,
+        type,
+        message,
+        title: options.title ?? titles[type],
+        variant: options.variant ?? 'light',
+        duration: options.duration ?? 5000,
+        action: options.action,
+      };
+      setToasts((all) => [...all, item].slice(-maxShown));
+      if (item.duration > 0) timers.current.set(item.id, setTimeout(() => dismiss(item.id), item.duration));
+    },
+    [dismiss],
+  );
+
+  useEffect(() => {
+    moduleShow = show;
+    const pending = timers.current;
+    return () => {
+      if (moduleShow === show) moduleShow = null;
+      pending.forEach(clearTimeout);
+    };
+  }, [show]);
+
+  const value = useMemo(() => ({ showToast: show }), [show]);
+  return (
+    <ToastContext.Provider value={value}>
+      {children}
+      <div id="toast-root" className="toast-root">
+        {toasts.map((t) => (
+          <div key={t.id} role={t.type === 'error' ? 'alert' : 'status'} className={`toast toast-${t.type} toast-${t.variant}`}>
+            <strong className="toast-title">{t.title}</strong>
+            <span className="toast-message">{t.message}</span>
+            {t.action && (
+              <button type="button" onClick={() => (t.action!.onClick(), dismiss(t.id))}>
+                {t.action.label}
+              </button>
+            )}
+            <button type="button" aria-label="Close" onClick={() => dismiss(t.id)}>
+              ×
+            </button>
+          </div>
+        ))}
+      </div>
+    </ToastContext.Provider>
+  );
+}
+
+export function useToast() {
+  const ctx = useContext(ToastContext);
+  if (!ctx) throw new Error('ToastProvider is missing in the React tree');
+  return ctx;
+}
+
+/** For code outside components. */
+export function showToast(type: string, message: string, options?: ToastOptions) {
+  if (!moduleShow) throw new Error('ToastProvider is missing in the React tree');
+  moduleShow(type, message, options);
+}

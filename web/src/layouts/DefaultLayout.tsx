@@ -1,0 +1,16 @@
+import type { ReactNode } from 'react';
+import { useAppSelector } from '@/store/hooks';
+import RootWrapper from './RootWrapper';
+import { useScreenLoader, useTransitionClass } from './frame';
+
+export default function DefaultLayout({ children }: { children: ReactNode }) {
+  const animation = useAppSelector((s) => s.themeConfig.animation);
+  const loader = useScreenLoader();
+  const cls = useTransitionClass(animation);
+  return (
+    <RootWrapper>
+      {loader}
+      <div className={`default-layout ${cls}`.trim()}>{children}</div>
+    </RootWrapper>
+  );
+}

@@ -1,0 +1,57 @@
+import { useRouter } from 'next/router';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { duzivevPrepAvailable } from '@/lib/native/shell';
+import { useAppSelector } from '@/store/hooks';
+
+function useOffline() {
+  const [offline, setOffline] = useState(false);
+  useEffect(() => {
+    setOffline(navigator.onLine === false);
+    const on = () => setOffline(false);
+    const off = () => setOffline(true);
+    window.addEventListener('online', on);
+    window.addEventListener('offline', off);
+    return () => {
+      window.removeEventListener('online', on);
+      window.removeEventListener('offline', off);
+    };
+  }, []);
+  return offline;
+}
+
+/** Replaces a page that needs the server while offline, when offline preparation exists here. */
+export default function NeedsInternetNotice({ title, keepOpen = false, children }: { title: string; keepOpen?: boolean; children: ReactNode }) {
+  const role = Number(useAppSelector((s) => s.userData.role_id));
+  const offline = useOffline();
+  const router = useRouter();
+  const [prep, setPrep] = useState(false);
+  const lastOnlinePath = useRef<string | null>(null);
+  const path = router.asPath;
+
+  useEffect(() => {
+    let live = true;
+    void duzivevPrepAvailable().then((ok) => live && setPrep(ok));
+    return () => {
+      live = false;
+    };
+  }, []);
+  if (!offline) lastOnlinePath.current = path;
+
+  if (!(prep && role > 0 && offline)) return <>{children}</>;
+  if (keepOpen && lastOnlinePath.current === path) {
+    return (
+      <>
+        <p role="status" className="offline-status">
+          You&apos;re offline. Your code stays here; Run and Submit work again once you&apos;re back online.
+        </p>
+        {children}
+      </>
+    );
+  }
+  return (
+    <section className="needs-internet">
+      <h1>{title} needs internet</h1>
+      <p>Connect to the internet to open this page. Your placement tests and results still work offline.</p>
+    </section>
+  );
+}

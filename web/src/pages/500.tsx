@@ -1,0 +1,3 @@
+import { errorPage } from '@/components/ErrorPage';
+
+export default errorPage(500);

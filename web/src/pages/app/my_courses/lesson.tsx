@@ -1,0 +1,3 @@
+import { placeholderPage } from '@/components/PlaceholderPage';
+
+export default placeholderPage('/app/my_courses/lesson', 'Lesson');

@@ -1,0 +1,3 @@
+import { placeholderPage } from '@/components/PlaceholderPage';
+
+export default placeholderPage('/app/resume/editor', 'Editor');

@@ -1,0 +1,3 @@
+import { placeholderPage } from '@/components/PlaceholderPage';
+
+export default placeholderPage('/panel/attendance/mark_attendance', 'Mark attendance');

@@ -1,0 +1,3 @@
+import { placeholderPage } from '@/components/PlaceholderPage';
+
+export default placeholderPage('/panel/hackathon/open_hackathon', 'Open hackathon');

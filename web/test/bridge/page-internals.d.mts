@@ -1,0 +1,1 @@
+export function definePageInternals(relayName: string): void;

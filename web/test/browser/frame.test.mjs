@@ -1,0 +1,159 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEnvironment, openPage } from './harness.mjs';
+
+let env;
+before(async () => {
+  env = await startEnvironment();
+});
+after(() => env?.close());
+
+const settle = async (page, path) => {
+  await page.waitForURL((u) => u.pathname === path, { timeout: 15_000 });
+  await page.waitForLoadState('networkidle');
+};
+
+async function visit(options, path) {
+  const p = await openPage(env, options);
+  await p.page.goto(p.url(path));
+  return p;
+}
+
+test('without a token a closed route goes to the sign-in page, an open one stays', async () => {
+  for (const [path, end] of [['/app/', '/sign_in/'], ['/panel/students/', '/sign_in/'], ['/', '/sign_in/'], ['/test/view/', '/test/view/'], ['/certificate/view/', '/certificate/view/']]) {
+    const { page, problems, context } = await visit({}, path);
+    await settle(page, end);
+    assert.deepEqual(problems, [], path);
+    await context.close();
+  }
+});
+
+test('a learner lands on /app with the learner frame', async () => {
+  const { page, problems, context } = await visit({ role: 3 }, '/');
+  await settle(page, '/app/');
+  const nav = page.getByRole('navigation', { name: 'Learner menu' });
+  await nav.getByRole('link', { name: 'Dashboard' }).waitFor();
+  assert.equal(await nav.getByRole('link', { name: 'Dashboard' }).getAttribute('aria-current'), 'page');
+  assert.equal(await page.title(), 'Dashboard | Tamsket');
+  assert.match(await page.locator('.sidebar-user').innerText(), /Lena Learner/);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('staff land on /panel; the guard keeps each role in its area', async () => {
+  const cases = [
+    [1, '/', '/panel/'],
+    [6, '/', '/panel/'],
+    [3, '/panel/students/', '/app/'],
+    [4, '/panel/team/', '/panel/'],
+    [2, '/panel/categories/', '/panel/'],
+    [5, '/panel/test_result/', '/panel/test_result/'],
+    [100, '/panel/team/', '/panel/team/'],
+  ];
+  for (const [role, path, end] of cases) {
+    const { page, problems, context } = await visit({ role }, path);
+    await settle(page, end);
+    assert.deepEqual(problems, [], `${role} ${path}`);
+    await context.close();
+  }
+});
+
+test('the staff sidebar shows the role caption and entries; a placeholder page says it is not ready', async () => {
+  const { page, context } = await visit({ role: 1 }, '/panel/team/');
+  await settle(page, '/panel/team/');
+  const nav = page.getByRole('navigation', { name: 'Staff menu' });
+  await nav.getByRole('heading', { name: 'Admin' }).waitFor();
+  await nav.getByRole('link', { name: 'Team' }).waitFor();
+  await page.getByText('This section is not available yet.').waitFor();
+  await page.waitForFunction(() => document.querySelector('a[href="/panel/team/"]')?.getAttribute('aria-current') === 'page');
+  await context.close();
+});
+
+test('staff sign-out asks the server, clears the session and returns to sign-in', async () => {
+  const { page, context } = await visit({ role: 1 }, '/panel/');
+  await settle(page, '/panel/');
+  await page.getByRole('button', { name: 'Ada Admin' }).click();
+  await page.getByRole('menuitem', { name: 'Sign Out' }).click();
+  await settle(page, '/sign_in/');
+  const logout = env.fake.requests('POST', '/api/v1/auth/logout').at(-1);
+  assert.match(logout.headers.authorization, /^Bearer [\w-]+\.[\w-]+\.[\w-]+$/);
+  assert.equal(await page.evaluate(() => localStorage.getItem('token')), null);
+  assert.equal(JSON.parse(JSON.parse(await page.evaluate(() => localStorage.getItem('persist:root'))).userData).user_id, undefined);
+  await context.close();
+});
+
+test('a failed sign-out keeps the user signed in with a toast', async () => {
+  env.fake.route('POST /api/v1/auth/logout', () => ({ status: 500, body: { message: 'nope' } }));
+  const { page, context } = await visit({ role: 1 }, '/panel/');
+  await settle(page, '/panel/');
+  await page.getByRole('button', { name: 'Ada Admin' }).click();
+  await page.getByRole('menuitem', { name: 'Sign Out' }).click();
+  await page.locator('#toast-root').getByText('Please try again later').waitFor();
+  assert.equal(new URL(page.url()).pathname, '/panel/');
+  assert.ok(await page.evaluate(() => localStorage.getItem('token')));
+  await context.close();
+});
+
+test('the certificates dialog lists the server entries with safe links', async () => {
+  env.fake.route('GET /api/v1/certificate/list', () => ({
+    status: 200,
+    body: { data: [{ id: 4, subject: 'Maths', url: '' }, { id: 5, subject: 'Art', url: 'javascript:alert(1)' }, { id: 6, subject: 'CS', url: 'https://cert.example/6' }] },
+  }));
+  const { page, context } = await visit({ role: 3 }, '/app/');
+  await settle(page, '/app/');
+  await page.getByRole('button', { name: 'My Certificates' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Certificates' });
+  await dialog.getByText('Semester: Maths').waitFor();
+  const hrefs = await dialog.getByRole('link', { name: 'View Certificate' }).evaluateAll((as) => as.map((a) => a.getAttribute('href')));
+  assert.deepEqual(hrefs, ['/certificate/view?id=4', '/certificate/view?id=5', 'https://cert.example/6']);
+  await context.close();
+});
+
+test('error pages and unknown addresses', async () => {
+  for (const [path, text, title] of [
+    ['/404/', 'The page you requested was not found!', 'Error 404'],
+    ['/500/', 'Internal server error!', 'Error 500'],
+    ['/503/', 'Service Unavailable!', 'Error 503'],
+  ]) {
+    const { page, context } = await visit({}, path);
+    await page.getByText(text).waitFor();
+    await page.waitForFunction((t) => document.title === `${t} | Tamsket`, title);
+    assert.equal(await page.getByRole('link', { name: 'Home' }).getAttribute('href'), '/sign_in/');
+    await context.close();
+  }
+});
+
+test('an address that names no page is served the index page, which goes home', async () => {
+  let p = await visit({}, '/no/such/page/');
+  await settle(p.page, '/sign_in/');
+  await p.context.close();
+  p = await visit({ role: 3 }, '/no/such/page/');
+  await settle(p.page, '/app/');
+  await p.context.close();
+});
+
+test('the language "ae" turns the layout right-to-left', async () => {
+  const { page, context } = await visit({ role: 3, storage: { i18nextLng: 'ae' } }, '/app/');
+  await settle(page, '/app/');
+  await page.waitForFunction(() => document.documentElement.getAttribute('dir') === 'rtl');
+  await page.getByRole('link', { name: 'لوحة التحكم' }).waitFor();
+  await context.close();
+});
+
+test('the placement access gate by enrolment and sign-in', async () => {
+  let enrolled = true;
+  env.fake.route('GET /sapi/v1/checkIfEnrolled', () => ({ status: 200, body: { data: enrolled } }));
+  let p = await visit({ role: 3 }, '/app/placement_preparation/');
+  await p.page.getByText('This section is not available yet.').waitFor();
+  await p.context.close();
+
+  enrolled = false;
+  p = await visit({ role: 3 }, '/app/placement_preparation/topics/');
+  await p.page.getByText('Preparation tests are for enrolled students').waitFor();
+  await p.context.close();
+
+  p = await visit({}, '/placement_preparation/');
+  await p.page.getByText('Sign in to open preparation tests').waitFor();
+  assert.equal(await p.page.getByRole('link', { name: 'Sign in' }).getAttribute('href'), '/sign_in/?redirect=%2Fplacement_preparation%2F');
+  await p.context.close();
+});
