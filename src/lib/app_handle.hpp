@@ -33,6 +33,16 @@ class ManagedState {
     if (it == entries_.end()) return nullptr;
     return std::static_pointer_cast<T>(it->second);
   }
+  // Drops every service object (outside the lock, so their destructors may look things
+  // up). An AppHandle calls this first when it goes away, while its runtime and event sink
+  // still work: services stop their threads and children in their destructors.
+  void clear() {
+    std::unordered_map<std::type_index, std::shared_ptr<void>> entries;
+    {
+      std::lock_guard lock(mutex_);
+      entries.swap(entries_);
+    }
+  }
 
  private:
   mutable std::mutex mutex_;

@@ -1,12 +1,16 @@
 #include "lib/services.hpp"
 
 #include "modules/duzivev_labs/store.hpp"
+#include "modules/process_manager.hpp"
+#include "modules/pty_terminal.hpp"
 
 namespace tamsket {
 
 Result<void> setup_services(AppHandle& app) { return setup_services(app, {}); }
 
 Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>& add_sql_plugin) {
+  app.state().manage(std::make_shared<SharedPtyManager>(app));
+  app.state().manage(std::make_shared<ProcessManager>(app));
   if (add_sql_plugin) {
     if (auto added = add_sql_plugin(); !added) return added;
   }
@@ -15,5 +19,7 @@ Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>&
   app.state().manage(std::make_shared<duzivev_labs::DuzivevLabs>(*dir));
   return {};
 }
+
+void shutdown_services(AppHandle& app) { app.state().clear(); }
 
 }  // namespace tamsket

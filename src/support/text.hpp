@@ -23,3 +23,10 @@ class Utf8StreamDecoder {
 };
 
 }  // namespace tamsket
+
+namespace tamsket {
+
+// UTF-8 text without the Unicode White_Space characters at both ends.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+}  // namespace tamsket

@@ -6,6 +6,8 @@ HeadlessApp::HeadlessApp(std::optional<std::filesystem::path> data_dir,
                          std::optional<std::filesystem::path> config_dir, EventSink sink)
     : data_dir_(std::move(data_dir)), config_dir_(std::move(config_dir)), sink_(std::move(sink)) {}
 
+HeadlessApp::~HeadlessApp() { state().clear(); }
+
 Result<std::filesystem::path> HeadlessApp::app_data_dir() const {
   if (data_dir_) return *data_dir_;
   return default_app_data_dir();

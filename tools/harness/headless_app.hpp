@@ -15,6 +15,7 @@ class HeadlessApp : public AppHandle {
   // Folders default to the program's own XDG resolution when not given.
   HeadlessApp(std::optional<std::filesystem::path> data_dir = std::nullopt,
               std::optional<std::filesystem::path> config_dir = std::nullopt, EventSink sink = {});
+  ~HeadlessApp() override;
 
   Result<std::filesystem::path> app_data_dir() const override;
   Result<std::filesystem::path> app_config_dir() const override;

@@ -1,0 +1,64 @@
+#include "languages/language.hpp"
+
+#include "support/fs.hpp"
+#include "support/text.hpp"
+
+namespace tamsket::languages {
+
+std::string stream_text(const std::string& bytes, bool truncated) {
+  std::string text = lossy_utf8(bytes);
+  if (truncated) text += kTruncationMarker;
+  return text;
+}
+
+Result<subprocess::Output> run_to_end(std::vector<std::string> argv, const std::optional<std::string>& input) {
+  subprocess::Options options;
+  options.argv = std::move(argv);
+  subprocess::RunLimits limits;
+  limits.max_output = kMaxOutputBytes;
+  return subprocess::run(options, input ? std::string_view(*input) : std::string_view(), limits);
+}
+
+Result<std::string> run_compiler(std::vector<std::string> argv) {
+  subprocess::Options options;
+  options.argv = std::move(argv);
+  options.stdin_mode = subprocess::Stdio::Null;  // compilers read no input
+  subprocess::RunLimits limits;
+  limits.max_output = kMaxOutputBytes;
+  auto out = subprocess::run(options, {}, limits);
+  if (!out) return std::unexpected(out.error());
+  if (!out->status.success()) return fail("Compilation failed:\n" + stream_text(out->err, out->err_truncated));
+  return stream_text(out->out, out->out_truncated);
+}
+
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
+  const auto d = std::chrono::steady_clock::now() - start;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+ExecutionResult make_result(const subprocess::Output& out, std::chrono::steady_clock::time_point start) {
+  ExecutionResult r;
+  r.execution_time = elapsed_ms(start);
+  r.success = out.status.success();
+  r.output = stream_text(out.out, out.out_truncated);
+  if (!r.success) r.error = stream_text(out.err, out.err_truncated);
+  return r;
+}
+
+Result<std::string> read_source(const std::filesystem::path& path) {
+  auto text = read_file(path);
+  if (!text) return std::unexpected(text.error());
+  if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  return text;
+}
+
+Result<void> write_source(const std::filesystem::path& path, std::string_view text) {
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  if (!f) return std::unexpected(last_os_error());
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int e = errno;
+  if (std::fclose(f) != 0 || !ok) return std::unexpected(os_error(ok ? errno : e));
+  return {};
+}
+
+}  // namespace tamsket::languages

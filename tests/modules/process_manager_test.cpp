@@ -1,0 +1,268 @@
+#include "modules/process_manager.hpp"
+
+#include <csignal>
+#include <future>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "exec/event_log.hpp"
+
+namespace tamsket {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EventLog;
+using Events = std::vector<testing::LoggedEvent>;
+
+struct Out {
+  std::string type, data;
+  bool operator==(const Out&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Out& o) { return os << o.type << ":" << Json(o.data).dump(); }
+
+std::vector<Out> outputs(const Events& events, const std::string& id) {
+  std::vector<Out> out;
+  for (const auto& p : EventLog::payloads(events, "process-output", id))
+    out.push_back({p.at("output_type").get<std::string>(), p.at("data").get<std::string>()});
+  return out;
+}
+std::vector<Out> outputs(const EventLog& log, const std::string& id) { return outputs(log.events(), id); }
+
+bool has_exit(const Events& events, const std::string& id) {
+  for (const auto& o : outputs(events, id))
+    if (o.type == "exit") return true;
+  return false;
+}
+bool wait_exit(const EventLog& log, const std::string& id) {
+  return log.wait_for([&](const Events& ev) { return has_exit(ev, id); });
+}
+std::string joined(const EventLog& log, const std::string& id, const std::string& type) {
+  std::string s;
+  for (const auto& o : outputs(log, id))
+    if (o.type == type) s += o.data;
+  return s;
+}
+
+Result<void> sh(ProcessManager& pm, const std::string& id, const std::string& script) {
+  return pm.spawn_process(id, "/bin/sh", {"-c", script});
+}
+
+TEST(ProcessOutput, WrittenWithKeysInDeclaredOrder) {
+  EXPECT_EQ(to_json_text(ProcessOutput{"s", "stdout", "a\n"}.to_json()),
+            R"({"session_id":"s","output_type":"stdout","data":"a\n"})");
+}
+
+TEST(ProcessManager, AWordAndLineFeedIsOneEvent) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "s1", "echo hello; read x; echo \"got $x\"; printf 'a\\nb'"));
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return !outputs(ev, "s1").empty(); }));
+  EXPECT_EQ(outputs(log, "s1"), (std::vector<Out>{{"stdout", "hello\n"}}));
+  ASSERT_TRUE(pm.write_to_process("s1", "there\n"));
+  ASSERT_TRUE(wait_exit(log, "s1"));
+  auto out = outputs(log, "s1");
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(joined(log, "s1", "stdout"), "hello\ngot there\na\nb");
+  // The character after a line feed in the same write is not held back in an event of its own.
+  EXPECT_TRUE(out[out.size() - 2].data.ends_with("a\nb")) << out[out.size() - 2];
+  EXPECT_EQ(out.back(), (Out{"exit", "Process exited with code: 0\n"}));
+  EXPECT_TRUE(pm.session_ids().empty());
+}
+
+TEST(ProcessManager, APromptWithoutLineFeedArrivesWhileTheProgramWaits) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "p", "printf 'Name? '; read n; echo \"Hi $n\""));
+  // The program is blocked reading: only the quiet-time flush can deliver the prompt.
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return !outputs(ev, "p").empty(); }));
+  EXPECT_EQ(outputs(log, "p"), (std::vector<Out>{{"stdout", "Name? "}}));
+  ASSERT_TRUE(pm.write_to_process("p", "Ada\n"));
+  ASSERT_TRUE(wait_exit(log, "p"));
+  EXPECT_EQ(joined(log, "p", "stdout"), "Name? Hi Ada\n");
+}
+
+TEST(ProcessManager, ABurstWithoutLineFeedIsOneEvent) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  // One write of 5,000 bytes, then silence.
+  ASSERT_TRUE(pm.spawn_process("b", "/usr/bin/env",
+                               {"python3", "-c", "import os,time; os.write(1, b'x'*5000); time.sleep(0.3)"}));
+  ASSERT_TRUE(wait_exit(log, "b"));
+  auto out = outputs(log, "b");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], (Out{"stdout", std::string(5000, 'x')}));
+  EXPECT_EQ(out[1].type, "exit");
+}
+
+TEST(ProcessManager, LargeOutputIsCutIntoBoundedEventsAndArrivesWhole) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(pm.spawn_process("big", "/usr/bin/env",
+                               {"python3", "-c", "import sys; sys.stdout.write('y'*300000); sys.stderr.write('e'*70000)"}));
+  ASSERT_TRUE(wait_exit(log, "big"));
+  auto out = outputs(log, "big");
+  for (const auto& o : out) EXPECT_LE(o.data.size(), 12288u);
+  EXPECT_EQ(joined(log, "big", "stdout"), std::string(300000, 'y'));
+  EXPECT_EQ(joined(log, "big", "stderr"), std::string(70000, 'e'));
+  // The exit follows the last output of both streams.
+  EXPECT_EQ(out.back().type, "exit");
+}
+
+TEST(ProcessManager, Utf8AcrossReadsStaysWholeAndBadBytesAreReplaced) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  // The two bytes of é come 100 ms apart; 0xE9 alone is no UTF-8.
+  ASSERT_TRUE(sh(pm, "u", "printf 'caf\\303'; sleep 0.1; printf '\\251\\n'; printf '\\351\\n' >&2"));
+  ASSERT_TRUE(wait_exit(log, "u"));
+  EXPECT_EQ(joined(log, "u", "stdout"), "caf\xC3\xA9\n");
+  EXPECT_EQ(joined(log, "u", "stderr"), "\xEF\xBF\xBD\n");
+  for (const auto& o : outputs(log, "u")) EXPECT_NE(o.data, "caf\xEF\xBF\xBD");
+}
+
+TEST(ProcessManager, ExitCodes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"exit 0", "Process exited with code: 0\n"},
+      {"exit 3", "Process exited with code: 3\n"},
+      {"kill -KILL $$", "Process exited with code: -1\n"},
+  };
+  EventLog log;
+  ProcessManager pm(log.app());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    ASSERT_TRUE(sh(pm, "e" + std::to_string(i), cases[i].first));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto id = "e" + std::to_string(i);
+    ASSERT_TRUE(wait_exit(log, id));
+    EXPECT_EQ(outputs(log, id), (std::vector<Out>{{"exit", cases[i].second}})) << cases[i].first;
+  }
+}
+
+TEST(ProcessManager, TerminateKillsWithoutExitEvent) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "t", "echo before; exec sleep 60"));
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return !outputs(ev, "t").empty(); }));
+  ASSERT_TRUE(pm.terminate_process("t"));
+  auto again = pm.terminate_process("t");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, "Process session not found: t");
+  auto input = pm.write_to_process("t", "x\n");
+  ASSERT_FALSE(input);
+  EXPECT_EQ(input.error().message, "Process session not found: t");
+  // Several exit checks later there is still no exit event.
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(outputs(log, "t"), (std::vector<Out>{{"stdout", "before\n"}}));
+}
+
+TEST(ProcessManager, InputToAnEndedSession) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "done", "true"));
+  ASSERT_TRUE(wait_exit(log, "done"));
+  auto r = pm.write_to_process("done", "late\n");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "Process session not found: done");
+  auto t = pm.terminate_process("done");
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error().message, "Process session not found: done");
+}
+
+TEST(ProcessManager, AFailedWriteLeavesStdinGoneForGood) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  // The program closes its input and keeps running.
+  ASSERT_TRUE(sh(pm, "c", "exec 0<&-; echo closed; exec sleep 60"));
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return !outputs(ev, "c").empty(); }));
+  auto first = pm.write_to_process("c", "x\n");
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error().message, "Failed to write to stdin: Broken pipe (os error 32)");
+  auto second = pm.write_to_process("c", "x\n");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message, "Process stdin not available");
+  EXPECT_TRUE(pm.terminate_process("c"));
+}
+
+TEST(ProcessManager, LargeInputToASlowReaderCompletes) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "slow", "sleep 0.3; head -c 1048577 | wc -c"));
+  // Far more than a pipe holds: the send returns once the program has read it all.
+  ASSERT_TRUE(pm.write_to_process("slow", std::string(1 << 20, 'z') + "\n"));
+  ASSERT_TRUE(wait_exit(log, "slow"));
+  EXPECT_EQ(joined(log, "slow", "stdout"), "1048577\n");
+}
+
+TEST(ProcessManager, ASendBlockedOnAProgramThatDoesNotReadFailsOnTerminate) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "nr", "exec sleep 60"));
+  auto pending = std::async(std::launch::async, [&] { return pm.write_to_process("nr", std::string(1 << 20, 'q')); });
+  ASSERT_EQ(pending.wait_for(300ms), std::future_status::timeout);
+  // The table is free while the send waits.
+  auto concurrent = pm.write_to_process("nr", "x\n");
+  ASSERT_FALSE(concurrent);
+  EXPECT_EQ(concurrent.error().message, "Process stdin not available");
+  ASSERT_TRUE(pm.terminate_process("nr"));
+  auto r = pending.get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "Failed to write to stdin: Broken pipe (os error 32)");
+}
+
+TEST(ProcessManager, OutputOfAProcessThatOutlivesTheProgramFollowsTheExit) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "g", "(sleep 3; echo late) & echo early"));
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) {
+    auto o = outputs(ev, "g");
+    return !o.empty() && o.back().data == "late\n";
+  }));
+  EXPECT_EQ(outputs(log, "g"), (std::vector<Out>{{"stdout", "early\n"},
+                                                 {"exit", "Process exited with code: 0\n"},
+                                                 {"stdout", "late\n"}}));
+}
+
+TEST(ProcessManager, ReplacingASessionKillsTheEarlierProgram) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "r", "echo $$; exec sleep 60"));
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return !outputs(ev, "r").empty(); }));
+  const pid_t first = std::stoi(outputs(log, "r")[0].data);
+  ASSERT_TRUE(sh(pm, "r", "read x; echo \"second $x\"; exit 4"));
+  EXPECT_NE(::kill(first, 0), 0);  // killed and collected
+  ASSERT_TRUE(pm.write_to_process("r", "run\n"));
+  ASSERT_TRUE(wait_exit(log, "r"));
+  std::this_thread::sleep_for(300ms);
+  auto out = outputs(log, "r");
+  int exits = 0;
+  for (const auto& o : out) exits += o.type == "exit";
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(out.back(), (Out{"exit", "Process exited with code: 4\n"}));
+  EXPECT_EQ(joined(log, "r", "stdout"), outputs(log, "r")[0].data + "second run\n");
+}
+
+TEST(ProcessManager, StartFailureRegistersNothing) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  auto r = pm.spawn_process("x", "/nonexistent/program", {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "Failed to spawn process: No such file or directory (os error 2)");
+  EXPECT_TRUE(pm.session_ids().empty());
+}
+
+TEST(ProcessManager, DestructionKillsSessionProgramsAndStopsMonitors) {
+  EventLog log;
+  pid_t pid;
+  {
+    ProcessManager pm(log.app());
+    ASSERT_TRUE(sh(pm, "d", "echo $$; exec sleep 60"));
+    ASSERT_TRUE(log.wait_for([&](const Events& ev) { return !outputs(ev, "d").empty(); }));
+    pid = std::stoi(outputs(log, "d")[0].data);
+  }
+  EXPECT_NE(::kill(pid, 0), 0);
+  // Nothing left for anyone to collect.
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+}
+
+}  // namespace
+}  // namespace tamsket
