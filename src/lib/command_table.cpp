@@ -3,6 +3,7 @@
 #include "commands/filesystem.hpp"
 #include "commands/labs.hpp"
 #include "commands/terminal.hpp"
+#include "commands/tests.hpp"
 #include "lib/command.hpp"
 
 namespace tamsket {
@@ -12,6 +13,7 @@ CommandTable make_command_table() {
   commands::register_existing_commands(table);
   commands::register_labs_commands(table);
   commands::register_filesystem_commands(table);
+  commands::register_tests_commands(table);
   commands::register_terminal_commands(table);
   commands::register_compiler_run_commands(table);
   return table;

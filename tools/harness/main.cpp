@@ -1,5 +1,5 @@
 // tamsket-harness: runs program commands through the real dispatcher without a window.
-//   tamsket-harness [--data DIR] [--config DIR] COMMAND [JSON]
+//   tamsket-harness [--data DIR] [--config DIR] [--probe URL] COMMAND [JSON]
 //   tamsket-harness [--data DIR] [--config DIR] -        (script on stdin, see below)
 // Prints "event NAME JSON" for each event, then "ok JSON" or "err TEXT".
 // Script lines: "COMMAND [JSON]" runs one command and waits for its answer;
@@ -22,6 +22,7 @@
 #include "harness/headless_app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/services.hpp"
+#include "modules/online_tests/test_fetch.hpp"
 #include "modules/online_tests/test_records.hpp"
 
 using namespace tamsket;
@@ -86,6 +87,7 @@ int run_record(int argc, char** argv) {
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   std::optional<std::filesystem::path> data, config;
+  std::optional<std::string> probe;  // connectivity probe address for fetch_test_v2
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
       data = argv[++i];
     } else if (a == "--config" && i + 1 < argc) {
       config = argv[++i];
+    } else if (a == "--probe" && i + 1 < argc) {
+      probe = argv[++i];
     } else {
       break;
     }
@@ -114,6 +118,11 @@ int main(int argc, char** argv) {
   if (auto ready = setup_services(*app); !ready) {
     print_line("err Failed to setup app: " + ready.error().message);
     return 1;
+  }
+  if (probe) {
+    online_tests::OnlineTestsOptions options;
+    options.probe_url = *probe;
+    app->state().manage(std::make_shared<online_tests::OnlineTests>(std::move(options)));
   }
   Dispatcher dispatcher(*app, make_command_table());
 
