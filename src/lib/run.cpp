@@ -84,10 +84,8 @@ AppContext build_context() {
 SchemeResponse serve_lab_request(AppHandle& app, std::string_view method, std::string_view raw_path) {
   auto labs = app.state().get<duzivev_labs::DuzivevLabs>();
   if (!labs) return SchemeResponse{503, {}, {}};
-  (void)method;
-  (void)raw_path;
-  // Lab files are answered by the store: `labs->serve(method, raw_path)`.
-  return SchemeResponse{503, {}, {}};
+  auto answer = labs->serve(method, raw_path);
+  return SchemeResponse{answer.status, std::move(answer.headers), std::move(answer.body)};
 }
 
 void run() {

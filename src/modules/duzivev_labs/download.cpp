@@ -206,6 +206,8 @@ Result<std::map<std::string, StoredFile>> DuzivevLabs::download_with(AppHandle& 
         r = fill(state, package.files[i]);
       } catch (const std::bad_alloc&) {
         r = fail(fmt::format("{}: download failed: out of memory", package.files[i].path));
+      } catch (const std::exception& e) {
+        r = fail(fmt::format("{}: download failed: {}", package.files[i].path, e.what()));
       }
       std::lock_guard lock(state.mutex);
       if (r) {

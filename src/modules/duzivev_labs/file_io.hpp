@@ -13,6 +13,14 @@ namespace tamsket::duzivev_labs {
 // The whole regular file, or the errno of the failure.
 std::expected<std::string, int> read_whole(const std::filesystem::path& path);
 
+// A sealed blob as read from disk: its first 12 bytes (fewer when the file is shorter)
+// and everything after them, read straight into place for decryption.
+struct SplitBlob {
+  std::string nonce;
+  std::string body;
+};
+std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size);
+
 // True for errors that say the file is certainly not there.
 inline bool is_gone(int err) { return err == ENOENT || err == ENOTDIR; }
 

@@ -40,7 +40,8 @@ Result<StoredFile> read_stored_file(const std::string& path, const Json& v) {
   f.blob = std::move(*blob);
   auto size = member(v, "size");
   if (!size) return std::unexpected(size.error());
-  if (!(*size)->is_number_unsigned()) return fail(invalid_type_text(**size, "u64"));
+  if (!(*size)->is_number_integer() || (!(*size)->is_number_unsigned() && (*size)->get<std::int64_t>() < 0))
+    return fail(invalid_type_text(**size, "u64"));
   f.size = (*size)->get<std::uint64_t>();
   auto md5 = text_member(v, "md5");
   if (!md5) return std::unexpected(md5.error());

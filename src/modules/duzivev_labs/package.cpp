@@ -22,7 +22,11 @@ Result<std::optional<std::string>> read_optional_text(const Json* v) {
 
 Result<std::uint64_t> read_u64(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  if (v.is_number_integer()) return fail(fmt::format("invalid value: integer `{}`, expected u64", v.get<std::int64_t>()));
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n >= 0) return static_cast<std::uint64_t>(n);
+    return fail(fmt::format("invalid value: integer `{}`, expected u64", n));
+  }
   return fail(invalid_type_text(v, "u64"));
 }
 

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <climits>
 
+#include <memory>
+
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -52,6 +55,31 @@ Result<std::string> LabCipher::open(std::string_view aad, std::string_view blob)
   auto plain = aes256gcm_decrypt(key_, blob.substr(0, kGcmNonceSize), blob.substr(kGcmNonceSize), aad);
   if (!plain) return fail(std::string(kDecryptFailed));
   return std::move(*plain);
+}
+
+Result<void> LabCipher::open_in_place(std::string_view aad, std::string_view nonce, std::string& body) const {
+  auto refuse = [&body](std::string_view text) {
+    body.clear();
+    return fail(std::string(text));
+  };
+  if (nonce.size() != kGcmNonceSize || body.size() < kGcmTagSize) return refuse(kTruncated);
+  const std::size_t n = body.size() - kGcmTagSize;
+  if (n > kMaxSealInput || aad.size() > kMaxSealInput) return refuse(kDecryptFailed);
+  std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  auto* data = reinterpret_cast<unsigned char*>(body.data());
+  int len = 0, fin = 0;
+  bool ok = ctx &&
+            EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
+                               reinterpret_cast<const unsigned char*>(key_.data()),
+                               reinterpret_cast<const unsigned char*>(nonce.data())) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                              static_cast<int>(aad.size())) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), data, &len, data, static_cast<int>(n)) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, data + n) == 1 &&
+            EVP_DecryptFinal_ex(ctx.get(), data + len, &fin) == 1;
+  if (!ok) return refuse(kDecryptFailed);
+  body.resize(n);
+  return {};
 }
 
 Result<LabCipher> set_up_cipher(const std::filesystem::path& data_dir, bool labs_exist) {

@@ -32,6 +32,9 @@ class LabCipher {
   explicit LabCipher(std::string key) : key_(std::move(key)) {}
   Result<std::string> seal(std::string_view aad, std::string_view plain) const;
   Result<std::string> open(std::string_view aad, std::string_view blob) const;
+  // Opens a blob already split into its nonce and the rest (ciphertext and tag), decrypting
+  // in place: on success `body` holds the plaintext, on failure it is emptied.
+  Result<void> open_in_place(std::string_view aad, std::string_view nonce, std::string& body) const;
 
  private:
   std::string key_;

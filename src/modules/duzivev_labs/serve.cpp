@@ -6,6 +6,7 @@
 #include "modules/duzivev_labs/file_io.hpp"
 #include "modules/duzivev_labs/package.hpp"
 #include "modules/duzivev_labs/store.hpp"
+#include "support/crypto.hpp"
 #include "support/log.hpp"
 #include "support/text.hpp"
 
@@ -98,9 +99,9 @@ LabResponse DuzivevLabs::serve(std::string_view method, std::string_view path) {
   if (!safe_rel_path(rel)) return plain_response(404);
   auto entry = idx->files.find(rel);
   if (entry == idx->files.end()) return plain_response(404);
-  auto blob = read_whole(lab_dir(*lab_id) / entry->second.blob);
+  auto blob = read_split_blob(lab_dir(*lab_id) / entry->second.blob, kGcmNonceSize);
   if (!blob) return plain_response(404);
-  auto plain = open(file_aad(*lab_id, rel), *blob);
+  auto plain = open(file_aad(*lab_id, rel), std::move(blob->nonce), std::move(blob->body));
   if (!plain) {
     log::warn("[offline labs] lab {} {}: {}", *lab_id, rel, plain.error().message);
     return plain_response(500);

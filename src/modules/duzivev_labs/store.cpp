@@ -95,6 +95,14 @@ Result<std::string> DuzivevLabs::open(std::string_view aad, std::string_view blo
   return (*c)->open(aad, blob);
 }
 
+Result<std::string> DuzivevLabs::open(std::string_view aad, std::string nonce, std::string body) {
+  if (nonce.size() + body.size() < kSealOverhead) return fail("Lab file is truncated");
+  auto c = cipher();
+  if (!c) return std::unexpected(c.error());
+  if (auto opened = (*c)->open_in_place(aad, nonce, body); !opened) return std::unexpected(opened.error());
+  return body;
+}
+
 DuzivevLabs::Loaded DuzivevLabs::load_index(std::int64_t lab_id) {
   std::uint64_t generation = 0;
   {

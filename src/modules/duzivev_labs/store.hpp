@@ -70,6 +70,8 @@ class DuzivevLabs {
   Result<const LabCipher*> cipher();
   Result<std::string> seal(std::string_view aad, std::string_view plain);
   Result<std::string> open(std::string_view aad, std::string_view blob);
+  // Open for a blob read with `read_split_blob`; decrypts without another copy.
+  Result<std::string> open(std::string_view aad, std::string nonce, std::string body);
 
   // The lab's index, from the cache or read from disk; none when missing or unreadable.
   std::shared_ptr<const LabIndex> index(std::int64_t lab_id);

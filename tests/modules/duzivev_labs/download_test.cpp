@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cctype>
 #include <csignal>
+#include <fstream>
+
+#include <sys/resource.h>
 #include <thread>
 
 #include <fmt/format.h>
@@ -319,6 +322,27 @@ TEST_F(LabDownload, OneDownloadPerLab) {
   EXPECT_EQ(runner_.call("duzivev_lab_remove", {{"labId", 7}}), err_text("This lab is downloading"));
   EXPECT_TRUE(first.get());
   EXPECT_EQ(requests_for("index.html"), 1u);
+}
+
+TEST_F(LabDownload, AnAllocationFailureIsAnError) {
+  serve("index.html", {"i"});
+  // Room for threads and small buffers, not for a 500 MB body.
+  std::size_t vm_kb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) vm_kb = std::stoul(line.substr(7));
+  ASSERT_GT(vm_kb, 0u);
+  rlimit old{};
+  ::getrlimit(RLIMIT_AS, &old);
+  rlimit tight = old;
+  tight.rlim_cur = (vm_kb + 256 * 1024) * 1024;
+  ::setrlimit(RLIMIT_AS, &tight);
+  Json file = {{"path", "index.html"}, {"size", 524'288'000}, {"url", server_.base_url() + "/index.html"}};
+  auto r = download(package({file}));
+  ::setrlimit(RLIMIT_AS, &old);
+  EXPECT_EQ(r, err_text("index.html: download failed: out of memory")) << (r ? *r : r.error());
+  EXPECT_EQ(requests_for("index.html"), 0u);
+  EXPECT_TRUE(root_entries().empty());
 }
 
 TEST_F(LabDownload, CertificatesAreVerified) {

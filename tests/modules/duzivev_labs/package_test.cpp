@@ -61,6 +61,10 @@ TEST(LabPackageReader, RefusesWhatIsNotAPackage) {
   auto big_id = package_json(Json::array());
   big_id["lab_id"] = 9223372036854775808ull;
   EXPECT_FALSE(read_package(big_id));
+  // A size held as a signed integer (a value built in code, not parsed) still reads.
+  auto built = package_json(Json::array({Json{{"path", "a"}, {"size", std::int64_t{5}}, {"url", "https://a"}}}));
+  ASSERT_TRUE(read_package(built));
+  EXPECT_EQ(read_package(built)->files[0].size, 5u);
   auto null_name = package_json(Json::array());
   null_name["name"] = nullptr;
   EXPECT_FALSE(read_package(null_name));

@@ -1,9 +1,13 @@
 #include "modules/duzivev_labs/serve.hpp"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
+#include "modules/duzivev_labs/file_io.hpp"
 #include "modules/duzivev_labs/lab_fixture.hpp"
 #include "modules/duzivev_labs/log_capture.hpp"
+#include "modules/duzivev_labs/scheme.hpp"
 #include "modules/duzivev_labs/store.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -151,8 +155,57 @@ TEST_F(LabServe, ADamagedBlobAnswers500AndOthersStillServe) {
   EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 500);
   EXPECT_EQ(logs.warnings(), std::vector<std::string>{"[offline labs] lab 7 a.js: Lab file failed to decrypt"});
   EXPECT_EQ(store_.serve("GET", "/7/a/b.js").body, "var b;");
+  ASSERT_TRUE(atomic_write(blob, bytes.substr(0, 27)));
+  EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 500);
+  EXPECT_EQ(logs.warnings().back(), "[offline labs] lab 7 a.js: Lab file is truncated");
   fs::remove(blob);
   EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 404);
+  fs::create_directories(blob);
+  EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 404);
+}
+
+TEST(LabScheme, RequestPathAndTheMissingStore) {
+  struct Case {
+    const char* uri;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"ovxlab://localhost/7/index.html", "/7/index.html"},
+      {"ovxlab://localhost/7/app.js?example_id=3", "/7/app.js"},
+      {"ovxlab://localhost/7/a%20b.css#top", "/7/a%20b.css"},
+      {"ovxlab://localhost", "/"},
+      {"ovxlab://localhost?x=1", "/"},
+      {"ovxlab://localhost/", "/"},
+      {"http://ovxlab.localhost/7/", "/7/"},
+      {"ovxlab://localhost//7/x", "//7/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lab_request_path(c.uri), c.path) << c.uri;
+
+  auto none = answer_lab_request(nullptr, "GET", "ovxlab://localhost/7/");
+  EXPECT_EQ(none.status, 503);
+  EXPECT_TRUE(none.headers.empty());
+  EXPECT_TRUE(none.body.empty());
+  testing::TempDir t;
+  auto store = std::make_shared<DuzivevLabs>(t.path());
+  ASSERT_TRUE(testing::put_lab(*store, 7, {{"index.html", {"<p>"}}}));
+  auto page = answer_lab_request(store, "GET", "ovxlab://localhost/7?example_id=1");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<p>");
+  EXPECT_EQ(answer_lab_request(store, "GET", "ovxlab://localhost").status, 404);
+}
+
+TEST(LabBlobFile, SplitsNonceFromTheRestWhateverTheSize) {
+  testing::TempDir t;
+  for (std::size_t size : {0u, 5u, 12u, 13u, 28u, 4095u, 4096u, 70000u, 300000u}) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 31 + 7);
+    ASSERT_TRUE(atomic_write(t / "b", data));
+    auto blob = read_split_blob(t / "b", 12);
+    ASSERT_TRUE(blob) << size;
+    EXPECT_EQ(blob->nonce, data.substr(0, 12)) << size;
+    EXPECT_EQ(blob->body, size > 12 ? data.substr(12) : "") << size;
+  }
+  EXPECT_EQ(read_split_blob(t / "none", 12).error(), ENOENT);
 }
 
 }  // namespace

@@ -55,7 +55,43 @@ function defaultCommands(state) {
       return null;
     },
     'plugin:resources|close': () => null,
+    // Updater: `state.update` is the offer (null for none); `state.download` lists the events
+    // streamed through the channel, `state.installError` fails the install.
+    'plugin:updater|check': () => state.update,
+    'plugin:updater|download_and_install': async ({ onEvent }, _state, page) => {
+      const id = Number(String(onEvent).split(':')[1]);
+      const events = state.download;
+      for (let i = 0; i < events.length; i++) await deliver(page, id, { index: i, message: events[i] });
+      await deliver(page, id, { index: events.length, end: true });
+      if (state.installError) throw state.installError;
+      return null;
+    },
+    'plugin:process|restart': () => {
+      state.restarts++;
+      return null;
+    },
+    // Downloads folder: files kept in `state.downloads` by name.
+    save_to_downloads: ({ fileName, base64Data }) => {
+      state.downloads.set(fileName, Buffer.from(base64Data, 'base64'));
+      return `/home/learner/Downloads/${fileName}`;
+    },
+    show_in_folder: ({ path }) => {
+      state.shown.push(path);
+      return null;
+    },
+    // Cache files of the native side, by key.
+    save_cache_to_file: ({ key, value }) => void state.cacheFiles.set(key, value),
+    load_cache_from_file: ({ key }) => state.cacheFiles.get(key) ?? null,
+    delete_cache_file: ({ key }) => void state.cacheFiles.delete(key),
+    get_all_cache_keys: () => [...state.cacheFiles.keys()],
+    find_cached_image: () => null,
+    get_all_projects: () => [],
+    duzivev_lab_list: () => [],
   };
+}
+
+function deliver(page, id, frame) {
+  return page.evaluate(([i, f]) => window.__TAMSKET_STANDIN__.callback(i, f), [id, frame]);
 }
 
 /**
@@ -63,7 +99,16 @@ function defaultCommands(state) {
  * the result or throws the error text. Unknown names reject as the shell does.
  */
 export async function installBridge(page, { commands = {} } = {}) {
-  const state = { fullscreen: false };
+  const state = {
+    fullscreen: false,
+    update: null,
+    download: [],
+    installError: null,
+    restarts: 0,
+    downloads: new Map(),
+    shown: [],
+    cacheFiles: new Map(),
+  };
   const calls = [];
   const table = { ...defaultCommands(state), ...(await createSqlPlugin()), ...commands };
   await page.exposeFunction(relayName, async (cmd, argsText) => {
@@ -72,7 +117,7 @@ export async function installBridge(page, { commands = {} } = {}) {
     const body = table[cmd];
     if (!body) return JSON.stringify({ err: `Command ${cmd} not found` });
     try {
-      return JSON.stringify({ ok: (await body(args, state)) ?? null });
+      return JSON.stringify({ ok: (await body(args, state, page)) ?? null });
     } catch (e) {
       return JSON.stringify({ err: typeof e === 'string' ? e : String(e?.message ?? e) });
     }

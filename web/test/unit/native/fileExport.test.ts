@@ -1,0 +1,67 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { installTestBridge, type TestBridge } from '../support/bridge';
+import { exportFile, reportFileName, reportSlug } from '@/lib/native/fileExport';
+
+describe('report file names', () => {
+  it.each([
+    ['Campus Drive 2026', 'campus-drive-2026'],
+    ['  Spaces   inside  ', 'spaces-inside'],
+    ['A/B: C & D!', 'ab-c-d'],
+    ['keep_under-score', 'keep_under-score'],
+    ['Élève Ünïcode', 'élève-ünïcode'],
+    ['?!*', 'report'],
+    ['', 'report'],
+  ])('%j -> %j', (title, slug) => {
+    expect(reportSlug(title)).toBe(slug);
+  });
+
+  it('joins prefix, slug, date and extension', () => {
+    expect(reportFileName('Q3 Review', 'pdf', new Date(2026, 0, 5))).toBe('placement-report-q3-review-2026-01-05.pdf');
+  });
+});
+
+describe('export inside the shell', () => {
+  let bridge: TestBridge;
+  let notify: ReturnType<typeof vi.fn>;
+  beforeEach(async () => {
+    notify = vi.fn();
+    bridge = await installTestBridge(
+      {
+        save_to_downloads: ({ fileName }: any) => `/home/u/Downloads/${fileName.replace('.pdf', ' (2).pdf')}`,
+        show_in_folder: () => null,
+      },
+      { sql: false },
+    );
+  });
+
+  it('sends the bytes as bare base64 and offers to show the folder', async () => {
+    const bytes = new Uint8Array([0, 1, 2, 250, 255]);
+    const saved = await exportFile(new Blob([bytes], { type: 'application/pdf' }), 'r.pdf', notify);
+    expect(saved).toBe('/home/u/Downloads/r (2).pdf');
+    const { args } = bridge.callsOf('save_to_downloads')[0];
+    expect(args).toEqual({ fileName: 'r.pdf', base64Data: Buffer.from(bytes).toString('base64') });
+    expect(notify).toHaveBeenCalledTimes(1);
+    const [type, message, options] = notify.mock.calls[0];
+    expect([type, message, options.action.label]).toEqual(['success', 'Saved r (2).pdf to Downloads.', 'Show in folder']);
+    options.action.onClick();
+    await vi.waitFor(() => expect(bridge.callsOf('show_in_folder')).toHaveLength(1));
+    expect(bridge.callsOf('show_in_folder')[0].args).toEqual({ path: '/home/u/Downloads/r (2).pdf' });
+  });
+
+  it('a folder that cannot be shown is reported', async () => {
+    bridge.commands.show_in_folder = () => {
+      throw 'no opener';
+    };
+    await exportFile(new Blob(['x']), 'r.pdf', notify);
+    notify.mock.calls[0][2].action.onClick();
+    await vi.waitFor(() => expect(notify).toHaveBeenCalledWith('error', "Couldn't open the Downloads folder."));
+  });
+
+  it('a refused save is shown and rejects', async () => {
+    bridge.commands.save_to_downloads = () => {
+      throw "That kind of file can't be saved.";
+    };
+    await expect(exportFile(new Blob(['x']), 'r.exe', notify)).rejects.toBe("That kind of file can't be saved.");
+    expect(notify).toHaveBeenCalledWith('error', "That kind of file can't be saved.");
+  });
+});
