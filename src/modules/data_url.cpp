@@ -1,5 +1,7 @@
 #include "modules/data_url.hpp"
 
+#include "support/fs.hpp"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -37,20 +39,7 @@ Result<std::string> read_regular_file(const char* path) {
     ::close(fd);
     return fail(std::string(kNotARegularFile));
   }
-  std::string out;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto e = last_os_error();
-      ::close(fd);
-      return std::unexpected(e);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  auto out = read_fd_to_end(fd);
   ::close(fd);
   return out;
 }

@@ -22,4 +22,7 @@ Result<void> create_dir_all(const std::filesystem::path& path);
 // Reads a whole regular file.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// Reads an open descriptor to its end (it stays open); sized from fstat when it is a file.
+Result<std::string> read_fd_to_end(int fd);
+
 }  // namespace tamsket
