@@ -1,0 +1,69 @@
+// The sign-in request and token handling shared by the sign-in page.
+import type { AxiosInstance } from 'axios';
+import { apiBase } from '@/lib/config';
+import { authorisedHttpClient, httpClient } from '@/lib/api/clients';
+import { safeRedirectPath } from '@/lib/routing/guard';
+import { clearAuthToken, decodeTokenPayload, setAuthToken, tokenExpiry } from './tokenStore';
+import { desktopClientHeader } from './desktopClient';
+
+export type SignInResult =
+  | { kind: 'signed_in'; user: Record<string, unknown>; token: string }
+  | { kind: 'bad_token' }
+  | { kind: 'error'; message: string | null };
+
+export async function requestSignIn(
+  identity: string,
+  password: string,
+  client: AxiosInstance = authorisedHttpClient,
+): Promise<SignInResult> {
+  try {
+    const res = await client.post(
+      `${apiBase}/auth/login`,
+      { identity, password },
+      { headers: { 'Content-Type': 'application/json', ...desktopClientHeader() } },
+    );
+    if (res.status === 204) {
+      return { kind: 'error', message: 'Login failed: Server returned empty response. Please check CORS configuration.' };
+    }
+    const token = (res.data as { token?: unknown } | null)?.token;
+    const user = typeof token === 'string' ? decodeTokenPayload(token) : null;
+    if (typeof token !== 'string' || !user) {
+      clearAuthToken();
+      return { kind: 'bad_token' };
+    }
+    setAuthToken(token, tokenExpiry(token));
+    return { kind: 'signed_in', user, token };
+  } catch (e) {
+    const status = (e as { response?: { status?: number } }).response?.status;
+    if (status === undefined) return { kind: 'error', message: null };
+    if (status === 404) return { kind: 'error', message: 'User with this Email does not exist.' };
+    if (status === 401) return { kind: 'error', message: 'Password is incorrect. Please try again.' };
+    return { kind: 'error', message: 'An unexpected error occurred. Please try again later.' };
+  }
+}
+
+/** Where to go after signing in: a same-interface "redirect" path, else the role's area. */
+export function afterSignInPath(redirect: unknown, roleId: unknown): string {
+  const target = safeRedirectPath(Array.isArray(redirect) ? redirect[0] : redirect);
+  if (target) return target;
+  return Number(roleId) === 3 ? '/app' : '/panel';
+}
+
+/** Staff permission table for roles 6 and above (not 100); failures leave userData as it is. */
+export async function fetchIssuedCertificates(
+  user: Record<string, unknown>,
+  token: string,
+  client: AxiosInstance = httpClient,
+): Promise<unknown | null> {
+  const role = Number(user.role_id);
+  if (!(role >= 6) || role === 100) return null;
+  try {
+    const res = await client.get(`${apiBase}/employee/certificate/${encodeURIComponent(String(user.user_id))}`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
+    const text = (res.data as { data?: { issued_certificates?: unknown } })?.data?.issued_certificates;
+    return typeof text === 'string' ? JSON.parse(text) : null;
+  } catch {
+    return null;
+  }
+}
