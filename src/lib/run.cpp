@@ -98,6 +98,8 @@ void run() {
 #endif
   options.schemes.emplace_back(std::string(config::kLabScheme), on_lab_request);
   options.setup = setup_hook;
+  // Session programs and shells must not outlive the window.
+  options.teardown = [](shell::Shell& shell) { shutdown_services(shell); };
   options.commands = make_command_table();
   AppContext context = build_context();
   int code = shell::Shell::run(std::move(options), std::move(context));

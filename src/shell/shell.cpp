@@ -413,6 +413,7 @@ int Shell::run(ShellOptions options, AppContext context) {
   char* argv[] = {prog, nullptr};
   int status = g_application_run(G_APPLICATION(impl.gapp), 1, argv);
   int code = impl.exit_code != 0 ? impl.exit_code : status;
+  if (impl.options.teardown) impl.options.teardown(*shell);
   std::fflush(stdout);
   std::fflush(stderr);
   if (impl.restart) {

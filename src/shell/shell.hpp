@@ -44,6 +44,8 @@ struct ShellOptions {
   std::optional<SecondStartCallback> single_instance;
   std::vector<std::pair<std::string, AsyncSchemeHandler>> schemes;
   SetupHook setup;
+  // Runs once the window loop has ended, before the process exits.
+  std::function<void(Shell&)> teardown;
   std::optional<CommandTable> commands;
 };
 
