@@ -1,0 +1,76 @@
+// The interface's single online/offline state. It follows the browser's flag and never probes
+// the network.
+import { notify } from './notices';
+
+type Listener = (online: boolean) => void;
+export const connectivityPollMs = 30_000;
+
+export class ConnectivityMonitor {
+  #online: boolean;
+  #listeners = new Set<Listener>();
+  #timer: ReturnType<typeof setInterval> | undefined;
+  // "back online" and "offline" notices alternate: each at most once per change of state
+  #lastNotice: 'online' | 'offline' | null = null;
+  #onOnline = () => this.report(true);
+  #onOffline = () => this.report(false);
+
+  constructor() {
+    this.#online = typeof navigator === 'undefined' ? true : navigator.onLine;
+    if (typeof window !== 'undefined') {
+      window.addEventListener('online', this.#onOnline);
+      // the browser's own event, and the name the interface raises itself
+      window.addEventListener('offline', this.#onOffline);
+      window.addEventListener('duzivev', this.#onOffline);
+      this.#timer = setInterval(() => {
+        const flag = navigator.onLine;
+        if (flag !== this.#online) this.report(flag);
+      }, connectivityPollMs);
+    }
+  }
+
+  isOnline(): boolean {
+    return this.#online;
+  }
+
+  subscribe(listener: Listener): () => void {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
+  }
+
+  forceCheck(): boolean {
+    const flag = typeof navigator === 'undefined' ? true : navigator.onLine;
+    if (flag !== this.#online) this.report(flag);
+    return this.#online;
+  }
+
+  report(online: boolean): void {
+    if (online && !this.#online) {
+      this.#online = true;
+      if (this.#lastNotice !== 'online') notify('success', '🌐 Back online! Syncing data...');
+      this.#lastNotice = 'online';
+    } else if (!online && this.#online) {
+      this.#online = false;
+      if (this.#lastNotice !== 'offline') notify('warning', '📡 You are offline. Showing cached data.');
+      this.#lastNotice = 'offline';
+    }
+    for (const l of [...this.#listeners]) {
+      try {
+        l(online);
+      } catch (e) {
+        console.error('[Cache] connectivity listener failed:', e);
+      }
+    }
+  }
+
+  dispose(): void {
+    if (this.#timer) clearInterval(this.#timer);
+    if (typeof window !== 'undefined') {
+      window.removeEventListener('online', this.#onOnline);
+      window.removeEventListener('offline', this.#onOffline);
+      window.removeEventListener('duzivev', this.#onOffline);
+    }
+    this.#listeners.clear();
+  }
+}
+
+export const connectivity = new ConnectivityMonitor();
