@@ -60,6 +60,20 @@ class BundledCompilers {
 
   std::filesystem::path ready_marker(std::string_view key) const { return compilers_dir_ / fmt_marker(key); }
 
+  // compiler-downloads/{key}.{extension}
+  std::filesystem::path archive_path(std::string_view key, ArchiveFormat format) const;
+
+  // Fetches the row's archive to `archive`, resuming a partial file with a Range request,
+  // with progress events; succeeds only with a file whose SHA-256 is the row's digest.
+  Result<void> download_file(const CompilerInfo& info, const std::filesystem::path& archive) const;
+
+  // Unpacks into bundled-compilers/{key}.tmp, checks for the row's executable, then replaces
+  // bundled-compilers/{key}. Entries that would land outside the folder are skipped.
+  Result<void> extract_archive(const std::filesystem::path& archive, std::string_view key,
+                               const CompilerInfo& info) const;
+  // A readable ZIP with at least one entry.
+  static Result<void> validate_zip_archive(const std::filesystem::path& archive);
+
   // A progress object on both event names (underscore name first); never fails.
   void emit_progress_detailed(std::string_view stage, std::string_view message, std::uint64_t progress,
                               std::string_view current_compiler) const;
