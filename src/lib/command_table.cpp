@@ -1,3 +1,4 @@
+#include "commands/compiler.hpp"
 #include "commands/compiler_run.hpp"
 #include "commands/existing.hpp"
 #include "commands/filesystem.hpp"
@@ -11,6 +12,7 @@ namespace tamsket {
 CommandTable make_command_table() {
   CommandTable table;
   commands::register_existing_commands(table);
+  commands::register_compiler_commands(table);
   commands::register_labs_commands(table);
   commands::register_filesystem_commands(table);
   commands::register_tests_commands(table);

@@ -74,6 +74,20 @@ class BundledCompilers {
   // A readable ZIP with at least one entry.
   static Result<void> validate_zip_archive(const std::filesystem::path& archive);
 
+  // Installs the language's toolchain on demand: readiness check, download, extraction,
+  // post-install step, ready marker, final check, with progress events throughout. One
+  // install per install key runs in the process at a time; a caller arriving while one runs
+  // waits for it and gets its outcome.
+  Result<void> download_compiler(Language language) const;
+
+  // Writes php.ini into the first writable of php/, php/etc/, php/lib/. Never fails.
+  void configure_php() const;
+  // pip bootstrap (digest-checked before it runs), pip upgrade, the packages, the import check.
+  Result<void> install_python_ml_libraries(Language language) const;
+  // A path file's text with the site import enabled (LF line ends, no final LF).
+  static std::string enable_site_import(std::string_view text);
+  static const std::string_view kPhpIni;
+
   // A progress object on both event names (underscore name first); never fails.
   void emit_progress_detailed(std::string_view stage, std::string_view message, std::uint64_t progress,
                               std::string_view current_compiler) const;
