@@ -20,6 +20,8 @@ Result<Json> parse_json(std::string_view text, int max_depth) {
     return Json::parse(text.begin(), text.end(), limit);
   } catch (const Json::parse_error& e) {
     return fail(e.what());
+  } catch (const Json::out_of_range& e) {  // a number too large for a double
+    return fail(e.what());
   } catch (const std::runtime_error&) {
     if (too_deep) return fail("recursion limit exceeded");
     throw;

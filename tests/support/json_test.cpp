@@ -15,6 +15,14 @@ TEST(Json, ParseLimitsDepth) {
   EXPECT_FALSE(parse_json("{\"a\":"));
 }
 
+TEST(Json, NumberOutOfRangeIsAnErrorNotAThrow) {
+  for (const char* text : {"1e99999", "[-1e400]", R"({"a":9999999999999999999099999999999e99099999})"}) {
+    auto v = parse_json(text);
+    ASSERT_FALSE(v) << text;
+    EXPECT_NE(v.error().message.find("number overflow"), std::string::npos) << v.error().message;
+  }
+}
+
 TEST(Json, UntypedObjectsKeepByteOrderAndNumberKinds) {
   auto v = parse_json(R"({"z":1,"a":[1.0,1e2,-3],"B":null})");
   ASSERT_TRUE(v);
