@@ -69,6 +69,40 @@ Result<fs::path> make_java_run_dir(const FileSystem& files, const std::string& f
   return dir;
 }
 
+enum class Toolchain { Ready, Installed };
+
+// A missing toolchain is announced, then installed.
+Result<Toolchain> ensure_toolchain(AppHandle& app, BundledCompilers& compilers, Language language,
+                                   std::string_view language_text) {
+  if (compilers.is_compiler_ready(language)) return Toolchain::Ready;
+  emit_language_progress(app, language_text,
+                         fmt::format("{} compiler not found, starting download...", install_key(language)), 0,
+                         "checking");
+  if (auto installed = install_toolchain(compilers, language); !installed) return std::unexpected(installed.error());
+  return Toolchain::Installed;
+}
+
+struct RunSource {
+  fs::path folder;  // where the compiled program goes
+  fs::path source;
+};
+
+// Writes a run's source into the work folder; the error is the command's text.
+std::expected<RunSource, std::string> write_run_source(const FileSystem& files, Language language,
+                                                       const std::string& file_id, const std::string& code) {
+  fs::path folder = files.work_dir();
+  std::string source_name = source_file_name(language, file_id);
+  if (language == Language::Java) {
+    auto dir = make_java_run_dir(files, file_id);
+    if (!dir) return std::unexpected(fmt::format("Failed to write source file: {}", dir.error().message));
+    folder = *dir;
+    source_name = file_id + "/Main.java";
+  }
+  if (auto written = files.write_file(source_name, code); !written)
+    return std::unexpected(fmt::format("Failed to write source file: {}", written.error().message));
+  return RunSource{std::move(folder), files.work_dir() / source_name};
+}
+
 // Removes a one-shot run's files however the run ends.
 class RunFiles {
  public:
@@ -110,13 +144,12 @@ CommandResult run_code(const Args& args) {
 
   auto compilers = BundledCompilers::create(app);
   if (!compilers) return err_text(fmt::format("Failed to initialize compilers: {}", compilers.error().message));
-  if (!compilers->is_compiler_ready(*language)) {
-    emit_language_progress(app, *language_text, fmt::format("{} compiler not found, starting download...", key), 0,
-                           "checking");
-    if (auto installed = install_toolchain(*compilers, *language); !installed)
-      return err_text(fmt::format(
-          "{} compiler could not be downloaded: {}. Please check your internet connection and try again.", key,
-          installed.error().message));
+  auto toolchain = ensure_toolchain(app, *compilers, *language, *language_text);
+  if (!toolchain)
+    return err_text(
+        fmt::format("{} compiler could not be downloaded: {}. Please check your internet connection and try again.",
+                    key, toolchain.error().message));
+  if (*toolchain == Toolchain::Installed) {
     if (!compilers->is_compiler_ready(*language))
       return err_text(fmt::format("{} compiler download completed but verification failed. Please try again.", key));
     emit_language_progress(app, *language_text, fmt::format("{} compiler installed successfully!", key), 100,
@@ -126,19 +159,10 @@ CommandResult run_code(const Args& args) {
   auto files = FileSystem::create();
   if (!files) return err_text(fmt::format("Failed to initialize filesystem: {}", files.error().message));
   const std::string file_id = uuid_v4();
-
-  fs::path folder = files->work_dir();
-  std::string source_name = source_file_name(*language, file_id);
-  if (*language == Language::Java) {
-    auto dir = make_java_run_dir(*files, file_id);
-    if (!dir) return err_text(fmt::format("Failed to write source file: {}", dir.error().message));
-    folder = *dir;
-    source_name = file_id + "/Main.java";
-  }
   RunFiles cleanup(*files, *language, file_id);
-  if (auto written = files->write_file(source_name, *code); !written)
-    return err_text(fmt::format("Failed to write source file: {}", written.error().message));
-  const fs::path source = files->work_dir() / source_name;
+  auto written = write_run_source(*files, *language, file_id, *code);
+  if (!written) return err_text(written.error());
+  const auto& [folder, source] = *written;
   const fs::path executable = files->work_dir() / file_id;
 
   const auto compiled = [](Result<std::string> r) -> std::optional<std::string> {
@@ -193,29 +217,15 @@ CommandResult run_code_interactive(const Args& args) {
 
   auto compilers = BundledCompilers::create(app);
   if (!compilers) return err_text(fmt::format("Failed to initialize compilers: {}", compilers.error().message));
-  if (!compilers->is_compiler_ready(*language)) {
-    emit_language_progress(app, *language_text,
-                           fmt::format("{} compiler not found, starting download...", install_key(*language)), 0,
-                           "checking");
-    if (auto installed = install_toolchain(*compilers, *language); !installed)
-      return err_text(fmt::format("Failed to install compiler: {}", installed.error().message));
-  }
+  if (auto toolchain = ensure_toolchain(app, *compilers, *language, *language_text); !toolchain)
+    return err_text(fmt::format("Failed to install compiler: {}", toolchain.error().message));
 
   auto files = FileSystem::create();
   if (!files) return err_text(fmt::format("Failed to initialize filesystem: {}", files.error().message));
   const std::string file_id = uuid_v4();
-
-  fs::path folder = files->work_dir();
-  std::string source_name = source_file_name(*language, file_id);
-  if (*language == Language::Java) {
-    auto dir = make_java_run_dir(*files, file_id);
-    if (!dir) return err_text(fmt::format("Failed to write source file: {}", dir.error().message));
-    folder = *dir;
-    source_name = file_id + "/Main.java";
-  }
-  if (auto written = files->write_file(source_name, *code); !written)
-    return err_text(fmt::format("Failed to write source file: {}", written.error().message));
-  const fs::path source = files->work_dir() / source_name;
+  auto written = write_run_source(*files, *language, file_id, *code);
+  if (!written) return err_text(written.error());
+  const auto& [folder, source] = *written;
 
   fs::path target = source;
   const auto compile_failed = [](const Error& e) { return err_text(fmt::format("Compilation failed: {}", e.message)); };

@@ -74,7 +74,7 @@ Result<void> create_dir_all(const std::filesystem::path& path) {
   return std::unexpected(os_error(e));
 }
 
-Result<std::string> read_fd_to_end(int fd) {
+std::expected<std::string, int> read_fd_to_end_errno(int fd) {
   std::string out;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
@@ -83,12 +83,18 @@ Result<std::string> read_fd_to_end(int fd) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(last_os_error());
+      return std::unexpected(errno);
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;
+}
+
+Result<std::string> read_fd_to_end(int fd) {
+  auto out = read_fd_to_end_errno(fd);
+  if (!out) return std::unexpected(os_error(out.error()));
+  return std::move(*out);
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <filesystem>
 #include <string_view>
 
@@ -24,5 +25,8 @@ Result<std::string> read_file(const std::filesystem::path& path);
 
 // Reads an open descriptor to its end (it stays open); sized from fstat when it is a file.
 Result<std::string> read_fd_to_end(int fd);
+
+// The same, keeping the errno of a failure for callers that act on it.
+std::expected<std::string, int> read_fd_to_end_errno(int fd);
 
 }  // namespace tamsket
