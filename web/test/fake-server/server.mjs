@@ -2,6 +2,7 @@
 import http from 'node:http';
 import crypto from 'node:crypto';
 import { users } from './fixtures.mjs';
+import { createIdeWebsite, ideRoutes } from './ide.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -37,8 +38,9 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes() {
+function defaultRoutes(ide) {
   return {
+    ...ideRoutes(ide, tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
       const user = users.find((u) => u.email === body?.identity);
@@ -79,7 +81,8 @@ function match(routes, method, pathname) {
 }
 
 export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
-  const routes = defaultRoutes();
+  const ide = createIdeWebsite();
+  const routes = defaultRoutes(ide);
   const log = [];
   let down = false;
 
@@ -125,6 +128,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     origin: `http://${host}:${bound}`,
     apiBase: `http://${host}:${bound}/api/v1`,
     log,
+    /** The website's IDE projects. */
+    ide,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;
