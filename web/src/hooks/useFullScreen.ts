@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { currentWindowLabel, invoke, isNativeShell } from '@/lib/native/shell';
+import { currentWindowLabel, invoke, isNativeShell } from '@/lib/native/bridge';
 
 /**
  * Full screen of the window inside the native shell (window plug-in), of the document outside.

@@ -5,7 +5,7 @@ import { toggleSidebar } from '@/store/themeConfigSlice';
 import HomeLink from '@/components/HomeLink';
 import PasswordDialog from '@/components/PasswordDialog';
 import CertificatesDialog from '@/components/CertificatesDialog';
-import { aiAvailable, duzivevPrepAvailable } from '@/lib/native/shell';
+import { aiAvailable, duzivevPrepAvailable } from '@/lib/native/probes';
 import UserMenu from './UserMenu';
 import { useDirectionFromLanguage } from './useDirection';
 import { useSignOut } from './useSignOut';

@@ -1,6 +1,6 @@
 import { useRouter } from 'next/router';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { duzivevPrepAvailable } from '@/lib/native/shell';
+import { duzivevPrepAvailable } from '@/lib/native/probes';
 import { useAppSelector } from '@/store/hooks';
 
 function useOffline() {

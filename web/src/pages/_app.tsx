@@ -9,9 +9,13 @@ import { makeStore } from '@/store';
 import { makeQueryClient } from '@/lib/queryClient';
 import { initI18n } from '@/lib/i18n';
 import ErrorBoundary from '@/components/ErrorBoundary';
-import { ToastProvider } from '@/components/Toast';
+import { ToastProvider, useToast } from '@/components/Toast';
 import DefaultLayout from '@/layouts/DefaultLayout';
-import { useRouteGuard } from '@/lib/routing/useRouteGuard';
+import { installInterceptors } from '@/lib/api/install';
+import { Startup } from '@/lib/startup/Startup';
+import CacheUpdateNotice from '@/lib/cache/CacheUpdateNotice';
+import UpdateChecker from '@/lib/native/UpdateChecker';
+import { useRouter } from 'next/router';
 import '@/styles/globals.css';
 
 // Loading order before the first render.
@@ -28,13 +32,15 @@ if (typeof Promise.withResolvers !== 'function') {
   console.log('[Polyfill] Added Promise.withResolvers');
 }
 const i18n = initI18n();
+installInterceptors();
 
 type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) => ReactNode };
 
-/** Start-up work that runs once the store is ready. */
-function Startup({ children }: { children: ReactNode }) {
-  useRouteGuard();
-  return <>{children}</>;
+/** The update offer, checked 5 s after start and every 30 minutes. */
+function Updates() {
+  const router = useRouter();
+  const { showToast } = useToast();
+  return <UpdateChecker checkOnMount checkInterval={1_800_000} pathname={router.pathname} notify={(type, message, options) => showToast(type, message, options)} />;
 }
 
 export default function App({ Component, pageProps }: AppProps) {
@@ -54,6 +60,8 @@ export default function App({ Component, pageProps }: AppProps) {
                   <title>Tamsket</title>
                 </Head>
                 <Startup>{getLayout(<Page {...pageProps} />)}</Startup>
+                <CacheUpdateNotice />
+                <Updates />
               </ToastProvider>
             </ErrorBoundary>
           </QueryClientProvider>

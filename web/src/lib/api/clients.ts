@@ -1,5 +1,5 @@
-// The request clients every page uses. The response cache and offline queue sit on these same
-// instances and are installed by their own module.
+// The request clients every page uses. The response cache sits on these same instances; see
+// install.ts for the order in which the interceptors go on.
 import axios, { AxiosHeaders, type InternalAxiosRequestConfig } from 'axios';
 import { getAuthToken } from '@/lib/session/tokenStore';
 import { isPlatformAddress } from './origin';
@@ -65,5 +65,14 @@ export function attachBearer(config: InternalAxiosRequestConfig): InternalAxiosR
   return config;
 }
 
-httpClient.interceptors.request.use(fixAuthorization);
+// The token step exists before the cache layer is added, so the cache layer sees requests first.
 authorisedHttpClient.interceptors.request.use(attachBearer);
+
+let fixerInstalled = false;
+
+/** Puts the fixer on the default client once; added after the cache layer, it runs before it. */
+export function installAuthorizationFixer(): void {
+  if (fixerInstalled) return;
+  fixerInstalled = true;
+  httpClient.interceptors.request.use(fixAuthorization);
+}

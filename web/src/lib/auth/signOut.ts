@@ -1,7 +1,7 @@
 // Sign-out operations the layouts' menus call.
 import { apiBase } from '@/lib/config';
 import { clearAuthToken, getAuthToken } from './token';
-import { duzivevPrepAvailable } from '@/lib/native/shell';
+import { duzivevPrepAvailable } from '@/lib/native/probes';
 
 export interface SignOutDeps {
   clearUser: () => void;

@@ -184,6 +184,18 @@ export class SqliteCache {
     }
   }
 
+  /** The user's stored GET answers that are past their time to live (the file is opened first). */
+  async staleEntries(owner: Owner = this.owner()): Promise<CacheEntry[]> {
+    if (!owner.userId) return [];
+    try {
+      await this.db();
+    } catch (e) {
+      console.error('[Cache] cache.db not available:', e);
+    }
+    const now = this.now();
+    return [...this.memory.values()].filter((e) => e.userId === owner.userId && e.method === 'GET' && !isFresh(e, now));
+  }
+
   async has(url: string, method = 'GET'): Promise<boolean> {
     return (await this.get(url, method)) !== null;
   }

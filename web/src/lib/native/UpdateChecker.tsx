@@ -49,7 +49,7 @@ export default function UpdateChecker({ checkOnMount = true, checkInterval = 0, 
         notifyRef.current('success', 'You are running the latest version');
       }
     } catch (e) {
-      console.error('Update check failed:', e);
+      console.warn('Update check failed:', e);
       if (!silent) notifyRef.current('error', `Failed to check for updates: ${failureText(e)}`);
     }
   }, []);

@@ -29,6 +29,15 @@ export function hasBridge(): boolean {
   return Boolean(bridgeGlobal());
 }
 
+/** The app's own URI scheme, as the shell serves the interface. */
+export const appScheme = 'tamsket:';
+
+/** Inside the desktop program: the bridge global, the optional global API object, or the app scheme. */
+export function isNativeShell(): boolean {
+  if (typeof window === 'undefined') return false;
+  return Boolean(hasBridge() || (window as any).__TAMSKET__ || window.location.protocol === appScheme);
+}
+
 /** The bridge itself; outside the shell there is none and this throws. */
 export function internals(): BridgeInternals {
   const b = bridgeGlobal();

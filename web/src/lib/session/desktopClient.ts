@@ -1,4 +1,4 @@
-import { isNativeShell } from '@/lib/native/shell';
+import { isNativeShell } from '@/lib/native/bridge';
 
 /** Marks sign-in and session-sync requests sent from the desktop program. */
 export function desktopClientHeader(): Record<string, string> {

@@ -1,9 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AxiosAdapter, InternalAxiosRequestConfig } from 'axios';
-import { authorisedHttpClient, httpClient } from '@/lib/api/clients';
+import { authorisedHttpClient, httpClient, installAuthorizationFixer } from '@/lib/api/clients';
 import { clearAuthToken, setAuthToken } from '@/lib/session/tokenStore';
 
 const TOKEN = 'h.eyJ1c2VyX2lkIjo3fQ.s';
+
+installAuthorizationFixer();
 
 // Captures what would leave after the interceptors ran.
 function capture() {

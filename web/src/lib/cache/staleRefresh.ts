@@ -1,0 +1,18 @@
+// Back online: ask the server again for the signed-in user's stale answers. The responses pass
+// the cache layer of `client`, which stores them.
+import type { AxiosInstance } from 'axios';
+import { apiBase, siteOrigin } from '../config';
+import { inCacheScope } from './key';
+import type { SqliteCache } from './sqliteCache';
+
+export async function refreshStaleEntries(client: AxiosInstance, cache: SqliteCache, api = apiBase, site = siteOrigin): Promise<number> {
+  const entries = await cache.staleEntries();
+  // pseudo-addresses of the stores' own snapshots are not server addresses
+  const due = entries.filter((e) => /^https?:\/\//i.test(e.url) && inCacheScope(e.url, api, site));
+  await Promise.all(
+    due.map((e) =>
+      client.get(e.url, { __isBackgroundRefresh__: true, __skipCacheCheck__: true } as Parameters<AxiosInstance['get']>[1]).catch(() => {}),
+    ),
+  );
+  return due.length;
+}
