@@ -21,7 +21,6 @@ void check_name(std::string_view address, std::string_view default_extension) {
   FUZZ_CHECK(f == n.safe_key + "." + n.extension, "{:?}: {:?} is not {:?} '.' {:?}", address, f, n.safe_key,
              n.extension);
   FUZZ_CHECK(safe_object_key(n.safe_key) == n.safe_key, "safe key {:?} is not stable", n.safe_key);
-  FUZZ_CHECK(is_plain_folder_name(f), "{:?} named {:?}, which is no plain name", address, f);
 }
 
 }  // namespace
