@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { apiBase } from '@/lib/config';
 import { getAuthToken } from '@/lib/auth/token';
+import { httpClient } from '@/lib/api/clients';
 import { useToast } from './Toast';
 
 interface Certificate {
@@ -31,15 +32,16 @@ export default function CertificatesDialog({ onClose }: { onClose: () => void })
     let live = true;
     (async () => {
       try {
-        const res = await fetch(`${apiBase}/certificate/list`, { headers: { Authorization: `Bearer ${getAuthToken() ?? ''}` } });
-        const body = await res.json().catch(() => null);
-        if (res.status === 200 && Array.isArray(body?.data)) {
-          if (live) setList(body.data);
+        const res = await httpClient.get(`${apiBase}/certificate/list`, { headers: { Authorization: `Bearer ${getAuthToken() ?? ''}` } });
+        const body = res.data as { data?: unknown } | null;
+        if (Array.isArray(body?.data)) {
+          if (live) setList(body.data as Certificate[]);
           return;
         }
-        showToast('error', typeof body?.message === 'string' ? body.message : 'Could not get certificates');
-      } catch {
         showToast('error', 'Could not get certificates');
+      } catch (e) {
+        const message = (e as { response?: { data?: { message?: unknown } } }).response?.data?.message;
+        showToast('error', typeof message === 'string' ? message : 'Could not get certificates');
       }
       if (live) setList([]);
     })();

@@ -1,6 +1,5 @@
 import { useState } from 'react';
-import { apiBase } from '@/lib/config';
-import { getAuthToken } from '@/lib/auth/token';
+import { changePassword } from '@/lib/session/password';
 import { useAppSelector } from '@/store/hooks';
 import { useToast } from './Toast';
 
@@ -22,32 +21,9 @@ export default function PasswordDialog({ onClose }: { onClose: () => void }) {
   };
 
   const submit = async () => {
-    const error = (m: string) => showToast('error', m);
-    if (!oldPassword.trim() || !newPassword.trim() || !confirmPassword.trim()) return error('All password fields are required'), done();
-    if (newPassword !== confirmPassword) return error('New passwords do not match'), done();
-    if (newPassword.length < 6) return error('New password must be at least 6 characters long'), done();
-    if (newPassword === oldPassword) return error('New password must be different from current password'), done();
     setBusy(true);
-    try {
-      const check = await fetch(`${apiBase}/auth/login`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ identity: user.email, password: oldPassword }),
-      });
-      if (check.status !== 200) {
-        error('Current password is incorrect');
-        return done();
-      }
-      const res = await fetch(`${apiBase}/user/${encodeURIComponent(String(user.user_id ?? ''))}`, {
-        method: 'PATCH',
-        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${getAuthToken() ?? ''}` },
-        body: JSON.stringify({ password: newPassword }),
-      });
-      if (res.status === 200) showToast('success', 'Password updated successfully');
-      else error(res.status === 401 ? 'Current password is incorrect' : 'An error occurred while updating the password');
-    } catch {
-      error('An error occurred while updating the password');
-    }
+    const outcome = await changePassword({ email: user.email, userId: user.user_id, current: oldPassword, next: newPassword, confirm: confirmPassword });
+    showToast(outcome.type, outcome.message);
     done();
   };
 

@@ -1,5 +1,6 @@
 import Link from 'next/link';
 import { useEffect, useState } from 'react';
+import { useOnline } from '@/lib/cache/useOnline';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { toggleSidebar } from '@/store/themeConfigSlice';
 import HomeLink from '@/components/HomeLink';
@@ -9,22 +10,6 @@ import { aiAvailable, duzivevPrepAvailable } from '@/lib/native/probes';
 import UserMenu from './UserMenu';
 import { useDirectionFromLanguage } from './useDirection';
 import { useSignOut } from './useSignOut';
-
-function useOnline() {
-  const [online, setOnline] = useState(true);
-  useEffect(() => {
-    setOnline(navigator.onLine !== false);
-    const on = () => setOnline(true);
-    const off = () => setOnline(false);
-    window.addEventListener('online', on);
-    window.addEventListener('offline', off);
-    return () => {
-      window.removeEventListener('online', on);
-      window.removeEventListener('offline', off);
-    };
-  }, []);
-  return online;
-}
 
 export default function LearnerHeader() {
   const user = useAppSelector((s) => s.userData);

@@ -4,6 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { sapiBase } from '@/lib/config';
 import { getAuthToken, hasAuthToken } from '@/lib/auth/token';
+import { httpClient } from '@/lib/api/clients';
 import { useAppSelector } from '@/store/hooks';
 import { useMounted } from './frame';
 
@@ -16,14 +17,15 @@ export async function checkEnrolment(): Promise<Enrolment> {
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), 15_000);
   try {
-    const res = await fetch(`${sapiBase}/checkIfEnrolled`, {
-      headers: { Authorization: `Bearer ${token}` },
-      signal: controller.signal,
-    });
-    if (res.status === 401 || res.status === 403) return 'login';
-    if (!res.ok) throw new Error(`enrolment check answered ${res.status}`);
-    const body = await res.json();
-    return body?.data === true ? 'yes' : 'no';
+    const res = await httpClient
+      .get(`${sapiBase}/checkIfEnrolled`, { headers: { Authorization: `Bearer ${token}` }, signal: controller.signal })
+      .catch((e: { response?: { status?: number } }) => {
+        const status = e?.response?.status;
+        if (status === 401 || status === 403) return null;
+        throw e;
+      });
+    if (!res) return 'login';
+    return (res.data as { data?: unknown } | null)?.data === true ? 'yes' : 'no';
   } finally {
     clearTimeout(timer);
   }

@@ -8,7 +8,7 @@ import { setUserData, updateUserData } from '@/store/userDataSlice';
 import { withLayout } from '@/layouts/withLayout';
 import { showToast } from '@/components/Toast';
 import { homePath } from '@/lib/session';
-import { afterSignInPath, fetchIssuedCertificates, requestSignIn } from '@/lib/session/signIn';
+import { afterSignInPath, fetchIssuedCertificates, learnerSignedIn, requestSignIn } from '@/lib/session/signIn';
 
 function SignIn() {
   const dispatch = useAppDispatch();
@@ -54,6 +54,7 @@ function SignIn() {
     dispatch(setUserData(result.user));
     void queryClient.invalidateQueries();
     await router.replace(afterSignInPath(router.query.redirect, result.user.role_id));
+    if (Number(result.user.role_id) === 3) void learnerSignedIn(result.user.user_id ?? result.user.id);
     void fetchIssuedCertificates(result.user, result.token).then((issued) => {
       if (issued !== null) dispatch(updateUserData({ issued_certificates: issued }));
     });

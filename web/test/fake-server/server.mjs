@@ -54,6 +54,11 @@ function defaultRoutes(ide) {
       if (!claims) return json(401, { message: 'Unauthorized' });
       return json(200, { updated: false, user: { user_id: claims.user_id }, school: { school_id: claims.school_id } });
     },
+    'PATCH /api/v1/user/:id': (req, body, params) => {
+      const claims = tokenUser(req);
+      if (!claims || String(claims.user_id) !== params.id) return json(401, { message: 'Unauthorized' });
+      return typeof body?.password === 'string' ? json(200, { message: 'Password updated' }) : json(400, { message: 'No password' });
+    },
     'POST /api/v1/auth/logout': (req) => (tokenUser(req) ? json(200, { message: 'ok' }) : json(401, { message: 'Unauthorized' })),
     'GET /api/v1/employee/certificate/:id': (req, body, params) => {
       const user = users.find((u) => String(u.user_id) === params.id);

@@ -1,23 +1,34 @@
 // Sign-out operations the layouts' menus call.
+import type { AxiosInstance } from 'axios';
 import { apiBase } from '@/lib/config';
-import { clearAuthToken, getAuthToken } from './token';
+import { authorisedHttpClient } from '@/lib/api/clients';
+import { cacheManager } from '@/lib/cache/cacheManager';
+import { connectivity } from '@/lib/cache/connectivity';
 import { duzivevPrepAvailable } from '@/lib/native/probes';
+import { clearAuthToken, decodeTokenPayload } from './token';
 
 export interface SignOutDeps {
   clearUser: () => void;
   goToSignIn: () => void;
   toastError: (message: string) => void;
+  client?: AxiosInstance;
+  isOnline?: () => boolean;
+  prepAvailable?: () => Promise<boolean>;
 }
 
-async function postLogout(): Promise<Response> {
-  return fetch(`${apiBase}/auth/logout`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${getAuthToken() ?? ''}` },
-    body: '{}',
-  });
+/** True when the server accepted the sign-out; an error is passed on. */
+async function serverSignOut(client: AxiosInstance): Promise<boolean> {
+  const res = await client.post(`${apiBase}/auth/logout`, {}, { headers: { 'Content-Type': 'application/json' } });
+  return res.status === 200;
 }
 
-function finish(deps: SignOutDeps) {
+async function finish(deps: SignOutDeps) {
+  // the cache belongs to the token's user, so it goes before the token
+  try {
+    await cacheManager.clearUserData();
+  } catch (e) {
+    console.error('[Cache] could not clear the signed-out user\'s data:', e);
+  }
   clearAuthToken();
   deps.clearUser();
   deps.goToSignIn();
@@ -26,8 +37,7 @@ function finish(deps: SignOutDeps) {
 /** Staff header: the server must agree, else the user stays signed in. */
 export async function directSignOut(deps: SignOutDeps): Promise<void> {
   try {
-    const res = await postLogout();
-    if (res.status === 200) return finish(deps);
+    if (await serverSignOut(deps.client ?? authorisedHttpClient)) return finish(deps);
   } catch {
     // reported below
   }
@@ -36,25 +46,25 @@ export async function directSignOut(deps: SignOutDeps): Promise<void> {
 
 /** Learner and lesson headers: like the direct form, but signs out locally when offline preparation allows it. */
 export async function confirmingSignOut(deps: SignOutDeps): Promise<void> {
-  const prep = await offlinePrepAvailable();
-  if (prep && typeof navigator !== 'undefined' && navigator.onLine === false) return finish(deps);
+  const prep = await offlinePrepAvailable(deps.prepAvailable ?? duzivevPrepAvailable);
+  const online = (deps.isOnline ?? (() => connectivity.isOnline()))();
+  if (prep && !online) return finish(deps);
   try {
-    const res = await postLogout();
-    if (res.status === 200) return finish(deps);
-  } catch {
-    if (prep) return finish(deps);
+    if (await serverSignOut(deps.client ?? authorisedHttpClient)) return finish(deps);
+  } catch (e) {
+    if (prep && !(e as { response?: unknown })?.response) return finish(deps);
   }
   deps.toastError('Please try again later');
 }
 
-async function offlinePrepAvailable(): Promise<boolean> {
+async function offlinePrepAvailable(probe: () => Promise<boolean>): Promise<boolean> {
+  let token: string | null = null;
   try {
-    const token = localStorage.getItem('token');
-    const part = token?.split('.')[1];
-    const role = part ? Number(JSON.parse(atob(part.replace(/-/g, '+').replace(/_/g, '/'))).role_id) : 0;
-    if (!(role > 0)) return false;
+    token = localStorage.getItem('token');
   } catch {
     return false;
   }
-  return duzivevPrepAvailable();
+  const role = Number(decodeTokenPayload(token)?.role_id);
+  if (!(role > 0)) return false;
+  return probe();
 }

@@ -5,6 +5,7 @@ import { authorisedHttpClient, httpClient } from '@/lib/api/clients';
 import { safeRedirectPath } from '@/lib/routing/guard';
 import { clearAuthToken, decodeTokenPayload, setAuthToken, tokenExpiry } from './tokenStore';
 import { desktopClientHeader } from './desktopClient';
+import { cacheManager, type CacheManager } from '@/lib/cache/cacheManager';
 
 export type SignInResult =
   | { kind: 'signed_in'; user: Record<string, unknown>; token: string }
@@ -65,5 +66,23 @@ export async function fetchIssuedCertificates(
     return typeof text === 'string' ? JSON.parse(text) : null;
   } catch {
     return null;
+  }
+}
+
+const lastCachedUserKey = 'last_cached_user_id';
+
+/**
+ * A learner's sign-in on a computer where another learner's answers are cached empties the whole
+ * response cache first. The id is written only after the clearing worked, so a failed clear is
+ * tried again at the next sign-in.
+ */
+export async function learnerSignedIn(userId: unknown, manager: CacheManager = cacheManager): Promise<void> {
+  try {
+    const id = String(userId);
+    const last = localStorage.getItem(lastCachedUserKey);
+    if (last && last !== id) await manager.clearAll();
+    localStorage.setItem(lastCachedUserKey, id);
+  } catch (e) {
+    console.error('[Sign-in] could not reset the cache for the new learner:', e);
   }
 }

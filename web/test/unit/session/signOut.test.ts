@@ -1,0 +1,175 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+// @ts-expect-error plain JavaScript test helper
+import { startFakeServer, mintToken } from '../../fake-server/server.mjs';
+// @ts-expect-error plain JavaScript test helper
+import { userByRole } from '../../fake-server/fixtures.mjs';
+
+type Server = Awaited<ReturnType<typeof startFakeServer>>;
+let server: Server;
+let signOut: typeof import('@/lib/auth/signOut');
+let password: typeof import('@/lib/session/password');
+let signIn: typeof import('@/lib/session/signIn');
+let cache: typeof import('@/lib/cache/cacheManager');
+let store: typeof import('@/lib/session/tokenStore');
+
+const claims = (role: number) => {
+  const { password: _p, issued_certificates: _i, ...c } = userByRole(role);
+  return c;
+};
+
+beforeAll(async () => {
+  server = await startFakeServer();
+  vi.stubEnv('NEXT_PUBLIC_BASE_URL', server.apiBase);
+  vi.resetModules();
+  (await import('@/lib/api/install')).installInterceptors();
+  signOut = await import('@/lib/auth/signOut');
+  password = await import('@/lib/session/password');
+  signIn = await import('@/lib/session/signIn');
+  cache = await import('@/lib/cache/cacheManager');
+  store = await import('@/lib/session/tokenStore');
+});
+afterAll(async () => {
+  vi.unstubAllEnvs();
+  await server.close();
+});
+beforeEach(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+  localStorage.clear();
+});
+afterEach(() => {
+  server.setDown(false);
+  store.clearAuthToken();
+  vi.restoreAllMocks();
+});
+
+function deps(extra: Partial<import('@/lib/auth/signOut').SignOutDeps> = {}) {
+  const seen: string[] = [];
+  return {
+    seen,
+    deps: {
+      clearUser: () => seen.push('user cleared'),
+      goToSignIn: () => seen.push('sign-in'),
+      toastError: (m: string) => seen.push(`toast: ${m}`),
+      ...extra,
+    },
+  };
+}
+
+describe('sign-out', () => {
+  it('direct: the server agrees; the user\'s cached answers, token and user go, other users keep theirs', async () => {
+    const token = mintToken(claims(1));
+    store.setAuthToken(token, new Date(Date.now() + 3_600_000));
+    await cache.cacheManager.cache.set(`${server.apiBase}/courses`, 'GET', { mine: true });
+    await cache.cacheManager.cache.set(`${server.apiBase}/courses`, 'GET', { theirs: true }, undefined, { userId: 999, roleId: 3 });
+    const { seen, deps: d } = deps();
+    await signOut.directSignOut(d);
+    expect(seen).toEqual(['user cleared', 'sign-in']);
+    expect(server.requests('POST', '/api/v1/auth/logout').at(-1).headers.authorization).toBe(`Bearer ${token}`);
+    expect(localStorage.getItem('token')).toBeNull();
+    expect(await cache.cacheManager.cache.get(`${server.apiBase}/courses`, 'GET', { userId: 101, roleId: 1 })).toBeNull();
+    expect((await cache.cacheManager.cache.get(`${server.apiBase}/courses`, 'GET', { userId: 999, roleId: 3 }))?.data).toEqual({ theirs: true });
+  });
+
+  it.each([
+    ['server error', () => server.route('POST /api/v1/auth/logout', () => ({ status: 500, body: {} }))],
+    ['server down', () => server.setDown(true)],
+  ])('direct, %s: the user stays signed in with "Please try again later"', async (_n, arrange) => {
+    arrange();
+    store.setAuthToken(mintToken(claims(1)), new Date(Date.now() + 3_600_000));
+    const { seen, deps: d } = deps();
+    await signOut.directSignOut(d);
+    expect(seen).toEqual(['toast: Please try again later']);
+    expect(localStorage.getItem('token')).not.toBeNull();
+    server.route('POST /api/v1/auth/logout', () => ({ status: 200, body: {} }));
+  });
+
+  it.each([
+    // [prep available, online, server down, expected]
+    [false, true, true, ['toast: Please try again later']],
+    [true, true, true, ['user cleared', 'sign-in']],
+    [true, false, false, ['user cleared', 'sign-in']],
+    [false, true, false, ['user cleared', 'sign-in']],
+  ])('confirming: prep %s, online %s, down %s', async (prep, online, down, expected) => {
+    store.setAuthToken(mintToken(claims(3)), new Date(Date.now() + 3_600_000));
+    server.setDown(down);
+    const before = server.requests('POST', '/api/v1/auth/logout').length;
+    const { seen, deps: d } = deps({ prepAvailable: async () => prep, isOnline: () => online });
+    await signOut.confirmingSignOut(d);
+    expect(seen).toEqual(expected);
+    // offline with preparation: signed out here without asking the server
+    if (prep && !online) expect(server.requests('POST', '/api/v1/auth/logout').length).toBe(before);
+  });
+});
+
+describe('password change', () => {
+  const change = (over: Partial<import('@/lib/session/password').PasswordChange> = {}) => ({
+    email: 'learner@example.test',
+    userId: 301,
+    current: 'learner-pass',
+    next: 'new-secret',
+    confirm: 'new-secret',
+    ...over,
+  });
+
+  it.each([
+    [{ current: '  ' }, 'All password fields are required'],
+    [{ confirm: 'other-secret' }, 'New passwords do not match'],
+    [{ next: 'abcde', confirm: 'abcde' }, 'New password must be at least 6 characters long'],
+    [{ next: 'learner-pass', confirm: 'learner-pass' }, 'New password must be different from current password'],
+  ])('%o is refused with "%s" and nothing is sent', async (over, message) => {
+    const before = server.log.length;
+    expect(await password.changePassword(change(over))).toEqual({ type: 'error', message });
+    expect(server.log.length).toBe(before);
+  });
+
+  it('a wrong current password is refused after the proof', async () => {
+    store.setAuthToken(mintToken(claims(3)), new Date(Date.now() + 3_600_000));
+    expect(await password.changePassword(change({ current: 'wrong-pass' }))).toEqual({ type: 'error', message: 'Current password is incorrect' });
+    expect(server.requests('PATCH', '/api/v1/user/301')).toHaveLength(0);
+  });
+
+  it('the proof, then the change with the bearer token', async () => {
+    const token = mintToken(claims(3));
+    store.setAuthToken(token, new Date(Date.now() + 3_600_000));
+    expect(await password.changePassword(change())).toEqual({ type: 'success', message: 'Password updated successfully' });
+    const patch = server.requests('PATCH', '/api/v1/user/301').at(-1);
+    expect(patch.body).toEqual({ password: 'new-secret' });
+    expect(patch.headers.authorization).toBe(`Bearer ${token}`);
+  });
+
+  it.each([
+    [401, 'Current password is incorrect'],
+    [500, 'An error occurred while updating the password'],
+  ])('the change answered %i: "%s"', async (status, message) => {
+    store.setAuthToken(mintToken(claims(3)), new Date(Date.now() + 3_600_000));
+    server.route('PATCH /api/v1/user/:id', () => ({ status, body: {} }));
+    expect(await password.changePassword(change())).toEqual({ type: 'error', message });
+  });
+});
+
+describe('a learner signing in after another learner', () => {
+  it('empties the whole response cache only when the last cached learner was someone else', async () => {
+    const manager = { clearAll: vi.fn(async () => {}) } as unknown as import('@/lib/cache/cacheManager').CacheManager;
+    await signIn.learnerSignedIn(301, manager);
+    await signIn.learnerSignedIn(301, manager);
+    expect(manager.clearAll).not.toHaveBeenCalled();
+    await signIn.learnerSignedIn(302, manager);
+    expect(manager.clearAll).toHaveBeenCalledTimes(1);
+    expect(localStorage.getItem('last_cached_user_id')).toBe('302');
+  });
+
+  it('keeps the previous id when the clearing failed, so the next sign-in clears again', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    localStorage.setItem('last_cached_user_id', '301');
+    const manager = { clearAll: async () => { throw new Error('disk'); } } as unknown as import('@/lib/cache/cacheManager').CacheManager;
+    await signIn.learnerSignedIn(302, manager);
+    expect(localStorage.getItem('last_cached_user_id')).toBe('301');
+  });
+
+  it('with the real cache: the other learner\'s entries are gone', async () => {
+    await cache.cacheManager.cache.set(`${server.apiBase}/courses`, 'GET', { a: 1 }, undefined, { userId: 301, roleId: 3 });
+    localStorage.setItem('last_cached_user_id', '301');
+    await signIn.learnerSignedIn(302);
+    expect(await cache.cacheManager.cache.get(`${server.apiBase}/courses`, 'GET', { userId: 301, roleId: 3 })).toBeNull();
+  });
+});
