@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
-import { apiBase } from '@/lib/config';
 import { getAuthToken } from '@/lib/auth/token';
 import { httpClient } from '@/lib/api/clients';
 import { useToast } from './Toast';
+import { apiUrl } from '@/lib/api/inventory';
 
 interface Certificate {
   id: unknown;
@@ -32,7 +32,7 @@ export default function CertificatesDialog({ onClose }: { onClose: () => void })
     let live = true;
     (async () => {
       try {
-        const res = await httpClient.get(`${apiBase}/certificate/list`, { headers: { Authorization: `Bearer ${getAuthToken() ?? ''}` } });
+        const res = await httpClient.get(apiUrl('GET /certificate/list'), { headers: { Authorization: `Bearer ${getAuthToken() ?? ''}` } });
         const body = res.data as { data?: unknown } | null;
         if (Array.isArray(body?.data)) {
           if (live) setList(body.data as Certificate[]);

@@ -2,11 +2,11 @@ import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
-import { sapiBase } from '@/lib/config';
 import { getAuthToken, hasAuthToken } from '@/lib/auth/token';
 import { httpClient } from '@/lib/api/clients';
 import { useAppSelector } from '@/store/hooks';
 import { useMounted } from './frame';
+import { apiUrl } from '@/lib/api/inventory';
 
 export type Enrolment = 'yes' | 'no' | 'login';
 
@@ -18,7 +18,7 @@ export async function checkEnrolment(): Promise<Enrolment> {
   const timer = setTimeout(() => controller.abort(), 15_000);
   try {
     const res = await httpClient
-      .get(`${sapiBase}/checkIfEnrolled`, { headers: { Authorization: `Bearer ${token}` }, signal: controller.signal })
+      .get(apiUrl('GET /checkIfEnrolled'), { headers: { Authorization: `Bearer ${token}` }, signal: controller.signal })
       .catch((e: { response?: { status?: number } }) => {
         const status = e?.response?.status;
         if (status === 401 || status === 403) return null;

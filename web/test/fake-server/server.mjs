@@ -139,6 +139,10 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     route(key, handler) {
       routes[key] = handler;
     },
+    /** The "METHOD path" keys it answers. */
+    routeKeys() {
+      return Object.keys(routes);
+    },
     setDown(value) {
       down = value;
     },

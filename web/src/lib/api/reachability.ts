@@ -1,7 +1,7 @@
 // Is the platform server answering? Remembered for 20 s, one probe at a time.
 import type { AxiosInstance } from 'axios';
-import { apiBase } from '@/lib/config';
 import { httpClient } from './clients';
+import { apiUrl } from '@/lib/api/inventory';
 
 const REMEMBER_MS = 20_000;
 const PROBE_TIMEOUT_MS = 5000;
@@ -17,7 +17,7 @@ async function probe(client: AxiosInstance): Promise<boolean> {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), PROBE_TIMEOUT_MS);
   try {
-    const res = await client.get(`${apiBase}/health`, {
+    const res = await client.get(apiUrl('GET /health'), {
       signal: abort.signal,
       __skipCacheCheck__: true,
       __noStore__: true,

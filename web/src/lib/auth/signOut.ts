@@ -1,11 +1,11 @@
 // Sign-out operations the layouts' menus call.
 import type { AxiosInstance } from 'axios';
-import { apiBase } from '@/lib/config';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { cacheManager } from '@/lib/cache/cacheManager';
 import { connectivity } from '@/lib/cache/connectivity';
 import { duzivevPrepAvailable } from '@/lib/native/probes';
 import { clearAuthToken, decodeTokenPayload } from './token';
+import { apiUrl } from '@/lib/api/inventory';
 
 export interface SignOutDeps {
   clearUser: () => void;
@@ -18,7 +18,7 @@ export interface SignOutDeps {
 
 /** True when the server accepted the sign-out; an error is passed on. */
 async function serverSignOut(client: AxiosInstance): Promise<boolean> {
-  const res = await client.post(`${apiBase}/auth/logout`, {}, { headers: { 'Content-Type': 'application/json' } });
+  const res = await client.post(apiUrl('POST /auth/logout'), {}, { headers: { 'Content-Type': 'application/json' } });
   return res.status === 200;
 }
 

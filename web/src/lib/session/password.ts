@@ -1,7 +1,7 @@
 // "Reset Password": the checks, the proof of the current password and the change itself.
 import type { AxiosInstance } from 'axios';
-import { apiBase } from '@/lib/config';
 import { authorisedHttpClient } from '@/lib/api/clients';
+import { apiUrl } from '@/lib/api/inventory';
 
 export interface PasswordChange {
   email: unknown;
@@ -34,7 +34,7 @@ export async function changePassword(change: PasswordChange, client: AxiosInstan
     let proved = false;
     try {
       const check = await client.post(
-        `${apiBase}/auth/login`,
+        apiUrl('POST /auth/login'),
         { identity: change.email, password: change.current },
         { headers: { 'Content-Type': 'application/json' } },
       );
@@ -44,7 +44,7 @@ export async function changePassword(change: PasswordChange, client: AxiosInstan
     }
     if (!proved) return error('Current password is incorrect');
     const res = await client.patch(
-      `${apiBase}/user/${encodeURIComponent(String(change.userId ?? ''))}`,
+      apiUrl('PATCH /user/{}', String(change.userId ?? '')),
       { password: change.next },
       { headers: { 'Content-Type': 'application/json' } },
     );

@@ -1,11 +1,11 @@
 // The sign-in request and token handling shared by the sign-in page.
 import type { AxiosInstance } from 'axios';
-import { apiBase } from '@/lib/config';
 import { authorisedHttpClient, httpClient } from '@/lib/api/clients';
 import { safeRedirectPath } from '@/lib/routing/guard';
 import { clearAuthToken, decodeTokenPayload, setAuthToken, tokenExpiry } from './tokenStore';
 import { desktopClientHeader } from './desktopClient';
 import { cacheManager, type CacheManager } from '@/lib/cache/cacheManager';
+import { apiUrl } from '@/lib/api/inventory';
 
 export type SignInResult =
   | { kind: 'signed_in'; user: Record<string, unknown>; token: string }
@@ -19,7 +19,7 @@ export async function requestSignIn(
 ): Promise<SignInResult> {
   try {
     const res = await client.post(
-      `${apiBase}/auth/login`,
+      apiUrl('POST /auth/login'),
       { identity, password },
       { headers: { 'Content-Type': 'application/json', ...desktopClientHeader() } },
     );
@@ -59,7 +59,7 @@ export async function fetchIssuedCertificates(
   const role = Number(user.role_id);
   if (!(role >= 6) || role === 100) return null;
   try {
-    const res = await client.get(`${apiBase}/employee/certificate/${encodeURIComponent(String(user.user_id))}`, {
+    const res = await client.get(apiUrl('GET /employee/certificate/{}', String(user.user_id)), {
       headers: { Authorization: `Bearer ${token}` },
     });
     const text = (res.data as { data?: { issued_certificates?: unknown } })?.data?.issued_certificates;

@@ -1,9 +1,9 @@
 // Start-up session refresh: the server may hand back a renewed token. Never throws, never signs out.
 import type { AxiosInstance } from 'axios';
-import { apiBase } from '@/lib/config';
 import { httpClient } from '@/lib/api/clients';
 import { decodeTokenPayload, getAuthToken, setAuthToken, tokenExpiry } from './tokenStore';
 import { desktopClientHeader } from './desktopClient';
+import { apiUrl } from '@/lib/api/inventory';
 
 export type SyncOutcome = 'skipped' | 'unchanged' | 'updated' | 'unreachable';
 
@@ -30,7 +30,7 @@ async function runSync(client: AxiosInstance, duzivevActive: () => boolean): Pro
   if (duzivevActive() || !token) return { outcome: 'skipped' };
   try {
     const res = await client.post(
-      `${apiBase}/auth/sync`,
+      apiUrl('POST /auth/sync'),
       {},
       {
         timeout: REQUEST_TIMEOUT_MS,

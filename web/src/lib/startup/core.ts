@@ -1,5 +1,4 @@
 // The frame's own start-up tasks: token copies, session sync, cache features, warm-up.
-import { apiBase } from '@/lib/config';
 import { httpClient } from '@/lib/api/clients';
 import { sendBootReport } from '@/lib/native/bootReport';
 import { getAuthToken, hasAuthToken, syncAuthTokenToCookie } from '@/lib/session/tokenStore';
@@ -11,6 +10,7 @@ import { refreshStaleEntries } from '@/lib/cache/staleRefresh';
 import { currentOwner } from '@/lib/cache/owner';
 import { updateUserData } from '@/store/userDataSlice';
 import type { StartupTask } from './context';
+import { apiUrl } from '@/lib/api/inventory';
 
 /** Reconciles the token's copies, with a boot line before and after. */
 export const tokenCopies: StartupTask = {
@@ -71,8 +71,8 @@ function warmUpFor(userId: number) {
   warmed.add(userId);
   const headers = { Authorization: `Bearer ${token}` };
   // only to fill the response cache
-  for (const path of ['/student/coursesv2/dashboard', '/student/coursesv2/subjects']) {
-    void httpClient.get(`${apiBase}${path}`, { headers }).catch(() => {});
+  for (const url of [apiUrl('GET /student/coursesv2/dashboard'), apiUrl('GET /student/coursesv2/subjects')]) {
+    void httpClient.get(url, { headers }).catch(() => {});
   }
 }
 
