@@ -40,11 +40,15 @@ std::optional<fs::path> inside_root(std::string name) {
   return normal;
 }
 
-// A symlink stays inside when its target, read from the link's own folder, does.
-bool link_stays_inside(const fs::path& link_rel, std::string_view target) {
-  if (target.empty() || target.front() == '/') return false;
-  fs::path resolved = (link_rel.parent_path() / fs::path(std::string(target))).lexically_normal();
-  return resolved.empty() || *resolved.begin() != "..";
+// The target a symlink is made with, or none when it leaves the root. The target is written
+// in its normal form ("../" only in front), so it climbs only through the link's own real
+// folders: a "self/.." through another link would climb out where the text does not.
+std::optional<std::string> inside_link_target(const fs::path& link_rel, std::string_view target) {
+  if (target.empty() || target.front() == '/') return std::nullopt;
+  const fs::path normal = fs::path(std::string(target)).lexically_normal();
+  fs::path resolved = (link_rel.parent_path() / normal).lexically_normal();
+  if (!resolved.empty() && *resolved.begin() == "..") return std::nullopt;
+  return normal.string();
 }
 
 // Creates the folders of `rel`'s parent below `root`, refusing to pass through a symlink.
@@ -166,6 +170,20 @@ Result<void> unpack_tar(const BundledCompilers& bc, const fs::path& archive_path
         log::warn("[extract] skipping hard link {}: no such file in the archive", shown);
         continue;
       }
+      if (S_ISLNK(st.st_mode)) {
+        // A hard link would move the link's relative target to another folder: make the
+        // same symlink here instead, checked from here.
+        std::error_code ec;
+        const fs::path link_target = fs::read_symlink(root / *original, ec);
+        auto made = ec ? std::nullopt : inside_link_target(*rel, link_target.string());
+        if (!made) {
+          log::warn("[extract] skipping hard link {}: target outside the destination", shown);
+          continue;
+        }
+        if (auto c = clear_for(target, false); !c) return c;
+        if (::symlink(made->c_str(), target.c_str()) < 0) return std::unexpected(last_os_error());
+        continue;
+      }
       if (auto c = clear_for(target, false); !c) return c;
       if (::link((root / *original).c_str(), target.c_str()) < 0) return std::unexpected(last_os_error());
       continue;
@@ -179,12 +197,13 @@ Result<void> unpack_tar(const BundledCompilers& bc, const fs::path& archive_path
     }
     if (type == AE_IFLNK) {
       const char* link_target = archive_entry_symlink(e);
-      if (!link_target || !link_stays_inside(*rel, link_target)) {
+      auto made = link_target ? inside_link_target(*rel, link_target) : std::nullopt;
+      if (!made) {
         log::warn("[extract] skipping symbolic link {}: target outside the destination", shown);
         continue;
       }
       if (auto c = clear_for(target, false); !c) return c;
-      if (::symlink(link_target, target.c_str()) < 0) return std::unexpected(last_os_error());
+      if (::symlink(made->c_str(), target.c_str()) < 0) return std::unexpected(last_os_error());
       set_times(target, e, true);
       continue;
     }
@@ -198,12 +217,15 @@ Result<void> unpack_tar(const BundledCompilers& bc, const fs::path& archive_path
     set_times(target, e, false);
   }
   for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
+    // A later entry may have put a link where the folder was: never follow it.
+    struct stat st;
+    if (::lstat(it->path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     ::chmod(it->path.c_str(), it->mode);
     if (it->has_time) {
       timespec times[2];
       times[0].tv_sec = times[1].tv_sec = it->mtime;
       times[0].tv_nsec = times[1].tv_nsec = it->mtime_nsec;
-      ::utimensat(AT_FDCWD, it->path.c_str(), times, 0);
+      ::utimensat(AT_FDCWD, it->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
   }
   bc.emit_progress_detailed("extracting", fmt::format("Finalizing {} extraction...", key), 82, key);

@@ -183,6 +183,69 @@ TEST(Extract, HostileEntriesNeverLeaveTheFolder) {
   }
 }
 
+// Links that pass a check on their own text but point out through other links: one made
+// of a link to the folder itself, and a hard link that moves a deep link up. Neither may
+// leave a link pointing outside, and a folder replaced by one keeps its recorded mode and
+// time off the folder it points at.
+TEST(Extract, LinksThroughOtherLinksNeverPointOutside) {
+  struct Case {
+    std::string what;
+    std::vector<ArchiveEntry> entries;
+    std::vector<std::string> refused;  // links that must not be made
+  };
+  const Case cases[] = {
+      {"chained", {symlink("self", "."), symlink("up", "self/..")}, {}},
+      {"hard link to a deep link", {dir("a/"), dir("a/b/"), symlink("a/b/top", "../.."), hardlink("moved", "a/b/top")},
+       {"moved"}},
+      {"folder replaced by a chained link", {dir("q/", 0700), symlink("self", "."), symlink("q", "self/..")}, {}},
+      {"folder replaced by a moved link",
+       {dir("q/", 0700), dir("a/"), dir("a/b/"), symlink("a/b/top", "../.."), hardlink("q", "a/b/top")},
+       {"q"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolchainFixture fx;
+    auto bc = fx.bc();
+    const fs::path data = fx.data();
+    const mode_t before[] = {mode_of(bc.compilers_dir()), mode_of(data), mode_of(data.parent_path())};
+    std::vector<ArchiveEntry> entries = c.entries;
+    entries.push_back(file("n/bin/node", "#!/bin/sh\n", 0755));
+    auto x = extract(fx, ArchiveFormat::TarGz, entries);
+    ASSERT_TRUE(x.result) << x.result.error().message;
+    EXPECT_EQ(mode_of(bc.compilers_dir()), before[0]);
+    EXPECT_EQ(mode_of(data), before[1]);
+    EXPECT_EQ(mode_of(data.parent_path()), before[2]);
+    const fs::path install = fs::canonical(x.install);
+    for (const auto& e : fs::recursive_directory_iterator(install)) {
+      if (!e.is_symlink()) continue;
+      std::error_code ec;
+      const fs::path to = fs::canonical(e.path(), ec);
+      if (ec) continue;  // dangling: names nothing
+      const auto rel = to.lexically_relative(install);
+      EXPECT_TRUE(!rel.empty() && *rel.begin() != "..") << e.path() << " -> " << to;
+    }
+    for (const auto& name : c.refused) EXPECT_FALSE(fs::is_symlink(x.install / name)) << name;
+  }
+}
+
+// Links inside the folder keep working, written in their plain form; a hard link to a link
+// becomes the same link in its new place.
+TEST(Extract, InnerLinksAndHardLinksToLinksStayUsable) {
+  ToolchainFixture fx;
+  auto x = extract(fx, ArchiveFormat::TarGz,
+                   {file("n/bin/node", "#!/bin/sh\n", 0755), file("n/lib/libx.so.1", "lib"),
+                    symlink("n/lib/libx.so", "./libx.so.1"), file("n/lib/npm/cli.js", "cli"),
+                    symlink("n/bin/npm", "../lib/./npm/../npm/cli.js"), symlink("n/bin/nodejs", "node"),
+                    hardlink("n/bin/node-again", "n/bin/nodejs")});
+  ASSERT_TRUE(x.result) << x.result.error().message;
+  EXPECT_EQ(read_file(x.install / "n/lib/libx.so").value_or(""), "lib");
+  EXPECT_EQ(fs::read_symlink(x.install / "n/lib/libx.so"), "libx.so.1");
+  EXPECT_EQ(read_file(x.install / "n/bin/npm").value_or(""), "cli");
+  EXPECT_EQ(fs::read_symlink(x.install / "n/bin/npm"), "../lib/npm/cli.js");
+  EXPECT_TRUE(fs::is_symlink(x.install / "n/bin/node-again"));
+  EXPECT_EQ(read_file(x.install / "n/bin/node-again").value_or(""), "#!/bin/sh\n");
+}
+
 TEST(Extract, SymlinkedExecutableIsFound) {
   ToolchainFixture fx;
   auto x = extract(fx, ArchiveFormat::TarGz,
