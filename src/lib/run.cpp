@@ -12,7 +12,15 @@
 #include "context/embedded_assets.hpp"
 #include "lib/services.hpp"
 #include "modules/duzivev_labs/store.hpp"
+#include "shell/plugins/app.hpp"
 #include "shell/plugins/automation.hpp"
+#include "shell/plugins/dialog.hpp"
+#include "shell/plugins/process.hpp"
+#include "shell/plugins/resources.hpp"
+#include "shell/plugins/shell_open.hpp"
+#include "shell/plugins/store.hpp"
+#include "shell/plugins/unavailable.hpp"
+#include "shell/plugins/window.hpp"
 #include "shell/shell.hpp"
 #include "shell/webview_setup.hpp"
 
@@ -91,8 +99,20 @@ SchemeResponse serve_lab_request(AppHandle& app, std::string_view method, std::s
 void run() {
   ::signal(SIGPIPE, SIG_IGN);
   shell::ShellOptions options;
-  // Plug-ins in their order: single instance first; the others join as they are built.
+  // The shell's own plug-ins (event is built in).
+  options.plugins.push_back(shell::app_plugin());
+  options.plugins.push_back(shell::window_plugin());
+  options.plugins.push_back(shell::resources_plugin());
+  for (const char* name : {"path", "menu", "tray", "image", "webview"}) {
+    options.plugins.push_back(shell::unavailable_plugin(name));
+  }
+  // Registered plug-ins in their order: single instance, file system, dialog, shell, store,
+  // updater, process. The SQL plug-in joins in the set-up hook.
   options.single_instance = on_second_start;
+  options.plugins.push_back(shell::dialog_plugin());
+  options.plugins.push_back(shell::shell_open_plugin());
+  options.plugins.push_back(shell::store_plugin());
+  options.plugins.push_back(shell::process_plugin());
 #ifdef TAMSKET_AUTOMATION_BUILD
   options.plugins.push_back(shell::automation_plugin());
 #endif

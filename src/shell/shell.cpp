@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <map>
 
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include "context/acl.hpp"
 #include "context/asset_server.hpp"
 #include "lib/dispatcher.hpp"
 #include "shell/bridge_script.hpp"
@@ -105,7 +107,8 @@ struct Shell::Impl {
   Runtime runtime;
   std::unique_ptr<EventHub> events;
   std::unique_ptr<Dispatcher> dispatcher;
-  std::vector<Plugin> plugins;
+  std::deque<Plugin> plugins;  // stable: a handler may add a plug-in
+  ResourceTable resources;
   std::string secret;
   GtkApplication* gapp = nullptr;
   WebKitWebContext* web_context = nullptr;
@@ -206,15 +209,21 @@ struct Shell::Impl {
     auto bar = rest.find('|');
     std::string plugin(rest.substr(0, bar));
     std::string command = bar == std::string_view::npos ? "" : std::string(rest.substr(bar + 1));
+    std::string origin = acl::page_origin(page ? page : "");
+    bool allowed = !acl::check_access(msg.cmd, label, label, origin).empty();
+#ifdef TAMSKET_AUTOMATION_BUILD
+    // The test-only plug-in of the automation build is not in the table.
+    if (plugin == "automation" && origin == config::kAppOrigin) allowed = true;
+#endif
+    if (!allowed) return resolve(err_text(acl::refusal_text(msg.cmd)));
     for (auto& p : plugins) {
       if (p.name != plugin || !p.handle) continue;
       PluginCall call{plugin, command, msg.args ? std::move(*msg.args) : Json::object(), label, label,
-                      std::string(config::kAppOrigin), std::move(resolve)};
-      (void)page;
+                      std::move(origin), std::move(resolve)};
       p.handle(*self, std::move(call));
       return;
     }
-    resolve(err_text(fmt::format("Command {} not allowed by ACL", msg.cmd)));
+    resolve(err_text(fmt::format("plugin {} not found", plugin)));
   }
 
   // ---- windows --------------------------------------------------------------------
@@ -414,6 +423,7 @@ int Shell::run(ShellOptions options, AppContext context) {
   int status = g_application_run(G_APPLICATION(impl.gapp), 1, argv);
   int code = impl.exit_code != 0 ? impl.exit_code : status;
   if (impl.options.teardown) impl.options.teardown(*shell);
+  impl.resources.clear();
   std::fflush(stdout);
   std::fflush(stderr);
   if (impl.restart) {
@@ -430,6 +440,28 @@ void Shell::emit_json(std::string_view event, std::string payload_json) {
   impl_->events->emit(std::string(event), std::move(payload_json));
 }
 Runtime& Shell::runtime() { return impl_->runtime; }
+
+void Shell::add_plugin(Plugin plugin) {
+  if (plugin.setup) plugin.setup(*this);
+  impl_->plugins.push_back(std::move(plugin));
+}
+
+ResourceTable& Shell::resources() { return impl_->resources; }
+
+std::shared_ptr<Channel> Shell::channel(const PluginCall& call, const Json& arg) {
+  auto id = Channel::parse(arg);
+  if (!id) return nullptr;
+  std::string label = call.webview_label;
+  Impl* impl = impl_.get();
+  return std::make_shared<Channel>(*id, [impl, label](std::string script) {
+    Shell::post([impl, label, script = std::move(script)] {
+      auto it = impl->windows.find(label);
+      if (it == impl->windows.end() || !it->second.webview) return;
+      webkit_web_view_evaluate_javascript(it->second.webview, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+    });
+  });
+}
 EventHub& Shell::events() { return *impl_->events; }
 const AppContext& Shell::context() const { return impl_->context; }
 
@@ -459,6 +491,12 @@ bool Shell::with_webview(const std::string& label, std::function<void(void*)> fn
 void* Shell::gtk_window(const std::string& label) const {
   auto it = impl_->windows.find(label);
   return it == impl_->windows.end() ? nullptr : it->second.window;
+}
+
+std::vector<std::string> Shell::window_labels() const {
+  std::vector<std::string> out;
+  for (const auto& [label, w] : impl_->windows) out.push_back(label);
+  return out;
 }
 
 void Shell::post(std::function<void()> fn) {

@@ -11,6 +11,8 @@
 #include "context/scheme_response.hpp"
 #include "lib/app_handle.hpp"
 #include "lib/command.hpp"
+#include "modules/shell_plugins/channel.hpp"
+#include "modules/shell_plugins/resource_table.hpp"
 #include "shell/events.hpp"
 
 namespace tamsket::shell {
@@ -64,6 +66,14 @@ class Shell : public AppHandle {
   EventHub& events();
   const AppContext& context() const;
 
+  // Plug-ins that join after start-up (the set-up hook); main loop.
+  void add_plugin(Plugin plugin);
+  // Objects held for pages by resource id.
+  ResourceTable& resources();
+  // The channel a "__CHANNEL__:{id}" argument names, delivering to the calling web view;
+  // null when `arg` is not one.
+  std::shared_ptr<Channel> channel(const PluginCall& call, const Json& arg);
+
   // Window requests; a missing window is no error (they answer false).
   bool has_window(const std::string& label) const;
   bool unminimize(const std::string& label);
@@ -71,6 +81,7 @@ class Shell : public AppHandle {
   // Runs fn on the main loop with the window's WebKitWebView* (as void*).
   bool with_webview(const std::string& label, std::function<void(void* webview)> fn);
   void* gtk_window(const std::string& label) const;  // GtkWindow*, or null
+  std::vector<std::string> window_labels() const;
 
   // Queues fn on the main loop from any thread.
   static void post(std::function<void()> fn);

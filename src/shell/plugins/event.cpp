@@ -79,7 +79,25 @@ Plugin event_plugin() {
       shell.events().unlisten(*event, *id);
       return call.resolve(ok_null());
     }
-    call.resolve(err_text(fmt::format("Command plugin:event|{} not allowed by ACL", call.command)));
+    if (call.command == "emit" || call.command == "emit_to") {
+      auto event = text_arg(call, "event");
+      if (!event) return call.resolve(err_text(missing(call, "event")));
+      if (!valid_event_name(*event)) {
+        return call.resolve(err_text(
+            "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+      }
+      std::optional<EventTarget> to;
+      if (call.command == "emit_to") {
+        auto raw = call.args.find("target");
+        if (raw == call.args.end()) return call.resolve(err_text(missing(call, "target")));
+        to = parse_event_target(*raw);
+        if (!to) return call.resolve(err_text("invalid args `target` for command `emit_to`: unknown event target"));
+      }
+      auto payload = call.args.find("payload");
+      shell.events().emit(*event, payload == call.args.end() ? std::string("null") : to_json_text(*payload), to);
+      return call.resolve(ok_null());
+    }
+    call.resolve(err_text(fmt::format("unknown command plugin:event|{}", call.command)));
   };
   return p;
 }

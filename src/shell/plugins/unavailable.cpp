@@ -1,0 +1,14 @@
+#include "shell/plugins/unavailable.hpp"
+
+namespace tamsket::shell {
+
+Plugin unavailable_plugin(std::string name) {
+  Plugin p;
+  p.name = name;
+  p.handle = [name](Shell&, PluginCall call) {
+    call.resolve(err_text(fmt::format("plugin:{}|{} is not available in this application", name, call.command)));
+  };
+  return p;
+}
+
+}  // namespace tamsket::shell
