@@ -1,6 +1,8 @@
 """The shell's plug-ins through the bridge: the capability table, app, event, window, shell,
 process, path, resources and fs, and the PDF command's hidden window."""
-from harness import check, check_eq, test
+import subprocess
+
+from harness import check, check_eq, test, wait_until
 
 ACL = "Command {} not allowed by ACL"
 
@@ -57,3 +59,75 @@ def emitted_events_reach_listeners(ctx):
     check_eq(r["bad"], "invalid args `event` for command `emit`: command emit missing required key event",
              "missing event name")
     check("Event name must include only" in r["badName"], f"bad name: {r['badName']}")
+
+
+def start_window_manager(env):
+    """Full screen needs a window manager; the test runs one of its own on its display."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def running():
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
+        return "window id" in out
+    wait_until(running, what="the window manager")
+    return wm
+
+
+@test("plugins")
+def window_queries_and_full_screen(ctx):
+    wm = start_window_manager(ctx.home.env)
+    try:
+        d = ctx.driver
+        check_eq(d.invoke("plugin:window|get_all_windows"), {"ok": ["main"]}, "windows")
+        check_eq(d.invoke("plugin:window|title", {"label": "main"}), {"ok": "Tamsket - AI-Powered Learning Platform"},
+                 "title")
+        check_eq(d.invoke("plugin:window|is_visible", {"label": "main"}), {"ok": True}, "visible")
+        check_eq(d.invoke("plugin:window|is_resizable", {"label": "main"}), {"ok": True}, "resizable")
+        check_eq(d.invoke("plugin:window|scale_factor", {"label": "main"}), {"ok": 1.0}, "scale")
+        mon = d.invoke("plugin:window|primary_monitor", {"label": "main"})["ok"]
+        check_eq(mon["size"], {"width": 1920, "height": 1080}, "monitor size")
+        check_eq(d.invoke("plugin:window|inner_size", {"label": "main"}), {"ok": {"width": 1400, "height": 900}},
+                 "inner size")
+        check_eq(d.invoke("plugin:window|is_fullscreen", {"label": "main"}), {"ok": False}, "not full screen yet")
+        check_eq(d.invoke("plugin:window|set_fullscreen", {"label": "main", "value": True}), {"ok": None}, "set")
+        wait_until(lambda: d.invoke("plugin:window|is_fullscreen", {"label": "main"}) == {"ok": True},
+                   what="full screen")
+        wait_until(lambda: d.invoke("plugin:window|inner_size", {"label": "main"})["ok"] ==
+                   {"width": 1920, "height": 1080}, what="the window to fill the screen")
+        # The page sees it too.
+        wait_until(lambda: d.execute("return [window.innerWidth, window.innerHeight]") == [1920, 1080],
+                   what="the page to fill the screen")
+        check_eq(d.invoke("plugin:window|set_fullscreen", {"label": "main", "value": False}), {"ok": None}, "unset")
+        wait_until(lambda: d.invoke("plugin:window|is_fullscreen", {"label": "main"}) == {"ok": False},
+                   what="leaving full screen")
+        bad = d.invoke("plugin:window|set_fullscreen", {"label": "main", "value": "yes"})
+        check_eq(bad, {"err": "invalid args `value` for command `set_fullscreen`: invalid type: string \"yes\", "
+                              "expected a boolean"}, "mistyped value")
+        check_eq(d.invoke("plugin:window|set_fullscreen", {"label": "main"}),
+                 {"err": "invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required "
+                         "key value"}, "missing value")
+        check_eq(d.invoke("plugin:window|is_fullscreen", {}),
+                 {"err": "invalid args `label` for command `is_fullscreen`: command is_fullscreen missing required "
+                         "key label"}, "missing label")
+        check_eq(d.invoke("plugin:window|is_fullscreen", {"label": "nope"}), {"err": "window not found: nope"},
+                 "unknown window")
+    finally:
+        wm.terminate()
+        wm.wait(timeout=10)
+
+
+@test("plugins")
+def shell_open_refuses_other_addresses(ctx):
+    d = ctx.driver
+    for address in ("file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "/etc/passwd",
+                    "https://exa mple.com"):
+        check_eq(d.invoke("plugin:shell|open", {"path": address, "with": None}),
+                 {"err": f"not allowed to open {address}: only http, https and mailto addresses can be opened"},
+                 address)
+    check_eq(d.invoke("plugin:shell|open", {"path": "https://example.com", "with": "firefox"}),
+             {"err": "opening with a named program is not allowed"}, "named program")
+    check_eq(d.invoke("plugin:shell|open", {}),
+             {"err": "invalid args `path` for command `open`: command open missing required key path"}, "no path")
+    check_eq(d.invoke("plugin:resources|close", {"rid": 12345}), {"err": "resource id 12345 is invalid"},
+             "unknown resource")
+    check_eq(d.invoke("plugin:menu|new", {}), {"err": "plugin:menu|new is not available in this application"},
+             "granted but unused")
