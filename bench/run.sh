@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# bench/run.sh [NAME...|all]: builds the benchmarks (build/bench: the automation build with
+# -DTAMSKET_BENCH=ON, packing the fixture site plus a 16 MiB file) and runs them, printing
+# each figure beside its reference of the same run. Names: labs, exec, toolchain, sessions,
+# shell. Not part of scripts/test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-3}
+names=("$@")
+if [ ${#names[@]} -eq 0 ] || [ "${names[0]}" = all ]; then
+  names=(labs exec toolchain sessions shell)
+fi
+
+site=build/bench-site
+mkdir -p "$site"
+cp -a -u tests/fixtures/site/. "$site/"
+[ -f "$site/big.bin" ] || head -c 16777216 /dev/urandom > "$site/big.bin"
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF \
+  -DTAMSKET_BENCH=ON -DTAMSKET_SITE_DIR="$here/$site" >/dev/null
+cmake --build build/bench -j "$jobs" >/dev/null
+
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for name in "${names[@]}"; do
+  echo "== $name"
+  case "$name" in
+    labs) build/bench/bench/labs/labs_bench ;;
+    exec) build/bench/bench/exec/run_code_bench ;;
+    toolchain) build/bench/bench/toolchain/toolchain_bench ;;
+    sessions) build/bench/bench/exec/sessions_bench ;;
+    shell)
+      xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+        dbus-run-session -- python3 bench/shell/shell_bench.py build/bench \
+        2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' >&2) ;;
+    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions shell)"; exit 2 ;;
+  esac
+  echo "load after $name: $(cut -d' ' -f1-3 /proc/loadavg)"
+done
