@@ -24,8 +24,8 @@ echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${names[@]}"; do
   echo "== $name"
   case "$name" in
-    labs) build/bench/bench/labs/labs_bench ;;
-    exec) build/bench/bench/exec/run_code_bench ;;
+    labs) build/bench/bench/labs/labs_bench --benchmark_color=false ;;
+    exec) build/bench/bench/exec/run_code_bench --benchmark_color=false ;;
     toolchain) build/bench/bench/toolchain/toolchain_bench ;;
     sessions) build/bench/bench/exec/sessions_bench ;;
     shell)

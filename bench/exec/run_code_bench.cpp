@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/bench_util.hpp"
+
 #include "harness/headless_app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/services.hpp"
@@ -94,4 +96,8 @@ BENCHMARK(BM_DirectPython)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return tamsket::bench::run_with_ratios(argc, argv,
+                                         {{"BM_RunCodeC", "BM_DirectC", "run_code c / direct", 1.15},
+                                          {"BM_RunCodePython", "BM_DirectPython", "run_code python / direct", 1.15}});
+}

@@ -99,7 +99,7 @@ int main() {
                   [&sink](std::string_view n, std::string_view p) { sink.on_event(n, p); });
   auto manager = std::make_unique<ProcessManager>(app);
 
-  // ---- latency: the session and a directly read copy of the same program, in alternating blocks
+  // ---- latency: the session and a directly read copy of the same program
   if (auto r = manager->spawn_process("latency", TAMSKET_CLOCK_ECHO, {}); !r) {
     fmt::print(stderr, "spawn failed: {}\n", r.error().message);
     return 1;
@@ -136,9 +136,10 @@ int main() {
     sink.latency_us.clear();
   }
   direct_us.clear();
-  for (int block = 0; block < kRounds / 100; ++block) {
-    for (int i = 0; i < 100; ++i) session_round();
-    for (int i = 0; i < 100; ++i) direct_round();
+  // Alternating round by round, so that the machine's load falls on both alike.
+  for (int i = 0; i < kRounds; ++i) {
+    session_round();
+    direct_round();
   }
   (void)manager->terminate_process("latency");
   (void)direct->kill_and_wait();

@@ -7,7 +7,8 @@
 - a 10 MiB lab file fetched through the ovxlab scheme in a lab frame of the program, beside
   the same bytes unsealed over loopback http from that frame.
 
-Every figure is timed inside the page (performance.now) and printed with its reference.
+The program and the bare page run side by side and take turns. Every figure is timed inside
+the page (performance.now) and printed with its reference.
 
 usage: shell_bench.py BUILD_DIR
 """
@@ -27,16 +28,19 @@ BATCHES = 200
 BATCH = 25
 SINGLES = 2000
 FETCHES = 15
+# The program and the bare page run side by side and take turns, in this many chunks, so that
+# the machine's load falls on both alike.
+CHUNKS = 5
 
 # Round trips: a warm-up, then batches of calls (the page clock steps in whole milliseconds,
 # so a call is timed as the mean of its batch), then single calls for the tail.
 ROUND_TRIP_JS = """
-const [mode, batches, batch, singles, done] = arguments;
+const [mode, batches, batch, singles, warm, done] = arguments;
 const call = mode === 'app'
   ? () => window.__TAMSKET_INTERNALS__.invoke('get_platform', {})
   : () => window.webkit.messageHandlers.bench.postMessage('get_platform');
 (async () => {
-  for (let i = 0; i < 200; i++) {
+  for (let i = 0; i < warm; i++) {
     const v = await call();
     if (v !== 'linux') throw new Error('unexpected answer ' + JSON.stringify(v));
   }
@@ -64,10 +68,10 @@ const call = mode === 'app'
 
 # Fetches of several addresses in turn (one warm-up round first), each body checked for size.
 FETCH_JS = """
-const [urls, n, size, done] = arguments;
+const [urls, n, size, warm, done] = arguments;
 (async () => {
   const times = urls.map(() => []);
-  for (let round = 0; round <= n; round++) {
+  for (let round = warm ? 0 : 1; round <= n; round++) {
     for (let u = 0; u < urls.length; u++) {
       const t0 = performance.now();
       const r = await fetch(urls[u], {cache: 'no-store'});
@@ -100,16 +104,26 @@ def checked(result, what):
     return result
 
 
-def round_trips(driver, mode):
-    r = checked(driver.execute_async(ROUND_TRIP_JS, mode, BATCHES, BATCH, SINGLES, timeout=300),
-                f"{mode} round trips")
-    return {"median": pct(r["batched"], 0.5), "p99": pct(r["batched"], 0.99), "single_p99": pct(r["single"], 0.99),
-            "step": r["step"]}
+def round_trips(driver, mode, chunk):
+    r = checked(driver.execute_async(ROUND_TRIP_JS, mode, BATCHES // CHUNKS, BATCH, SINGLES // CHUNKS,
+                                     200 if chunk == 0 else 20, timeout=300), f"{mode} round trips")
+    return r
 
 
-def fetches(driver, urls, size):
-    times = checked(driver.execute_async(FETCH_JS, urls, FETCHES, size, timeout=600), "fetches")
-    return [pct(t, 0.5) for t in times]
+def round_trip_stats(chunks):
+    batched = [v for c in chunks for v in c["batched"]]
+    single = [v for c in chunks for v in c["single"]]
+    return {"median": pct(batched, 0.5), "p99": pct(batched, 0.99), "single_p99": pct(single, 0.99),
+            "step": min(c["step"] for c in chunks)}
+
+
+def fetches(driver, urls, size, n, warm):
+    return checked(driver.execute_async(FETCH_JS, urls, n, size, warm, timeout=600), "fetches")
+
+
+def medians(chunks):
+    """Per address, the median over every chunk's times."""
+    return [pct([t for c in chunks for t in c[u]], 0.5) for u in range(len(chunks[0]))]
 
 
 def mib_s(size, ms):
@@ -141,32 +155,39 @@ def main():
         port = int(server.stdout.readline().split()[1])
         http = f"http://127.0.0.1:{port}"
 
-        # ---- the program
+        # ---- the program and a bare page of the same WebKit build, side by side
         home = Home("shell-bench")
+        bare_home = Home("bare-bench")
         subprocess.run([os.path.join(build, "bench", "shell", "bench_install_lab"), home.app_data,
                         os.path.join(www, "lab.bin")], check=True)
-        app = open_driver(os.path.join(build, "tamsket"), home.env, os.path.join(work, "app.driver.log"))
+        app = bare = None
         try:
-            app_rt = round_trips(app, "app")
-            app_asset, app_http = fetches(app, ["tamsket://localhost/big.bin", f"{http}/big.bin"], big_size)
+            app = open_driver(os.path.join(build, "tamsket"), home.env, os.path.join(work, "app.driver.log"))
+            bare = open_driver(os.path.join(build, "bench", "shell", "bench_bare_webview"), bare_home.env,
+                               os.path.join(work, "bare.driver.log"), args=[site_big])
+            app_chunks, bare_chunks, app_fetch, bare_fetch = [], [], [], []
+            for chunk in range(CHUNKS):
+                app_chunks.append(round_trips(app, "app", chunk))
+                bare_chunks.append(round_trips(bare, "bare", chunk))
+            for chunk in range(CHUNKS):
+                app_fetch.append(fetches(app, ["tamsket://localhost/big.bin", f"{http}/big.bin"], big_size,
+                                         FETCHES // CHUNKS, chunk == 0))
+                bare_fetch.append(fetches(bare, ["bare://localhost/big.bin", f"{http}/big.bin"], big_size,
+                                          FETCHES // CHUNKS, chunk == 0))
+            app_rt, bare_rt = round_trip_stats(app_chunks), round_trip_stats(bare_chunks)
+            app_asset, app_http = medians(app_fetch)
+            bare_scheme, bare_http = medians(bare_fetch)
             lab = None
             if app.execute_async(FRAME_JS, "ovxlab://localhost/1/index.html") == 1:
                 app.switch_to_frame(app.find("iframe"))
-                lab = fetches(app, ["ovxlab://localhost/1/big.bin", f"{http}/lab.bin"], lab_size)
+                lab = medians([fetches(app, ["ovxlab://localhost/1/big.bin", f"{http}/lab.bin"], lab_size,
+                                       FETCHES, True)])
                 app.switch_to_parent()
         finally:
-            app.close()
+            for d in (app, bare):
+                if d is not None:
+                    d.close()
             home.remove()
-
-        # ---- the bare page of the same WebKit build
-        bare_home = Home("bare-bench")
-        bare = open_driver(os.path.join(build, "bench", "shell", "bench_bare_webview"), bare_home.env,
-                           os.path.join(work, "bare.driver.log"), args=[site_big])
-        try:
-            bare_rt = round_trips(bare, "bare")
-            bare_scheme, bare_http = fetches(bare, ["bare://localhost/big.bin", f"{http}/big.bin"], big_size)
-        finally:
-            bare.close()
             bare_home.remove()
 
         print(f"page clock step: app {app_rt['step'] * 1000:.0f} us, bare {bare_rt['step'] * 1000:.0f} us")

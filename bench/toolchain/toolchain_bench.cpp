@@ -2,7 +2,12 @@
 // (digest check included) against `curl -o` + `sha256sum` of the same file, and extraction
 // of a generated 200 MiB tree packed as tar.gz, tar.xz and ZIP against `bsdtar -xf`.
 // The downloader fsyncs the archive before hashing it; the second curl reference does the
-// same (`sync FILE`) so that the ratio shows the price of that step separately.
+// same (`sync FILE`) so that the ratio shows the price of that step separately. Subject and
+// reference alternate round by round, so that the machine's load falls on both alike; each
+// figure is the median of its rounds.
+#include <time.h>
+
+#include <functional>
 #include <memory>
 
 #include "common/bench_util.hpp"
@@ -87,96 +92,111 @@ struct Fixture {
   std::string url() const { return server->base_url() + "/toolchain.tar.gz"; }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
-
 void remove_quietly(const fs::path& p) {
   std::error_code ec;
   fs::remove_all(p, ec);
 }
 
-void BM_Download(benchmark::State& state) {
-  auto& f = fixture();
-  auto bc = f.bc();
-  const CompilerInfo info{"bench", f.url(), "node", kDownloadSize, ArchiveFormat::TarGz, f.download_digest};
-  const fs::path archive = bc.archive_path("bench", ArchiveFormat::TarGz);
-  for (auto _ : state) {
-    state.PauseTiming();
-    remove_quietly(archive);
-    state.ResumeTiming();
-    if (auto r = bc.download_file(info, archive); !r) state.SkipWithError(r.error().message.c_str());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadSize));
+double now_ms() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-void curl_reference(benchmark::State& state, bool with_sync) {
-  auto& f = fixture();
-  const fs::path out = f.dir.path / "curl-out";
-  const std::string cmd = fmt::format("curl -s -f -o {0} {1} && {2}sha256sum {0} > /dev/null", quoted(out), f.url(),
-                                      with_sync ? fmt::format("sync {} && ", quoted(out)) : "");
-  for (auto _ : state) {
-    state.PauseTiming();
-    remove_quietly(out);
-    state.ResumeTiming();
-    sh(cmd);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadSize));
-}
-void BM_CurlSha256(benchmark::State& s) { curl_reference(s, false); }
-void BM_CurlSyncSha256(benchmark::State& s) { curl_reference(s, true); }
+// One timed step, with its untimed preparation.
+struct Step {
+  std::string name;
+  std::function<void()> prepare, run;
+  std::vector<double> ms;
+};
 
-void extract(benchmark::State& state, const fs::path& archive, ArchiveFormat format) {
-  auto& f = fixture();
-  auto bc = f.bc();
-  const CompilerInfo info{"bench", "", "node", 0, format, ""};
-  for (auto _ : state) {
-    state.PauseTiming();
-    remove_quietly(bc.compilers_dir() / "bench");
-    state.ResumeTiming();
-    if (auto r = bc.extract_archive(archive, "bench", info); !r) state.SkipWithError(r.error().message.c_str());
-  }
-  remove_quietly(bc.compilers_dir() / "bench");  // after the loop: not timed
+void alternate(std::vector<Step>& steps, int rounds) {
+  for (int r = 0; r < rounds; ++r)
+    for (auto& s : steps) {
+      s.prepare();
+      const double t0 = now_ms();
+      s.run();
+      s.ms.push_back(now_ms() - t0);
+    }
 }
 
-void bsdtar(benchmark::State& state, const fs::path& archive) {
-  auto& f = fixture();
-  const fs::path out = f.dir.path / "bsdtar-out";
-  for (auto _ : state) {
-    state.PauseTiming();
-    remove_quietly(out);
-    fs::create_directories(out);
-    state.ResumeTiming();
-    sh(fmt::format("bsdtar -xf {} -C {}", quoted(archive), quoted(out)));
+void report(const std::vector<Step>& steps, std::uint64_t bytes) {
+  for (const auto& s : steps) {
+    const double ms = percentile(s.ms, 0.5);
+    fmt::print("  {:<36} median {:7.0f} ms  (min {:5.0f}, max {:5.0f}){}\n", s.name, ms,
+               *std::min_element(s.ms.begin(), s.ms.end()), *std::max_element(s.ms.begin(), s.ms.end()),
+               bytes ? fmt::format("  {:.0f} MiB/s", static_cast<double>(bytes) / MiB / (ms / 1000.0)) : "");
   }
-  remove_quietly(out);  // after the loop: not timed
 }
 
-void BM_ExtractTarGz(benchmark::State& s) { extract(s, fixture().tar_gz, ArchiveFormat::TarGz); }
-void BM_BsdtarTarGz(benchmark::State& s) { bsdtar(s, fixture().tar_gz); }
-void BM_ExtractTarXz(benchmark::State& s) { extract(s, fixture().tar_xz, ArchiveFormat::TarXz); }
-void BM_BsdtarTarXz(benchmark::State& s) { bsdtar(s, fixture().tar_xz); }
-void BM_ExtractZip(benchmark::State& s) { extract(s, fixture().zip, ArchiveFormat::Zip); }
-void BM_BsdtarZip(benchmark::State& s) { bsdtar(s, fixture().zip); }
-
-BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CurlSha256)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CurlSyncSha256)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_ExtractTarGz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_BsdtarTarGz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ExtractTarXz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_BsdtarTarXz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ExtractZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_BsdtarZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+void ratio(const std::string& label, const Step& subject, const Step& reference) {
+  fmt::print("{}: {:.2f}x (goal <= 1.20x)\n", label, percentile(subject.ms, 0.5) / percentile(reference.ms, 0.5));
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return run_with_ratios(argc, argv,
-                         {{"BM_Download", "BM_CurlSha256", "download / curl -o + sha256sum", 1.2},
-                          {"BM_Download", "BM_CurlSyncSha256", "download / curl -o + sync + sha256sum", 1.2},
-                          {"BM_ExtractTarGz", "BM_BsdtarTarGz", "tar.gz extraction / bsdtar -xf", 1.2},
-                          {"BM_ExtractTarXz", "BM_BsdtarTarXz", "tar.xz extraction / bsdtar -xf", 1.2},
-                          {"BM_ExtractZip", "BM_BsdtarZip", "zip extraction / bsdtar -xf", 1.2}});
+int main() {
+  Fixture f;
+  auto bc = f.bc();
+
+  // ---- download
+  const CompilerInfo info{"bench", f.url(), "node", kDownloadSize, ArchiveFormat::TarGz, f.download_digest};
+  const fs::path archive = bc.archive_path("bench", ArchiveFormat::TarGz);
+  const fs::path curl_out = f.dir.path / "curl-out";
+  auto curl = [&](bool with_sync) {
+    return fmt::format("curl -s -f -o {0} {1} && {2}sha256sum {0} > /dev/null", quoted(curl_out), f.url(),
+                       with_sync ? fmt::format("sync {} && ", quoted(curl_out)) : "");
+  };
+  std::vector<Step> download = {
+      {"downloader (fsync, SHA-256 check)", [&] { remove_quietly(archive); },
+       [&] {
+         if (auto r = bc.download_file(info, archive); !r) {
+           fmt::print(stderr, "download failed: {}\n", r.error().message);
+           std::abort();
+         }
+       }, {}},
+      {"curl -o + sha256sum", [&] { remove_quietly(curl_out); }, [&, cmd = curl(false)] { sh(cmd); }, {}},
+      {"curl -o + sync + sha256sum", [&] { remove_quietly(curl_out); }, [&, cmd = curl(true)] { sh(cmd); }, {}},
+  };
+  alternate(download, 5);
+  remove_quietly(archive);
+  remove_quietly(curl_out);
+  fmt::print("200 MiB download over loopback (5 rounds):\n");
+  report(download, kDownloadSize);
+
+  // ---- extraction
+  const fs::path installed = bc.compilers_dir() / "bench";
+  const fs::path bsdtar_out = f.dir.path / "bsdtar-out";
+  std::vector<std::vector<Step>> extraction;
+  for (auto [archive_file, format, name] : {std::tuple{f.tar_gz, ArchiveFormat::TarGz, "tar.gz"},
+                                            std::tuple{f.tar_xz, ArchiveFormat::TarXz, "tar.xz"},
+                                            std::tuple{f.zip, ArchiveFormat::Zip, "zip"}}) {
+    const CompilerInfo row{"bench", "", "node", 0, format, ""};
+    extraction.push_back({
+        {fmt::format("{} through our extraction", name), [&] { remove_quietly(installed); },
+         [&, archive_file, row] {
+           if (auto r = bc.extract_archive(archive_file, "bench", row); !r) {
+             fmt::print(stderr, "extraction failed: {}\n", r.error().message);
+             std::abort();
+           }
+         }, {}},
+        {fmt::format("{} through bsdtar -xf", name),
+         [&] {
+           remove_quietly(bsdtar_out);
+           fs::create_directories(bsdtar_out);
+         },
+         [&, cmd = fmt::format("bsdtar -xf {} -C {}", quoted(archive_file), quoted(bsdtar_out))] { sh(cmd); }, {}},
+    });
+    alternate(extraction.back(), 5);
+    remove_quietly(installed);
+    remove_quietly(bsdtar_out);
+  }
+  fmt::print("extraction of 200 MiB of files, 3,300 entries (5 rounds):\n");
+  for (const auto& steps : extraction) report(steps, 0);
+
+  ratio("download / curl -o + sha256sum", download[0], download[1]);
+  ratio("download / curl -o + sync + sha256sum", download[0], download[2]);
+  for (const auto& steps : extraction)
+    ratio(steps[0].name.substr(0, steps[0].name.find(' ')) + " extraction / bsdtar -xf", steps[0], steps[1]);
+  return 0;
 }
