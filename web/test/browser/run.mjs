@@ -6,8 +6,10 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const only = process.argv.slice(2);
+// Suites sit here and in folders of their own below.
 const files = fs
-  .readdirSync(here)
+  .readdirSync(here, { recursive: true })
+  .map(String)
   .filter((f) => f.endsWith('.test.mjs'))
   .filter((f) => !only.length || only.some((o) => f.includes(o)))
   .sort()

@@ -118,7 +118,15 @@ export class IdeSync {
     this.#api = o.api ?? new IdeSyncApi();
     this.#token = o.token ?? getAuthToken;
     this.#online = o.isOnline ?? (() => connectivity.isOnline());
-    this.#notify = o.notify ?? ((type, message) => showToast(type, message));
+    this.#notify =
+      o.notify ??
+      ((type, message) => {
+        try {
+          showToast(type, message);
+        } catch {
+          console.info(`[IDE] ${type}: ${message}`);
+        }
+      });
     this.#now = o.now ?? Date.now;
     this.#ideShowing = o.ideShowing ?? (() => typeof location !== 'undefined' && location.pathname.replace(/\/$/, '') === '/virtual_labs/ide');
   }

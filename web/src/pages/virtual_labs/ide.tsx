@@ -1,3 +1,7 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import dynamic from 'next/dynamic';
+import { withLayout } from '@/layouts/withLayout';
 
-export default placeholderPage('/virtual_labs/ide', 'Ide');
+// The editor and its worker exist only in the browser.
+const IdePage = dynamic(() => import('@/components/ide/IdePage'), { ssr: false });
+
+export default withLayout(IdePage, '/virtual_labs/ide');

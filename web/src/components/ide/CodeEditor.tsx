@@ -1,0 +1,95 @@
+// The IDE's editor: CodeMirror 6 with the language support of the selected language.
+import { useEffect, useRef } from 'react';
+import { Compartment, EditorState, type Extension } from '@codemirror/state';
+import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from '@codemirror/language';
+import { python } from '@codemirror/lang-python';
+import { javascript } from '@codemirror/lang-javascript';
+import { cpp } from '@codemirror/lang-cpp';
+import { php } from '@codemirror/lang-php';
+import { java } from '@codemirror/lang-java';
+import { canonicalLanguageId } from '@/lib/ide/languages';
+
+export function languageSupport(languageId: number): Extension {
+  switch (canonicalLanguageId(languageId)) {
+    case 71:
+    case 72:
+      return python();
+    case 63:
+      return javascript();
+    case 74:
+      return javascript({ typescript: true });
+    case 2:
+      return cpp();
+    case 68:
+      return php();
+    case 4:
+      return java();
+    default:
+      return [];
+  }
+}
+
+const fontTheme = (px: number) => EditorView.theme({ '&': { fontSize: `${px}px`, height: '100%' }, '.cm-scroller': { fontFamily: 'monospace' } });
+
+export interface CodeEditorProps {
+  value: string;
+  languageId: number;
+  fontSize: number;
+  onChange(code: string): void;
+}
+
+export function CodeEditor({ value, languageId, fontSize, onChange }: CodeEditorProps) {
+  const host = useRef<HTMLDivElement>(null);
+  const view = useRef<EditorView | null>(null);
+  const language = useRef(new Compartment());
+  const font = useRef(new Compartment());
+  const changed = useRef(onChange);
+  changed.current = onChange;
+
+  useEffect(() => {
+    const v = new EditorView({
+      parent: host.current!,
+      state: EditorState.create({
+        doc: value,
+        extensions: [
+          lineNumbers(),
+          history(),
+          drawSelection(),
+          highlightActiveLine(),
+          indentOnInput(),
+          bracketMatching(),
+          syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+          keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
+          language.current.of(languageSupport(languageId)),
+          font.current.of(fontTheme(fontSize)),
+          EditorView.updateListener.of((u) => {
+            if (u.docChanged) changed.current(u.state.doc.toString());
+          }),
+        ],
+      }),
+    });
+    view.current = v;
+    return () => {
+      v.destroy();
+      view.current = null;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    const v = view.current;
+    if (v && v.state.doc.toString() !== value) v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: value } });
+  }, [value]);
+
+  useEffect(() => {
+    view.current?.dispatch({ effects: language.current.reconfigure(languageSupport(languageId)) });
+  }, [languageId]);
+
+  useEffect(() => {
+    view.current?.dispatch({ effects: font.current.reconfigure(fontTheme(fontSize)) });
+  }, [fontSize]);
+
+  return <div ref={host} className="ide-editor" data-testid="ide-editor" style={{ height: '100%', overflow: 'auto', background: '#fff' }} />;
+}

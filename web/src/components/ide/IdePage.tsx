@@ -1,0 +1,960 @@
+// The desktop IDE: one program in one of eight languages, its console, runs on this computer,
+// drafts, projects and their sync with the account.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useRouter } from 'next/router';
+import Link from 'next/link';
+import { useToast } from '@/components/Toast';
+import { authorisedHttpClient } from '@/lib/api/clients';
+import { decodeTokenPayload, getAuthToken } from '@/lib/auth/token';
+import { connectivity } from '@/lib/cache/connectivity';
+import { sapiBase } from '@/lib/config';
+import { hasBridge, invoke } from '@/lib/native/bridge';
+import { homePath } from '@/lib/session';
+import { useAppSelector } from '@/store/hooks';
+import { projectBadge } from '@/lib/ide/badge';
+import { drafts, languageDraftKey, meaningful, projectDraftKey } from '@/lib/ide/drafts';
+import { ideErrorText, statusOf } from '@/lib/ide/errors';
+import { canonicalLanguageId, findLanguage, ideLanguages, lookupLanguage, templateFor, unopenableMessage, type IdeLanguage } from '@/lib/ide/languages';
+import { ideProjectStore, type ProjectRow } from '@/lib/ide/projectStore';
+import { RunSession, errorMessage, idleRun, type ConsoleLine, type RunState } from '@/lib/ide/runSession';
+import { ideSync, userIdOf } from '@/lib/ide/sync';
+import { IdeSyncApi } from '@/lib/ide/syncApi';
+import { contentFingerprint, copyName, decodeSourceValue, entityWarning, hasEntityLikeText } from '@/lib/ide/text';
+import { tsChecker } from '@/lib/ide/tsChecker';
+import { CodeEditor } from './CodeEditor';
+import { CompilerInstallDialog } from './CompilerInstallDialog';
+import { ConflictPrompt, SaveDialog, UnsavedPrompt, type ConflictChoice, type SaveDialogValues } from './dialogs';
+import { IdeConsole } from './IdeConsole';
+import { MyCodesDialog } from './MyCodesDialog';
+
+interface Snapshot {
+  local_id: string;
+  code: string;
+  stdin: string;
+  language_id: number;
+}
+
+type Prompt =
+  | { kind: 'unsaved'; name: string; onDontSave(): void; onSave(): void }
+  | { kind: 'conflict'; type: 'draft' | 'save'; name: string; onChoose(c: ConflictChoice): void };
+
+const apple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
+const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v);
+const api = new IdeSyncApi();
+
+function session() {
+  const token = getAuthToken();
+  const claims = decodeTokenPayload(token);
+  return { token, userId: userIdOf(token), roleId: Number(claims?.role_id ?? 0) };
+}
+
+/** Learners see the IDE only when enrolled in a course. */
+function useEnrolment(roleId: number, userId: number): 'pending' | 'yes' | 'no' {
+  const [state, setState] = useState<'pending' | 'yes' | 'no'>(roleId === 3 ? 'pending' : 'yes');
+  useEffect(() => {
+    if (roleId !== 3) {
+      setState('yes');
+      return;
+    }
+    let live = true;
+    try {
+      const cached = JSON.parse(localStorage.getItem('enrollment_status_cache') ?? 'null');
+      if (cached && typeof cached.isEnrolled === 'boolean' && Number(cached.userId) === userId) {
+        setState(cached.isEnrolled ? 'yes' : 'no');
+        return;
+      }
+    } catch {
+      // no usable copy
+    }
+    authorisedHttpClient
+      .get(`${sapiBase}/checkIfEnrolled`, { timeout: 5000 })
+      .then((r) => live && setState(r.data?.data === true ? 'yes' : 'no'))
+      .catch(() => live && setState('no'));
+    return () => {
+      live = false;
+    };
+  }, [roleId, userId]);
+  return state;
+}
+
+function useNative(): boolean {
+  const [native, setNative] = useState(false);
+  useEffect(() => {
+    if (hasBridge()) {
+      setNative(true);
+      return;
+    }
+    const a = setTimeout(() => {
+      if (hasBridge()) setNative(true);
+    }, 100);
+    const b = setTimeout(() => {
+      if (hasBridge()) setNative(true);
+    }, 500);
+    return () => {
+      clearTimeout(a);
+      clearTimeout(b);
+    };
+  }, []);
+  return native;
+}
+
+export default function IdePage() {
+  const router = useRouter();
+  const userData = useAppSelector((s) => s.userData);
+  const { showToast } = useToast();
+  const toast = useCallback((type: 'success' | 'error' | 'info' | 'warning', message: string) => showToast(type, message), [showToast]);
+  const [{ userId, roleId }, setSession] = useState(() => ({ userId: 0, roleId: 0 }));
+  useEffect(() => {
+    const s = session();
+    setSession({ userId: s.userId, roleId: s.roleId });
+  }, [router.asPath]);
+  const enrolled = useEnrolment(roleId, userId);
+  const native = useNative();
+
+  const [languageId, setLanguageId] = useState(71);
+  const [code, setCode] = useState('');
+  const [stdin, setStdin] = useState('');
+  const [project, setProject] = useState<ProjectRow | null>(null);
+  const [snapshot, setSnapshot] = useState<Snapshot | null>(null);
+  const [viewingName, setViewingName] = useState<string | null>(null);
+  const [lines, setLines] = useState<ConsoleLine[]>([]);
+  const [run, setRun] = useState<RunState>(idleRun);
+  const [fontSize, setFontSize] = useState(18);
+  const [split, setSplit] = useState(45);
+  const [installFor, setInstallFor] = useState<IdeLanguage | null>(null);
+  const [saveDialog, setSaveDialog] = useState<{ mode: 'save' | 'saveAs'; initial: SaveDialogValues } | null>(null);
+  const [myCodes, setMyCodes] = useState(false);
+  const [prompt, setPrompt] = useState<Prompt | null>(null);
+  const [reload, setReload] = useState(0);
+
+  const language = lookupLanguage(languageId);
+  const dirty = !!project && !!snapshot && (code !== snapshot.code || stdin !== snapshot.stdin);
+  const dialogOpen = !!installFor || !!saveDialog || myCodes || !!prompt;
+
+  const state = useRef({ code, stdin, project, snapshot, languageId, userId, dirty, viewingName });
+  state.current = { code, stdin, project, snapshot, languageId, userId, dirty, viewingName };
+  const openGen = useRef(0);
+  const openKey = useRef<string | null>(null);
+  const fromNew = useRef(false);
+  const autosaveOff = useRef(false);
+  const pendingDraft = useRef<{ key: string; code: string; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const baseSet = useRef<string | null>(null);
+  const afterSave = useRef<(() => void) | null>(null);
+
+  const runner = useMemo(
+    () =>
+      new RunSession({
+        append: (more) => setLines((all) => [...all, ...more]),
+        state: (s) => setRun(s),
+      }),
+    [],
+  );
+  useEffect(() => {
+    if (native) void runner.listen().catch(() => {});
+  }, [runner, native]);
+  useEffect(() => () => runner.close(), [runner]);
+
+  const lang = Number(one(router.query.lang as string | string[] | undefined));
+  const local = one(router.query.local as string | string[] | undefined);
+  const id = one(router.query.id as string | string[] | undefined);
+
+  useEffect(() => {
+    if (router.isReady && !one(router.query.lang as any)) void router.replace(homePath(userData));
+  }, [router.isReady]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // Drafts
+
+  const draftKey = () => {
+    const s = state.current;
+    if (s.project && s.userId > 0) return projectDraftKey(s.userId, s.project.local_id);
+    return languageDraftKey(s.userId, s.languageId);
+  };
+  const flushDraft = () => {
+    const p = pendingDraft.current;
+    if (!p) return;
+    clearTimeout(p.timer);
+    pendingDraft.current = null;
+    drafts.write(p.key, p.code);
+  };
+  const cancelDraft = () => {
+    if (pendingDraft.current) clearTimeout(pendingDraft.current.timer);
+    pendingDraft.current = null;
+  };
+  useEffect(() => {
+    window.addEventListener('beforeunload', flushDraft);
+    return () => {
+      window.removeEventListener('beforeunload', flushDraft);
+      flushDraft();
+    };
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const onEdit = (next: string) => {
+    setCode(next);
+    const s = state.current;
+    if (autosaveOff.current || (s.project && s.userId === 0)) return;
+    const key = draftKey();
+    if (pendingDraft.current && pendingDraft.current.key !== key) flushDraft();
+    if (pendingDraft.current) clearTimeout(pendingDraft.current.timer);
+    pendingDraft.current = { key, code: next, timer: setTimeout(flushDraft, 600) };
+  };
+
+  useEffect(() => {
+    if (!dirty || !project || !snapshot || userId === 0) return;
+    const key = projectDraftKey(userId, project.local_id);
+    if (baseSet.current === key) return;
+    baseSet.current = key;
+    if (drafts.base(key) === null) drafts.setBase(key, contentFingerprint(snapshot.code, snapshot.stdin));
+  }, [dirty, project, snapshot, userId]);
+
+  useEffect(() => {
+    ideSync.setOpenProject(project?.local_id ?? null, dirty);
+  }, [project, dirty]);
+  useEffect(() => () => ideSync.setOpenProject(null, false), []);
+
+  // Opening
+
+  const navigate = (query: Record<string, string>, push = false) => {
+    const next = { pathname: '/virtual_labs/ide', query };
+    void (push ? router.push(next, undefined, { shallow: true }) : router.replace(next, undefined, { shallow: true }));
+  };
+
+  const fresh = (languageIdNow: number, byNew: boolean) => {
+    setProject(null);
+    setSnapshot(null);
+    setStdin('');
+    autosaveOff.current = false;
+    const key = languageDraftKey(userId, languageIdNow);
+    let draft = drafts.get(key);
+    if (userId > 0) {
+      const signedOutKey = languageDraftKey(0, languageIdNow);
+      const signedOut = drafts.get(signedOutKey);
+      if (meaningful(signedOut, languageIdNow) && !meaningful(draft, languageIdNow)) {
+        drafts.write(key, signedOut!);
+        drafts.remove(signedOutKey);
+        draft = signedOut;
+      }
+    }
+    const template = templateFor(languageIdNow);
+    if (byNew) {
+      if (meaningful(draft, languageIdNow)) {
+        setCode(draft!);
+        setPrompt({
+          kind: 'unsaved',
+          name: 'Untitled',
+          onDontSave: () => {
+            setPrompt(null);
+            drafts.remove(key);
+            setCode(template);
+          },
+          onSave: () => {
+            setPrompt(null);
+            afterSave.current = () => fresh(languageIdNow, false);
+            void save();
+          },
+        });
+      } else {
+        drafts.remove(key);
+        setCode(template);
+      }
+      return;
+    }
+    setCode(draft !== null && draft.trim() !== '' ? draft : template);
+  };
+
+  const keepBothDraft = async (row: ProjectRow, draftCode: string, parked: boolean) => {
+    const key = projectDraftKey(userId, row.local_id);
+    const ownerless = row.user_id === null;
+    try {
+      const saved = await ideProjectStore.saveProject({
+        user_id: userId,
+        language_id: row.language_id,
+        project_name: copyName(row.project_name),
+        code: draftCode,
+        stdin: row.stdin,
+        keep_on_device: ownerless ? true : row.keep_on_device,
+        sync_enabled: ownerless ? false : row.sync_enabled,
+        claimed_from: ownerless ? row.local_id : undefined,
+      });
+      if (parked) drafts.removeParked(key);
+      else drafts.remove(key);
+      toast('info', `Your unsaved changes to "${row.project_name}" were made before it changed, so they were saved as "${saved.project_name}".`);
+      if (saved.sync_enabled) void ideSync.syncPending({ mode: 'save' });
+    } catch (e) {
+      if (!parked) drafts.park(key, { code: draftCode, base: drafts.base(key) });
+      toast(
+        'error',
+        ideErrorText(e, "Could not keep your unsaved changes as a separate project. They are kept, and you'll be asked again when you open this project."),
+      );
+    }
+  };
+
+  const openStored = async (row: ProjectRow, gen: number) => {
+    setProject(row);
+    setSnapshot({ local_id: row.local_id, code: row.code, stdin: row.stdin, language_id: row.language_id });
+    setStdin(row.stdin);
+    baseSet.current = null;
+    autosaveOff.current = false;
+    if (userId === 0) {
+      setCode(row.code);
+      return;
+    }
+    const key = projectDraftKey(userId, row.local_id);
+    const d = drafts.get(key);
+    const b = drafts.base(key);
+    const p = drafts.parked(key);
+    const fp = contentFingerprint(row.code, row.stdin);
+    const draftState = d === null || d === row.code ? 'none' : b === fp ? 'restore' : 'changed';
+    if (draftState === 'restore') {
+      setCode(d!);
+      toast('info', 'Restored your unsaved changes to this project');
+    } else {
+      setCode(row.code);
+      if (draftState === 'none') drafts.remove(key);
+    }
+    let pending: { code: string; parked: boolean } | null = null;
+    if (p && draftState !== 'none') await keepBothDraft(row, p.code, true);
+    if (p && draftState === 'none') pending = { code: p.code, parked: true };
+    if (draftState === 'changed') pending = { code: d!, parked: false };
+    if (!pending || gen !== openGen.current) return;
+    const { conflict_policy } = await ideProjectStore.getSettings(userId);
+    const draft = pending;
+    if (conflict_policy === 'prefer_device') {
+      setCode(draft.code);
+      drafts.setBase(key, fp);
+      drafts.write(key, draft.code);
+      if (draft.parked) drafts.removeParked(key);
+      toast('info', 'Restored your unsaved changes. Saving replaces the newer version of this project.');
+    } else if (conflict_policy === 'ask') {
+      setPrompt({
+        kind: 'conflict',
+        type: 'draft',
+        name: row.project_name,
+        onChoose: (choice) => {
+          setPrompt(null);
+          if (choice === 'keepBoth') void keepBothDraft(row, draft.code, draft.parked);
+          else if (choice === 'keepMine') {
+            setCode(draft.code);
+            drafts.setBase(key, fp);
+            drafts.write(key, draft.code);
+            if (draft.parked) drafts.removeParked(key);
+          } else if (choice === 'discard') {
+            if (draft.parked) drafts.removeParked(key);
+            else drafts.remove(key);
+          } else {
+            if (!draft.parked) drafts.park(key, { code: draft.code, base: drafts.base(key) });
+            toast('info', `Your earlier changes to "${row.project_name}" are kept. You'll be asked again when you next open it.`);
+          }
+        },
+      });
+    } else {
+      await keepBothDraft(row, draft.code, draft.parked);
+    }
+  };
+
+  useEffect(() => {
+    if (!router.isReady || !Number.isFinite(lang) || !lang) return;
+    const key = [userId, lang, local ?? (id ? `id:${id}` : ''), reload].join('|');
+    if (openKey.current === key) return;
+    openKey.current = key;
+    const gen = ++openGen.current;
+    const byNew = fromNew.current;
+    fromNew.current = false;
+    flushDraft();
+    const canonical = canonicalLanguageId(lang);
+    setLanguageId(canonical);
+    setPrompt((p) => (p?.kind === 'conflict' ? null : p));
+    setViewingName(null);
+    setLines([]);
+    void (async () => {
+      if (id) {
+        autosaveOff.current = true;
+        setProject(null);
+        setSnapshot(null);
+        if (!getAuthToken()) {
+          toast('error', 'Sign in to open this project.');
+          fresh(canonical, false);
+          return;
+        }
+        try {
+          const body: any = await api.project(id);
+          if (gen !== openGen.current) return;
+          const data = body?.data;
+          if (!data || typeof data.source_value !== 'string') throw new Error('Unexpected response from the server');
+          setViewingName(String(data.project_name ?? ''));
+          setStdin(typeof data.stdin_value === 'string' ? data.stdin_value : '');
+          setCode(decodeSourceValue(data.source_value));
+        } catch (e) {
+          if (gen !== openGen.current) return;
+          const status = statusOf(e);
+          const text =
+            status === 401
+              ? 'Sign in to open this project.'
+              : status === 404
+                ? 'This project no longer exists.'
+                : e instanceof Error && e.message === 'Unexpected response from the server'
+                  ? e.message
+                  : ideErrorText(e, "Couldn't open this project. Please try again.");
+          toast('error', text);
+          fresh(canonical, false);
+        }
+        return;
+      }
+      if (local) {
+        let row: ProjectRow | null = null;
+        try {
+          row = await ideProjectStore.getProject(local);
+        } catch (e) {
+          console.error('[IDE]', e);
+        }
+        if (gen !== openGen.current) return;
+        const mine = row && (row.user_id === null || row.user_id === userId);
+        if (row && mine && !row.pending_delete && !row.code_cleared) {
+          await openStored(row, gen);
+          return;
+        }
+        toast(
+          'error',
+          row && row.user_id === userId && row.code_cleared && !row.pending_delete
+            ? 'This project is on your account. Open it from My Codes while online.'
+            : 'Project not found',
+        );
+        fresh(canonical, false);
+        openKey.current = [userId, lang, '', reload].join('|');
+        navigate({ lang: String(lang) });
+        return;
+      }
+      fresh(canonical, byNew);
+    })();
+  }, [router.isReady, lang, local, id, userId, reload]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // Store changes of the open project
+
+  useEffect(() => {
+    return ideProjectStore.subscribe(async (ids) => {
+      const s = state.current;
+      if (!s.project || !ids.includes(s.project.local_id)) return;
+      const row = await ideProjectStore.getProject(s.project.local_id);
+      const cur = state.current;
+      if (!cur.project || cur.project.local_id !== s.project.local_id) return;
+      if (!row || (row.pending_delete && row.sync_status !== 'conflict') || (row.user_id !== null && row.user_id !== cur.userId)) {
+        setProject(null);
+        setSnapshot(null);
+        openKey.current = [cur.userId, cur.languageId, '', reload].join('|');
+        navigate({ lang: String(cur.languageId) });
+        toast('warning', `"${cur.project.project_name}" is no longer saved. Save it again to keep it.`);
+        return;
+      }
+      if (canonicalLanguageId(row.language_id) !== canonicalLanguageId(cur.project.language_id) && !cur.dirty) {
+        const l = lookupLanguage(row.language_id);
+        if (!l.openable) {
+          setProject(null);
+          setSnapshot(null);
+          toast('warning', `"${row.project_name}" was changed to ${l.displayName} on the website, which the desktop app can't open. Its code is still in the editor.`);
+        } else {
+          navigate({ lang: String(l.id), local: row.local_id });
+          toast('info', `"${row.project_name}" was changed to ${l.name} on the website`);
+        }
+        return;
+      }
+      setProject(row);
+      if (cur.snapshot && (row.code !== cur.snapshot.code || row.stdin !== cur.snapshot.stdin) && !cur.dirty && !row.code_cleared) {
+        setSnapshot({ local_id: row.local_id, code: row.code, stdin: row.stdin, language_id: row.language_id });
+        setCode(row.code);
+        setStdin(row.stdin);
+      }
+    });
+  }, [reload]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // Saving
+
+  const savedToast = (saved: ProjectRow, previousCode: string | null) => {
+    let text = saved.sync_enabled ? (saved.keep_on_device ? 'Saved on this device' : 'Saved') : 'Saved on this device';
+    if (saved.sync_enabled) text += connectivity.isOnline() ? ' · syncing with your account' : " · will sync with your account when you're online";
+    toast('success', text);
+    if (saved.sync_enabled && hasEntityLikeText(saved.code) && !(previousCode !== null && hasEntityLikeText(previousCode))) {
+      toast('warning', entityWarning(saved.project_name));
+    }
+    if (saved.sync_enabled) void ideSync.syncPending({ mode: 'save' });
+  };
+
+  const finishSave = (saved: ProjectRow, previousCode: string | null) => {
+    cancelDraft();
+    const s = state.current;
+    if (s.project && s.userId > 0) drafts.remove(projectDraftKey(s.userId, s.project.local_id));
+    else drafts.remove(languageDraftKey(s.userId, s.languageId));
+    drafts.remove(projectDraftKey(s.userId, saved.local_id));
+    setProject(saved);
+    setSnapshot({ local_id: saved.local_id, code: saved.code, stdin: saved.stdin, language_id: saved.language_id });
+    setViewingName(null);
+    autosaveOff.current = false;
+    baseSet.current = null;
+    openKey.current = [s.userId, s.languageId, saved.local_id, reload].join('|');
+    navigate({ lang: String(s.languageId), local: saved.local_id });
+    savedToast(saved, previousCode);
+    const next = afterSave.current;
+    afterSave.current = null;
+    next?.();
+  };
+
+  const openSaveDialog = async (mode: 'save' | 'saveAs') => {
+    const s = state.current;
+    let defaultSync = false;
+    try {
+      defaultSync = (await ideProjectStore.getSettings(s.userId)).default_sync;
+    } catch {
+      // default off
+    }
+    const p = s.project;
+    const own = !!p && p.user_id === s.userId;
+    const name = p ? (mode === 'saveAs' ? copyName(p.project_name) : p.project_name) : s.viewingName ?? '';
+    setSaveDialog({ mode, initial: { name, keepOnDevice: !(own && !p!.keep_on_device), sync: own ? p!.sync_enabled : defaultSync } });
+  };
+
+  const overwrite = async (stored: ProjectRow) => {
+    const s = state.current;
+    const saved = await ideProjectStore.saveProject({
+      local_id: stored.local_id,
+      user_id: s.userId,
+      language_id: s.languageId,
+      project_name: stored.project_name,
+      code: s.code,
+      stdin: s.stdin,
+      keep_on_device: stored.keep_on_device,
+      sync_enabled: stored.sync_enabled,
+    });
+    finishSave(saved, stored.code);
+  };
+
+  const keepBothSave = async (stored: ProjectRow) => {
+    const s = state.current;
+    const saved = await ideProjectStore.saveProject({
+      user_id: s.userId,
+      language_id: s.languageId,
+      project_name: copyName(stored.project_name),
+      code: s.code,
+      stdin: s.stdin,
+      keep_on_device: stored.keep_on_device,
+      sync_enabled: stored.sync_enabled,
+    });
+    toast('info', `"${stored.project_name}" changed while you were editing, so your version was saved as "${saved.project_name}".`);
+    finishSave(saved, null);
+  };
+
+  const save = async () => {
+    const s = state.current;
+    if (!s.userId) {
+      afterSave.current = null;
+      toast('error', 'Sign in to save projects');
+      return;
+    }
+    try {
+      const stored = s.project ? await ideProjectStore.getProject(s.project.local_id) : null;
+      if (!s.project || s.project.user_id !== s.userId || !stored || stored.pending_delete) {
+        await openSaveDialog('save');
+        return;
+      }
+      if (!s.dirty) {
+        afterSave.current = null;
+        toast('info', 'No changes to save');
+        return;
+      }
+      const snap = s.snapshot!;
+      const moved = stored.code !== snap.code || stored.stdin !== snap.stdin || stored.language_id !== snap.language_id;
+      const editorDiffers = s.code !== stored.code || s.stdin !== stored.stdin;
+      if (moved && editorDiffers && !stored.code_cleared) {
+        const { conflict_policy } = await ideProjectStore.getSettings(s.userId);
+        if (conflict_policy === 'ask') {
+          setPrompt({
+            kind: 'conflict',
+            type: 'save',
+            name: stored.project_name,
+            onChoose: (choice) => {
+              setPrompt(null);
+              const failed = (e: unknown) => toast('error', ideErrorText(e, 'Could not save the project. Please try again.'));
+              if (choice === 'keepBoth') keepBothSave(stored).catch(failed);
+              else if (choice === 'keepMine') overwrite(stored).catch(failed);
+              else if (choice === 'discard') {
+                afterSave.current = null;
+                drafts.remove(projectDraftKey(s.userId, stored.local_id));
+                setSnapshot({ local_id: stored.local_id, code: stored.code, stdin: stored.stdin, language_id: stored.language_id });
+                setCode(stored.code);
+                setStdin(stored.stdin);
+                setProject(stored);
+              } else {
+                afterSave.current = null;
+                const key = projectDraftKey(s.userId, stored.local_id);
+                drafts.park(key, { code: s.code, base: drafts.base(key) });
+              }
+            },
+          });
+          return;
+        }
+        if (conflict_policy === 'prefer_device') await overwrite(stored);
+        else await keepBothSave(stored);
+        return;
+      }
+      await overwrite(stored);
+    } catch (e) {
+      afterSave.current = null;
+      toast('error', ideErrorText(e, 'Could not save the project. Please try again.'));
+    }
+  };
+
+  const submitSaveDialog = async (v: SaveDialogValues) => {
+    const s = state.current;
+    const mode = saveDialog?.mode ?? 'save';
+    if (mode === 'saveAs' && !s.userId) {
+      toast('error', 'Sign in to save projects');
+      return;
+    }
+    try {
+      const ownerless = s.project && s.project.user_id === null ? s.project.local_id : null;
+      const saved = await ideProjectStore.saveProject({
+        user_id: s.userId,
+        language_id: s.languageId,
+        project_name: v.name,
+        code: s.code,
+        stdin: s.stdin,
+        keep_on_device: v.keepOnDevice,
+        sync_enabled: v.sync,
+        claimed_from: ownerless,
+      });
+      const settings = await ideProjectStore.getSettings(s.userId);
+      if (settings.default_sync !== v.sync) await ideProjectStore.setSettings(s.userId, { default_sync: v.sync });
+      setSaveDialog(null);
+      finishSave(saved, null);
+    } catch (e) {
+      toast('error', ideErrorText(e, 'Could not save the project. Please try again.'));
+    }
+  };
+
+  // Leaving
+
+  const leave = (go: () => void) => {
+    const s = state.current;
+    if (!(s.dirty && s.project)) {
+      go();
+      return;
+    }
+    setPrompt({
+      kind: 'unsaved',
+      name: s.project.project_name,
+      onDontSave: () => {
+        setPrompt(null);
+        cancelDraft();
+        drafts.remove(projectDraftKey(s.userId, s.project!.local_id));
+        go();
+      },
+      onSave: () => {
+        setPrompt(null);
+        afterSave.current = go;
+        void save();
+      },
+    });
+  };
+
+  const onNew = () => {
+    flushDraft();
+    leave(() => {
+      fromNew.current = true;
+      setReload((r) => r + 1);
+      navigate({ lang: String(state.current.languageId) }, true);
+    });
+  };
+
+  const onLanguage = (l: IdeLanguage) => {
+    if (l.id === languageId && !project && !viewingName) return;
+    leave(() => navigate({ lang: String(l.id) }, true));
+  };
+
+  const onOpenFromMyCodes = (row: { local_id: string; language_id: number; project_name: string }) => {
+    const l = lookupLanguage(row.language_id);
+    if (!l.openable) {
+      toast('warning', unopenableMessage(row.project_name, row.language_id));
+      return;
+    }
+    setMyCodes(false);
+    leave(() => {
+      if (l.id !== languageId) toast('info', `Switched to ${l.name} to open "${row.project_name}"`);
+      navigate({ lang: String(l.id), local: row.local_id }, true);
+    });
+  };
+
+  // Running
+
+  const startRun = async () => {
+    const s = state.current;
+    const l = findLanguage(s.languageId);
+    if (!hasBridge()) {
+      toast('error', 'Running programs needs the Tamsket desktop application.');
+      return;
+    }
+    if (!l) return;
+    try {
+      const ready = await invoke<boolean>('check_compiler', { language: l.nativeKey });
+      if (!ready) {
+        setInstallFor(l);
+        return;
+      }
+    } catch {
+      toast('error', 'Failed to check compiler status');
+      return;
+    }
+    await runChecked(l);
+  };
+
+  const runChecked = async (l: IdeLanguage) => {
+    const s = state.current;
+    if (!s.code.trim()) {
+      toast('error', 'Please enter some code');
+      return;
+    }
+    if (!hasBridge()) {
+      toast('error', 'Desktop environment required for interactive mode');
+      return;
+    }
+    try {
+      runner.setExecuting(true);
+      setLines([]);
+      if (!(await invoke<boolean>('check_compiler', { language: l.nativeKey }))) {
+        runner.reset();
+        setInstallFor(l);
+        return;
+      }
+      let program = s.code;
+      let sourceMaps = false;
+      if (l.compile === 'typescript') {
+        setLines([{ type: 'info', message: 'Checking types...' }]);
+        let result;
+        try {
+          result = await tsChecker.check(s.code);
+        } catch (e) {
+          setLines((all) => [...all, { type: 'error', message: `❌ ${errorMessage(e)}` }]);
+          runner.reset();
+          return;
+        }
+        if (!result.ok) {
+          const n = result.errorCount;
+          setLines((all) => [
+            ...all,
+            ...result.diagnostics.map((d): ConsoleLine => ({ type: 'error', message: d })),
+            { type: 'error', message: `Found ${n} error${n === 1 ? '' : 's'}. The program was not run.` },
+          ]);
+          runner.reset();
+          return;
+        }
+        program = result.js;
+        sourceMaps = true;
+      }
+      setLines([{ type: 'success', message: `Starting ${l.name.toUpperCase()} program execution...` }]);
+      await runner.start({ language: l.nativeKey, code: program, sourceMaps, label: l.name });
+    } catch (e) {
+      runner.reset();
+      const message = errorMessage(e);
+      if (message.includes('not found')) {
+        setLines((all) => [...all, { type: 'error', message: '🔧 Compiler installation required.' }]);
+        setInstallFor(l);
+      } else if (message.includes('pipe is being closed')) {
+        setLines((all) => [
+          ...all,
+          { type: 'error', message: '❌ Connection to terminal lost. Possible causes:' },
+          { type: 'warning', message: '   • Terminal session closed unexpectedly' },
+          { type: 'warning', message: '   • System resource limits reached' },
+          { type: 'warning', message: '   • Anti-virus software interference' },
+          { type: 'info', message: '💡 Try running in standard mode or restart the application.' },
+        ]);
+      } else {
+        setLines((all) => [...all, { type: 'error', message: `❌ ${message}` }]);
+      }
+    }
+  };
+
+  const onInput = (text: string) => {
+    setLines((all) => [...all, { type: 'input', message: text }]);
+    if (!run.sessionId) {
+      setLines((all) => [...all, { type: 'info', message: `Command received: ${text}` }]);
+      return;
+    }
+    runner.send(text).catch(() => toast('error', 'Failed to send input to program'));
+  };
+
+  // TypeScript warm-up
+  const warmed = useRef(false);
+  useEffect(() => {
+    if (!native || languageId !== 74 || warmed.current) return;
+    warmed.current = true;
+    tsChecker.check('').catch(() => {
+      warmed.current = false;
+    });
+  }, [native, languageId]);
+
+  // Keyboard
+  const keys = useRef({ run: startRun, save, dialogOpen });
+  keys.current = { run: startRun, save, dialogOpen };
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const mod = apple() ? e.metaKey : e.ctrlKey;
+      if (!mod) return;
+      if (e.key === 's' || e.key === 'S') {
+        e.preventDefault();
+        if (!keys.current.dialogOpen) void keys.current.save();
+      } else if (e.key === 'Enter' && !keys.current.dialogOpen) {
+        e.preventDefault();
+        void keys.current.run();
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  // Console splitter
+  const row = useRef<HTMLDivElement>(null);
+  const drag = (e: React.MouseEvent) => {
+    e.preventDefault();
+    const move = (m: MouseEvent) => {
+      const box = row.current?.getBoundingClientRect();
+      if (!box) return;
+      const pct = ((box.right - m.clientX) / box.width) * 100;
+      setSplit(Math.min(60, Math.max(30, pct)));
+    };
+    const up = () => {
+      window.removeEventListener('mousemove', move);
+      window.removeEventListener('mouseup', up);
+    };
+    window.addEventListener('mousemove', move);
+    window.addEventListener('mouseup', up);
+  };
+
+  if (enrolled === 'pending') return <div className="ide-spinner" role="status" aria-label="Loading" style={{ padding: 40 }}>Loading…</div>;
+  if (enrolled === 'no') {
+    const staff = router.asPath.startsWith('/panel');
+    return (
+      <section className="ide-not-enrolled" style={{ padding: 40 }}>
+        <h1>The IDE is for enrolled learners</h1>
+        <p>Enrol in a course to use the code editor.</p>
+        <Link href={homePath(userData)}>Return to Dashboard</Link> <Link href={staff ? '/panel/my_courses' : '/app/my_courses'}>Browse Courses</Link>
+      </section>
+    );
+  }
+
+  const shownName = project?.project_name ?? viewingName ?? 'Untitled';
+  return (
+    <div className="ide-page" style={{ display: 'flex', flexDirection: 'column', height: '100vh', background: '#fff', color: '#111' }}>
+      <header style={{ display: 'flex', alignItems: 'center', gap: 8, padding: '6px 10px', borderBottom: '1px solid #e5e7eb' }}>
+        <button type="button" onClick={() => router.back()} title="Go Back" aria-label="Go Back">
+          ←
+        </button>
+        <strong>Compilers</strong>
+        <span data-testid="ide-project-name">
+          {shownName}
+          {language.ext}
+        </span>
+        {dirty && <span title="Unsaved changes" style={{ color: '#f97316' }}>●</span>}
+        {project && (
+          <span className="ide-badge" title={projectBadge(project).title}>
+            {projectBadge(project).label}
+          </span>
+        )}
+        <span style={{ flex: 1 }} />
+        <button type="button" onClick={() => setFontSize((f) => Math.max(16, f - 2))} aria-label="Smaller font">
+          A−
+        </button>
+        <button type="button" onClick={() => setFontSize((f) => Math.min(36, f + 2))} aria-label="Larger font">
+          A+
+        </button>
+        <button type="button" title="New project" onClick={onNew}>
+          New
+        </button>
+        <button type="button" title={apple() ? 'Save (⌘S)' : 'Save (Ctrl+S)'} onClick={() => void save()}>
+          Save
+        </button>
+        <button
+          type="button"
+          title="Save as a new project"
+          onClick={() => (userId ? void openSaveDialog('saveAs') : toast('error', 'Sign in to save projects'))}
+        >
+          Save as
+        </button>
+        <button
+          type="button"
+          onClick={() => (userId ? setMyCodes(true) : toast('error', 'Sign in to save projects'))}
+        >
+          My Codes
+        </button>
+        <button type="button" onClick={() => void startRun()} disabled={run.executing}>
+          Run Code
+        </button>
+      </header>
+      <div style={{ display: 'flex', flex: 1, minHeight: 0 }} ref={row}>
+        <nav aria-label="Languages" style={{ display: 'flex', flexDirection: 'column', gap: 4, padding: 6, borderRight: '1px solid #e5e7eb' }}>
+          {ideLanguages.map((l) => (
+            <button
+              key={l.id}
+              type="button"
+              title={l.name}
+              aria-label={l.name}
+              aria-pressed={l.id === languageId}
+              onClick={() => onLanguage(l)}
+              style={{ background: l.id === languageId ? '#dbeafe' : 'transparent', border: '1px solid #e5e7eb', borderRadius: 6, padding: 4, minWidth: 44 }}
+            >
+              <img src={l.icon} alt="" width={24} height={24} onError={(e) => ((e.target as HTMLImageElement).style.display = 'none')} />
+              <span style={{ fontSize: 10, display: 'block' }}>{l.name}</span>
+            </button>
+          ))}
+        </nav>
+        <main style={{ flex: 1, minWidth: 0 }}>
+          <CodeEditor value={code} languageId={languageId} fontSize={fontSize} onChange={onEdit} />
+        </main>
+        <div onMouseDown={drag} style={{ width: 5, cursor: 'col-resize', background: '#e5e7eb' }} aria-hidden="true" />
+        <aside style={{ width: `${split}%`, minWidth: 0 }}>
+          <IdeConsole lines={lines} run={run} fontSize={14} onInput={onInput} onClear={() => setLines([])} onStop={() => void runner.stop()} />
+        </aside>
+      </div>
+      {installFor && (
+        <CompilerInstallDialog
+          language={installFor}
+          onClose={() => setInstallFor(null)}
+          onComplete={() => {
+            const l = installFor;
+            setInstallFor(null);
+            setTimeout(() => void runChecked(l), 500);
+          }}
+        />
+      )}
+      {saveDialog && (
+        <SaveDialog
+          mode={saveDialog.mode}
+          initial={saveDialog.initial}
+          code={code}
+          stdin={stdin}
+          onCancel={() => {
+            afterSave.current = null;
+            setSaveDialog(null);
+          }}
+          onSubmit={submitSaveDialog}
+        />
+      )}
+      {myCodes && userId > 0 && (
+        <MyCodesDialog
+          userId={userId}
+          openLocalId={project?.local_id ?? null}
+          languageId={languageId}
+          notify={toast}
+          onOpen={onOpenFromMyCodes}
+          onClose={() => setMyCodes(false)}
+          saveShortcut={apple() ? '⌘S' : 'Ctrl+S'}
+        />
+      )}
+      {prompt?.kind === 'unsaved' && (
+        <UnsavedPrompt
+          name={prompt.name}
+          onCancel={() => setPrompt(null)}
+          onDontSave={prompt.onDontSave}
+          onSave={prompt.onSave}
+        />
+      )}
+      {prompt?.kind === 'conflict' && <ConflictPrompt kind={prompt.type} name={prompt.name} onChoose={prompt.onChoose} />}
+    </div>
+  );
+}
+

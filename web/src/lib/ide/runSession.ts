@@ -1,0 +1,160 @@
+// One program run of the IDE at a time: starting it on the native side, the console lines of its
+// session only, input lines and stopping.
+import { invoke, listen, type UnlistenFn } from '@/lib/native/bridge';
+
+export type ConsoleType = 'output' | 'error' | 'success' | 'info' | 'warning' | 'input';
+export interface ConsoleLine {
+  type: ConsoleType;
+  message: string;
+}
+
+export interface ProcessOutput {
+  session_id: string;
+  output_type: string;
+  data: string;
+}
+
+export interface RunState {
+  executing: boolean;
+  sessionId: string | null;
+  waitingForInput: boolean;
+  processLabel: string;
+}
+
+export const idleRun: RunState = { executing: false, sessionId: null, waitingForInput: false, processLabel: '' };
+export const outputBatchMs = 16;
+
+/** "process_" + epoch ms + "_" + nine base-36 characters of a random fraction. */
+export function newSessionId(now = Date.now(), random = Math.random()): string {
+  return `process_${now}_${random.toString(36).slice(2, 11)}`;
+}
+
+export interface RunSessionHooks {
+  append(lines: ConsoleLine[]): void;
+  state(s: RunState): void;
+}
+
+export class RunSession {
+  #state: RunState = idleRun;
+  #queue: ConsoleLine[] = [];
+  #timer: ReturnType<typeof setTimeout> | undefined;
+  #unlisten: UnlistenFn | null = null;
+  #listening: Promise<void> | null = null;
+  #generation = 0;
+
+  constructor(private readonly hooks: RunSessionHooks) {}
+
+  get state(): RunState {
+    return this.#state;
+  }
+
+  #set(s: Partial<RunState>): void {
+    this.#state = { ...this.#state, ...s };
+    this.hooks.state(this.#state);
+  }
+
+  /** Starts listening to "process-output" once; resolves when the listener is registered. */
+  listen(): Promise<void> {
+    if (!this.#listening) {
+      const generation = this.#generation;
+      this.#listening = listen<ProcessOutput>('process-output', (e) => this.#onOutput(e.payload)).then((off) => {
+        // closed while the registration was pending
+        if (generation !== this.#generation) off();
+        else this.#unlisten = off;
+      });
+      this.#listening.catch(() => {
+        if (generation === this.#generation) this.#listening = null;
+      });
+    }
+    return this.#listening;
+  }
+
+  #onOutput(p: ProcessOutput): void {
+    if (!p || p.session_id !== this.#state.sessionId || this.#state.sessionId === null) return;
+    if (p.output_type === 'exit') {
+      this.#flush();
+      const text = String(p.data ?? '');
+      this.hooks.append([{ type: text.includes('error') ? 'error' : 'success', message: text }]);
+      this.#set(idleRun);
+      return;
+    }
+    this.#queue.push({ type: p.output_type === 'stderr' ? 'error' : 'output', message: String(p.data ?? '') });
+    this.#timer ??= setTimeout(() => this.#flush(), outputBatchMs);
+  }
+
+  #flush(): void {
+    clearTimeout(this.#timer);
+    this.#timer = undefined;
+    if (!this.#queue.length) return;
+    const lines = this.#queue;
+    this.#queue = [];
+    this.hooks.append(lines);
+  }
+
+  setExecuting(executing: boolean): void {
+    this.#set({ executing });
+  }
+
+  /** Ends the run state without a session (a failed check, a rejected start). */
+  reset(): void {
+    this.#set(idleRun);
+  }
+
+  /**
+   * Starts a program. A session still running is ended first, so a second run never leaves the
+   * first program behind and its late output is never shown.
+   */
+  async start(a: { language: string; code: string; sourceMaps: boolean; label: string; sessionId?: string }): Promise<void> {
+    await this.listen();
+    const previous = this.#state.sessionId;
+    const sessionId = a.sessionId ?? newSessionId();
+    this.#queue = [];
+    this.#set({ executing: true, sessionId, waitingForInput: true, processLabel: a.label });
+    if (previous) void invoke('terminate_process', { sessionId: previous }).catch(() => {});
+    invoke('run_code_interactive', { language: a.language, code: a.code, sourceMaps: a.sourceMaps, sessionId }).catch((e) => {
+      if (this.#state.sessionId !== sessionId) return;
+      this.#flush();
+      this.hooks.append([{ type: 'error', message: `Error: ${errorMessage(e)}` }]);
+      this.#set(idleRun);
+    });
+  }
+
+  /** Sends one input line; false when there is no session to send it to. */
+  async send(text: string): Promise<boolean> {
+    const sessionId = this.#state.sessionId;
+    if (!sessionId) return false;
+    await invoke('send_process_input', { sessionId, input: text });
+    return true;
+  }
+
+  async stop(): Promise<void> {
+    const sessionId = this.#state.sessionId;
+    if (!sessionId) return;
+    this.#flush();
+    this.#set(idleRun);
+    try {
+      await invoke('terminate_process', { sessionId });
+      this.hooks.append([{ type: 'warning', message: 'Program stopped.' }]);
+    } catch (e) {
+      this.hooks.append([{ type: 'error', message: `❌ ${errorMessage(e)}` }]);
+    }
+  }
+
+  /** Leaving the page: the running program is ended and the listener removed. */
+  close(): void {
+    this.#generation++;
+    this.#listening = null;
+    const sessionId = this.#state.sessionId;
+    if (sessionId) void invoke('terminate_process', { sessionId }).catch(() => {});
+    this.#state = idleRun;
+    clearTimeout(this.#timer);
+    this.#unlisten?.();
+    this.#unlisten = null;
+  }
+}
+
+export function errorMessage(e: unknown): string {
+  if (typeof e === 'string') return e;
+  if (e instanceof Error) return e.message;
+  return String((e as any)?.message ?? e);
+}
