@@ -881,7 +881,7 @@ export default function IdePage() {
         >
           My Codes
         </button>
-        <button type="button" onClick={() => void startRun()} disabled={run.executing}>
+        <button type="button" data-testid="ide-run" onClick={() => void startRun()} disabled={run.executing}>
           Run Code
         </button>
       </header>

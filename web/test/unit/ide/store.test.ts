@@ -7,6 +7,9 @@ import { projectBadge } from '@/lib/ide/badge';
 import { copyName, contentFingerprint, hasEntityLikeText, sizeText, uploadFingerprint, validateProject } from '@/lib/ide/text';
 import { ideLanguages } from '@/lib/ide/languages';
 
+// Real SQL and real HTTP: generous limits for loaded machines.
+vi.setConfig({ testTimeout: 60_000 });
+
 let bridge: TestBridge;
 let clock: number;
 let n: number;

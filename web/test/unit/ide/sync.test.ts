@@ -12,6 +12,9 @@ import { IdeSyncApi } from '@/lib/ide/syncApi';
 import { base64Utf8 } from '@/lib/ide/text';
 import { projectBadge } from '@/lib/ide/badge';
 
+// Real SQL and real HTTP: generous limits for loaded machines.
+vi.setConfig({ testTimeout: 60_000 });
+
 type Server = Awaited<ReturnType<typeof startFakeServer>>;
 let server: Server;
 const { password: _p, issued_certificates: _c, ...learner } = userByRole(3);
