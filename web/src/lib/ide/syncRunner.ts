@@ -2,6 +2,7 @@
 // and every 5 minutes while there is something to do. When another user signs in, the previous
 // user's editor drafts are removed.
 import { getAuthToken } from '@/lib/auth/token';
+import { hasBridge } from '@/lib/native/bridge';
 import { drafts, type DraftStore } from './drafts';
 import { ideProjectStore, type IdeProjectStore } from './projectStore';
 import { ideSync, userIdOf, type IdeSync } from './sync';
@@ -22,6 +23,8 @@ export interface RunnerParts {
   drafts?: DraftStore;
   token?: () => string | null;
   now?: () => number;
+  /** Projects live in the shell's database: nothing to do outside it. */
+  inShell?: () => boolean;
 }
 
 export function startIdeSyncRunner(ctx: RunnerContext, parts: RunnerParts = {}): () => void {
@@ -30,7 +33,8 @@ export function startIdeSyncRunner(ctx: RunnerContext, parts: RunnerParts = {}):
   const draftStore = parts.drafts ?? drafts;
   const token = parts.token ?? getAuthToken;
   const now = parts.now ?? Date.now;
-  const user = () => userIdOf(token());
+  const inShell = parts.inShell ?? hasBridge;
+  const user = () => (inShell() ? userIdOf(token()) : 0);
   const background = () => {
     if (user() > 0 && ctx.isOnline()) void sync.syncPending({ mode: 'background' }).catch(() => {});
   };

@@ -2,6 +2,7 @@
 // Add a task as one line in its place; each task catches its own errors.
 import type { StartupTask } from './context';
 import { cacheFeatures, routeGuard, sessionSync, tokenCopies, warmUp } from './core';
+import { ideProjectSync } from '@/lib/ide/startupTask';
 
 export const startupTasks: readonly StartupTask[] = [
   // analytics sender
@@ -15,5 +16,5 @@ export const startupTasks: readonly StartupTask[] = [
   routeGuard,
   // offline placement preparation
   // offline test submissions
-  // IDE project sync
+  ideProjectSync,
 ];

@@ -31,7 +31,7 @@ describe('the IDE sync runner', () => {
         onReturnOnline: (l) => ((returnOnline = l), () => {}),
         onSessionChange: (l) => ((sessionChange = l), () => {}),
       },
-      { store, sync, drafts, token: () => token },
+      { store, sync, drafts, token: () => token, inShell: () => true },
     );
     expect(runs).toEqual(['background']);
     await vi.advanceTimersByTimeAsync(300_000);
