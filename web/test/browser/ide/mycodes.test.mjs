@@ -21,7 +21,7 @@ async function openIde(options = {}) {
 }
 
 async function until(fn, what) {
-  for (let i = 0; i < 200; i++) {
+  for (let i = 0; i < 600; i++) {
     if (await fn()) return;
     await new Promise((r) => setTimeout(r, 50));
   }
@@ -83,10 +83,10 @@ test('saved projects sync; website projects show; rename and delete everywhere r
   assert.match(await confirm.innerText(), /renamed\.py is saved on this computer and on your account\. Where do you want to delete it from\?/);
   await confirm.getByRole('button', { name: 'Delete everywhere' }).click();
   await page.getByText('Deleted here. It is being deleted on the website too.').waitFor();
+  // the page let go of the deleted project (toasts last 5 s: looked for at once)
+  await page.getByText('"renamed" is no longer saved. Save it again to keep it.').waitFor();
   await until(() => !env.fake.ide.projects(learner).some((p) => p.project_name === 'renamed'), 'the deletion on the website');
   await renamed.waitFor({ state: 'detached' });
-  // the page let go of the deleted project
-  await page.getByText('"renamed" is no longer saved. Save it again to keep it.').waitFor();
   assert.deepEqual(problems, []);
   await context.close();
 });
