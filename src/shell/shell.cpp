@@ -285,6 +285,8 @@ struct Shell::Impl {
     webkit_settings_set_enable_developer_extras(settings, wc.devtools);
 #ifdef TAMSKET_AUTOMATION_BUILD
     webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    // The tests read the pages' console messages (errors, refused loads) on standard output.
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     const gboolean automation = TRUE;
 #else
     const gboolean automation = FALSE;

@@ -14,12 +14,17 @@ BUILD = os.environ.get("TAMSKET_E2E_BUILD", os.path.join(ROOT, "build", "e2e"))
 RELEASE = os.path.join(ROOT, "build", "tamsket")
 ARTIFACTS = os.environ.get("TAMSKET_E2E_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
 APP_ID = "com.tamsket.app.automation"
+# The automation program packing the web interface's test export (see tests/e2e/run.sh).
+WEB_PROGRAM = os.path.join(BUILD, "web", "tamsket")
 
 SUITES = {}
 
 
-def test(suite):
+def test(suite, program=None):
+    """Registers a test of `suite`; `program` is the executable it drives (default: the
+    automation build with the fixture site)."""
     def register(fn):
+        fn.program = program
         SUITES.setdefault(suite, []).append(fn)
         return fn
     return register
@@ -47,16 +52,33 @@ class Home:
 
 
 class Context:
-    def __init__(self, name):
+    def __init__(self, name, program=None):
         self.name = name
         self.home = Home(name)
+        self.program = program or os.path.join(BUILD, "tamsket")
         self._driver = None
+        self._cleanups = []
+
+    def on_close(self, fn):
+        """Runs `fn` when the test ends, after the program was closed (last added first)."""
+        self._cleanups.append(fn)
+
+    @property
+    def driver_log(self):
+        return os.path.join(ARTIFACTS, f"{self.name}.driver.log")
+
+    def restart(self):
+        """Closes the program and waits for its windows to go; the next use starts it again
+        with the same folders."""
+        if self._driver is not None:
+            self._driver.close()
+            self._driver = None
+        wait_until(lambda: not program_windows(), timeout=20, what="the program's windows to close")
 
     @property
     def driver(self):
         if self._driver is None:
-            self._driver = Driver(os.path.join(BUILD, "tamsket"), self.home.env,
-                                  os.path.join(ARTIFACTS, f"{self.name}.driver.log"))
+            self._driver = Driver(self.program, self.home.env, self.driver_log)
             self._driver.set_script_timeout(30000)
             wait_until(lambda: self._driver.execute("return document.readyState") == "complete")
         return self._driver
@@ -70,6 +92,8 @@ class Context:
             self._driver.close()
         # The next test starts on an empty screen.
         wait_until(lambda: not program_windows(), timeout=20, what="the program's windows to close")
+        while self._cleanups:
+            self._cleanups.pop()()
         self.home.remove()
 
 
@@ -105,7 +129,7 @@ def run_suites(names):
     for suite in names:
         for fn in SUITES.get(suite, []):
             name = f"{suite}.{fn.__name__}"
-            ctx = Context(name)
+            ctx = Context(name, fn.program)
             start = time.monotonic()
             try:
                 fn(ctx)

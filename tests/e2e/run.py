@@ -5,6 +5,8 @@ import harness
 import test_plugins  # noqa: F401
 import test_sessions  # noqa: F401
 import test_shell  # noqa: F401  (registers its tests)
+import test_signin  # noqa: F401
+import test_web  # noqa: F401
 
 if __name__ == "__main__":
     names = sys.argv[1:] or sorted(harness.SUITES)

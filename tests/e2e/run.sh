@@ -6,8 +6,24 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$here"
 jobs=${TAMSKET_E2E_JOBS:-4}
-cmake -S . -B build/e2e -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF >/dev/null
-cmake --build build/e2e --target tamsket -j "$jobs" >/dev/null
+# The automation build packs the fixture site into build/e2e/tamsket and, when the web
+# interface is there, its test export (API base: the fake server on loopback) into
+# build/e2e/web/tamsket. The release export (web/out) is never used here.
+web_site=()
+targets=(tamsket tamsket-harness)
+if [ -f web/package.json ]; then
+  [ -d web/node_modules ] || { echo "web/node_modules is missing: run scripts/setup" >&2; exit 1; }
+  if [ ! -f web/out-test.json ] || [ ! -f web/out-test/index.html ] ||
+     [ -n "$(find web/src web/public web/scripts web/next.config.mjs web/package-lock.json web/tsconfig.json \
+               -newer web/out-test.json -print -quit 2>/dev/null)" ]; then
+    (cd web && NEXT_TELEMETRY_DISABLED=1 npm run --silent build:test >/dev/null)
+  fi
+  web_site=(-DTAMSKET_E2E_WEB_SITE="$here/web/out-test")
+  targets+=(tamsket_web)
+fi
+cmake -S . -B build/e2e -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF \
+  "${web_site[@]}" >/dev/null
+cmake --build build/e2e --target "${targets[@]}" -j "$jobs" >/dev/null
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi

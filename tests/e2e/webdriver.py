@@ -97,6 +97,19 @@ class Driver:
     def find(self, css):
         return self.cmd("POST", "/element", {"using": "css selector", "value": css})
 
+    def find_all(self, css):
+        return self.cmd("POST", "/elements", {"using": "css selector", "value": css})
+
+    @staticmethod
+    def _element_id(element):
+        return next(iter(element.values()))
+
+    def send_keys(self, element, text):
+        return self.cmd("POST", f"/element/{self._element_id(element)}/value", {"text": text})
+
+    def click(self, element):
+        return self.cmd("POST", f"/element/{self._element_id(element)}/click", {})
+
     def screenshot(self, path):
         png = base64.b64decode(self.cmd("GET", "/screenshot"))
         with open(path, "wb") as f:

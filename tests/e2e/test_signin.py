@@ -1,0 +1,35 @@
+"""Signing in through the interface in the real program, against the fake platform server; the
+session survives a restart of the program with the same folders."""
+from harness import WEB_PROGRAM, check, check_eq, test, wait_until
+from webapp import Console, FakeServer, wait_for_route
+
+STORED = "return {token: localStorage.getItem('token'), expiry: localStorage.getItem('token_expiry')}"
+
+
+@test("signin", program=WEB_PROGRAM)
+def a_signed_in_learner_stays_signed_in_after_a_restart(ctx):
+    fake = FakeServer(ctx)
+    console = Console(ctx)
+    d = ctx.driver
+    wait_for_route(d, "/sign_in/")
+    d.send_keys(d.find("#username"), "learner@example.test")
+    d.send_keys(d.find("#password"), "learner-pass")
+    d.click(d.find("button[type=submit]"))
+    wait_for_route(d, "/app/")
+    logins = fake.requests("POST", "/api/v1/auth/login")
+    check_eq([r["body"] for r in logins], [{"identity": "learner@example.test", "password": "learner-pass"}],
+             "one login request with the typed credentials")
+    before = d.execute(STORED)
+    check(before["token"] and before["token"].count(".") == 2 and before["expiry"], f"a token is stored: {before}")
+    d.screenshot(ctx.artifact("signed-in.png"))
+
+    ctx.restart()
+    d = ctx.driver
+    check_eq(d.execute("return performance.getEntriesByType('navigation')[0].name"),
+             "tamsket://localhost/index.html", "the restarted program's first page")
+    # Without a session the index page sends the visitor to sign-in (suite "web").
+    wait_for_route(d, "/app/")
+    check_eq(d.execute(STORED), before, "the stored token after the restart")
+    check_eq(len(fake.requests("POST", "/api/v1/auth/login")), 1, "no second login")
+    d.screenshot(ctx.artifact("after-restart.png"))
+    check_eq(console.problems(), [], "console errors and refusals in both runs")

@@ -1,0 +1,89 @@
+"""Helpers of the suites that drive the web interface's test export in the real program: the
+fake platform server on the export's baked-in port, and the pages' console as the program
+prints it (automation builds write console messages to standard output, which WebKitWebDriver
+passes into the driver log)."""
+import json
+import os
+import re
+import subprocess
+
+from harness import ROOT, check, wait_until
+
+FAKE_SERVER = os.path.join(ROOT, "tests", "e2e", "fake_server.mjs")
+CONSOLE_LINE = re.compile(r"^(?:\S*:\d+:\d+: )?CONSOLE (.*)$")
+
+
+class FakeServer:
+    """web/test/fake-server on the port recorded in web/out-test.json; stopped with the test."""
+
+    def __init__(self, ctx):
+        self.proc = subprocess.Popen(["node", FAKE_SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     text=True)
+        ctx.on_close(self.close)
+        line = self.proc.stdout.readline()
+        check(line, "the fake platform server started (is the port of web/out-test.json free?)")
+        info = json.loads(line)
+        self.origin = info["origin"]
+        self.api_base = info["apiBase"]
+
+    def log(self):
+        """The requests received so far: method, path, query, authorization, body."""
+        self.proc.stdin.write("log\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+    def requests(self, method, path):
+        return [r for r in self.log() if r["method"] == method and r["path"] == path]
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Console:
+    """The console lines the program printed for this test, read from the driver log."""
+
+    def __init__(self, ctx):
+        self.path = ctx.driver_log
+        # The log is kept across runs: only what this test's program prints counts.
+        self.start = os.path.getsize(self.path) if os.path.exists(self.path) else 0
+
+    def lines(self):
+        """Console lines: "[SOURCE:LINE:COLUMN: ]CONSOLE [KIND ]LEVEL MESSAGE"."""
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.start)
+                text = f.read().decode(errors="replace")
+        except FileNotFoundError:
+            return []
+        return [line for line in text.splitlines() if CONSOLE_LINE.match(line)]
+
+    def problems(self):
+        """Errors, and refused loads (policy violations are reported as security errors)."""
+        out = []
+        for line in self.lines():
+            words = CONSOLE_LINE.match(line).group(1).split(" ", 2)
+            if "ERROR" in words[:2] or words[0] == "SECURITY":
+                out.append(line)
+        return out
+
+    def wait_for(self, text, timeout=20):
+        return wait_until(lambda: [line for line in self.lines() if text in line], timeout=timeout,
+                          what=f"a console line with {text!r}")
+
+
+def wait_for_route(d, path, timeout=30):
+    """Waits until the page is at tamsket://localhost{path} and done loading."""
+    want = f"tamsket://localhost{path}"
+    wait_until(lambda: d.url() == want and d.execute("return document.readyState") == "complete",
+               timeout=timeout, what=f"the page {want} (at {d.url()})")
+
+
+POLICY_WATCH = ("window.__e2eViolations = [];"
+                "document.addEventListener('securitypolicyviolation',"
+                " e => window.__e2eViolations.push(e.violatedDirective + ' ' + e.blockedURI));")
