@@ -1,6 +1,7 @@
 // tamsket-harness: runs program commands through the real dispatcher without a window.
-//   tamsket-harness [--data DIR] [--config DIR] [--probe URL] COMMAND [JSON]
+//   tamsket-harness [--data DIR] [--config DIR] [--probe URL] [--lab-ca FILE] COMMAND [JSON]
 //   tamsket-harness [--data DIR] [--config DIR] -        (script on stdin, see below)
+// --lab-ca: the CA bundle lab downloads trust (a test server's own CA) instead of the system's.
 // Prints "event NAME JSON" for each event, then "ok JSON" or "err TEXT".
 // Script lines: "COMMAND [JSON]" runs one command and waits for its answer;
 // "sleep MS" waits; "wait-event NAME [COUNT]" waits until COUNT (default 1) events of NAME arrived in all.
@@ -22,6 +23,7 @@
 #include "harness/headless_app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/services.hpp"
+#include "modules/duzivev_labs/store.hpp"
 #include "modules/online_tests/test_fetch.hpp"
 #include "modules/online_tests/test_records.hpp"
 
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   std::optional<std::filesystem::path> data, config;
   std::optional<std::string> probe;  // connectivity probe address for fetch_test_v2
+  std::optional<std::string> lab_ca;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -97,6 +100,8 @@ int main(int argc, char** argv) {
       config = argv[++i];
     } else if (a == "--probe" && i + 1 < argc) {
       probe = argv[++i];
+    } else if (a == "--lab-ca" && i + 1 < argc) {
+      lab_ca = argv[++i];
     } else {
       break;
     }
@@ -123,6 +128,14 @@ int main(int argc, char** argv) {
     online_tests::OnlineTestsOptions options;
     options.probe_url = *probe;
     app->state().manage(std::make_shared<online_tests::OnlineTests>(std::move(options)));
+  }
+  if (lab_ca) {
+    auto dir = app->app_data_dir();
+    if (!dir) {
+      print_line("err Failed to setup app: " + dir.error().message);
+      return 1;
+    }
+    app->state().manage(std::make_shared<duzivev_labs::DuzivevLabs>(*dir, *lab_ca));
   }
   Dispatcher dispatcher(*app, make_command_table());
 

@@ -1,0 +1,149 @@
+"""Offline labs in the real program: a lab downloaded over HTTPS into the test's data folder
+(the harness's download command, trusting the test server's own CA) opens in an iframe at
+ovxlab://localhost/<id>/ from an application page; its scripts run and it cannot call the
+bridge."""
+import hashlib
+import http.server
+import json
+import os
+import ssl
+import subprocess
+import threading
+
+from harness import BUILD, check, check_eq, test, wait_until
+
+LAB_ID = 4242
+
+INDEX = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Circuit lab</title>
+<link rel="stylesheet" href="css/lab%20style.css">
+<script src="js/lab.js"></script></head>
+<body><p id="status">not run</p><p id="bridge">untried</p></body></html>
+"""
+
+LAB_JS = """
+document.addEventListener('DOMContentLoaded', () => {
+  document.getElementById('status').textContent = 'lab script ran';
+  const out = {internals: typeof window.__TAMSKET_INTERNALS__};
+  try {
+    out.parent = typeof window.parent.__TAMSKET_INTERNALS__;
+  } catch (e) {
+    out.parent = 'blocked: ' + e.name;
+  }
+  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tamsket;
+  const show = () => { document.getElementById('bridge').textContent = JSON.stringify(out); };
+  if (!h) { out.handler = 'none'; show(); return; }
+  h.postMessage(JSON.stringify({secret: '', cmd: 'get_platform', args: {}}))
+    .then(r => { out.handler = JSON.parse(r); show(); }, e => { out.handler = 'rejected: ' + e; show(); });
+});
+"""
+
+LAB_CSS = "#status { color: rgb(1, 2, 3); }\n"
+
+FILES = {"index.html": INDEX, "js/lab.js": LAB_JS, "css/lab style.css": LAB_CSS}
+REFUSED = "call refused: it did not come from the application's own page"
+
+
+def make_tls(folder):
+    """A CA and a certificate for 127.0.0.1 signed by it; returns (ca, cert, key) paths."""
+    ca_key, ca, key, csr, cert, ext = (os.path.join(folder, n) for n in
+                                       ("ca.key", "ca.pem", "server.key", "server.csr", "server.pem", "ext.cnf"))
+    run = lambda *args: subprocess.run(["openssl", *args], check=True, capture_output=True)  # noqa: E731
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca, "-days", "2",
+        "-subj", "/CN=Tamsket e2e test CA")
+    run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
+    run("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert, "-days", "2",
+        "-extfile", ext)
+    return ca, cert, key
+
+
+class LabServer:
+    """The lab files over HTTPS on loopback; records the paths it was asked for."""
+
+    def __init__(self, ctx, files, cert, key):
+        self.requests = []
+        served, requests = {f"/{p.replace(' ', '%20')}": body.encode() for p, body in files.items()}, self.requests
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                requests.append(self.path)
+                body = served.get(self.path)
+                if body is None:
+                    self.send_error(404)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(cert, key)
+        self.server.socket = tls.wrap_socket(self.server.socket, server_side=True)
+        self.base = f"https://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        ctx.on_close(self.close)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def install_lab(ctx):
+    """Downloads the lab with the harness into the program's data folder."""
+    tls = os.path.join(ctx.home.root, "tls")
+    os.makedirs(tls)
+    ca, cert, key = make_tls(tls)
+    server = LabServer(ctx, FILES, cert, key)
+    package = {"lab_id": LAB_ID, "name": "Circuit lab", "updated_at": "2024-05-01T10:00:00Z",
+               "issued_at": "2024-06-01T08:00:00Z", "entry": "index.html",
+               "files": [{"path": p, "size": len(body.encode()), "md5": hashlib.md5(body.encode()).hexdigest(),
+                          "url": f"{server.base}/{p.replace(' ', '%20')}"} for p, body in FILES.items()]}
+    r = subprocess.run([os.path.join(BUILD, "tools", "tamsket-harness"), "--data", ctx.home.app_data, "--lab-ca", ca,
+                        "duzivev_lab_download", json.dumps({"package": package})],
+                       capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
+    lines = r.stdout.splitlines()
+    check(lines and lines[-1].startswith("ok "), f"the lab downloaded: {r.stdout} {r.stderr}")
+    progress = [line for line in lines if line.startswith("event duzivev-lab-progress ")]
+    check_eq(len(progress), len(FILES), f"one progress event per file: {lines}")
+    check_eq(sorted(server.requests), sorted(f"/{p.replace(' ', '%20')}" for p in FILES), "files fetched")
+    return json.loads(lines[-1][3:])
+
+
+OPEN_FRAME = ("const done = arguments[arguments.length - 1];"
+              "const f = document.createElement('iframe'); f.src = arguments[0];"
+              "f.onload = () => done('loaded'); f.onerror = () => done('error');"
+              "document.body.appendChild(f);")
+
+
+@test("labs")
+def an_installed_lab_runs_in_a_frame_without_the_bridge(ctx):
+    info = install_lab(ctx)
+    check_eq((info["lab_id"], info["entry"], info["file_count"]), (LAB_ID, "index.html", len(FILES)), "installed lab")
+    lab_dir = os.path.join(ctx.home.app_data, "duzivev_labs_v2", str(LAB_ID))
+    stored = b"".join(open(os.path.join(lab_dir, n), "rb").read() for n in os.listdir(lab_dir))
+    check(b"lab script ran" not in stored, "the installed files are sealed, not plain")
+
+    d = ctx.driver
+    check_eq(d.execute_async(OPEN_FRAME, f"ovxlab://localhost/{LAB_ID}/"), "loaded", "the lab frame loads")
+    d.switch_to_frame(d.find("iframe"))
+    check_eq(d.execute("return location.href"), f"ovxlab://localhost/{LAB_ID}/", "the frame's address")
+    wait_until(lambda: d.execute("return document.getElementById('status').textContent") == "lab script ran",
+               what="the lab's script to run")
+    check_eq(d.execute("return getComputedStyle(document.getElementById('status')).color"), "rgb(1, 2, 3)",
+             "the lab's style sheet (a path with a space) applies")
+    check_eq(d.execute("return document.title"), "Circuit lab", "the lab page's title")
+    report = wait_until(lambda: d.execute("const t = document.getElementById('bridge').textContent;"
+                                          "return t === 'untried' ? null : JSON.parse(t)"),
+                        what="the lab's bridge attempt")
+    check_eq(report["internals"], "undefined", "the lab gets no bridge object")
+    check(report["parent"].startswith("blocked"), f"the application page's bridge is out of reach: {report}")
+    check(report["handler"] in ("none", {"err": REFUSED}), f"a raw message from the lab is refused: {report}")
+    d.switch_to_parent()
+    check_eq(d.invoke("get_platform"), {"ok": "linux"}, "the application page still has the bridge")
+
