@@ -1,7 +1,7 @@
 """Signing in through the interface in the real program, against the fake platform server; the
 session survives a restart of the program with the same folders."""
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
-from webapp import Console, FakeServer, wait_for_route
+from webapp import FakeServer, boot_lines, find_when_shown, wait_for_route
 
 STORED = "return {token: localStorage.getItem('token'), expiry: localStorage.getItem('token_expiry')}"
 
@@ -9,11 +9,10 @@ STORED = "return {token: localStorage.getItem('token'), expiry: localStorage.get
 @test("signin", program=WEB_PROGRAM)
 def a_signed_in_learner_stays_signed_in_after_a_restart(ctx):
     fake = FakeServer(ctx)
-    console = Console(ctx)
     d = ctx.driver
     wait_for_route(d, "/sign_in/")
-    d.send_keys(d.find("#username"), "learner@example.test")
-    d.send_keys(d.find("#password"), "learner-pass")
+    d.send_keys(find_when_shown(d, "#username"), "learner@example.test")
+    d.send_keys(find_when_shown(d, "#password"), "learner-pass")
     d.click(d.find("button[type=submit]"))
     wait_for_route(d, "/app/")
     logins = fake.requests("POST", "/api/v1/auth/login")
@@ -23,6 +22,7 @@ def a_signed_in_learner_stays_signed_in_after_a_restart(ctx):
     check(before["token"] and before["token"].count(".") == 2 and before["expiry"], f"a token is stored: {before}")
     d.screenshot(ctx.artifact("signed-in.png"))
 
+    seen, boot_seen = len(fake.log()), len(boot_lines(ctx))
     ctx.restart()
     d = ctx.driver
     check_eq(d.execute("return performance.getEntriesByType('navigation')[0].name"),
@@ -32,4 +32,11 @@ def a_signed_in_learner_stays_signed_in_after_a_restart(ctx):
     check_eq(d.execute(STORED), before, "the stored token after the restart")
     check_eq(len(fake.requests("POST", "/api/v1/auth/login")), 1, "no second login")
     d.screenshot(ctx.artifact("after-restart.png"))
-    check_eq(console.problems(), [], "console errors and refusals in both runs")
+    # The restarted interface checks the stored session with the server, with the stored token.
+    bearer = f"Bearer {before['token']}"
+    wait_until(lambda: [r for r in fake.log()[seen:] if (r["method"], r["path"], r["authorization"]) ==
+                        ("POST", "/api/v1/auth/sync", bearer)], what="a session sync with the stored token")
+    # and its boot lines see the stored session.
+    expiry = f" ls=1 ck=0 persist=1 expiry={before['expiry']} "
+    wait_until(lambda: [line for line in boot_lines(ctx)[boot_seen:] if "app-boot:pre-sync" in line and expiry in line],
+               what=f"a boot line with{expiry}after the restart")

@@ -87,3 +87,17 @@ def wait_for_route(d, path, timeout=30):
 POLICY_WATCH = ("window.__e2eViolations = [];"
                 "document.addEventListener('securitypolicyviolation',"
                 " e => window.__e2eViolations.push(e.violatedDirective + ' ' + e.blockedURI));")
+
+
+def find_when_shown(d, css, timeout=30):
+    """The first element matching `css`, once the page has rendered one."""
+    return wait_until(lambda: d.find_all(css), timeout=timeout, what=f"an element {css!r}")[0]
+
+
+def boot_lines(ctx):
+    """The lines of boot-report.log in the program's data folder."""
+    try:
+        with open(os.path.join(ctx.home.app_data, "boot-report.log")) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
