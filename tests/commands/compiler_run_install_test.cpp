@@ -38,21 +38,22 @@ std::string wrapper_archive(bool xz, const std::string& top, const std::string& 
 class RunInstall : public ::testing::Test {
  public:
   void SetUp() override {
-    const std::string python = real_program("python3"), node = real_program("node");
-    ASSERT_FALSE(python.empty());
+    const std::string node = real_program("node");
     ASSERT_FALSE(node.empty());
-    serve("/python.tar.gz", wrapper_archive(false, "python-3", "python3", python));
     serve("/node.tar.xz", wrapper_archive(true, "node-v20", "node", node));
     ::setenv("TMPDIR", tmp_.path().c_str(), 1);
     runner_ = std::make_unique<CommandRunner>(data_.path());
     settings_ = std::make_shared<ToolchainSettings>(ToolchainSettings::defaults());
     settings_->catalogue = {PlatformCatalogue{"linux", "x64", row("clang", "/none"), row("java", "/none"),
                                               row("node", "/node.tar.xz", "node", ArchiveFormat::TarXz),
-                                              row("php", "/none"), row("python", "/python.tar.gz", "python3")}};
+                                              row("php", "/none"), row("python", "/none")}};
     settings_->platform = PlatformInfo{"linux", "x64", "linux-x64"};
     runner_->app().state().manage<ToolchainSettings>(settings_);
   }
-  void TearDown() override { runner_.reset(); }
+  void TearDown() override {
+    runner_.reset();
+    ::unsetenv("TMPDIR");
+  }
 
   void serve(const std::string& path, std::string bytes) {
     std::lock_guard lock(files_mutex_);
@@ -89,7 +90,9 @@ class RunInstall : public ::testing::Test {
       if (!p.contains("currentCompiler")) continue;
       const std::int64_t now = p.value("progress", std::int64_t{-1});
       EXPECT_GE(now, 0) << p.dump();
-      if (p.value("stage", "") != "extracting") EXPECT_GE(now, last) << p.dump();
+      if (p.value("stage", "") != "extracting") {
+        EXPECT_GE(now, last) << p.dump();
+      }
       last = std::max(last, now);
     }
   }
@@ -108,7 +111,11 @@ class RunInstall : public ::testing::Test {
 };
 
 TEST_F(RunInstall, RunCodeInstallsTheMissingToolchainThenRuns) {
-  auto r = runner_->call("run_code", {{"language", "Python"}, {"code", "print(input()[::-1])"}, {"input", "abc"}});
+  // JavaScript: its install has no post-install step that would reach outside hosts.
+  auto r = runner_->call("run_code", {{"language", "JavaScript"},
+                                      {"code", "const s = require('fs').readFileSync(0, 'utf8').trim();\n"
+                                               "console.log(s.split('').reverse().join(''));"},
+                                      {"input", "abc"}});
   ASSERT_TRUE(r) << r.error();
   auto result = *parse_json(*r);
   EXPECT_EQ(result.value("success", false), true) << *r;
@@ -117,17 +124,17 @@ TEST_F(RunInstall, RunCodeInstallsTheMissingToolchainThenRuns) {
   for (const auto& [k, v] : result.items()) keys.push_back(k);
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::string>{"error", "execution_time", "output", "success"}));
-  EXPECT_EQ(requests_for("/python.tar.gz"), 1);
+  EXPECT_EQ(requests_for("/node.tar.xz"), 1);
 
   auto events = progress();
   ASSERT_GE(events.size(), 4u);
   // The command's own first and last word, with the language as sent; the install flow between.
-  EXPECT_EQ(events.front(), (Json{{"language", "Python"},
-                                  {"message", "python compiler not found, starting download..."},
+  EXPECT_EQ(events.front(), (Json{{"language", "JavaScript"},
+                                  {"message", "node compiler not found, starting download..."},
                                   {"progress", 0},
                                   {"stage", "checking"}}));
-  EXPECT_EQ(events.back(), (Json{{"language", "Python"},
-                                 {"message", "python compiler installed successfully!"},
+  EXPECT_EQ(events.back(), (Json{{"language", "JavaScript"},
+                                 {"message", "node compiler installed successfully!"},
                                  {"progress", 100},
                                  {"stage", "complete"}}));
   auto stages = flow_stages();
@@ -135,15 +142,15 @@ TEST_F(RunInstall, RunCodeInstallsTheMissingToolchainThenRuns) {
     EXPECT_NE(std::find(stages.begin(), stages.end(), stage), stages.end()) << stage;
   EXPECT_EQ(stages.back(), "complete");
   expect_rising(events);
-  EXPECT_TRUE(fs::exists(data_.path() / "bundled-compilers" / ".python-ready"));
+  EXPECT_TRUE(fs::exists(data_.path() / "bundled-compilers" / ".node-ready"));
 
   // Installed now: the next run downloads nothing and reports no install.
   const auto before = progress().size();
-  r = runner_->call("run_code", {{"language", "Python"}, {"code", "print(6 * 7)"}});
+  r = runner_->call("run_code", {{"language", "js"}, {"code", "console.log(6 * 7)"}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(parse_json(*r)->value("output", ""), "42\n");
   EXPECT_EQ(progress().size(), before);
-  EXPECT_EQ(requests_for("/python.tar.gz"), 1);
+  EXPECT_EQ(requests_for("/node.tar.xz"), 1);
 }
 
 TEST_F(RunInstall, InteractiveRunInstallsTheMissingToolchainThenStreams) {
@@ -194,14 +201,14 @@ TEST_F(RunInstall, AToolchainThatCannotBeInstalledIsAnErrorAndNothingRuns) {
       {"archive missing on the server",
        [](RunInstall& t) {
          std::lock_guard lock(t.files_mutex_);
-         t.files_.erase("/python.tar.gz");
+         t.files_.erase("/node.tar.xz");
        }},
-      {"archive with another digest", [](RunInstall& t) { t.serve("/python.tar.gz", "not the pinned archive"); }},
+      {"archive with another digest", [](RunInstall& t) { t.serve("/node.tar.xz", "not the pinned archive"); }},
       {"archive without the executable",
        [](RunInstall& t) {
-         t.serve("/python.tar.gz", make_tar(false, {dir("python-3/"), file("python-3/README", "no python here")}));
+         t.serve("/node.tar.xz", make_tar(true, {dir("node-v20/"), file("node-v20/README", "no node here")}));
          std::lock_guard lock(t.files_mutex_);
-         t.settings_->catalogue[0].python.expected_sha256 = sha256_hex(t.files_["/python.tar.gz"]);
+         t.settings_->catalogue[0].javascript.expected_sha256 = sha256_hex(t.files_["/node.tar.xz"]);
        }},
   };
   for (const auto& c : cases) {
@@ -212,13 +219,13 @@ TEST_F(RunInstall, AToolchainThatCannotBeInstalledIsAnErrorAndNothingRuns) {
     fs::create_directories(data_.path());
     SetUp();
     c.spoil(*this);
-    auto r = runner_->call("run_code", {{"language", "python"}, {"code", "print('ran')"}});
+    auto r = runner_->call("run_code", {{"language", "javascript"}, {"code", "console.log('ran')"}});
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().starts_with("python compiler could not be downloaded: ")) << r.error();
+    EXPECT_TRUE(r.error().starts_with("node compiler could not be downloaded: ")) << r.error();
     EXPECT_TRUE(r.error().ends_with(". Please check your internet connection and try again.")) << r.error();
-    EXPECT_FALSE(fs::exists(data_.path() / "bundled-compilers" / ".python-ready"));
+    EXPECT_FALSE(fs::exists(data_.path() / "bundled-compilers" / ".node-ready"));
 
-    auto i = runner_->call("run_code_interactive", {{"language", "python"}, {"code", "print('ran')"}, {"sessionId", "s"}});
+    auto i = runner_->call("run_code_interactive", {{"language", "javascript"}, {"code", "console.log('ran')"}, {"sessionId", "s"}});
     ASSERT_FALSE(i);
     EXPECT_TRUE(i.error().starts_with("Failed to install compiler: ")) << i.error();
     for (const auto& e : runner_->events()) EXPECT_NE(e.name, "process-output") << e.payload;
