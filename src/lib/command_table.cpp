@@ -3,6 +3,7 @@
 #include "commands/existing.hpp"
 #include "commands/filesystem.hpp"
 #include "commands/labs.hpp"
+#include "commands/pdf.hpp"
 #include "commands/terminal.hpp"
 #include "commands/tests.hpp"
 #include "lib/command.hpp"
@@ -18,6 +19,7 @@ CommandTable make_command_table() {
   commands::register_tests_commands(table);
   commands::register_terminal_commands(table);
   commands::register_compiler_run_commands(table);
+  commands::register_pdf_commands(table);
   return table;
 }
 

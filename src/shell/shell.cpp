@@ -1,6 +1,8 @@
 #include "shell/shell.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -12,6 +14,7 @@
 #include "context/acl.hpp"
 #include "context/asset_server.hpp"
 #include "lib/dispatcher.hpp"
+#include "lib/window_host.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/plugins/event.hpp"
 #include "support/crypto.hpp"
@@ -267,6 +270,27 @@ struct Shell::Impl {
     g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
   }
 
+  // A window made by code at run time: no bridge, its own page, shown only when asked.
+  Result<void> create_code_window(const std::string& label, const std::string& url, bool visible) {
+    if (windows.contains(label)) return fail(fmt::format("a window labelled {} already exists", label));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, nullptr));
+    GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(view));
+    windows[label] = Window{label, GTK_WINDOW(w), view};
+    if (visible) gtk_widget_show_all(w);
+    webkit_web_view_load_uri(view, url.c_str());
+    return {};
+  }
+
+  void close_code_window(const std::string& label) {
+    auto it = windows.find(label);
+    if (it == windows.end()) return;
+    GtkWindow* win = it->second.window;
+    windows.erase(it);
+    events->clear_webview(label);
+    gtk_widget_destroy(GTK_WIDGET(win));
+  }
+
   void create_main_window() {
     const config::WindowConfig& wc = *context.window;
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
@@ -378,6 +402,45 @@ struct Shell::Impl {
   }
 };
 
+namespace {
+
+// Runs fn on the main loop and waits for its answer (directly when already there).
+Result<void> on_loop(std::function<Result<void>()> fn) {
+  if (Shell::on_main_thread()) return fn();
+  auto done = std::make_shared<std::promise<Result<void>>>();
+  auto answer = done->get_future();
+  Shell::post([fn = std::move(fn), done] { done->set_value(fn()); });
+  if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    return fail("the window loop did not answer");
+  }
+  return answer.get();
+}
+
+class ShellWindowHost : public WindowHost {
+ public:
+  explicit ShellWindowHost(Shell::Impl* impl) : impl_(impl) {}
+  Result<void> create_window(const std::string& label, const std::string& url, bool visible) override {
+    return on_loop([this, label, url, visible] { return impl_->create_code_window(label, url, visible); });
+  }
+  Result<void> run_on_webview(const std::string& label, std::function<void(void*)> step) override {
+    return on_loop([this, label, step = std::move(step)]() -> Result<void> {
+      auto it = impl_->windows.find(label);
+      if (it == impl_->windows.end() || !it->second.webview) return fail(fmt::format("window not found: {}", label));
+      step(it->second.webview);
+      return {};
+    });
+  }
+  Result<void> close_window(const std::string& label) override {
+    Shell::post([impl = impl_, label] { impl->close_code_window(label); });
+    return {};
+  }
+
+ private:
+  Shell::Impl* impl_;
+};
+
+}  // namespace
+
 Shell::Shell() = default;
 Shell::~Shell() = default;
 
@@ -404,6 +467,7 @@ int Shell::run(ShellOptions options, AppContext context) {
   }
   impl.secret = to_hex(*secret);
 
+  shell->state().manage<WindowHost>(std::make_shared<ShellWindowHost>(&impl));
   impl.plugins.push_back(event_plugin());
   for (auto& p : impl.options.plugins) impl.plugins.push_back(std::move(p));
   impl.options.plugins.clear();

@@ -1,5 +1,7 @@
 """The shell's plug-ins through the bridge: the capability table, app, event, window, shell,
 process, path, resources and fs, and the PDF command's hidden window."""
+import os
+import re
 import subprocess
 
 from harness import check, check_eq, test, wait_until
@@ -131,3 +133,36 @@ def shell_open_refuses_other_addresses(ctx):
              "unknown resource")
     check_eq(d.invoke("plugin:menu|new", {}), {"err": "plugin:menu|new is not available in this application"},
              "granted but unused")
+
+
+PDF = ("const done = arguments[arguments.length - 1];"
+       "const I = window.__TAMSKET_INTERNALS__; const seen = [];"
+       "const t0 = Date.now();"
+       "const run = I.invoke('generate_pdf_duzivev', {html: '<h1>Report</h1>', filePath: arguments[0]})"
+       "  .then(v => ({ok: v}), e => ({err: e}));"
+       "setTimeout(async () => { seen.push(await I.invoke('plugin:window|get_all_windows')); }, 1000);"
+       "run.then(async r => { seen.push(await I.invoke('plugin:window|get_all_windows'));"
+       "  done({r, seen, ms: Date.now() - t0}); });")
+
+
+@test("plugins")
+def pdf_command_uses_a_hidden_window_and_leaves_nothing(ctx):
+    tmp = os.path.join(ctx.home.root, "tmp")
+    os.makedirs(tmp)
+    ctx.home.env["TMPDIR"] = tmp
+    d = ctx.driver
+    out_pdf = os.path.join(ctx.home.root, "out.pdf")
+    r = d.execute_async(PDF, out_pdf)
+    check_eq(r["r"], {"err": "PDF generation not yet implemented for Linux"}, "outcome on this platform")
+    check(r["ms"] >= 1900, f"the page gets its two seconds: {r['ms']} ms")
+    during, after = r["seen"]
+    hidden = [w for w in during if w.startswith("pdf-generator-")]
+    check(len(hidden) == 1 and "main" in during, f"a hidden window while it runs: {during}")
+    check_eq(after, ["main"], "windows afterwards")
+    check_eq(os.listdir(tmp), [], "temporary folder afterwards")
+    check(not os.path.exists(out_pdf), "no output file")
+    check_eq(d.invoke("plugin:window|is_visible", {"label": "main"}), {"ok": True}, "main still answers")
+    log = open(ctx.artifact("driver.log"), encoding="utf-8", errors="replace").read()
+    check("📄 [PDF] Generating PDF from HTML..." in log, "first line printed")
+    check(re.search(r'📄 \[PDF\] HTML written to: "' + re.escape(tmp) + r'/tamsket-pdf-[^/"]+/pdf_\d+\.html"', log),
+          "second line printed with the quoted path")

@@ -1,0 +1,10 @@
+#pragma once
+#include "lib/command.hpp"
+
+namespace tamsket::commands {
+
+// generate_pdf_duzivev and the three fixed-answer commands generate_pdf, decrypt_pdf and
+// select_directory.
+void register_pdf_commands(CommandTable& table);
+
+}  // namespace tamsket::commands
