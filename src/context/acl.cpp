@@ -240,7 +240,7 @@ bool label_matches(std::string_view pat, std::string_view s) {
 
 const Scope* global_scope(std::string_view plugin) { return plugin == "fs" ? &kFsScope : nullptr; }
 
-FsDecision check_fs_path(std::string_view path, const std::filesystem::path& app_data) {
+FsDecision check_fs_path(std::string_view path, const std::filesystem::path& app_data, bool follow_last) {
   FsDecision out;
   if (path.empty() || path.find('\0') != std::string_view::npos) return out;
   std::error_code ec;
@@ -250,7 +250,13 @@ FsDecision check_fs_path(std::string_view path, const std::filesystem::path& app
     if (ec) return out;
   }
   // The existing part with every link resolved, the rest made lexically clean.
-  auto real = std::filesystem::weakly_canonical(p, ec);
+  std::filesystem::path real;
+  auto name = p.filename();
+  if (!follow_last && !name.empty() && name != "." && name != "..") {
+    real = std::filesystem::weakly_canonical(p.parent_path(), ec) / name;
+  } else {
+    real = std::filesystem::weakly_canonical(p, ec);
+  }
   if (ec) return out;
   auto base = std::filesystem::weakly_canonical(app_data, ec);
   if (ec) return out;

@@ -64,7 +64,9 @@ struct FsDecision {
 };
 // `path` may not exist yet (a file being created): then its folder must resolve inside the
 // scope and its own name must match. "..", "." and symlinks are resolved before matching.
-FsDecision check_fs_path(std::string_view path, const std::filesystem::path& app_data);
+// With `follow_last` false the last name is taken as it is (lstat, remove, rename act on a
+// link itself, not on what it points to).
+FsDecision check_fs_path(std::string_view path, const std::filesystem::path& app_data, bool follow_last = true);
 std::string forbidden_path_text(std::string_view path);
 
 }  // namespace tamsket::acl

@@ -15,6 +15,7 @@
 #include "shell/plugins/app.hpp"
 #include "shell/plugins/automation.hpp"
 #include "shell/plugins/dialog.hpp"
+#include "shell/plugins/fs.hpp"
 #include "shell/plugins/process.hpp"
 #include "shell/plugins/resources.hpp"
 #include "shell/plugins/shell_open.hpp"
@@ -109,6 +110,7 @@ void run() {
   // Registered plug-ins in their order: single instance, file system, dialog, shell, store,
   // updater, process. The SQL plug-in joins in the set-up hook.
   options.single_instance = on_second_start;
+  options.plugins.push_back(shell::fs_plugin());
   options.plugins.push_back(shell::dialog_plugin());
   options.plugins.push_back(shell::shell_open_plugin());
   options.plugins.push_back(shell::store_plugin());

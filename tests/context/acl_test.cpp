@@ -217,6 +217,26 @@ TEST(Acl, FsPathsAreCheckedResolved) {
       EXPECT_EQ(got.resolved.string(), c.resolved) << c.path;
     }
   }
+  // Without following the last name: a link inside the folder is itself in scope.
+  struct NoFollow {
+    std::string path;
+    bool ok;
+    std::string resolved;
+  } links[] = {
+      {d + "/o-link", true, d + "/o-link"},
+      {d + "/key-link", true, d + "/key-link"},
+      {d + "/.key", false, ""},
+      {d + "/out-link/o.txt", false, ""},
+      {d + "/sub/../b-link", true, d + "/b-link"},
+      {d + "/..", false, ""},
+  };
+  for (const auto& c : links) {
+    auto got = check_fs_path(c.path, data, false);
+    EXPECT_EQ(got.access == FsAccess::Allowed, c.ok) << c.path;
+    if (c.ok) {
+      EXPECT_EQ(got.resolved.string(), c.resolved) << c.path;
+    }
+  }
   // A relative path is taken from the working folder.
   auto cwd = fs::current_path();
   fs::current_path(data);

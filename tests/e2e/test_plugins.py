@@ -166,3 +166,32 @@ def pdf_command_uses_a_hidden_window_and_leaves_nothing(ctx):
     check("📄 [PDF] Generating PDF from HTML..." in log, "first line printed")
     check(re.search(r'📄 \[PDF\] HTML written to: "' + re.escape(tmp) + r'/tamsket-pdf-[^/"]+/pdf_\d+\.html"', log),
           "second line printed with the quoted path")
+
+
+@test("plugins")
+def fs_reaches_the_data_folder_only(ctx):
+    data = ctx.home.app_data
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "notes.txt"), "w") as f:
+        f.write("inside ✓")
+    with open(os.path.join(data, ".secret"), "w") as f:
+        f.write("hidden")
+    outside = os.path.join(ctx.home.home, "outside.txt")
+    with open(outside, "w") as f:
+        f.write("outside")
+    os.symlink(outside, os.path.join(data, "link.txt"))
+    d = ctx.driver
+    check_eq(d.invoke("plugin:fs|read_text_file", {"path": os.path.join(data, "notes.txt")}), {"ok": "inside ✓"},
+             "file inside")
+    check("ok" in d.invoke("plugin:fs|read_dir", {"path": data}), "the folder itself")
+    for path in (os.path.join(data, ".secret"), outside, os.path.join(data, "link.txt"),
+                 os.path.join(data, "sub", "..", "..", "..", "home", "outside.txt"),
+                 os.path.join(data, ".webview")):
+        check_eq(d.invoke("plugin:fs|read_text_file", {"path": path}), {"err": f"forbidden path: {path}"}, path)
+    check_eq(d.invoke("plugin:fs|write_text_file", {"path": os.path.join(data, ".secret"), "data": "x"}),
+             {"err": f"forbidden path: {os.path.join(data, '.secret')}"}, "write to a dot-file")
+    check_eq(open(os.path.join(data, ".secret")).read(), "hidden", "dot-file untouched")
+    check_eq(d.invoke("plugin:fs|write_text_file", {"path": os.path.join(data, "made.txt"), "data": "new"}),
+             {"ok": None}, "write inside")
+    check_eq(open(os.path.join(data, "made.txt")).read(), "new", "written")
+    check_eq(open(outside).read(), "outside", "outside untouched")
