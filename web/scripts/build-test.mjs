@@ -23,7 +23,15 @@ const apiBase = `http://127.0.0.1:${port}/api/v1`;
 const result = spawnSync(process.execPath, [path.join(web, 'node_modules/next/dist/bin/next'), 'build'], {
   cwd: web,
   stdio: 'inherit',
-  env: { ...process.env, NEXT_PUBLIC_BASE_URL: apiBase, TAMSKET_EXPORT_DIR: 'out-test', NEXT_TELEMETRY_DISABLED: '1' },
+  env: {
+    ...process.env,
+    NEXT_PUBLIC_BASE_URL: apiBase,
+    // the fake server also stands in for the analytics service
+    NEXT_PUBLIC_ANALYTICS_HOST: `http://127.0.0.1:${port}/analytics`,
+    NEXT_PUBLIC_ANALYTICS_KEY: 'tst_fakeAnalyticsProjectKey0000000000000000000000',
+    TAMSKET_EXPORT_DIR: 'out-test',
+    NEXT_TELEMETRY_DISABLED: '1',
+  },
 });
 if (result.status !== 0) process.exit(result.status ?? 1);
 fs.writeFileSync(path.join(web, 'out-test.json'), `${JSON.stringify({ port, apiBase }, null, 2)}\n`);

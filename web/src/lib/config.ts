@@ -13,3 +13,9 @@ export const siteOrigin: string = apiBase.replace(/\/api\/v1$/, '');
 
 /** {sapi}: the secondary API base. */
 export const sapiBase: string = `${siteOrigin}/sapi/v1`;
+
+/** The product-analytics service: its host and project key; without a key analytics stay off. */
+export const analyticsHost: string = process.env.NEXT_PUBLIC_ANALYTICS_HOST ?? '';
+export const analyticsKey: string = process.env.NEXT_PUBLIC_ANALYTICS_KEY ?? '';
+/** "0" switches analytics off. */
+export const analyticsEnabled: string | undefined = process.env.NEXT_PUBLIC_ANALYTICS_ENABLED;

@@ -70,6 +70,12 @@ function defaultRoutes(ide) {
       tokenUser(req) ? json(200, { data: true }) : json(401, { message: 'Unauthorized' }),
     'GET /api/v1/student/coursesv2/dashboard': () => json(200, { data: {} }),
     'GET /api/v1/student/coursesv2/subjects': () => json(200, { data: [] }),
+    'POST /api/v1/timeline/save_quiz_result': (req) =>
+      tokenUser(req) ? json(200, { ack: true, message: 'saved' }) : json(401, { message: 'Unauthorized' }),
+    'GET /api/v1/admin/attendence/sheet': () => json(200, { data: [] }),
+    'POST /api/v1/admin/attendence/insert': () => json(200, { message: 'inserted' }),
+    'PATCH /api/v1/admin/attendence': () => json(200, { message: 'updated' }),
+    'POST /analytics/batch/': () => json(200, { status: 1 }),
   };
 }
 
@@ -120,6 +126,12 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     }
     const found = match(routes, req.method, url.pathname);
     const answer = found ? await found.handler(req, body, found.params, url) : json(404, { message: `No route ${req.method} ${url.pathname}` });
+    if (answer.raw !== undefined) {
+      // bytes as they are, e.g. an image: route(key, () => ({ status, raw, type }))
+      res.writeHead(answer.status, { 'Content-Type': answer.type ?? 'application/octet-stream', ...cors });
+      res.end(answer.raw);
+      return;
+    }
     res.writeHead(answer.status, { 'Content-Type': 'application/json', ...cors });
     res.end(answer.status === 204 ? undefined : JSON.stringify(answer.body));
   });
