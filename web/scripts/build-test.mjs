@@ -28,7 +28,7 @@ const result = spawnSync(process.execPath, [path.join(web, 'node_modules/next/di
     NEXT_PUBLIC_BASE_URL: apiBase,
     // the fake server also stands in for the analytics service
     NEXT_PUBLIC_ANALYTICS_HOST: `http://127.0.0.1:${port}/analytics`,
-    NEXT_PUBLIC_ANALYTICS_KEY: 'tst_fakeAnalyticsProjectKey0000000000000000000000',
+    NEXT_PUBLIC_ANALYTICS_KEY: 'tst_fakeAnalyticsProjectKey000000000000000000000',
     TAMSKET_EXPORT_DIR: 'out-test',
     NEXT_TELEMETRY_DISABLED: '1',
   },
