@@ -1,3 +1,15 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { useEffect } from 'react';
+import { useAppDispatch } from '@/store/hooks';
+import { setPageTitle } from '@/store/themeConfigSlice';
+import { withLayout } from '@/layouts/withLayout';
+import { SetupPage } from '@/lib/precache/SetupPage';
 
-export default placeholderPage('/setup', 'Setup');
+function Setup() {
+  const dispatch = useAppDispatch();
+  useEffect(() => {
+    dispatch(setPageTitle('Setup'));
+  }, [dispatch]);
+  return <SetupPage />;
+}
+
+export default withLayout(Setup, '/setup');
