@@ -52,6 +52,11 @@ function SignIn() {
       return;
     }
     dispatch(setUserData(result.user));
+    if (Number(result.user.role_id) === 3) {
+      // the learner course walk is loaded only when it is needed
+      const id = Number(result.user.user_id ?? result.user.id);
+      void import('@/lib/precache/startup').then((m) => m.afterLearnerSignIn(id)).catch((e) => console.error('[Sign In] caching not started:', e));
+    }
     void queryClient.invalidateQueries();
     await router.replace(afterSignInPath(router.query.redirect, result.user.role_id));
     if (Number(result.user.role_id) === 3) void learnerSignedIn(result.user.user_id ?? result.user.id);
