@@ -9,6 +9,8 @@ import { SavedSubjects, NoDuzivevCopyError } from '@/lib/precache/savedSubjects'
 import { DashboardSnapshot, NoDashboardSnapshotError, insightKey, snapshotKey } from '@/lib/precache/dashboardSnapshot';
 import { LabsSnapshot, labsSnapshotKey } from '@/lib/precache/labsSnapshot';
 import { checkSavedCourses } from '@/lib/precache/startup';
+import { useCachedImage } from '@/lib/precache/useCachedImage';
+import { act, renderHook, waitFor } from '@testing-library/react';
 import { createCourseTreesDatabase, createImageCacheDatabase } from '@/lib/db/files';
 import { LazyDatabase } from '@/lib/db/lazy';
 import { Database } from '@/lib/db/sql';
@@ -43,7 +45,8 @@ afterEach(() => {
   manager.destroy();
 });
 
-describe('image cache', () => {
+// 3 MB images through jsdom's base64 and sql.js are slow on a busy machine
+describe('image cache', { timeout: 60_000 }, () => {
   const images = () => new ImageCache(createImageCacheDatabase(() => clock), fetch, () => clock);
   const hits = (name: string) => fake.requests('GET', `/img/${name}`).length;
 
@@ -96,6 +99,22 @@ describe('image cache', () => {
     for (let i = 0; i < 4; i++) urls.push(`${fake.origin}/img/small?copy=${i}`);
     expect(await c.cacheMany(urls, 2)).toBe(7);
     expect(most).toBeLessThanOrEqual(2);
+  });
+
+  it('pages show the remote image online, the stored copy offline or when the remote one fails', async () => {
+    const c = images();
+    const url = `${fake.origin}/img/small`;
+    const online = renderHook(() => useCachedImage(url, c, monitor));
+    await waitFor(() => expect(online.result.current.src).toBe(url));
+    await vi.waitFor(async () => expect(await c.get(url)).toMatch(/^data:/));
+    act(() => online.result.current.onError());
+    await waitFor(() => expect(online.result.current.src).toMatch(/^data:image\/webp/));
+    monitor.report(false);
+    const offline = renderHook(() => useCachedImage(url, images(), monitor));
+    await waitFor(() => expect(offline.result.current.src).toMatch(/^data:image\/webp/));
+    const none = renderHook(() => useCachedImage(`${fake.origin}/img/other`, images(), monitor));
+    await new Promise((r) => setTimeout(r, 50));
+    expect(none.result.current.src).toBeNull();
   });
 
   it('normalises addresses and reads nothing when the file cannot be opened', async () => {

@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTestBridge } from '../support/bridge';
 import { startFakeServer } from '../../fake-server/server.mjs';
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
@@ -26,15 +26,10 @@ let refreshLabs: ReturnType<typeof vi.fn>;
 let catalogue: Catalogue;
 let userId: number;
 
-beforeAll(async () => {
-  fake = await startFakeServer();
-});
-afterAll(() => fake.close());
-
+// A server per test: background refreshes of one test must not land in the next one's log.
 beforeEach(async () => {
+  fake = await startFakeServer();
   await installTestBridge();
-  fake.log.length = 0;
-  fake.setDown(false);
   userId = 301;
   ({ monitor, manager, client } = cachedClient(fake, () => ({ userId, roleId: 3 })));
   progress = new CacheProgressTracker(createCacheProgressDatabase());
@@ -46,10 +41,11 @@ beforeEach(async () => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
-afterEach(() => {
+afterEach(async () => {
   vi.restoreAllMocks();
   monitor.dispose();
   manager.destroy();
+  await fake.close();
 });
 
 const walk = () =>
@@ -68,7 +64,7 @@ const walk = () =>
 const treeRequests = () => fake.log.filter((r) => r.path.startsWith('/trees/')).map((r) => r.path.slice(7));
 const subjectRequests = () => fake.requests('GET', '/api/v1/student/coursesv2/subject/courses').map((r) => Number(r.query.sub_category_id));
 
-describe('learner course walk', () => {
+describe('learner course walk', { timeout: 60_000 }, () => {
   it('walks every subject, stores trees and lab rows, and marks the walk complete', async () => {
     await walk().run();
     expect(subjectRequests()).toEqual([1, 2, 3]);

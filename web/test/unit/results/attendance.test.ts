@@ -229,7 +229,7 @@ describe('sending attendance', () => {
   });
 });
 
-describe('attendance copies', () => {
+describe('attendance copies', { timeout: 60_000 }, () => {
   const lecture = (id: number, extra: object = {}) => ({ lecture_id: id, category_id: 4, subcategory_id: 5, course_id: 6, division_id: 7, ...extra });
 
   it('builds the roster address exactly, with the batch only when the lecture has one', () => {

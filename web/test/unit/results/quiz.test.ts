@@ -5,6 +5,7 @@ import { mintToken, startFakeServer } from '../../fake-server/server.mjs';
 import { QuizStorage } from '@/lib/results/quizStorage';
 import { QuizSync } from '@/lib/results/quizSync';
 import { startQuizResultSync } from '@/lib/results/startup';
+import { saveQuizResultOffline } from '@/lib/results/quizOffline';
 import { ConnectivityMonitor, connectivity } from '@/lib/cache/connectivity';
 import { LazyDatabase, run } from '@/lib/db/lazy';
 import { quizResultsSchema } from '@/lib/db/schema';
@@ -125,5 +126,18 @@ describe('pending quiz results', () => {
     stop();
     expect(startQuizResultSync(monitor, s, () => 0)).toBeTypeOf('function');
     monitor.dispose();
+  });
+
+  it('the lesson quiz saved offline tells the learner, or says it could not be kept', async () => {
+    const notices: string[][] = [];
+    const input = { quiz_id: 3, user_id: 301, total_questions: 5, correct_answers: 4 };
+    expect(await saveQuizResultOffline(input, (t, m) => notices.push([t, m]), storage)).toBe(true);
+    const broken = new QuizStorage(new LazyDatabase('duzivev_quiz_results.db', async () => { throw new Error('disk'); }));
+    expect(await saveQuizResultOffline(input, (t, m) => notices.push([t, m]), broken)).toBe(false);
+    expect(notices).toEqual([
+      ['info', "Quiz saved offline — it'll sync when you're back online."],
+      ['error', 'Could not save your quiz result offline.'],
+    ]);
+    expect(await storage.getPendingCount(301)).toBe(1);
   });
 });
