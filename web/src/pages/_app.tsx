@@ -14,6 +14,7 @@ import DefaultLayout from '@/layouts/DefaultLayout';
 import { installInterceptors } from '@/lib/api/install';
 import { Startup } from '@/lib/startup/Startup';
 import CacheUpdateNotice from '@/lib/cache/CacheUpdateNotice';
+import { AnalyticsRouteTracker } from '@/lib/analytics/AnalyticsRouteTracker';
 import UpdateChecker from '@/lib/native/UpdateChecker';
 import { useRouter } from 'next/router';
 import '@/styles/globals.css';
@@ -60,6 +61,7 @@ export default function App({ Component, pageProps }: AppProps) {
                   <title>Tamsket</title>
                 </Head>
                 <Startup>{getLayout(<Page {...pageProps} />)}</Startup>
+                <AnalyticsRouteTracker />
                 <CacheUpdateNotice />
                 <Updates />
               </ToastProvider>

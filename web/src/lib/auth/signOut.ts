@@ -23,6 +23,12 @@ async function serverSignOut(client: AxiosInstance): Promise<boolean> {
 }
 
 async function finish(deps: SignOutDeps) {
+  // the course walk's resume service stops before the user's cached answers go
+  try {
+    (await import('@/lib/precache/network')).networkResumeService.stopMonitoring();
+  } catch {
+    // not loaded: nothing to stop
+  }
   // the cache belongs to the token's user, so it goes before the token
   try {
     await cacheManager.clearUserData();

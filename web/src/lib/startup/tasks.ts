@@ -3,16 +3,20 @@
 import type { StartupTask } from './context';
 import { cacheFeatures, routeGuard, sessionSync, tokenCopies, warmUp } from './core';
 import { ideProjectSync } from '@/lib/ide/startupTask';
+import { analyticsSender } from '@/lib/analytics/task';
+import { lessonQuizResults, offlineAttendance } from '@/lib/results/tasks';
+import { roleWarmUp, savedStaffCourses } from '@/lib/precache/tasks';
 
 export const startupTasks: readonly StartupTask[] = [
-  // analytics sender
+  analyticsSender,
   tokenCopies,
   sessionSync,
   cacheFeatures,
-  // lesson quiz results
-  // offline attendance
-  // saved staff courses
+  lessonQuizResults,
+  offlineAttendance,
+  savedStaffCourses,
   warmUp,
+  roleWarmUp,
   routeGuard,
   // offline placement preparation
   // offline test submissions

@@ -1,0 +1,69 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEnvironment, openPage } from './harness.mjs';
+
+let env;
+before(async () => {
+  env = await startEnvironment();
+});
+after(() => env?.close());
+
+const waitFor = async (check, what, ms = 20_000) => {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+};
+
+const quizPosts = () => env.fake.requests('POST', '/api/v1/timeline/save_quiz_result');
+
+test('two online events give one send of a pending quiz result', async () => {
+  const { page, bridge, context, problems, url } = await openPage(env, { role: 3, bridge: true });
+  const db = 'sqlite:duzivev_quiz_results.db';
+  await page.goto(url('/app/'));
+  // the start-up send opens the store; nothing is pending yet
+  await waitFor(() => bridge.callsOf('plugin:sql|load').some((c) => c.args.db === db), 'the quiz store');
+  await waitFor(() => bridge.callsOf('plugin:sql|select').some((c) => c.args.db === db), 'the first look at pending results');
+  const before = quizPosts().length;
+  bridge.commands['plugin:sql|execute']({
+    db,
+    query: 'INSERT INTO pending_quiz_results (quiz_id, user_id, total_questions, correct_answers, timestamp, synced) VALUES ($1, $2, $3, $4, $5, 0)',
+    values: [42, 301, 10, 7, Date.now()],
+  });
+  await page.evaluate(() => {
+    window.dispatchEvent(new Event('online'));
+    window.dispatchEvent(new Event('online'));
+  });
+  await waitFor(() => quizPosts().length > before, 'the quiz result send');
+  await page.waitForTimeout(1_000);
+  const sent = quizPosts().slice(before);
+  assert.equal(sent.length, 1);
+  assert.deepEqual(sent[0].body, { quiz_id: 42, total_questions: 10, correct_answers: 7 });
+  assert.match(sent[0].headers.authorization, /^Bearer /);
+  const [row] = bridge.commands['plugin:sql|select']({ db, query: 'SELECT synced FROM pending_quiz_results WHERE quiz_id = 42' });
+  assert.equal(row.synced, 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a learner\'s usage events reach the analytics service set at build time; staff outside the roles send none', async () => {
+  const before = env.fake.requests('POST', '/analytics/batch/').length;
+  const { page, context, url } = await openPage(env, { role: 3, bridge: true });
+  await page.goto(url('/app/my_courses/'));
+  await waitFor(() => env.fake.requests('POST', '/analytics/batch/').length > before, 'a batch', 30_000);
+  const batch = env.fake.requests('POST', '/analytics/batch/').at(-1).body;
+  assert.equal(batch.api_key.length, 48);
+  assert.deepEqual(
+    batch.batch.map((e) => [e.event, e.properties.module, e.properties.distinct_id, e.properties.$lib]),
+    [['module.entered', 'my-courses', '301', 'ovx-desktop']],
+  );
+  await context.close();
+
+  const staff = await openPage(env, { role: 1, bridge: true });
+  const count = env.fake.requests('POST', '/analytics/batch/').length;
+  await staff.page.goto(staff.url('/panel/'));
+  await staff.page.waitForTimeout(6_500);
+  assert.equal(env.fake.requests('POST', '/analytics/batch/').length, count);
+  await staff.context.close();
+});
