@@ -67,3 +67,29 @@ test('a learner\'s usage events reach the analytics service set at build time; s
   assert.equal(env.fake.requests('POST', '/analytics/batch/').length, count);
   await staff.context.close();
 });
+
+test('two quick online events run one upload of the offline test submissions', async () => {
+  const { page, bridge, context, problems, url } = await openPage(env, { role: 3, bridge: true });
+  await page.goto(url('/app/'));
+  // the run at start finds nothing to send
+  await waitFor(() => bridge.callsOf('load_cache_from_file').some((c) => c.args.key === '301-submission-map'), 'the first run');
+  await waitFor(() => page.evaluate(() => typeof window.triggerResultSync === 'function'), 'window.triggerResultSync');
+  const before = env.fake.requests('POST', '/sapi/v1/sync/attempts').length;
+  const stored = (data) => JSON.stringify({ data: JSON.stringify(data), timestamp: Date.now() });
+  bridge.state.cacheFiles.set('301-submission-map', stored({ 12: { attempt_id: 'duzivev-1-abc', test_id: 12, answers: {} } }));
+  bridge.state.cacheFiles.set('301-test-attempt-ids', stored({ 12: 'duzivev-1-abc' }));
+  const [first, second] = await page.evaluate(async () => {
+    window.dispatchEvent(new Event('online'));
+    window.dispatchEvent(new Event('online'));
+    return Promise.all([window.triggerResultSync(), window.triggerResultSync()]);
+  });
+  assert.deepEqual(second, first);
+  assert.equal(first.message, 'Synced');
+  const uploads = env.fake.requests('POST', '/sapi/v1/sync/attempts').slice(before);
+  assert.equal(uploads.length, 1);
+  assert.deepEqual(uploads[0].body.map((p) => p.test_id), [12]);
+  assert.equal(JSON.parse(JSON.parse(bridge.state.cacheFiles.get('301-submission-map')).data)[12], undefined);
+  assert.deepEqual(JSON.parse(JSON.parse(bridge.state.cacheFiles.get('301-test-attempt-ids')).data), {});
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -76,6 +76,8 @@ function defaultRoutes(ide) {
     'POST /api/v1/admin/attendence/insert': () => json(200, { message: 'inserted' }),
     'PATCH /api/v1/admin/attendence': () => json(200, { message: 'updated' }),
     'POST /analytics/batch/': () => json(200, { status: 1 }),
+    'POST /sapi/v1/sync/attempts': (req, body) =>
+      tokenUser(req) ? json(200, { results: (Array.isArray(body) ? body : []).map((p) => `accepted ${p?.attempt_id}`) }) : json(401, { message: 'Unauthorized' }),
     // what the staff dashboard warm-up asks at start-up
     'GET /api/v1/school': () => json(200, { data: [] }),
     'GET /api/v1/admin/dashboard/analytics': () => json(200, { data: {} }),

@@ -26,3 +26,22 @@ export const offlineAttendance: StartupTask = {
     }
   },
 };
+
+/** Offline test submissions: `window.triggerResultSync` and its triggers. */
+export const offlineTestSubmissions: StartupTask = {
+  name: 'offline test submissions',
+  async run() {
+    try {
+      const { submissionSync } = await import('./submissionSync');
+      const w = window as unknown as { triggerResultSync?: () => Promise<unknown> };
+      w.triggerResultSync = () => submissionSync.trigger();
+      const stop = submissionSync.start();
+      return () => {
+        stop();
+        delete w.triggerResultSync;
+      };
+    } catch {
+      return undefined;
+    }
+  },
+};

@@ -4,7 +4,7 @@ import type { StartupTask } from './context';
 import { cacheFeatures, routeGuard, sessionSync, tokenCopies, warmUp } from './core';
 import { ideProjectSync } from '@/lib/ide/startupTask';
 import { analyticsSender } from '@/lib/analytics/task';
-import { lessonQuizResults, offlineAttendance } from '@/lib/results/tasks';
+import { lessonQuizResults, offlineAttendance, offlineTestSubmissions } from '@/lib/results/tasks';
 import { roleWarmUp, savedStaffCourses } from '@/lib/precache/tasks';
 
 export const startupTasks: readonly StartupTask[] = [
@@ -19,6 +19,6 @@ export const startupTasks: readonly StartupTask[] = [
   roleWarmUp,
   routeGuard,
   // offline placement preparation
-  // offline test submissions
+  offlineTestSubmissions,
   ideProjectSync,
 ];

@@ -1,0 +1,172 @@
+// Upload of online-test submissions made on this computer: one run at a time, callers of a
+// running upload share its result.
+import axios, { type AxiosInstance } from 'axios';
+import { siteOrigin } from '@/lib/config';
+import { DuzivevCache } from '@/lib/native/duzivevCache';
+import { getAuthToken } from '@/lib/auth/token';
+import { currentUserId } from '@/store';
+
+export const rejectedQuietMs = 1_800_000;
+export const uploadTimeoutMs = 30_000;
+export const syncEveryMs = 30_000;
+
+export interface SubmissionStatus {
+  state: 'rejected' | 'retry';
+  reason: string;
+  attempt_id: unknown;
+  at: number;
+}
+export type SubmissionMap = Record<string, { attempt_id?: unknown; [k: string]: unknown }>;
+export type StatusMap = Record<string, SubmissionStatus>;
+
+export interface SyncRunResult {
+  status: 'success' | 'failed';
+  message: string;
+  data: unknown;
+}
+
+export const submissionMapKey = (userId: number | string) => `${userId}-submission-map`;
+export const submissionStatusKey = (userId: number | string) => `${userId}-submission-status`;
+export const attemptIdsKey = (userId: number | string) => `${userId}-test-attempt-ids`;
+
+/** Every submission except those rejected for the same attempt less than 30 minutes ago. */
+export function papersToSend(map: SubmissionMap, statuses: StatusMap, now: number): { testId: string; submission: any }[] {
+  return Object.entries(map)
+    .filter(([testId, s]) => {
+      const st = statuses[testId];
+      return !(st && st.state === 'rejected' && st.attempt_id === s?.attempt_id && now - Number(st.at) < rejectedQuietMs);
+    })
+    .map(([testId, submission]) => ({ testId, submission }));
+}
+
+/** The server's answer applied to the map as read again after the reply; null when it is not a sync result. */
+export function applySyncResults(
+  sent: { testId: string; submission: any }[],
+  reply: any,
+  map: SubmissionMap,
+  statuses: StatusMap,
+  now: number,
+): { map: SubmissionMap; statuses: StatusMap; accepted: string[] } | null {
+  const results = reply?.results;
+  if (!Array.isArray(results) || results.length !== sent.length) return null;
+  const items = Array.isArray(reply?.items) && reply.items.length === sent.length ? reply.items : null;
+  const nextMap: SubmissionMap = { ...map };
+  const nextStatuses: StatusMap = { ...statuses };
+  const accepted: string[] = [];
+  sent.forEach(({ testId, submission }, i) => {
+    const current = nextMap[testId];
+    if (current && current.attempt_id !== submission?.attempt_id) return;
+    const r = results[i];
+    if (typeof r === 'string' && r !== '' && !r.startsWith('ERROR:')) {
+      delete nextMap[testId];
+      delete nextStatuses[testId];
+      accepted.push(testId);
+      return;
+    }
+    nextStatuses[testId] = {
+      state: items?.[i]?.status === 'rejected' ? 'rejected' : 'retry',
+      reason: typeof r === 'string' ? r.replace(/^ERROR:/, '') : 'no answer for this paper',
+      attempt_id: submission?.attempt_id,
+      at: now,
+    };
+  });
+  for (const id of Object.keys(nextStatuses)) if (!(id in nextMap)) delete nextStatuses[id];
+  return { map: nextMap, statuses: nextStatuses, accepted };
+}
+
+/** Cache values are JSON texts of objects; anything else reads as empty. */
+function parseObject(v: unknown): Record<string, any> | null {
+  if (v === null || v === undefined) return null;
+  try {
+    const o = typeof v === 'string' ? JSON.parse(v) : v;
+    return o && typeof o === 'object' && !Array.isArray(o) ? o : {};
+  } catch {
+    return {};
+  }
+}
+
+export interface SubmissionSyncDeps {
+  cache?: Pick<typeof DuzivevCache, 'loadData' | 'saveData'>;
+  client?: AxiosInstance;
+  site?: string;
+  userId?: () => number;
+  token?: () => string | null;
+  now?: () => number;
+}
+
+export class SubmissionSync {
+  #running: Promise<SyncRunResult> | null = null;
+  private readonly cache: Pick<typeof DuzivevCache, 'loadData' | 'saveData'>;
+  private readonly client: AxiosInstance;
+  private readonly site: string;
+  private readonly userId: () => number;
+  private readonly token: () => string | null;
+  private readonly now: () => number;
+
+  constructor(d: SubmissionSyncDeps = {}) {
+    this.cache = d.cache ?? DuzivevCache;
+    this.client = d.client ?? axios.create();
+    this.site = d.site ?? siteOrigin;
+    this.userId = d.userId ?? currentUserId;
+    this.token = d.token ?? getAuthToken;
+    this.now = d.now ?? Date.now;
+  }
+
+  trigger(): Promise<SyncRunResult> {
+    if (!this.#running) this.#running = this.run().finally(() => (this.#running = null));
+    return this.#running;
+  }
+
+  private async run(): Promise<SyncRunResult> {
+    try {
+      const userId = this.userId();
+      if (!userId) return { status: 'failed', message: 'No user ID', data: null };
+      const map = parseObject(await this.cache.loadData(submissionMapKey(userId)));
+      if (!map || !Object.keys(map).length) return { status: 'success', message: 'No submissions to sync', data: null };
+      const statuses = (parseObject(await this.cache.loadData(submissionStatusKey(userId))) ?? {}) as StatusMap;
+      const due = papersToSend(map, statuses, this.now());
+      if (!due.length) return { status: 'success', message: 'No submissions due', data: null };
+      const token = this.token();
+      if (!token) return { status: 'failed', message: 'Not authenticated', data: null };
+      let reply: any;
+      try {
+        const res = await this.client.post(`${this.site}/sapi/v1/sync/attempts`, due.map((d) => d.submission), {
+          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+          timeout: uploadTimeoutMs,
+        });
+        reply = res.data;
+      } catch (e: any) {
+        if (Array.isArray(e?.response?.data?.results)) reply = e.response.data;
+        else throw e;
+      }
+      const again = (parseObject(await this.cache.loadData(submissionMapKey(userId))) ?? {}) as SubmissionMap;
+      const applied = applySyncResults(due, reply, again, statuses, this.now());
+      if (!applied) return { status: 'failed', message: 'Unexpected reply', data: null };
+      await this.cache.saveData(submissionMapKey(userId), JSON.stringify(applied.map));
+      await this.cache.saveData(submissionStatusKey(userId), JSON.stringify(applied.statuses));
+      if (applied.accepted.length) {
+        const ids = parseObject(await this.cache.loadData(attemptIdsKey(userId))) ?? {};
+        for (const t of applied.accepted) delete ids[t];
+        await this.cache.saveData(attemptIdsKey(userId), JSON.stringify(ids));
+      }
+      return { status: 'success', message: 'Synced', data: reply };
+    } catch (e: any) {
+      return { status: 'failed', message: String(e?.message ?? e), data: null };
+    }
+  }
+
+  /** Runs on the window's "online" event, once now when online, and every 30 s while online. */
+  start(): () => void {
+    const online = () => typeof navigator === 'undefined' || navigator.onLine;
+    const go = () => void this.trigger();
+    window.addEventListener('online', go);
+    if (online()) go();
+    const every = setInterval(() => online() && go(), syncEveryMs);
+    return () => {
+      window.removeEventListener('online', go);
+      clearInterval(every);
+    };
+  }
+}
+
+export const submissionSync = new SubmissionSync();

@@ -1,0 +1,118 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import axios from 'axios';
+import { installTestBridge } from '../support/bridge';
+import { mintToken, startFakeServer } from '../../fake-server/server.mjs';
+import { SubmissionSync, applySyncResults, papersToSend, type StatusMap } from '@/lib/results/submissionSync';
+
+let fake: Awaited<ReturnType<typeof startFakeServer>>;
+let files: Map<string, string>;
+let clock: number;
+let token: string | null;
+let userId: number;
+
+beforeAll(async () => {
+  fake = await startFakeServer();
+});
+afterAll(() => fake.close());
+
+beforeEach(async () => {
+  files = new Map();
+  await installTestBridge(
+    {
+      save_cache_to_file: ({ key, value }) => void files.set(key, value),
+      load_cache_from_file: ({ key }) => files.get(key) ?? null,
+      delete_cache_file: ({ key }) => void files.delete(key),
+    },
+    { sql: false },
+  );
+  fake.log.length = 0;
+  fake.route('POST /sapi/v1/sync/attempts', (req, body: any) => ({ status: 200, body: { results: body.map((p: any) => `ok ${p.attempt_id}`) } }));
+  clock = 1_700_000_000_000;
+  token = mintToken({ user_id: 301, role_id: 3 });
+  userId = 301;
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+
+const put = (key: string, value: unknown) => files.set(key, JSON.stringify({ data: JSON.stringify(value), timestamp: 0 }));
+const read = (key: string) => JSON.parse(JSON.parse(files.get(key)!).data);
+const sync = () =>
+  new SubmissionSync({ client: axios.create({ adapter: 'http' }), site: fake.origin, userId: () => userId, token: () => token, now: () => clock });
+const uploads = () => fake.requests('POST', '/sapi/v1/sync/attempts');
+
+describe('choosing and applying', () => {
+  it('holds back a rejection of the same attempt for 30 minutes only', () => {
+    const map = { a: { attempt_id: 'x1' }, b: { attempt_id: 'y2' }, c: { attempt_id: 'z1' }, d: { attempt_id: 'w1' } };
+    const statuses: StatusMap = {
+      a: { state: 'rejected', reason: '', attempt_id: 'x1', at: clock - 1_799_999 },
+      b: { state: 'rejected', reason: '', attempt_id: 'y1', at: clock },
+      c: { state: 'retry', reason: '', attempt_id: 'z1', at: clock },
+      d: { state: 'rejected', reason: '', attempt_id: 'w1', at: clock - 1_800_000 },
+    };
+    expect(papersToSend(map, statuses, clock).map((p) => p.testId)).toEqual(['b', 'c', 'd']);
+  });
+
+  it('accepts texts, records refusals, leaves newer attempts alone and refuses replies of another length', () => {
+    const sent = ['a', 'b', 'c', 'd', 'e'].map((t) => ({ testId: t, submission: { attempt_id: `${t}1` } }));
+    const map = { a: { attempt_id: 'a1' }, b: { attempt_id: 'b1' }, c: { attempt_id: 'c1' }, d: { attempt_id: 'd2' }, e: { attempt_id: 'e1' } };
+    const reply = {
+      results: ['saved', 'ERROR:maximum attempts reached', null, 'saved', ''],
+      items: [{}, { status: 'rejected' }, {}, {}, {}],
+    };
+    const old: StatusMap = { gone: { state: 'retry', reason: '', attempt_id: 1, at: 0 } };
+    const r = applySyncResults(sent, reply, map, old, clock)!;
+    expect(r.accepted).toEqual(['a']);
+    expect(r.map).toEqual({ b: { attempt_id: 'b1' }, c: { attempt_id: 'c1' }, d: { attempt_id: 'd2' }, e: { attempt_id: 'e1' } });
+    expect(r.statuses).toEqual({
+      b: { state: 'rejected', reason: 'maximum attempts reached', attempt_id: 'b1', at: clock },
+      c: { state: 'retry', reason: 'no answer for this paper', attempt_id: 'c1', at: clock },
+      e: { state: 'retry', reason: '', attempt_id: 'e1', at: clock },
+    });
+    expect(applySyncResults(sent, { results: ['x'] }, map, {}, clock)).toBeNull();
+    expect(applySyncResults(sent, {}, map, {}, clock)).toBeNull();
+  });
+});
+
+describe('result sync runs', () => {
+  it('uploads due submissions, applies the answer and forgets accepted attempt ids', async () => {
+    put('301-submission-map', { 7: { attempt_id: 'o1', test_id: 7 }, 8: { attempt_id: 'o2', test_id: 8 } });
+    put('301-test-attempt-ids', { 7: 'o1', 8: 'o2', 9: 'o3' });
+    fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 200, body: { results: ['ok', 'ERROR:invalid test id'] } }));
+    const r = await sync().trigger();
+    expect(r).toEqual({ status: 'success', message: 'Synced', data: { results: ['ok', 'ERROR:invalid test id'] } });
+    expect(uploads()[0].body).toEqual([{ attempt_id: 'o1', test_id: 7 }, { attempt_id: 'o2', test_id: 8 }]);
+    expect(uploads()[0].headers.authorization).toBe(`Bearer ${token}`);
+    expect(read('301-submission-map')).toEqual({ 8: { attempt_id: 'o2', test_id: 8 } });
+    expect(read('301-submission-status')).toEqual({ 8: { state: 'retry', reason: 'invalid test id', attempt_id: 'o2', at: clock } });
+    expect(read('301-test-attempt-ids')).toEqual({ 8: 'o2', 9: 'o3' });
+  });
+
+  it('takes the results of an error reply; reports every early end', async () => {
+    put('301-submission-map', { 7: { attempt_id: 'o1' } });
+    fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 422, body: { results: ['ERROR:attempted at out of test window'], items: [{ status: 'rejected' }] } }));
+    expect((await sync().trigger()).message).toBe('Synced');
+    expect(read('301-submission-status')[7].state).toBe('rejected');
+    expect(await sync().trigger()).toEqual({ status: 'success', message: 'No submissions due', data: null });
+    fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 500, body: { message: 'down' } }));
+    clock += 1_800_000;
+    expect(await sync().trigger()).toMatchObject({ status: 'failed', message: 'Request failed with status code 500' });
+    fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 200, body: { nothing: true } }));
+    expect(await sync().trigger()).toEqual({ status: 'failed', message: 'Unexpected reply', data: null });
+    token = null;
+    expect(await sync().trigger()).toEqual({ status: 'failed', message: 'Not authenticated', data: null });
+    files.clear();
+    expect(await sync().trigger()).toEqual({ status: 'success', message: 'No submissions to sync', data: null });
+    put('301-submission-map', {});
+    expect((await sync().trigger()).message).toBe('No submissions to sync');
+    userId = 0;
+    expect(await sync().trigger()).toEqual({ status: 'failed', message: 'No user ID', data: null });
+  });
+
+  it('two quick triggers share one run', async () => {
+    put('301-submission-map', { 7: { attempt_id: 'o1' } });
+    const s = sync();
+    const [a, b] = [s.trigger(), s.trigger()];
+    expect(a).toBe(b);
+    expect((await a).message).toBe('Synced');
+    expect(uploads()).toHaveLength(1);
+  });
+});
