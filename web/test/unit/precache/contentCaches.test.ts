@@ -228,8 +228,8 @@ describe('dashboard snapshots', () => {
   it('warms up the campus figures and insights, and serves them offline', async () => {
     fake.route('GET /api/v1/school', () => ({ status: 200, body: { data: ['s'] } }));
     fake.route('GET /api/v1/admin/dashboard/analytics', () => ({ status: 200, body: { data: { n: 1 } } }));
-    fake.route('GET /api/v1/admin/posthog/:name', (req, body, params) =>
-      params.name === 'funnel' ? { status: 500, body: {} } : { status: 200, body: { data: { insight: params.name } } },
+    fake.route('GET /api/v1/admin/posthog/:insight', (req, body, params) =>
+      params.insight === 'funnel' ? { status: 500, body: {} } : { status: 200, body: { data: { insight: params.insight } } },
     );
     const snap = new DashboardSnapshot({ client, manager, monitor, api: fake.apiBase, now: () => clock });
     await snap.warmUp({ roleId: 1, schoolId: 11 });
