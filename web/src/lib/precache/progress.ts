@@ -24,7 +24,7 @@ export class CacheProgressTracker {
         [userId, subjectId, this.now()],
       );
     } catch (e) {
-      console.error('[Walk] completion not recorded:', e);
+      console.warn('[Walk] completion not recorded:', e);
     }
   }
 
@@ -62,7 +62,7 @@ export class CacheProgressTracker {
         [userId, total, cached, complete ? 1 : 0, this.now()],
       );
     } catch (e) {
-      console.error('[Walk] status not recorded:', e);
+      console.warn('[Walk] status not recorded:', e);
     }
   }
 
@@ -94,7 +94,7 @@ export class CacheProgressTracker {
       await db.execute('DELETE FROM cache_progress WHERE user_id = $1', [userId]);
       await db.execute('DELETE FROM user_cache_status WHERE user_id = $1', [userId]);
     } catch (e) {
-      console.error('[Walk] progress not cleared:', e);
+      console.warn('[Walk] progress not cleared:', e);
     }
   }
 
@@ -104,7 +104,7 @@ export class CacheProgressTracker {
       await db.execute('DELETE FROM cache_progress');
       await db.execute('DELETE FROM user_cache_status');
     } catch (e) {
-      console.error('[Walk] progress not cleared:', e);
+      console.warn('[Walk] progress not cleared:', e);
     }
   }
 }

@@ -29,7 +29,7 @@ export async function afterLearnerSignIn(userId: number, d: LearnerDeps = {}): P
     }
     localStorage.setItem(lastCachedUserKey, String(userId));
   } catch (e) {
-    console.error('[Walk] caches of the previous learner not cleared:', e);
+    console.warn('[Walk] caches of the previous learner not cleared:', e);
   }
   startLearnerCaching(userId, { ...d, online: true });
 }
@@ -40,11 +40,11 @@ export function startLearnerCaching(userId: number, d: LearnerDeps & { online: b
   try {
     resume.startMonitoring(userId);
   } catch (e) {
-    console.error('[Walk] resume monitoring not started:', e);
+    console.warn('[Walk] resume monitoring not started:', e);
   }
   if (!d.online) return;
-  (d.prefetch ?? prefetchEnrollmentStatus)(userId).catch((e) => console.error('[Walk] enrolment not fetched:', e));
-  (d.walk ?? autoDownloadUserCache)().catch((e) => console.error('[Walk] failed:', e));
+  (d.prefetch ?? prefetchEnrollmentStatus)(userId).catch((e) => console.warn('[Walk] enrolment not fetched:', e));
+  (d.walk ?? autoDownloadUserCache)().catch((e) => console.warn('[Walk] failed:', e));
 }
 
 /** Warm-up by role: staff dashboard figures, or the learner's course walk. */

@@ -91,7 +91,7 @@ export class CourseWalk {
         try {
           await progress.clearUserProgress(userId);
         } catch (e) {
-          console.error('[Walk] progress not cleared:', e);
+          console.warn('[Walk] progress not cleared:', e);
         }
       }
       let refresh = false;
@@ -160,10 +160,10 @@ export class CourseWalk {
         try {
           await this.d.labs.storeLabRows(labIds);
         } catch (e) {
-          console.error('[Walk] lab rows not stored:', e);
+          console.warn('[Walk] lab rows not stored:', e);
         }
       }
-      if (this.d.refreshLabs) this.d.refreshLabs().catch((e) => console.error('[Walk] offline labs not refreshed:', e));
+      if (this.d.refreshLabs) this.d.refreshLabs().catch((e) => console.warn('[Walk] offline labs not refreshed:', e));
 
       const completed = (await progress.getCachedCourses(userId)).filter((id) => subjects.includes(id)).length;
       // a subject list that could not be fetched is no proof that nothing is left to fetch
@@ -175,7 +175,7 @@ export class CourseWalk {
           (complete ? '' : '; the rest resumes on the next sign-in'),
       );
     } catch (e) {
-      console.error('[Walk] stopped:', e);
+      console.warn('[Walk] stopped:', e);
     } finally {
       this.#running = false;
     }

@@ -41,7 +41,7 @@ export class QuizStorage {
         [userId],
       );
     } catch (e) {
-      console.error('[Quiz] pending results could not be read:', e);
+      console.warn('[Quiz] pending results could not be read:', e);
       return [];
     }
   }
