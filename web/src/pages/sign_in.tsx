@@ -10,6 +10,14 @@ import { showToast } from '@/components/Toast';
 import { homePath } from '@/lib/session';
 import { afterSignInPath, fetchIssuedCertificates, learnerSignedIn, requestSignIn } from '@/lib/session/signIn';
 
+function lastCachedUser(): string | null {
+  try {
+    return localStorage.getItem('last_cached_user_id');
+  } catch {
+    return null;
+  }
+}
+
 function SignIn() {
   const dispatch = useAppDispatch();
   const router = useRouter();
@@ -52,14 +60,17 @@ function SignIn() {
       return;
     }
     dispatch(setUserData(result.user));
-    if (Number(result.user.role_id) === 3) {
-      // the learner course walk is loaded only when it is needed
-      const id = Number(result.user.user_id ?? result.user.id);
-      void import('@/lib/precache/startup').then((m) => m.afterLearnerSignIn(id)).catch((e) => console.error('[Sign In] caching not started:', e));
-    }
     void queryClient.invalidateQueries();
     await router.replace(afterSignInPath(router.query.redirect, result.user.role_id));
-    if (Number(result.user.role_id) === 3) void learnerSignedIn(result.user.user_id ?? result.user.id);
+    if (Number(result.user.role_id) === 3) {
+      const id = Number(result.user.user_id ?? result.user.id);
+      const before = lastCachedUser();
+      // the course walk starts only after another learner's cache is gone; it loads when needed
+      void learnerSignedIn(id)
+        .then(() => import('@/lib/precache/startup'))
+        .then((m) => m.afterLearnerSignIn(id, before))
+        .catch((e) => console.error('[Sign In] caching not started:', e));
+    }
     void fetchIssuedCertificates(result.user, result.token).then((issued) => {
       if (issued !== null) dispatch(updateUserData({ issued_certificates: issued }));
     });

@@ -1,5 +1,4 @@
 // Start-up and sign-in steps of the offline pre-cache. Each swallows its own errors.
-import { cacheManager as defaultManager, type CacheManager } from '@/lib/cache/cacheManager';
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
 import { cacheProgressTracker as defaultProgress, type CacheProgressTracker } from './progress';
 import { networkResumeService as defaultResume, prefetchEnrollmentStatus, type NetworkResumeService } from './network';
@@ -7,29 +6,25 @@ import { autoDownloadUserCache } from './walk';
 import { dashboardSnapshot as defaultSnapshot, type DashboardSnapshot } from './dashboardSnapshot';
 import { savedSubjects as defaultSaved, type SavedSubjects } from './savedSubjects';
 
-export const lastCachedUserKey = 'last_cached_user_id';
-
 export interface LearnerDeps {
-  manager?: CacheManager;
   progress?: CacheProgressTracker;
   resume?: NetworkResumeService;
   prefetch?: (userId: number) => Promise<unknown>;
   walk?: () => Promise<void>;
 }
 
-/** A learner signed in: another learner's caches go, then the walk starts for this one. */
-export async function afterLearnerSignIn(userId: number, d: LearnerDeps = {}): Promise<void> {
-  const manager = d.manager ?? defaultManager;
+/**
+ * After a learner's sign-in, once the response cache of another learner was emptied: that
+ * learner's walk progress goes too (`before` is the learner the caches held), then the walk starts.
+ */
+export async function afterLearnerSignIn(userId: number, before: string | null, d: LearnerDeps = {}): Promise<void> {
   const progress = d.progress ?? defaultProgress;
-  try {
-    const before = localStorage.getItem(lastCachedUserKey);
-    if (before !== null && before !== String(userId)) {
-      await manager.clearAll();
+  if (before !== null && before !== String(userId)) {
+    try {
       await progress.clearAllProgress();
+    } catch (e) {
+      console.warn('[Walk] progress of the previous learner not cleared:', e);
     }
-    localStorage.setItem(lastCachedUserKey, String(userId));
-  } catch (e) {
-    console.warn('[Walk] caches of the previous learner not cleared:', e);
   }
   startLearnerCaching(userId, { ...d, online: true });
 }

@@ -206,19 +206,31 @@ describe('resume service and sign-in', () => {
     expect(fake.requests('GET', '/sapi/v1/checkIfEnrolled')).toHaveLength(1);
   });
 
-  it('a second learner signing in empties the response cache and all walk progress', async () => {
-    const deps = { manager, progress, resume: new NetworkResumeService({ progress }), prefetch: vi.fn(async () => true), walk: vi.fn(async () => {}) };
+  it('a second learner signing in empties the response cache and all walk progress before the walk', async () => {
+    const { learnerSignedIn } = await import('@/lib/session/signIn');
+    const order: string[] = [];
+    const deps = {
+      progress,
+      resume: new NetworkResumeService({ progress }),
+      prefetch: vi.fn(async () => true),
+      walk: vi.fn(async () => void order.push(`walk ${await manager.hasCache(`${fake.apiBase}/courses`)}`)),
+    };
+    const signIn = async (id: number) => {
+      const before = localStorage.getItem('last_cached_user_id');
+      await learnerSignedIn(id, manager);
+      await afterLearnerSignIn(id, before, deps);
+    };
     await manager.setCachedData(`${fake.apiBase}/courses`, 'GET', { a: 1 });
     await progress.markCourseCached(301, 1);
-    await afterLearnerSignIn(301, deps);
-    expect(await manager.hasCache(`${fake.apiBase}/courses`)).toBe(true);
-    userId = 302;
-    await afterLearnerSignIn(302, deps);
-    userId = 301;
+    await signIn(301);
+    expect(await progress.getCachedCourses(301)).toEqual([1]);
+    await signIn(301);
+    expect(await progress.getCachedCourses(301)).toEqual([1]);
+    await signIn(302);
     expect(await manager.hasCache(`${fake.apiBase}/courses`)).toBe(false);
     expect(await progress.getCachedCourses(301)).toEqual([]);
     expect(localStorage.getItem('last_cached_user_id')).toBe('302');
-    expect(deps.walk).toHaveBeenCalledTimes(2);
+    expect(order).toEqual(['walk true', 'walk true', 'walk false']);
     deps.resume.stopMonitoring();
   });
 });
