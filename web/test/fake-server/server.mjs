@@ -75,13 +75,19 @@ function defaultRoutes(ide) {
     'GET /api/v1/admin/attendence/sheet': () => json(200, { data: [] }),
     'POST /api/v1/admin/attendence/insert': () => json(200, { message: 'inserted' }),
     'PATCH /api/v1/admin/attendence': () => json(200, { message: 'updated' }),
-    'POST /analytics/batch/': () => json(200, { status: 1 }),
     'POST /sapi/v1/sync/attempts': (req, body) =>
       tokenUser(req) ? json(200, { results: (Array.isArray(body) ? body : []).map((p) => `accepted ${p?.attempt_id}`) }) : json(401, { message: 'Unauthorized' }),
     // what the staff dashboard warm-up asks at start-up
     'GET /api/v1/school': () => json(200, { data: [] }),
     'GET /api/v1/admin/dashboard/analytics': () => json(200, { data: {} }),
     'GET /api/v1/admin/posthog/:insight': () => json(200, { data: {} }),
+  };
+}
+
+/** Services other than the platform that the interface reaches: the analytics collector. */
+function serviceRoutes() {
+  return {
+    'POST /analytics/batch/': () => json(200, { status: 1 }),
   };
 }
 
@@ -100,6 +106,7 @@ function match(routes, method, pathname) {
 export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const ide = createIdeWebsite();
   const routes = defaultRoutes(ide);
+  const services = serviceRoutes();
   const log = [];
   let down = false;
 
@@ -130,7 +137,7 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
       req.socket.destroy();
       return;
     }
-    const found = match(routes, req.method, url.pathname);
+    const found = match(routes, req.method, url.pathname) ?? match(services, req.method, url.pathname);
     const answer = found ? await found.handler(req, body, found.params, url) : json(404, { message: `No route ${req.method} ${url.pathname}` });
     if (answer.raw !== undefined) {
       // bytes as they are, e.g. an image: route(key, () => ({ status, raw, type }))
