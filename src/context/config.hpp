@@ -111,6 +111,18 @@ std::string_view package_kind_text();
 // "deb", "rpm", "appimage", "msi", "nsis", or empty when no kind is recorded.
 std::string_view bundle_type();
 
+// The updater plug-in's configuration (its entry "updater" in the plug-in configuration).
+// The endpoint and the public key are build settings (TAMSKET_UPDATER_ENDPOINT,
+// TAMSKET_UPDATER_PUBKEY); "active" and "dialog" are carried along and read by nothing.
+inline constexpr bool kUpdaterActive = true;
+inline constexpr bool kUpdaterDialog = false;
+// The one endpoint template, with {{target}} and {{arch}}.
+std::string_view updater_endpoint();
+// Base64 of the minisign public-key file that update packages are verified against.
+std::string_view updater_pubkey();
+// {"active", "dialog", "endpoints", "pubkey"}, in that order.
+OrderedJson updater_plugin_config();
+
 // The 32 x 32 RGBA window icon (4,096 bytes).
 const std::array<unsigned char, 32 * 32 * 4>& window_icon_rgba();
 

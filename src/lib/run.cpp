@@ -19,8 +19,10 @@
 #include "shell/plugins/process.hpp"
 #include "shell/plugins/resources.hpp"
 #include "shell/plugins/shell_open.hpp"
+#include "shell/plugins/sql.hpp"
 #include "shell/plugins/store.hpp"
 #include "shell/plugins/unavailable.hpp"
+#include "shell/plugins/updater.hpp"
 #include "shell/plugins/window.hpp"
 #include "shell/shell.hpp"
 #include "shell/webview_setup.hpp"
@@ -46,10 +48,18 @@ void on_lab_request(shell::Shell& shell, SchemeRequest request, shell::SchemeRes
   });
 }
 
+std::shared_ptr<updater::UpdaterService> updater_service;
+
+// The SQL plug-in's connections; closed (after their queued calls) when the loop ends.
+std::shared_ptr<sql::Databases> sql_databases;
+
 Result<void> setup_hook(shell::Shell& shell) {
-  auto ready = setup_services(shell, [] {
+  auto ready = setup_services(shell, [&shell] {
     // The SQL plug-in joins the running application here.
-    return Result<void>{};
+    auto dbs = std::make_shared<sql::Databases>([&shell] { return shell.app_config_dir(); });
+    auto added = shell.add_plugin(shell::sql_plugin(dbs));
+    if (added) sql_databases = std::move(dbs);
+    return added;
   });
   if (!ready) return ready;
   (void)shell.with_webview(std::string(config::kMainWindow.label), shell::configure_main_webview);
@@ -118,10 +128,16 @@ void run() {
 #ifdef TAMSKET_AUTOMATION_BUILD
   options.plugins.push_back(shell::automation_plugin());
 #endif
+  // Updates found by a check are resources of this service (plugin:resources|close releases them).
+  updater_service = std::make_shared<updater::UpdaterService>(shell::release_updater_settings());
+  options.plugins.push_back(shell::updater_plugin(updater_service));
   options.schemes.emplace_back(std::string(config::kLabScheme), on_lab_request);
   options.setup = setup_hook;
   // Session programs and shells must not outlive the window.
-  options.teardown = [](shell::Shell& shell) { shutdown_services(shell); };
+  options.teardown = [](shell::Shell& shell) {
+    shutdown_services(shell);
+    if (sql_databases) sql_databases->close_all();
+  };
   options.commands = make_command_table();
   AppContext context = build_context();
   int code = shell::Shell::run(std::move(options), std::move(context));

@@ -9,6 +9,8 @@ import test_plugins  # noqa: F401
 import test_sessions  # noqa: F401
 import test_shell  # noqa: F401  (registers its tests)
 import test_signin  # noqa: F401
+import test_sql  # noqa: F401
+import test_updater  # noqa: F401
 import test_web  # noqa: F401
 
 if __name__ == "__main__":

@@ -1,0 +1,319 @@
+#include "modules/updater/updater.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "modules/updater/minisign.hpp"
+#include "modules/updater/version.hpp"
+#include "support/fs.hpp"
+#include "support/subprocess.hpp"
+
+namespace tamsket::updater {
+namespace {
+
+// No package of ours comes near this; a larger body is not an update.
+constexpr std::uint64_t kMaxPackageBytes = 1ull << 30;
+constexpr std::uint64_t kMaxManifestBytes = 4ull << 20;
+
+std::string fill(std::string text, std::string_view mark, std::string_view value) {
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+    text.replace(at, mark.size(), value);
+  return text;
+}
+
+Result<std::string> text_field(const Json& obj, const char* key, std::string_view where) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return fail(fmt::format("the update manifest has no `{}`{}", key, where));
+  if (!it->is_string()) return fail(fmt::format("the update manifest's `{}`{} is not a string", key, where));
+  return it->get<std::string>();
+}
+
+std::optional<std::string> optional_text(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+// A private folder (0700, made by mkdtemp) removed with its content when dropped.
+class StagingDir {
+ public:
+  static Result<StagingDir> make(const std::filesystem::path& parent) {
+    std::error_code ec;
+    auto base = parent.empty() ? std::filesystem::temp_directory_path(ec) : parent;
+    if (ec) return fail(fmt::format("no temporary folder for the update: {}", ec.message()));
+    std::string tmpl = (base / "tamsket-update-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return fail(fmt::format("cannot stage the update in {}: {}", base.string(), last_os_error().message));
+    return StagingDir(tmpl);
+  }
+  StagingDir(StagingDir&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+  StagingDir(const StagingDir&) = delete;
+  ~StagingDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit StagingDir(std::filesystem::path p) : path_(std::move(p)) {}
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::string_view current_arch() {
+#if defined(__x86_64__)
+  return "x86_64";
+#elif defined(__aarch64__)
+  return "aarch64";
+#elif defined(__i386__)
+  return "x86";
+#elif defined(__arm__)
+  return "arm";
+#else
+  return "unknown";
+#endif
+}
+
+Result<std::optional<UpdateInfo>> read_manifest(std::string_view text, std::string_view current,
+                                                std::string_view platform) {
+  auto parsed = parse_json(text);
+  if (!parsed) return fail(fmt::format("the update manifest is not valid JSON: {}", parsed.error().message));
+  const Json& m = *parsed;
+  if (!m.is_object()) return fail("the update manifest is not a JSON object");
+  auto version_text = text_field(m, "version", "");
+  if (!version_text) return std::unexpected(version_text.error());
+  auto version = Version::parse(*version_text);
+  if (!version) return fail(fmt::format("the update manifest's version {} is not a semantic version", *version_text));
+  auto running = Version::parse(current);
+  if (!running) return fail(fmt::format("the running version {} is not a semantic version", current));
+  if (!(*version > *running)) return std::optional<UpdateInfo>();
+
+  // Either one entry per platform, or the package fields at the top.
+  const Json* entry = &m;
+  std::string where;
+  if (auto p = m.find("platforms"); p != m.end()) {
+    if (!p->is_object()) return fail("the update manifest's `platforms` is not an object");
+    auto e = p->find(std::string(platform));
+    if (e == p->end() || !e->is_object()) return fail(fmt::format("the update manifest has no entry for {}", platform));
+    entry = &*e;
+    where = fmt::format(" for {}", platform);
+  }
+  auto url = text_field(*entry, "url", where);
+  if (!url) return std::unexpected(url.error());
+  auto signature = text_field(*entry, "signature", where);
+  if (!signature) return std::unexpected(signature.error());
+  UpdateInfo info;
+  info.current_version = std::string(current);
+  info.version = *version_text;
+  info.date = optional_text(m, "pub_date");
+  info.body = optional_text(m, "notes");
+  info.raw_json = m;
+  info.url = std::move(*url);
+  info.signature = std::move(*signature);
+  return std::optional<UpdateInfo>(std::move(info));
+}
+
+Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {}
+
+Result<std::optional<UpdateInfo>> Updater::check() const {
+  if (settings_.endpoints.empty()) return fail("no update endpoint is configured");
+  const std::string platform = settings_.target + "-" + settings_.arch;
+  HttpSettings http = settings_.http;
+  http.max_body_bytes = kMaxManifestBytes;
+  HttpClient client(http);
+  std::string last_error;
+  for (const auto& tmpl : settings_.endpoints) {
+    std::string url = fill(fill(fill(tmpl, "{{target}}", settings_.target), "{{arch}}", settings_.arch),
+                           "{{current_version}}", settings_.current_version);
+    if (settings_.http.https_only && !is_https_url(url)) {
+      last_error = fmt::format("the update endpoint {} does not use https", url);
+      continue;
+    }
+    auto resp = client.get(HttpRequest{url, {{"Accept", "application/json"}}});
+    if (!resp) {
+      last_error = resp.error().message;
+      continue;
+    }
+    if (resp->status == 204) return std::optional<UpdateInfo>();
+    if (resp->status < 200 || resp->status > 299) {
+      last_error = fmt::format("the update endpoint {} answered status {}", url, resp->status);
+      continue;
+    }
+    auto info = read_manifest(resp->body, settings_.current_version, platform);
+    if (!info) {
+      last_error = info.error().message;
+      continue;
+    }
+    return info;
+  }
+  return fail(fmt::format("could not fetch a valid update manifest: {}", last_error));
+}
+
+Result<std::string> Updater::download(const UpdateInfo& update, const OnDownloadEvent& on_event) const {
+  // The key is checked before anything is fetched: a build without a usable key installs nothing.
+  auto key = parse_public_key(settings_.pubkey);
+  if (!key) return std::unexpected(key.error());
+  if (settings_.http.https_only && !is_https_url(update.url))
+    return fail(fmt::format("the update package address {} does not use https", update.url));
+  HttpClient client(settings_.http);
+  std::string bytes;
+  std::optional<long> bad_status;
+  bool too_large = false;
+  auto resp = client.get_stream(
+      HttpRequest{update.url, {{"Accept", "application/octet-stream"}}},
+      [&](const HttpResponse& head) {
+        if (head.status < 200 || head.status > 299) {
+          bad_status = head.status;
+          return false;
+        }
+        if (head.content_length && *head.content_length > kMaxPackageBytes) {
+          too_large = true;
+          return false;
+        }
+        OrderedJson length = head.content_length ? OrderedJson(*head.content_length) : OrderedJson(nullptr);
+        on_event(OrderedJson{{"event", "Started"}, {"data", {{"contentLength", length}}}});
+        return true;
+      },
+      [&](std::string_view chunk) {
+        if (bytes.size() + chunk.size() > kMaxPackageBytes) {
+          too_large = true;
+          return false;
+        }
+        bytes.append(chunk);
+        on_event(OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
+        return true;
+      });
+  if (bad_status) return fail(fmt::format("the update download answered status {}", *bad_status));
+  if (too_large) return fail("the update package is too large");
+  if (!resp) return fail(fmt::format("the update download failed: {}", resp.error().message));
+  if (resp->content_length && *resp->content_length != bytes.size())
+    return fail(fmt::format("the update download ended after {} of {} bytes", bytes.size(), *resp->content_length));
+  on_event(OrderedJson{{"event", "Finished"}});
+  if (auto ok = verify_signature(bytes, update.signature, *key); !ok)
+    return fail(fmt::format("the update was not installed: {}", ok.error().message));
+  return bytes;
+}
+
+Result<void> Updater::install(const UpdateInfo&, std::string_view verified) const {
+  if (!settings_.installer) return fail("this build cannot install updates");
+  auto dir = StagingDir::make(settings_.staging_dir);
+  if (!dir) return std::unexpected(dir.error());
+  auto file = dir->path() / settings_.package_name;
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(verified.data(), static_cast<std::streamsize>(verified.size()));
+    out.flush();
+    if (!out) return fail(fmt::format("cannot stage the update in {}", dir->path().string()));
+  }
+  return settings_.installer(file);
+}
+
+Result<void> Updater::download_and_install(const UpdateInfo& update, const OnDownloadEvent& on_event) const {
+  auto bytes = download(update, on_event);
+  if (!bytes) return std::unexpected(bytes.error());
+  return install(update, *bytes);
+}
+
+std::uint32_t UpdateStore::add(UpdateInfo info) {
+  auto e = std::make_shared<Entry>();
+  e->info = std::move(info);
+  std::lock_guard lock(mutex_);
+  std::uint32_t rid = next_++;
+  entries_.emplace(rid, std::move(e));
+  return rid;
+}
+
+std::shared_ptr<UpdateStore::Entry> UpdateStore::get(std::uint32_t rid) const {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(rid);
+  return it == entries_.end() ? nullptr : it->second;
+}
+
+bool UpdateStore::close(std::uint32_t rid) {
+  std::lock_guard lock(mutex_);
+  return entries_.erase(rid) > 0;
+}
+
+OrderedJson update_json(std::uint32_t rid, const UpdateInfo& info) {
+  OrderedJson out;
+  out["rid"] = rid;
+  out["currentVersion"] = info.current_version;
+  out["version"] = info.version;
+  out["date"] = info.date ? OrderedJson(*info.date) : OrderedJson(nullptr);
+  out["body"] = info.body ? OrderedJson(*info.body) : OrderedJson(nullptr);
+  out["rawJson"] = OrderedJson::parse(to_json_text(info.raw_json));
+  return out;
+}
+
+Result<OrderedJson> UpdaterService::check() {
+  auto found = updater_.check();
+  if (!found) return std::unexpected(found.error());
+  if (!found->has_value()) return OrderedJson(nullptr);
+  auto rid = store_.add(**found);
+  return update_json(rid, **found);
+}
+
+Result<std::shared_ptr<UpdateStore::Entry>> UpdaterService::entry(std::uint32_t rid) const {
+  auto e = store_.get(rid);
+  if (!e) return fail(fmt::format("resource id {} is not an update", rid));
+  return e;
+}
+
+Result<void> UpdaterService::download(std::uint32_t rid, const OnDownloadEvent& on_event) {
+  auto e = entry(rid);
+  if (!e) return std::unexpected(e.error());
+  std::lock_guard lock((*e)->mutex);  // one download or install of an update at a time
+  (*e)->verified.reset();
+  auto bytes = updater_.download((*e)->info, on_event);
+  if (!bytes) return std::unexpected(bytes.error());
+  (*e)->verified = std::move(*bytes);
+  return {};
+}
+
+Result<void> UpdaterService::install(std::uint32_t rid) {
+  auto e = entry(rid);
+  if (!e) return std::unexpected(e.error());
+  std::lock_guard lock((*e)->mutex);
+  if (!(*e)->verified) return fail("the update has not been downloaded");
+  auto done = updater_.install((*e)->info, *(*e)->verified);
+  if (done) (*e)->verified.reset();
+  return done;
+}
+
+Result<void> UpdaterService::download_and_install(std::uint32_t rid, const OnDownloadEvent& on_event) {
+  auto e = entry(rid);
+  if (!e) return std::unexpected(e.error());
+  std::lock_guard lock((*e)->mutex);
+  return updater_.download_and_install((*e)->info, on_event);
+}
+
+Installer package_installer(std::string_view bundle_type) {
+  if (bundle_type.empty()) {
+    return [](const std::filesystem::path&) -> Result<void> {
+      return fail("updates can only be installed into a packaged program, and this build records no package kind");
+    };
+  }
+  if (bundle_type != "deb") {
+    return [kind = std::string(bundle_type)](const std::filesystem::path&) -> Result<void> {
+      return fail(fmt::format("installing updates is not supported for {} packages", kind));
+    };
+  }
+  return [](const std::filesystem::path& package) -> Result<void> {
+    std::vector<std::string> argv = {"dpkg", "-i", package.string()};
+    if (::geteuid() != 0) argv.insert(argv.begin(), "pkexec");
+    auto out = subprocess::run({.argv = argv, .stdin_mode = subprocess::Stdio::Null});
+    if (!out) return fail(fmt::format("the package installer could not start: {}", out.error().message));
+    if (!out->status.success()) {
+      std::string err = out->err.size() > 2000 ? out->err.substr(out->err.size() - 2000) : out->err;
+      while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+      return fail(fmt::format("the package installer failed ({}){}{}", subprocess::describe(out->status),
+                              err.empty() ? "" : ": ", err));
+    }
+    return {};
+  };
+}
+
+}  // namespace tamsket::updater

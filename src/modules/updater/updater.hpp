@@ -1,0 +1,130 @@
+#pragma once
+// Self-update: ask the endpoints for the update manifest, download the package with
+// progress, verify its signature against the configured key, and hand it to the installer.
+// Nothing is installed that did not verify.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/error.hpp"
+#include "support/http.hpp"
+#include "support/json.hpp"
+
+namespace tamsket::updater {
+
+// Installs a verified package file; the file is removed afterwards.
+using Installer = std::function<Result<void>(const std::filesystem::path& package)>;
+
+struct UpdaterSettings {
+  // Templates with {{target}}, {{arch}} and {{current_version}}; asked in turn.
+  std::vector<std::string> endpoints;
+  std::string pubkey;  // base64 of a minisign public-key file
+  std::string current_version;
+  std::string target = "linux";
+  std::string arch;
+  HttpSettings http;  // https only unless a test says otherwise
+  Installer installer;
+  // Where packages wait for the installer (a private folder is made inside); empty: the
+  // system's temporary folder.
+  std::filesystem::path staging_dir;
+  std::string package_name = "update.pkg";
+};
+
+// The processor name endpoints use: x86, x86_64, arm or aarch64.
+std::string_view current_arch();
+
+struct UpdateInfo {
+  std::string current_version;
+  std::string version;
+  std::optional<std::string> date;  // the manifest's pub_date
+  std::optional<std::string> body;  // its release notes
+  Json raw_json;                     // the whole manifest
+  std::string url;                   // of the package
+  std::string signature;             // base64 of the package's signature file
+};
+
+// The manifest of one endpoint: nothing when `version` is not newer than `current`.
+Result<std::optional<UpdateInfo>> read_manifest(std::string_view text, std::string_view current,
+                                                std::string_view platform);
+
+// Download progress: {"event":"Started","data":{"contentLength":N|null}},
+// {"event":"Progress","data":{"chunkLength":N}}, {"event":"Finished"}.
+using OnDownloadEvent = std::function<void(const OrderedJson& event)>;
+
+class Updater {
+ public:
+  explicit Updater(UpdaterSettings settings);
+
+  // Each endpoint in turn; 204 or a version that is not newer gives nothing.
+  Result<std::optional<UpdateInfo>> check() const;
+  // The package bytes, verified against the configured key.
+  Result<std::string> download(const UpdateInfo& update, const OnDownloadEvent& on_event) const;
+  // Stages verified bytes in a private folder and runs the installer on them.
+  Result<void> install(const UpdateInfo& update, std::string_view verified) const;
+  // Both; a package that does not verify never reaches the installer.
+  Result<void> download_and_install(const UpdateInfo& update, const OnDownloadEvent& on_event) const;
+
+  const UpdaterSettings& settings() const { return settings_; }
+
+ private:
+  UpdaterSettings settings_;
+};
+
+// Updates offered to the page, by resource id; a downloaded update keeps its verified bytes
+// until it is installed or closed.
+class UpdateStore {
+ public:
+  struct Entry {
+    UpdateInfo info;
+    std::mutex mutex;
+    std::optional<std::string> verified;
+  };
+
+  std::uint32_t add(UpdateInfo info);
+  std::shared_ptr<Entry> get(std::uint32_t rid) const;
+  bool close(std::uint32_t rid);
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::uint32_t, std::shared_ptr<Entry>> entries_;
+  std::uint32_t next_ = 1;
+};
+
+// The plug-in's commands without the page: updates found by `check` are kept by resource
+// id until closed; `download` keeps the verified bytes for a later `install`. Blocking:
+// callers run these off the main loop.
+class UpdaterService {
+ public:
+  explicit UpdaterService(UpdaterSettings settings) : updater_(std::move(settings)) {}
+
+  // null, or {rid, currentVersion, version, date, body, rawJson}
+  Result<OrderedJson> check();
+  Result<void> download(std::uint32_t rid, const OnDownloadEvent& on_event);
+  Result<void> install(std::uint32_t rid);
+  Result<void> download_and_install(std::uint32_t rid, const OnDownloadEvent& on_event);
+  // Releases an update and its downloaded bytes; false when the id is not an update.
+  bool close(std::uint32_t rid) { return store_.close(rid); }
+
+  const Updater& updater() const { return updater_; }
+
+ private:
+  Result<std::shared_ptr<UpdateStore::Entry>> entry(std::uint32_t rid) const;
+
+  Updater updater_;
+  UpdateStore store_;
+};
+
+// What the page gets from a check: {rid, currentVersion, version, date, body, rawJson}.
+OrderedJson update_json(std::uint32_t rid, const UpdateInfo& info);
+
+// The installer of a package kind ("deb" installs through dpkg, elevated with pkexec when
+// not already root); other kinds and unpackaged builds cannot be updated.
+Installer package_installer(std::string_view bundle_type);
+
+}  // namespace tamsket::updater

@@ -1,0 +1,467 @@
+#include "modules/updater/updater.hpp"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "context/config.hpp"
+#include "modules/updater/minisign.hpp"
+#include "modules/updater/signing.hpp"
+#include "modules/updater/version.hpp"
+#include "support/crypto.hpp"
+#include "support/subprocess.hpp"
+#include "testing/http_server.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace tamsket::updater {
+namespace {
+
+using tamsket::testing::HttpServer;
+using tamsket::testing::ServerRequest;
+using tamsket::testing::ServerResponse;
+using tamsket::testing::TempDir;
+using testing::SigningKey;
+
+std::string err(const auto& r) { return r ? std::string("(no error)") : r.error().message; }
+
+TEST(UpdaterVersion, ParsesAndOrdersSemanticVersions) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;  // sign of a <=> b
+  };
+  const Case cases[] = {
+      {"1.0.10", "1.0.9", 1},      {"1.0.10", "1.0.10", 0},    {"v1.0.11", "1.0.10", 1},
+      {"1.1.0", "1.0.99", 1},      {"2.0.0", "10.0.0", -1},    {"1.0.11-beta.1", "1.0.10", 1},
+      {"1.0.10-rc.1", "1.0.10", -1}, {"1.0.0-alpha", "1.0.0-alpha.1", -1},
+      {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1}, {"1.0.0-beta.2", "1.0.0-beta.11", -1},
+      {"1.0.0-rc.1", "1.0.0-beta.11", 1}, {"1.0.10+build.5", "1.0.10", 0},
+  };
+  for (const auto& k : cases) {
+    auto a = Version::parse(k.a), b = Version::parse(k.b);
+    ASSERT_TRUE(a && b) << k.a << " " << k.b;
+    auto c = *a <=> *b;
+    EXPECT_EQ(c < 0 ? -1 : c > 0 ? 1 : 0, k.order) << k.a << " vs " << k.b;
+  }
+  for (const char* bad : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.x", "1.0.0-", "1.0.0-a..b", "1.0.0+", " 1.0.0",
+                          "1.0.0-01", "99999999999999999999.0.0"}) {
+    EXPECT_FALSE(Version::parse(bad)) << bad;
+  }
+  EXPECT_EQ(Version::parse("v2.3.4-rc.1+x")->text(), "2.3.4-rc.1+x");
+}
+
+TEST(UpdaterConfig, CarriesTheConfiguredEndpointAndAUsableKey) {
+  auto c = config::updater_plugin_config();
+  EXPECT_TRUE(c.dump().starts_with(R"({"active":true,"dialog":false,"endpoints":["https:)")) << c.dump();
+  EXPECT_TRUE(c.dump().find(R"(],"pubkey":")") != std::string::npos);
+  ASSERT_EQ(c["endpoints"].size(), 1u);
+  std::string endpoint = c["endpoints"][0];
+  EXPECT_EQ(endpoint.size(), 99u);
+  EXPECT_TRUE(endpoint.starts_with("https://"));
+  EXPECT_TRUE(endpoint.ends_with("/software/tamsket/{{target}}-{{arch}}/latest.json"));
+  std::string key = c["pubkey"];
+  EXPECT_EQ(key.size(), 152u);
+  EXPECT_TRUE(parse_public_key(key)) << err(parse_public_key(key));
+  EXPECT_EQ(current_arch(), "x86_64");
+}
+
+TEST(UpdaterSignature, OnlyTheSignedBytesUnderTheConfiguredKeyVerify) {
+  SigningKey key, other;
+  auto pub = parse_public_key(key.public_key());
+  ASSERT_TRUE(pub) << err(pub);
+  const std::string data = "package bytes \x01\x02 " + std::string(10000, 'x');
+  const std::string comment = "timestamp:1765800000\tfile:tamsket.deb";
+  const std::string good_sig = key.raw_sign(data);
+  struct Case {
+    const char* name;
+    std::string data;
+    std::string signature;
+    const char* error;  // nullptr: verifies
+  };
+  std::string flipped = data;
+  flipped[5] ^= 1;
+  const Case cases[] = {
+      {"prehashed", data, key.sign(data), nullptr},
+      {"legacy", data, key.sign(data, true), nullptr},
+      {"empty package", "", key.sign(""), nullptr},
+      {"one bit changed", flipped, key.sign(data), "the update package does not match its signature"},
+      {"cut short", data.substr(0, 100), key.sign(data), "the update package does not match its signature"},
+      {"other key", data, other.sign(data), "the update was signed with another key than the configured one"},
+      {"other key, our key id", data,
+       testing::signature_file("Ed", key.key_id(), other.raw_sign(data), comment,
+                               other.raw_sign(other.raw_sign(data) + comment)),
+       "the update package does not match its signature"},
+      {"forged trusted comment", data,
+       testing::signature_file("Ed", key.key_id(), good_sig, "timestamp:1\tfile:evil.deb",
+                               key.raw_sign(good_sig + comment)),
+       "the trusted comment of the update signature is forged"},
+      {"unknown algorithm", data, testing::signature_file("Xx", key.key_id(), good_sig, comment, key.raw_sign(good_sig + comment)),
+       "the update signature uses an unsupported algorithm"},
+      {"not base64", data, "%%%", "the update signature is not valid base64"},
+      {"not a signature file", data, base64_encode("hello\n"), "the update signature is not a minisign signature"},
+      {"short signature line", data,
+       base64_encode("untrusted comment: x\nRUQ=\ntrusted comment: y\n" + base64_encode(std::string(64, 'a')) + "\n"),
+       "the update signature is not a minisign signature"},
+  };
+  for (const auto& k : cases) {
+    auto r = verify_signature(k.data, k.signature, *pub);
+    if (!k.error) EXPECT_TRUE(r) << k.name << ": " << err(r);
+    else EXPECT_EQ(err(r), k.error) << k.name;
+  }
+  EXPECT_EQ(err(parse_public_key("not base64!")), "the update public key is not valid base64");
+  EXPECT_EQ(err(parse_public_key(base64_encode("untrusted comment: x\nRWQ=\n"))),
+            "the update public key is not a minisign public key");
+}
+
+TEST(UpdaterManifest, ReadsTheEntryOfThePlatformOrSaysWhatIsWrong) {
+  const std::string platform = "linux-x86_64";
+  auto full = R"({"version":"1.0.11","notes":"Fixes","pub_date":"2026-12-01T10:00:00Z",
+    "platforms":{"linux-x86_64":{"url":"https://h/p.deb","signature":"c2ln"},"windows-x86_64":{"url":"x","signature":"y"}}})";
+  auto r = read_manifest(full, "1.0.10", platform);
+  ASSERT_TRUE(r) << err(r);
+  ASSERT_TRUE(r->has_value());
+  EXPECT_EQ((*r)->version, "1.0.11");
+  EXPECT_EQ((*r)->current_version, "1.0.10");
+  EXPECT_EQ((*r)->url, "https://h/p.deb");
+  EXPECT_EQ((*r)->signature, "c2ln");
+  EXPECT_EQ((*r)->body, "Fixes");
+  EXPECT_EQ((*r)->date, "2026-12-01T10:00:00Z");
+  EXPECT_EQ((*r)->raw_json["platforms"].size(), 2u);
+  auto flat = read_manifest(R"({"version":"v2.0.0","url":"https://h/q.deb","signature":"cw=="})", "1.0.10", platform);
+  ASSERT_TRUE(flat && flat->has_value()) << err(flat);
+  EXPECT_EQ((*flat)->url, "https://h/q.deb");
+  EXPECT_FALSE((*flat)->body);
+
+  struct Case {
+    const char* manifest;
+    const char* error;  // nullptr: no update
+  };
+  const Case cases[] = {
+      {R"({"version":"1.0.10","url":"u","signature":"s"})", nullptr},
+      {R"({"version":"1.0.9"})", nullptr},
+      {R"({"version":"1.0.11-rc.1","platforms":{}})", "the update manifest has no entry for linux-x86_64"},
+      {"<html>not json</html>", "the update manifest is not valid JSON"},
+      {"[1,2]", "the update manifest is not a JSON object"},
+      {R"({"notes":"x"})", "the update manifest has no `version`"},
+      {R"({"version":11})", "the update manifest's `version` is not a string"},
+      {R"({"version":"latest"})", "the update manifest's version latest is not a semantic version"},
+      {R"({"version":"1.0.11","platforms":[]})", "the update manifest's `platforms` is not an object"},
+      {R"({"version":"1.0.11","platforms":{"linux-x86_64":{"signature":"s"}}})",
+       "the update manifest has no `url` for linux-x86_64"},
+      {R"({"version":"1.0.11","platforms":{"linux-x86_64":{"url":"u"}}})",
+       "the update manifest has no `signature` for linux-x86_64"},
+      {R"({"version":"1.0.11","url":"u"})", "the update manifest has no `signature`"},
+  };
+  for (const auto& k : cases) {
+    auto got = read_manifest(k.manifest, "1.0.10", platform);
+    if (!k.error) {
+      ASSERT_TRUE(got) << k.manifest << ": " << err(got);
+      EXPECT_FALSE(got->has_value()) << k.manifest;
+    } else {
+      EXPECT_TRUE(err(got).starts_with(k.error)) << k.manifest << ": " << err(got);
+    }
+  }
+}
+
+// A release server on loopback TLS: the manifest at the endpoint path, the package beside it.
+struct ReleaseServer {
+  SigningKey key;
+  std::string package = std::string(300000, 'p') + "end";
+  std::string signature;
+  std::string version = "1.0.11";
+  int manifest_status = 200;
+  std::optional<std::string> manifest_body;
+  ServerResponse package_response;
+  bool serve_package_plain = false;
+  HttpServer server;
+
+  ReleaseServer() : signature(key.sign(package)), server([this](const ServerRequest& r) { return answer(r); }, true) {}
+
+  std::string base() const { return server.base_url(); }
+
+  ServerResponse answer(const ServerRequest& r) {
+    if (r.path == "/software/tamsket/linux-x86_64/latest.json") {
+      ServerResponse resp;
+      resp.status = manifest_status;
+      if (manifest_status == 204) return resp;
+      resp.headers = {{"Content-Type", "application/json"}};
+      resp.body = manifest_body ? *manifest_body : manifest();
+      return resp;
+    }
+    if (r.path == "/pkg/tamsket_1.0.11_amd64.deb") {
+      ServerResponse resp = package_response;
+      resp.body = package;
+      return resp;
+    }
+    return ServerResponse{404, {}, "not here"};
+  }
+
+  std::string manifest() const {
+    Json m = {{"version", version},
+              {"notes", "New things"},
+              {"pub_date", "2026-12-15T06:00:00Z"},
+              {"platforms",
+               {{"linux-x86_64", {{"url", base() + "/pkg/tamsket_1.0.11_amd64.deb"}, {"signature", signature}}}}}};
+    return m.dump();
+  }
+
+  UpdaterSettings settings(Installer installer = {}) const {
+    UpdaterSettings s;
+    s.endpoints = {base() + "/software/tamsket/{{target}}-{{arch}}/latest.json"};
+    s.pubkey = key.public_key();
+    s.current_version = "1.0.10";
+    s.arch = "x86_64";
+    s.http.https_only = true;
+    s.http.ca_file = server.ca_file().string();
+    s.installer = std::move(installer);
+    return s;
+  }
+};
+
+TEST(UpdaterCheck, FindsANewerVersionAtTheFilledInEndpoint) {
+  ReleaseServer rs;
+  Updater u(rs.settings());
+  auto r = u.check();
+  ASSERT_TRUE(r) << err(r);
+  ASSERT_TRUE(r->has_value());
+  EXPECT_EQ((*r)->version, "1.0.11");
+  EXPECT_EQ((*r)->body, "New things");
+  auto reqs = rs.server.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].target, "/software/tamsket/linux-x86_64/latest.json");
+  EXPECT_EQ(reqs[0].header("accept"), "application/json");
+
+  UpdateStore store;
+  auto rid = store.add(**r);
+  auto page = update_json(rid, **r);
+  EXPECT_EQ(page.dump().substr(0, 95),
+            R"({"rid":1,"currentVersion":"1.0.10","version":"1.0.11","date":"2026-12-15T06:00:00Z","body":"New)");
+  EXPECT_EQ(page["rawJson"]["version"], "1.0.11");
+}
+
+TEST(UpdaterCheck, NoContentOrNoNewerVersionGivesNothing) {
+  ReleaseServer rs;
+  Updater u(rs.settings());
+  rs.manifest_status = 204;
+  auto r = u.check();
+  ASSERT_TRUE(r) << err(r);
+  EXPECT_FALSE(r->has_value());
+  rs.manifest_status = 200;
+  for (const char* v : {"1.0.10", "1.0.9", "0.9.0", "1.0.10-rc.2"}) {
+    rs.version = v;
+    r = u.check();
+    ASSERT_TRUE(r) << err(r);
+    EXPECT_FALSE(r->has_value()) << v;
+  }
+}
+
+TEST(UpdaterCheck, BadEndpointsAreSkippedAndTheLastErrorIsTold) {
+  ReleaseServer rs;
+  auto s = rs.settings();
+  // A dead endpoint and one that answers 500 come first; the third one answers.
+  s.endpoints = {"https://127.0.0.1:1/latest.json", rs.base() + "/missing.json",
+                 rs.base() + "/software/tamsket/{{target}}-{{arch}}/latest.json"};
+  auto r = Updater(s).check();
+  ASSERT_TRUE(r) << err(r);
+  EXPECT_TRUE(r->has_value());
+
+  s.endpoints = {rs.base() + "/missing.json"};
+  EXPECT_EQ(err(Updater(s).check()),
+            "could not fetch a valid update manifest: the update endpoint " + rs.base() + "/missing.json answered status 404");
+  s.endpoints = {"http://127.0.0.1:1/{{target}}.json"};
+  EXPECT_EQ(err(Updater(s).check()),
+            "could not fetch a valid update manifest: the update endpoint http://127.0.0.1:1/linux.json does not use https");
+  rs.manifest_body = "{\"version\": ";
+  EXPECT_TRUE(err(Updater(rs.settings()).check())
+                  .starts_with("could not fetch a valid update manifest: the update manifest is not valid JSON"));
+  rs.manifest_body = R"({"version":"1.0.12"})";
+  EXPECT_EQ(err(Updater(rs.settings()).check()),
+            "could not fetch a valid update manifest: the update manifest has no `url`");
+  s.endpoints.clear();
+  EXPECT_EQ(err(Updater(s).check()), "no update endpoint is configured");
+}
+
+struct Events {
+  std::vector<OrderedJson> seen;
+  OnDownloadEvent sink() {
+    return [this](const OrderedJson& e) { seen.push_back(e); };
+  }
+  std::uint64_t progress_total() const {
+    std::uint64_t n = 0;
+    for (const auto& e : seen)
+      if (e["event"] == "Progress") n += e["data"]["chunkLength"].get<std::uint64_t>();
+    return n;
+  }
+};
+
+TEST(UpdaterDownload, StreamsProgressAndAnswersTheVerifiedBytes) {
+  ReleaseServer rs;
+  rs.package_response.chunk_pause_ms = 1;
+  Updater u(rs.settings());
+  auto info = u.check();
+  ASSERT_TRUE(info && info->has_value()) << err(info);
+  Events ev;
+  auto bytes = u.download(**info, ev.sink());
+  ASSERT_TRUE(bytes) << err(bytes);
+  EXPECT_EQ(*bytes, rs.package);
+  ASSERT_GE(ev.seen.size(), 3u);
+  EXPECT_EQ(ev.seen.front().dump(), R"({"event":"Started","data":{"contentLength":300003}})");
+  EXPECT_EQ(ev.seen.back().dump(), R"({"event":"Finished"})");
+  EXPECT_GT(ev.seen.size(), 3u) << "the body came in more than one chunk";
+  EXPECT_EQ(ev.progress_total(), rs.package.size());
+  auto reqs = rs.server.requests();
+  EXPECT_EQ(reqs.back().header("accept"), "application/octet-stream");
+
+  // Without a length the start says null.
+  rs.package_response.chunked = true;
+  Events ev2;
+  ASSERT_TRUE(u.download(**info, ev2.sink()));
+  EXPECT_EQ(ev2.seen.front().dump(), R"({"event":"Started","data":{"contentLength":null}})");
+  EXPECT_EQ(ev2.progress_total(), rs.package.size());
+}
+
+// An installer that is a real child: it copies the package where an install would put it.
+Installer copying_installer(const std::filesystem::path& dest, std::vector<std::filesystem::path>* staged = nullptr,
+                            int exit_code = 0) {
+  return [dest, staged, exit_code](const std::filesystem::path& pkg) -> Result<void> {
+    if (staged) staged->push_back(pkg);
+    auto out = subprocess::run({.argv = {"/bin/sh", "-c", "cp \"$1\" \"$2\" && echo installing >&2 && exit \"$3\"", "sh",
+                                         pkg.string(), dest.string(), std::to_string(exit_code)}});
+    if (!out) return std::unexpected(out.error());
+    if (!out->status.success()) return fail("installer failed: " + out->err);
+    return {};
+  };
+}
+
+TEST(UpdaterInstall, AVerifiedPackageReachesTheInstallerAndTheStagingIsRemoved) {
+  ReleaseServer rs;
+  TempDir tmp;
+  std::vector<std::filesystem::path> staged;
+  auto s = rs.settings(copying_installer(tmp / "installed.deb", &staged));
+  s.staging_dir = tmp / "staging";
+  std::filesystem::create_directories(s.staging_dir);
+  s.package_name = "tamsket.deb";
+  Updater u(s);
+  auto info = u.check();
+  ASSERT_TRUE(info && info->has_value());
+  Events ev;
+  auto done = u.download_and_install(**info, ev.sink());
+  ASSERT_TRUE(done) << err(done);
+  std::ifstream in(tmp / "installed.deb", std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(got, rs.package);
+  ASSERT_EQ(staged.size(), 1u);
+  EXPECT_EQ(staged[0].filename(), "tamsket.deb");
+  EXPECT_EQ(staged[0].parent_path().parent_path(), s.staging_dir);
+  EXPECT_TRUE(std::filesystem::is_empty(s.staging_dir)) << "the staging folder is gone";
+
+  // A failing installer is an error, and the staging goes too.
+  Updater failing(rs.settings(copying_installer(tmp / "again.deb", nullptr, 3)));
+  auto bad = failing.download_and_install(**info, ev.sink());
+  EXPECT_EQ(err(bad), "installer failed: installing\n");
+}
+
+TEST(UpdaterInstall, BadPackagesInstallNothing) {
+  TempDir tmp;
+  struct Case {
+    const char* name;
+    std::function<void(ReleaseServer&)> spoil;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"tampered package", [](ReleaseServer& rs) { rs.package[1000] ^= 0x20; },
+       "the update was not installed: the update package does not match its signature"},
+      {"signed by another key", [](ReleaseServer& rs) { rs.signature = SigningKey().sign(rs.package); },
+       "the update was not installed: the update was signed with another key than the configured one"},
+      {"signature not base64", [](ReleaseServer& rs) { rs.signature = "!!"; },
+       "the update was not installed: the update signature is not valid base64"},
+      {"cut short", [](ReleaseServer& rs) { rs.package_response.cut_after = 120000; }, "the update download failed"},
+      {"shorter than announced",
+       [](ReleaseServer& rs) { rs.package_response.content_length = rs.package.size() + 10; },
+       "the update download failed"},
+      {"missing", [](ReleaseServer& rs) { rs.package_response.status = 404; },
+       "the update download answered status 404"},
+  };
+  for (const auto& k : cases) {
+    ReleaseServer rs;
+    auto dest = tmp / (std::string(k.name) + ".deb");
+    k.spoil(rs);
+    Updater u(rs.settings(copying_installer(dest)));
+    auto info = u.check();
+    ASSERT_TRUE(info && info->has_value()) << k.name;
+    Events ev;
+    auto r = u.download_and_install(**info, ev.sink());
+    EXPECT_TRUE(err(r).starts_with(k.error)) << k.name << ": " << err(r);
+    EXPECT_FALSE(std::filesystem::exists(dest)) << k.name << ": nothing installed";
+  }
+}
+
+TEST(UpdaterInstall, PackagesGoOnlyOverHttpsAndOnlyIntoPackagedBuilds) {
+  ReleaseServer rs;
+  Updater u(rs.settings(copying_installer("/nonexistent/x")));
+  UpdateInfo info;
+  info.url = "http://127.0.0.1:1/p.deb";
+  info.signature = rs.signature;
+  EXPECT_EQ(err(u.download(info, [](const OrderedJson&) {})),
+            "the update package address http://127.0.0.1:1/p.deb does not use https");
+  auto s = rs.settings();
+  s.pubkey = "bad";
+  EXPECT_EQ(err(Updater(s).download(info, [](const OrderedJson&) {})), "the update public key is not valid base64");
+
+  EXPECT_EQ(err(package_installer("")("/tmp/x.deb")),
+            "updates can only be installed into a packaged program, and this build records no package kind");
+  EXPECT_EQ(err(package_installer("rpm")("/tmp/x.rpm")), "installing updates is not supported for rpm packages");
+  EXPECT_EQ(err(Updater(rs.settings()).install(info, "bytes")), "this build cannot install updates");
+}
+
+TEST(UpdaterStore, ResourcesAreKeptUntilClosed) {
+  UpdateStore store;
+  UpdateInfo a, b;
+  a.version = "1";
+  b.version = "2";
+  auto ra = store.add(a), rb = store.add(b);
+  EXPECT_NE(ra, rb);
+  EXPECT_EQ(store.get(rb)->info.version, "2");
+  EXPECT_TRUE(store.close(ra));
+  EXPECT_FALSE(store.get(ra));
+  EXPECT_FALSE(store.close(ra));
+  EXPECT_TRUE(store.get(rb));
+}
+
+TEST(UpdaterService, ChecksDownloadsAndInstallsByResourceId) {
+  ReleaseServer rs;
+  TempDir tmp;
+  UpdaterService svc(rs.settings(copying_installer(tmp / "installed.deb")));
+  EXPECT_EQ(err(svc.install(7)), "resource id 7 is not an update");
+  EXPECT_EQ(err(svc.download(7, [](const OrderedJson&) {})), "resource id 7 is not an update");
+  auto found = svc.check();
+  ASSERT_TRUE(found) << err(found);
+  ASSERT_TRUE(found->is_object());
+  auto rid = (*found)["rid"].get<std::uint32_t>();
+  EXPECT_EQ(err(svc.install(rid)), "the update has not been downloaded");
+  Events ev;
+  ASSERT_TRUE(svc.download(rid, ev.sink()));
+  EXPECT_EQ(ev.progress_total(), rs.package.size());
+  EXPECT_FALSE(std::filesystem::exists(tmp / "installed.deb")) << "download alone installs nothing";
+  ASSERT_TRUE(svc.install(rid));
+  EXPECT_EQ(std::filesystem::file_size(tmp / "installed.deb"), rs.package.size());
+  EXPECT_TRUE(svc.close(rid));
+  EXPECT_EQ(err(svc.download_and_install(rid, ev.sink())), "resource id " + std::to_string(rid) + " is not an update");
+
+  // A download that fails verification leaves nothing to install.
+  rs.signature = SigningKey().sign(rs.package);
+  auto again = svc.check();
+  ASSERT_TRUE(again && again->is_object());
+  auto rid2 = (*again)["rid"].get<std::uint32_t>();
+  EXPECT_NE(rid2, rid);
+  EXPECT_TRUE(err(svc.download(rid2, ev.sink())).starts_with("the update was not installed"));
+  EXPECT_EQ(err(svc.install(rid2)), "the update has not been downloaded");
+
+  rs.manifest_status = 204;
+  auto none = svc.check();
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->is_null());
+}
+
+}  // namespace
+}  // namespace tamsket::updater
