@@ -56,10 +56,9 @@ std::shared_ptr<sql::Databases> sql_databases;
 Result<void> setup_hook(shell::Shell& shell) {
   auto ready = setup_services(shell, [&shell] {
     // The SQL plug-in joins the running application here.
-    auto dbs = std::make_shared<sql::Databases>([&shell] { return shell.app_config_dir(); });
-    auto added = shell.add_plugin(shell::sql_plugin(dbs));
-    if (added) sql_databases = std::move(dbs);
-    return added;
+    sql_databases = std::make_shared<sql::Databases>([&shell] { return shell.app_config_dir(); });
+    shell.add_plugin(shell::sql_plugin(sql_databases));
+    return Result<void>{};
   });
   if (!ready) return ready;
   (void)shell.with_webview(std::string(config::kMainWindow.label), shell::configure_main_webview);
@@ -128,7 +127,7 @@ void run() {
 #ifdef TAMSKET_AUTOMATION_BUILD
   options.plugins.push_back(shell::automation_plugin());
 #endif
-  // Updates found by a check are resources of this service (plugin:resources|close releases them).
+  // The updater plug-in, sixth in the order; its endpoint and key come from the configuration.
   updater_service = std::make_shared<updater::UpdaterService>(shell::release_updater_settings());
   options.plugins.push_back(shell::updater_plugin(updater_service));
   options.schemes.emplace_back(std::string(config::kLabScheme), on_lab_request);
