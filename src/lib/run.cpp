@@ -123,13 +123,13 @@ void run() {
   options.plugins.push_back(shell::dialog_plugin());
   options.plugins.push_back(shell::shell_open_plugin());
   options.plugins.push_back(shell::store_plugin());
+  // Its endpoint and key come from the configuration.
+  updater_service = std::make_shared<updater::UpdaterService>(shell::release_updater_settings());
+  options.plugins.push_back(shell::updater_plugin(updater_service));
   options.plugins.push_back(shell::process_plugin());
 #ifdef TAMSKET_AUTOMATION_BUILD
   options.plugins.push_back(shell::automation_plugin());
 #endif
-  // The updater plug-in, sixth in the order; its endpoint and key come from the configuration.
-  updater_service = std::make_shared<updater::UpdaterService>(shell::release_updater_settings());
-  options.plugins.push_back(shell::updater_plugin(updater_service));
   options.schemes.emplace_back(std::string(config::kLabScheme), on_lab_request);
   options.setup = setup_hook;
   // Session programs and shells must not outlive the window.
