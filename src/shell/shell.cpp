@@ -578,15 +578,6 @@ void Shell::post(std::function<void()> fn) {
 
 bool Shell::on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
 
-Result<void> Shell::add_plugin(Plugin plugin) {
-  for (const auto& p : impl_->plugins) {
-    if (p.name == plugin.name) return fail(fmt::format("a plug-in named {} is already registered", plugin.name));
-  }
-  if (plugin.setup) plugin.setup(*this);
-  impl_->plugins.push_back(std::move(plugin));
-  return {};
-}
-
 void Shell::exit(int code) {
   impl_->exit_code = code;
   post([this] { g_application_quit(G_APPLICATION(impl_->gapp)); });

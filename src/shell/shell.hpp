@@ -87,10 +87,6 @@ class Shell : public AppHandle {
   static void post(std::function<void()> fn);
   static bool on_main_thread();
 
-  // Adds a plug-in to the running application (main loop; the set-up hook's SQL step): it
-  // is set up and gets its calls from then on. Fails when the name is taken.
-  Result<void> add_plugin(Plugin plugin);
-
   void exit(int code);
   void restart();
 
