@@ -41,25 +41,7 @@ Result<void> install_toolchain(Compilers& compilers, Language language) {
   }
 }
 
-// A path as debug text: quoted, with quotes, backslashes and control characters escaped.
-std::string debug_path(const fs::path& path) {
-  const std::string text = lossy_utf8(path.native());
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
-        else out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+std::string debug_path(const fs::path& path) { return debug_quoted(path.native()); }
 
 // A Java run keeps its sources and classes in a folder of its own inside the work folder,
 // so that concurrent runs never share "Main.java" and no run starts another run's classes.

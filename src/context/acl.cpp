@@ -219,24 +219,7 @@ std::string page_origin(std::string_view uri) {
   return out;
 }
 
-bool label_matches(std::string_view pat, std::string_view s) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < s.size()) {
-    if (p < pat.size() && (pat[p] == '?' || pat[p] == s[n])) {
-      ++p, ++n;
-    } else if (p < pat.size() && pat[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
-}
+bool label_matches(std::string_view pat, std::string_view s) { return wildcard_matches(pat, s); }
 
 const Scope* global_scope(std::string_view plugin) { return plugin == "fs" ? &kFsScope : nullptr; }
 

@@ -3,6 +3,26 @@
 #include <string>
 
 namespace tamsket {
+
+bool wildcard_matches(std::string_view pat, std::string_view s) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < s.size()) {
+    if (p < pat.size() && (pat[p] == '?' || pat[p] == s[n])) {
+      ++p, ++n;
+    } else if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
 namespace {
 
 std::vector<std::string_view> split(std::string_view path) {
@@ -17,25 +37,10 @@ std::vector<std::string_view> split(std::string_view path) {
   return out;
 }
 
-// One name against one pattern segment with "*" and "?"; wildcards never match a leading ".".
+// One name against one pattern segment; wildcards never match a leading ".".
 bool segment_matches(std::string_view pat, std::string_view name) {
   if (!name.empty() && name[0] == '.' && (pat.empty() || pat[0] != '.')) return false;
-  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pat.size() && (pat[p] == '?' || pat[p] == name[n])) {
-      ++p, ++n;
-    } else if (p < pat.size() && pat[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
+  return wildcard_matches(pat, name);
 }
 
 bool match_from(const std::vector<std::string_view>& pat, std::size_t pi, const std::vector<std::string_view>& path,

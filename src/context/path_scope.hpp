@@ -9,6 +9,9 @@
 
 namespace tamsket {
 
+// "*" (any run) and "?" (one byte) over the whole of `text`.
+bool wildcard_matches(std::string_view pattern, std::string_view text);
+
 // `pattern` and `path` are absolute, "/"-separated; "$APPDATA" in the pattern is `app_data`.
 bool scope_pattern_matches(std::string_view pattern, std::string_view path, std::string_view app_data);
 

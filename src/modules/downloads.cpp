@@ -171,19 +171,6 @@ void strip_trailing_dots(Chars& s) {
 
 // ---- files ---------------------------------------------------------------------------
 
-Result<void> write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_os_error());
-    }
-    if (n == 0) return fail("failed to write whole buffer");
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 std::optional<std::filesystem::path> real_path(const std::filesystem::path& p) {
   char* real = ::realpath(p.c_str(), nullptr);
   if (!real) return std::nullopt;

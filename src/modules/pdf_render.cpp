@@ -29,45 +29,23 @@ void print_line(const std::string& line) {
 
 bool valid_utf8(std::string_view s) { return lossy_utf8(s) == s; }
 
+Result<void> write_and_close(int fd, std::string_view data) {
+  auto written = write_all(fd, data);
+  if (::close(fd) != 0 && errno != EINTR && written) return std::unexpected(last_os_error());
+  return written;
+}
+
 // Writes `data` into a new file; nothing is followed and nothing existing is reused.
 Result<void> write_new_file(const std::filesystem::path& path, std::string_view data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(last_os_error());
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto e = last_os_error();
-      ::close(fd);
-      return std::unexpected(e);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(last_os_error());
-  return {};
+  return write_and_close(fd, data);
 }
 
 Result<void> write_whole_file(const std::filesystem::path& path, const std::vector<unsigned char>& data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return std::unexpected(last_os_error());
-  const unsigned char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto e = last_os_error();
-      ::close(fd);
-      return std::unexpected(e);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(last_os_error());
-  return {};
+  return write_and_close(fd, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 // The private folder and its one file; removed on every path out.
@@ -93,29 +71,7 @@ PdfSettings default_pdf_settings() {
   return s;
 }
 
-std::string quoted_path(std::string_view path) {
-  std::string out = "\"";
-  std::string text = lossy_utf8(path);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", c);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out += "\"";
-  return out;
-}
+std::string quoted_path(std::string_view path) { return debug_quoted(path); }
 
 std::string file_url(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -12,6 +12,13 @@
 namespace tamsket {
 namespace {
 
+std::string temp_suffix() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  return fmt::format(".tmp-{:016x}", rng());
+}
+
+}  // namespace
+
 Result<void> write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -19,17 +26,11 @@ Result<void> write_all(int fd, std::string_view data) {
       if (errno == EINTR) continue;
       return std::unexpected(last_os_error());
     }
+    if (n == 0) return fail("failed to write whole buffer");
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
 }
-
-std::string temp_suffix() {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  return fmt::format(".tmp-{:016x}", rng());
-}
-
-}  // namespace
 
 Result<void> atomic_write(const std::filesystem::path& path, std::string_view data, mode_t mode) {
   const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

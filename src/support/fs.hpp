@@ -20,6 +20,9 @@ Result<void> create_dirs(const std::filesystem::path& path);
 // way; an existing folder is success. New folders get 0777 less the umask.
 Result<void> create_dir_all(const std::filesystem::path& path);
 
+// Writes all of `data` to an open descriptor, retrying short writes and EINTR.
+Result<void> write_all(int fd, std::string_view data);
+
 // Reads a whole regular file.
 Result<std::string> read_file(const std::filesystem::path& path);
 

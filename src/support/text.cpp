@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <fmt/format.h>
+
 namespace tamsket {
 namespace {
 
@@ -149,6 +151,25 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     end = start;
   }
   return text.substr(begin, end - begin);
+}
+
+std::string debug_quoted(std::string_view bytes) {
+  const std::string text = lossy_utf8(bytes);
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
+        else out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
 }
 
 }  // namespace tamsket

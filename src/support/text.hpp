@@ -8,6 +8,10 @@ namespace tamsket {
 // (maximal-subpart rule, as WHATWG and most runtimes do).
 std::string lossy_utf8(std::string_view bytes);
 
+// Text as a quoted debug string: lossy UTF-8, with quotes, backslashes and control
+// characters escaped ("\n", "\u{1b}").
+std::string debug_quoted(std::string_view bytes);
+
 bool is_valid_utf8(std::string_view bytes);
 
 // For streamed output: a character split across two reads is held back until it is whole.

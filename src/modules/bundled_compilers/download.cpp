@@ -11,6 +11,7 @@
 
 #include "modules/bundled_compilers/bundled_compilers.hpp"
 #include "support/crypto.hpp"
+#include "support/fs.hpp"
 #include "support/http.hpp"
 #include "support/http_status.hpp"
 #include "support/log.hpp"
@@ -42,19 +43,6 @@ std::optional<Range> parse_content_range(std::string_view v) {
   std::uint64_t t = 0;
   if (num(v.substr(slash + 1), t)) r.total = t;
   return r;
-}
-
-Result<void> write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_os_error());
-    }
-    if (n == 0) return std::unexpected(os_error(EIO));
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 enum class Outcome { Done, Restart };

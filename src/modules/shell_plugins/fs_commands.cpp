@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "context/acl.hpp"
+#include "support/fs.hpp"
 #include "support/text.hpp"
 
 namespace tamsket {
@@ -146,12 +147,8 @@ std::expected<std::string, std::string> read_whole(const fs::path& p) {
 }
 
 std::expected<void, std::string> write_all(int fd, std::string_view data, const fs::path& p) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(fmt::format("failed to write {}: {}", p.string(), os_text(errno)));
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (auto w = tamsket::write_all(fd, data); !w)
+    return std::unexpected(fmt::format("failed to write {}: {}", p.string(), w.error().message));
   return {};
 }
 
