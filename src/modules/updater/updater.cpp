@@ -217,26 +217,6 @@ Result<void> Updater::download_and_install(const UpdateInfo& update, const OnDow
   return install(update, *bytes);
 }
 
-std::uint32_t UpdateStore::add(UpdateInfo info) {
-  auto e = std::make_shared<Entry>();
-  e->info = std::move(info);
-  std::lock_guard lock(mutex_);
-  std::uint32_t rid = next_++;
-  entries_.emplace(rid, std::move(e));
-  return rid;
-}
-
-std::shared_ptr<UpdateStore::Entry> UpdateStore::get(std::uint32_t rid) const {
-  std::lock_guard lock(mutex_);
-  auto it = entries_.find(rid);
-  return it == entries_.end() ? nullptr : it->second;
-}
-
-bool UpdateStore::close(std::uint32_t rid) {
-  std::lock_guard lock(mutex_);
-  return entries_.erase(rid) > 0;
-}
-
 OrderedJson update_json(std::uint32_t rid, const UpdateInfo& info) {
   OrderedJson out;
   out["rid"] = rid;
@@ -248,46 +228,38 @@ OrderedJson update_json(std::uint32_t rid, const UpdateInfo& info) {
   return out;
 }
 
-Result<OrderedJson> UpdaterService::check() {
-  auto found = updater_.check();
-  if (!found) return std::unexpected(found.error());
-  if (!found->has_value()) return OrderedJson(nullptr);
-  auto rid = store_.add(**found);
-  return update_json(rid, **found);
+OrderedJson offer_update(ResourceTable& resources, UpdateInfo info) {
+  auto update = std::make_shared<PendingUpdate>(std::move(info));
+  auto rid = resources.add(update);
+  return update_json(rid, update->info);
 }
 
-Result<std::shared_ptr<UpdateStore::Entry>> UpdaterService::entry(std::uint32_t rid) const {
-  auto e = store_.get(rid);
-  if (!e) return fail(fmt::format("resource id {} is not an update", rid));
-  return e;
+Result<std::shared_ptr<PendingUpdate>> find_update(const ResourceTable& resources, ResourceTable::Rid rid) {
+  auto update = resources.get<PendingUpdate>(rid);
+  if (!update) return fail(fmt::format("resource id {} is invalid", rid));
+  return update;
 }
 
-Result<void> UpdaterService::download(std::uint32_t rid, const OnDownloadEvent& on_event) {
-  auto e = entry(rid);
-  if (!e) return std::unexpected(e.error());
-  std::lock_guard lock((*e)->mutex);  // one download or install of an update at a time
-  (*e)->verified.reset();
-  auto bytes = updater_.download((*e)->info, on_event);
+Result<void> UpdaterService::download(PendingUpdate& update, const OnDownloadEvent& on_event) const {
+  std::lock_guard lock(update.mutex);
+  update.verified.reset();
+  auto bytes = updater_.download(update.info, on_event);
   if (!bytes) return std::unexpected(bytes.error());
-  (*e)->verified = std::move(*bytes);
+  update.verified = std::move(*bytes);
   return {};
 }
 
-Result<void> UpdaterService::install(std::uint32_t rid) {
-  auto e = entry(rid);
-  if (!e) return std::unexpected(e.error());
-  std::lock_guard lock((*e)->mutex);
-  if (!(*e)->verified) return fail("the update has not been downloaded");
-  auto done = updater_.install((*e)->info, *(*e)->verified);
-  if (done) (*e)->verified.reset();
+Result<void> UpdaterService::install(PendingUpdate& update) const {
+  std::lock_guard lock(update.mutex);
+  if (!update.verified) return fail("the update has not been downloaded");
+  auto done = updater_.install(update.info, *update.verified);
+  if (done) update.verified.reset();
   return done;
 }
 
-Result<void> UpdaterService::download_and_install(std::uint32_t rid, const OnDownloadEvent& on_event) {
-  auto e = entry(rid);
-  if (!e) return std::unexpected(e.error());
-  std::lock_guard lock((*e)->mutex);
-  return updater_.download_and_install((*e)->info, on_event);
+Result<void> UpdaterService::download_and_install(PendingUpdate& update, const OnDownloadEvent& on_event) const {
+  std::lock_guard lock(update.mutex);
+  return updater_.download_and_install(update.info, on_event);
 }
 
 Installer package_installer(std::string_view bundle_type) {

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "modules/shell_plugins/resource_table.hpp"
 #include "support/error.hpp"
 #include "support/http.hpp"
 #include "support/json.hpp"
@@ -76,48 +76,42 @@ class Updater {
   UpdaterSettings settings_;
 };
 
-// Updates offered to the page, by resource id; a downloaded update keeps its verified bytes
-// until it is installed or closed.
-class UpdateStore {
+// An update offered to the page, held in the shell's resource table under its rid; a
+// downloaded update keeps its verified bytes until it is installed or the rid is closed.
+class PendingUpdate : public Resource {
  public:
-  struct Entry {
-    UpdateInfo info;
-    std::mutex mutex;
-    std::optional<std::string> verified;
-  };
+  explicit PendingUpdate(UpdateInfo info) : info(std::move(info)) {}
 
-  std::uint32_t add(UpdateInfo info);
-  std::shared_ptr<Entry> get(std::uint32_t rid) const;
-  bool close(std::uint32_t rid);
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::uint32_t, std::shared_ptr<Entry>> entries_;
-  std::uint32_t next_ = 1;
+  const UpdateInfo info;
+  std::mutex mutex;  // one download or install of an update at a time
+  std::optional<std::string> verified;
 };
 
-// The plug-in's commands without the page: updates found by `check` are kept by resource
-// id until closed; `download` keeps the verified bytes for a later `install`. Blocking:
-// callers run these off the main loop.
+// Adds a found update to the table; what the page gets: {rid, currentVersion, version, date,
+// body, rawJson}.
+OrderedJson offer_update(ResourceTable& resources, UpdateInfo info);
+
+// The update behind a rid; one text for an id never given, already closed, or naming another
+// kind of resource, as the shell's other plug-ins say it.
+Result<std::shared_ptr<PendingUpdate>> find_update(const ResourceTable& resources, ResourceTable::Rid rid);
+
+// The plug-in's commands without the page. The update objects live in the shell's resource
+// table (`offer_update`, `find_update`), so closing a rid releases its update; a call already
+// running keeps its own hold until it ends. `download` keeps the verified bytes for a later
+// `install`. Blocking: callers run these off the main loop.
 class UpdaterService {
  public:
   explicit UpdaterService(UpdaterSettings settings) : updater_(std::move(settings)) {}
 
-  // null, or {rid, currentVersion, version, date, body, rawJson}
-  Result<OrderedJson> check();
-  Result<void> download(std::uint32_t rid, const OnDownloadEvent& on_event);
-  Result<void> install(std::uint32_t rid);
-  Result<void> download_and_install(std::uint32_t rid, const OnDownloadEvent& on_event);
-  // Releases an update and its downloaded bytes; false when the id is not an update.
-  bool close(std::uint32_t rid) { return store_.close(rid); }
+  Result<std::optional<UpdateInfo>> check() const { return updater_.check(); }
+  Result<void> download(PendingUpdate& update, const OnDownloadEvent& on_event) const;
+  Result<void> install(PendingUpdate& update) const;
+  Result<void> download_and_install(PendingUpdate& update, const OnDownloadEvent& on_event) const;
 
   const Updater& updater() const { return updater_; }
 
  private:
-  Result<std::shared_ptr<UpdateStore::Entry>> entry(std::uint32_t rid) const;
-
   Updater updater_;
-  UpdateStore store_;
 };
 
 // What the page gets from a check: {rid, currentVersion, version, date, body, rawJson}.

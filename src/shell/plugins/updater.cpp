@@ -1,16 +1,11 @@
 #include "shell/plugins/updater.hpp"
 
-#include <charconv>
-
 #include <fmt/format.h>
-#include <webkit2/webkit2.h>
 
 #include "context/config.hpp"
 
 namespace tamsket::shell {
 namespace {
-
-constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
 std::string missing(const PluginCall& call, const char* key) {
   return fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, call.command,
@@ -26,50 +21,14 @@ std::expected<std::uint32_t, std::string> rid_arg(const PluginCall& call) {
   return static_cast<std::uint32_t>(it->get<std::uint64_t>());
 }
 
-// The page's channel: "__CHANNEL__:{callback id}".
-std::expected<std::uint64_t, std::string> channel_arg(const PluginCall& call) {
+// The page's channel ("__CHANNEL__:{callback id}"), delivering to the calling web view.
+std::expected<std::shared_ptr<Channel>, std::string> channel_arg(Shell& shell, const PluginCall& call) {
   auto it = call.args.find("onEvent");
   if (it == call.args.end() || it->is_null()) return std::unexpected(missing(call, "onEvent"));
-  std::string_view text = it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
-  std::uint64_t id = 0;
-  if (text.starts_with(kChannelPrefix)) {
-    text.remove_prefix(kChannelPrefix.size());
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return id;
-  }
+  if (auto channel = shell.channel(call, *it)) return channel;
   return std::unexpected(
       fmt::format("invalid args `onEvent` for command `{}`: invalid channel value `{}`", call.command, it->dump()));
 }
-
-// Messages to one channel, in order, on the main loop; the end frame tells the page that
-// nothing more comes.
-class ChannelSink {
- public:
-  ChannelSink(Shell& shell, std::string label, std::uint64_t id) : shell_(shell), label_(std::move(label)), id_(id) {}
-
-  void send(const OrderedJson& message) {
-    deliver(OrderedJson{{"index", next_++}, {"message", message}});
-  }
-  void end() { deliver(OrderedJson{{"index", next_}, {"end", true}}); }
-
- private:
-  void deliver(const OrderedJson& frame) {
-    std::string script = fmt::format("window.__TAMSKET_INTERNALS__ && window.__TAMSKET_INTERNALS__.runCallback({}, {})",
-                                     id_, to_json_text(frame));
-    Shell* shell = &shell_;
-    Shell::post([shell, label = label_, script = std::move(script)] {
-      shell->with_webview(label, [&script](void* view) {
-        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
-      });
-    });
-  }
-
-  Shell& shell_;
-  std::string label_;
-  std::uint64_t id_;
-  std::uint64_t next_ = 0;
-};
 
 CommandResult done(const Result<void>& r) {
   if (!r) return err_text(r.error().message);
@@ -100,30 +59,46 @@ Plugin updater_plugin(std::shared_ptr<updater::UpdaterService> service) {
   p.name = "updater";
   p.handle = [service](Shell& shell, PluginCall call) {
     const std::string cmd = call.command;
+    Shell* sh = &shell;
     if (cmd == "check") {
-      // Network and disk work never runs on the main loop.
-      return shell.runtime().spawn([service, resolve = std::move(call.resolve)] {
-        auto r = service->check();
-        if (r) resolve(ok_json(*r));
-        else resolve(err_text(r.error().message));
+      // The manifest is fetched on a task; the update joins the shell's resource table back on
+      // the main loop (so `plugin:resources|close` releases it, and no task touches the table
+      // once the loop has ended).
+      return shell.runtime().spawn([service, sh, resolve = std::move(call.resolve)]() mutable {
+        auto found = service->check();
+        Shell::post([sh, found = std::move(found), resolve = std::move(resolve)]() mutable {
+          if (!found) return resolve(err_text(found.error().message));
+          if (!found->has_value()) return resolve(ok_null());
+          resolve(ok_json(updater::offer_update(sh->resources(), std::move(**found))));
+        });
       });
     }
     if (cmd != "download" && cmd != "install" && cmd != "download_and_install")
       return call.resolve(err_text(fmt::format("Command plugin:updater|{} not allowed by ACL", cmd)));
     auto rid = rid_arg(call);
     if (!rid) return call.resolve(err_text(rid.error()));
-    if (cmd == "install") {
-      return shell.runtime().spawn([service, rid = *rid, resolve = std::move(call.resolve)] {
-        resolve(done(service->install(rid)));
-      });
+    std::shared_ptr<Channel> channel;
+    if (cmd != "install") {
+      auto ch = channel_arg(shell, call);
+      if (!ch) return call.resolve(err_text(ch.error()));
+      channel = std::move(*ch);
     }
-    auto channel = channel_arg(call);
-    if (!channel) return call.resolve(err_text(channel.error()));
-    auto sink = std::make_shared<ChannelSink>(shell, call.webview_label, *channel);
-    shell.runtime().spawn([service, cmd, rid = *rid, sink, resolve = std::move(call.resolve)] {
-      auto on_event = [sink](const OrderedJson& e) { sink->send(e); };
-      auto r = cmd == "download" ? service->download(rid, on_event) : service->download_and_install(rid, on_event);
-      sink->end();
+    // Looked up here, in call order with `plugin:resources|close`; the task holds the
+    // update until it ends even if the rid is closed meanwhile.
+    auto update = updater::find_update(shell.resources(), *rid);
+    shell.runtime().spawn([service, cmd, update = std::move(update), channel, resolve = std::move(call.resolve)] {
+      Result<void> r;
+      if (!update) {
+        r = std::unexpected(update.error());
+      } else if (cmd == "install") {
+        r = service->install(**update);
+      } else {
+        auto on_event = [&channel](const OrderedJson& e) { channel->send_json(to_json_text(e)); };
+        r = cmd == "download" ? service->download(**update, on_event)
+                              : service->download_and_install(**update, on_event);
+      }
+      // The end frame reaches the page before the answer does.
+      if (channel) channel->end();
       resolve(done(r));
     });
   };

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "context/config.hpp"
@@ -231,9 +232,8 @@ TEST(UpdaterCheck, FindsANewerVersionAtTheFilledInEndpoint) {
   EXPECT_EQ(reqs[0].target, "/software/tamsket/linux-x86_64/latest.json");
   EXPECT_EQ(reqs[0].header("accept"), "application/json");
 
-  UpdateStore store;
-  auto rid = store.add(**r);
-  auto page = update_json(rid, **r);
+  ResourceTable resources;
+  auto page = offer_update(resources, **r);
   EXPECT_EQ(page.dump().substr(0, 95),
             R"({"rid":1,"currentVersion":"1.0.10","version":"1.0.11","date":"2026-12-15T06:00:00Z","body":"New)");
   EXPECT_EQ(page["rawJson"]["version"], "1.0.11");
@@ -414,53 +414,97 @@ TEST(UpdaterInstall, PackagesGoOnlyOverHttpsAndOnlyIntoPackagedBuilds) {
   EXPECT_EQ(err(Updater(rs.settings()).install(info, "bytes")), "this build cannot install updates");
 }
 
-TEST(UpdaterStore, ResourcesAreKeptUntilClosed) {
-  UpdateStore store;
+TEST(UpdaterResources, UpdatesLiveInTheResourceTableUntilClosed) {
+  struct OtherResource : Resource {};
+  ResourceTable resources;
   UpdateInfo a, b;
   a.version = "1";
   b.version = "2";
-  auto ra = store.add(a), rb = store.add(b);
+  auto ra = offer_update(resources, a)["rid"].get<ResourceTable::Rid>();
+  auto other = resources.add(std::make_shared<OtherResource>());
+  auto rb = offer_update(resources, b)["rid"].get<ResourceTable::Rid>();
   EXPECT_NE(ra, rb);
-  EXPECT_EQ(store.get(rb)->info.version, "2");
-  EXPECT_TRUE(store.close(ra));
-  EXPECT_FALSE(store.get(ra));
-  EXPECT_FALSE(store.close(ra));
-  EXPECT_TRUE(store.get(rb));
+  EXPECT_EQ(resources.size(), 3u);
+  auto found = find_update(resources, rb);
+  ASSERT_TRUE(found) << err(found);
+  EXPECT_EQ((*found)->info.version, "2");
+  std::weak_ptr<PendingUpdate> held = *find_update(resources, ra);
+  EXPECT_TRUE(resources.close(ra));
+  EXPECT_TRUE(held.expired()) << "closing the rid releases the update";
+  for (auto rid : {ra, other, ResourceTable::Rid{999}}) {
+    EXPECT_EQ(err(find_update(resources, rid)), fmt::format("resource id {} is invalid", rid));
+  }
+  EXPECT_TRUE(find_update(resources, rb));
 }
 
 TEST(UpdaterService, ChecksDownloadsAndInstallsByResourceId) {
   ReleaseServer rs;
   TempDir tmp;
+  ResourceTable resources;
   UpdaterService svc(rs.settings(copying_installer(tmp / "installed.deb")));
-  EXPECT_EQ(err(svc.install(7)), "resource id 7 is not an update");
-  EXPECT_EQ(err(svc.download(7, [](const OrderedJson&) {})), "resource id 7 is not an update");
   auto found = svc.check();
-  ASSERT_TRUE(found) << err(found);
-  ASSERT_TRUE(found->is_object());
-  auto rid = (*found)["rid"].get<std::uint32_t>();
-  EXPECT_EQ(err(svc.install(rid)), "the update has not been downloaded");
+  ASSERT_TRUE(found && found->has_value()) << err(found);
+  auto rid = offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
+  auto update = find_update(resources, rid);
+  ASSERT_TRUE(update) << err(update);
+  EXPECT_EQ(err(svc.install(**update)), "the update has not been downloaded");
   Events ev;
-  ASSERT_TRUE(svc.download(rid, ev.sink()));
+  ASSERT_TRUE(svc.download(**update, ev.sink()));
   EXPECT_EQ(ev.progress_total(), rs.package.size());
   EXPECT_FALSE(std::filesystem::exists(tmp / "installed.deb")) << "download alone installs nothing";
-  ASSERT_TRUE(svc.install(rid));
+  ASSERT_TRUE(svc.install(**update));
   EXPECT_EQ(std::filesystem::file_size(tmp / "installed.deb"), rs.package.size());
-  EXPECT_TRUE(svc.close(rid));
-  EXPECT_EQ(err(svc.download_and_install(rid, ev.sink())), "resource id " + std::to_string(rid) + " is not an update");
+  EXPECT_EQ(err(svc.install(**update)), "the update has not been downloaded") << "installed once";
 
   // A download that fails verification leaves nothing to install.
   rs.signature = SigningKey().sign(rs.package);
   auto again = svc.check();
-  ASSERT_TRUE(again && again->is_object());
-  auto rid2 = (*again)["rid"].get<std::uint32_t>();
+  ASSERT_TRUE(again && again->has_value());
+  auto rid2 = offer_update(resources, **again)["rid"].get<ResourceTable::Rid>();
   EXPECT_NE(rid2, rid);
-  EXPECT_TRUE(err(svc.download(rid2, ev.sink())).starts_with("the update was not installed"));
-  EXPECT_EQ(err(svc.install(rid2)), "the update has not been downloaded");
+  auto update2 = find_update(resources, rid2);
+  ASSERT_TRUE(update2);
+  EXPECT_TRUE(err(svc.download(**update2, ev.sink())).starts_with("the update was not installed"));
+  EXPECT_EQ(err(svc.install(**update2)), "the update has not been downloaded");
 
   rs.manifest_status = 204;
   auto none = svc.check();
-  ASSERT_TRUE(none);
-  EXPECT_TRUE(none->is_null());
+  ASSERT_TRUE(none) << err(none);
+  EXPECT_FALSE(none->has_value());
+}
+
+// What the page does: check, then `plugin:resources|close` on the rid (the table's close),
+// then a download with that rid.
+TEST(UpdaterService, AClosedRidReleasesItsUpdateEvenWhileADownloadRuns) {
+  ReleaseServer rs;
+  TempDir tmp;
+  ResourceTable resources;
+  UpdaterService svc(rs.settings(copying_installer(tmp / "installed.deb")));
+  auto found = svc.check();
+  ASSERT_TRUE(found && found->has_value()) << err(found);
+  auto rid = offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
+  ASSERT_TRUE(resources.close(rid));
+  EXPECT_EQ(resources.size(), 0u);
+  EXPECT_EQ(err(find_update(resources, rid)), fmt::format("resource id {} is invalid", rid));
+  EXPECT_FALSE(resources.close(rid)) << "a second close finds nothing";
+
+  // Closed while its download runs: the download ends normally on its own hold, the rid is
+  // gone for later calls, and the verified bytes go with the last hold.
+  auto rid2 = offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
+  auto update = find_update(resources, rid2);
+  ASSERT_TRUE(update);
+  std::weak_ptr<PendingUpdate> held = *update;
+  bool closed = false;
+  auto done = svc.download(**update, [&](const OrderedJson& e) {
+    if (e["event"] == "Started") closed = resources.close(rid2);
+  });
+  EXPECT_TRUE(closed);
+  ASSERT_TRUE(done) << err(done);
+  EXPECT_TRUE((*update)->verified.has_value());
+  EXPECT_EQ(err(find_update(resources, rid2)), fmt::format("resource id {} is invalid", rid2));
+  update->reset();
+  EXPECT_TRUE(held.expired());
+  EXPECT_FALSE(std::filesystem::exists(tmp / "installed.deb"));
 }
 
 }  // namespace
