@@ -1,6 +1,7 @@
 // The web interface's fake platform server for the end-to-end suites, on the port baked into
 // the test export. Prints one JSON line when it listens; each line read on stdin is a request:
-// "log" prints the request log as one JSON line.
+// "log" prints the request log as one JSON line; "route {key, status, body}" (or base64 and
+// type instead of body, for bytes) sets a fixed answer for one endpoint and prints "{}".
 import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -20,6 +21,11 @@ lines.on('line', (line) => {
       method, path: p, query, authorization: headers.authorization ?? null, body,
     }));
     console.log(JSON.stringify(log));
+  } else if (line.startsWith('route ')) {
+    const { key, status = 200, body = null, base64, type } = JSON.parse(line.slice(6));
+    const answer = base64 === undefined ? { status, body } : { status, raw: Buffer.from(base64, 'base64'), type };
+    server.route(key, () => answer);
+    console.log('{}');
   }
 });
 lines.on('close', async () => {

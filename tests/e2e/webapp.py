@@ -2,6 +2,7 @@
 fake platform server on the export's baked-in port, and the pages' console as the program
 prints it (automation builds write console messages to standard output, which WebKitWebDriver
 passes into the driver log)."""
+import base64
 import json
 import os
 import re
@@ -31,6 +32,17 @@ class FakeServer:
         self.proc.stdin.write("log\n")
         self.proc.stdin.flush()
         return json.loads(self.proc.stdout.readline())
+
+    def route(self, key, status=200, body=None, raw=None, type=None):
+        """Answers "METHOD /path" with `body` as JSON, or with the bytes `raw` as `type`."""
+        answer = {"key": key, "status": status}
+        if raw is None:
+            answer["body"] = body
+        else:
+            answer.update(base64=base64.b64encode(raw).decode(), type=type)
+        self.proc.stdin.write(f"route {json.dumps(answer)}\n")
+        self.proc.stdin.flush()
+        check(self.proc.stdout.readline().strip() == "{}", f"the fake server took the answer for {key}")
 
     def requests(self, method, path):
         return [r for r in self.log() if r["method"] == method and r["path"] == path]

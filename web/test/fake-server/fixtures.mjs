@@ -5,6 +5,8 @@ export const users = [
   { ...base, user_id: 301, role_id: 3, sub_role_id: 0, user_name: 'Lena Learner', email: 'learner@example.test', password: 'learner-pass' },
   { ...base, user_id: 101, role_id: 1, sub_role_id: 0, user_name: 'Ada Admin', email: 'admin@example.test', password: 'admin-pass' },
   { ...base, user_id: 201, role_id: 2, sub_role_id: 1, user_name: 'Ivo Instructor', email: 'instructor@example.test', password: 'instructor-pass' },
+  // marks attendance (sub-roles 0, 2 and 3 do; the one above does not)
+  { ...base, user_id: 202, role_id: 2, sub_role_id: 2, user_name: 'Tomas Teacher', email: 'teacher@example.test', password: 'teacher-pass' },
   { ...base, user_id: 401, role_id: 4, sub_role_id: 0, user_name: 'Ines Institute', email: 'institute@example.test', password: 'institute-pass' },
   { ...base, user_id: 501, role_id: 5, sub_role_id: 0, user_name: 'Fred Franchise', email: 'franchise@example.test', password: 'franchise-pass' },
   {

@@ -20,18 +20,22 @@ export function startAnalyticsSender(monitor: ConnectivityMonitor = connectivity
   }
 }
 
-/** Sends offline quiz results now (when online) and at every return online. */
+/** Sends offline quiz results now (when online) and at every return online, for whoever is
+ * signed in at that moment (a sign-in after start-up counts too). */
 export function startQuizResultSync(
   monitor: ConnectivityMonitor = connectivity,
   sync: QuizSync = defaultQuizSync,
   userId: () => number = () => ownerFromClaims(claims()).userId,
 ): () => void {
   const send = () => {
-    const id = userId();
-    if (id > 0) sync.syncPendingResults(id).catch(() => {});
+    try {
+      const id = userId();
+      if (id > 0) sync.syncPendingResults(id).catch(() => {});
+    } catch {
+      // no readable user: nothing to send
+    }
   };
   try {
-    if (userId() <= 0) return () => {};
     if (monitor.isOnline()) send();
     return monitor.subscribe((online) => online && send());
   } catch {
@@ -47,27 +51,38 @@ export interface AttendanceTaskOptions {
   user?: () => Record<string, unknown> | null;
 }
 
-/** For instructors: the copies' version check, a send now and at every return online, the prune. */
+/** For instructors: the copies' version check, a send now and the prune at start-up; a send at
+ * every return online for whoever is signed in then (a sign-in after start-up counts too). */
 export function startAttendanceSync(o: AttendanceTaskOptions = {}): () => void {
   const monitor = o.monitor ?? connectivity;
   const sync = o.sync ?? defaultAttendanceSync;
   const copies = o.copies ?? defaultCopies;
   const notice = o.notice ?? toastNotice;
-  const user = (o.user ?? claims)();
-  if (!user || !isInstructor(user.role_id, user.sub_role_id)) return () => {};
-  const userId = ownerFromClaims(user).userId;
-  let stopped = false;
-  (async () => {
-    const reset = await copies.versionReset(userId);
-    if (reset.pendingDropped > 0) {
-      const n = reset.pendingDropped;
-      notice('warning', `Duzivev attendance data was reset by an app update — ${n} unsent mark${plural(n, (c) => c !== 1)} could not be kept`);
+  const current = o.user ?? claims;
+  const instructor = (): number | null => {
+    try {
+      const user = current();
+      return user && isInstructor(user.role_id, user.sub_role_id) ? ownerFromClaims(user).userId : null;
+    } catch {
+      return null;
     }
-    if (!stopped && monitor.isOnline()) await sync.syncPending(userId);
-    copies.prune().catch(() => {});
-  })().catch(() => {});
+  };
+  let stopped = false;
+  const atStart = instructor();
+  if (atStart !== null) {
+    (async () => {
+      const reset = await copies.versionReset(atStart);
+      if (reset.pendingDropped > 0) {
+        const n = reset.pendingDropped;
+        notice('warning', `Duzivev attendance data was reset by an app update — ${n} unsent mark${plural(n, (c) => c !== 1)} could not be kept`);
+      }
+      if (!stopped && monitor.isOnline()) await sync.syncPending(atStart);
+      copies.prune().catch(() => {});
+    })().catch(() => {});
+  }
   const unsubscribe = monitor.subscribe((online) => {
-    if (online) sync.syncPending(userId).catch(() => {});
+    const userId = online ? instructor() : null;
+    if (userId !== null) sync.syncPending(userId).catch(() => {});
   });
   return () => {
     stopped = true;

@@ -325,4 +325,26 @@ describe('attendance at start-up', () => {
     stop();
     expect(startAttendanceSync({ monitor, sync, copies, user: () => ({ user_id: 5, role_id: 2, sub_role_id: 1 }) })).toBeTypeOf('function');
   });
+  it('a return online sends for whoever is signed in then: a later sign-in counts, another sub-role or a sign-out does not', async () => {
+    let signedIn: Record<string, unknown> | null = null;
+    const stop = startAttendanceSync({ monitor, sync, copies, notice: (t, m) => notices.push([t, m]), user: () => signedIn });
+    await storage.upsertMarks(user, [mark('90', 1, true)]);
+    const inserts = () => calls('POST', '/api/v1/admin/attendence/insert').length;
+    for (const [who, sent] of [
+      [null, 0],
+      [{ user_id: user, role_id: 2, sub_role_id: 1 }, 0],
+      [instructor, 1],
+    ] as const) {
+      signedIn = who;
+      monitor.report(false);
+      monitor.report(true);
+      if (sent) await vi.waitFor(() => expect(inserts()).toBe(sent));
+      else await new Promise((r) => setTimeout(r, 50));
+      expect(inserts()).toBe(sent);
+    }
+    stop();
+    // no start-up work for the later sign-in: no version check, no reset warning
+    expect(localStorage.getItem('attendance_cache_version')).toBeNull();
+    expect(notices).toEqual([['success', 'Synced attendance for 1 lecture']]);
+  });
 });

@@ -128,6 +128,22 @@ describe('pending quiz results', () => {
     monitor.dispose();
   });
 
+  it('a sign-in after start-up is sent at the next return online', async () => {
+    await save(11, 4);
+    const monitor = new ConnectivityMonitor();
+    let id = 0;
+    const stop = startQuizResultSync(monitor, sync(), () => id);
+    monitor.report(true);
+    await new Promise((r) => setTimeout(r, 50));
+    expect(sent()).toHaveLength(0);
+    id = 301;
+    monitor.report(false);
+    monitor.report(true);
+    await vi.waitFor(() => expect(sent()).toHaveLength(1));
+    stop();
+    monitor.dispose();
+  });
+
   it('the lesson quiz saved offline tells the learner, or says it could not be kept', async () => {
     const notices: string[][] = [];
     const input = { quiz_id: 3, user_id: 301, total_questions: 5, correct_answers: 4 };
