@@ -16,6 +16,7 @@
 #include "shell/plugins/automation.hpp"
 #include "shell/plugins/dialog.hpp"
 #include "shell/plugins/fs.hpp"
+#include "shell/plugins/path.hpp"
 #include "shell/plugins/process.hpp"
 #include "shell/plugins/resources.hpp"
 #include "shell/plugins/shell_open.hpp"
@@ -113,7 +114,8 @@ void run() {
   options.plugins.push_back(shell::app_plugin());
   options.plugins.push_back(shell::window_plugin());
   options.plugins.push_back(shell::resources_plugin());
-  for (const char* name : {"path", "menu", "tray", "image", "webview"}) {
+  options.plugins.push_back(shell::path_plugin());
+  for (const char* name : {"menu", "tray", "image", "webview"}) {
     options.plugins.push_back(shell::unavailable_plugin(name));
   }
   // Registered plug-ins in their order: single instance, file system, dialog, shell, store,

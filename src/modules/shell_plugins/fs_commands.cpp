@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "context/acl.hpp"
+#include "modules/shell_plugins/fs_watch.hpp"
 #include "support/fs.hpp"
 #include "support/text.hpp"
 
@@ -234,6 +235,49 @@ CommandResult open_file(const Args& args, FsEnv& env, bool create_only) {
   return ok_json(Json(env.resources.add(std::make_shared<OpenFile>(fd))));
 }
 
+constexpr std::int64_t kMaxDelayMs = 24LL * 60 * 60 * 1000;
+
+CommandResult watch(const Args& args, FsEnv& env) {
+  auto paths = args.any("paths");
+  if (!paths) return err_text(paths.error());
+  if (!paths->is_array()) return err_text(args.invalid("paths", invalid_type_text(*paths, "an array of paths")));
+  if (paths->empty()) return err_text(args.invalid("paths", "at least one path is needed"));
+  std::vector<fs::path> roots;
+  for (const auto& p : *paths) {
+    if (!p.is_string()) return err_text(args.invalid("paths", invalid_type_text(p, "a path")));
+    std::string given = p.get<std::string>();
+    std::string path = given.starts_with("file://") ? given.substr(7) : given;
+    auto d = acl::check_fs_path(path, env.app_data, true);
+    if (d.access != acl::FsAccess::Allowed) return err_text(acl::forbidden_path_text(given));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(d.resolved, ec))) {
+      return err_text(fmt::format("failed to watch {}: {}", given, os_text(ENOENT)));
+    }
+    roots.push_back(d.resolved);
+  }
+  WatchOptions options;
+  auto recursive = option(args, "recursive", false);
+  if (!recursive) return err_text(recursive.error());
+  options.recursive = *recursive;
+  if (auto opts = args.any("options"); opts && opts->is_object()) {
+    auto it = opts->find("delayMs");
+    if (it != opts->end() && !it->is_null()) {
+      if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > kMaxDelayMs) {
+        return err_text(args.invalid("options", "delayMs must be a whole number of milliseconds up to a day"));
+      }
+      options.delay = std::chrono::milliseconds(it->get<std::int64_t>());
+    }
+  }
+  auto arg = args.any("onEvent");
+  if (!arg) return err_text(arg.error());
+  auto channel = env.channel ? env.channel(*arg) : nullptr;
+  if (!channel) return err_text(args.invalid("onEvent", invalid_type_text(*arg, "a channel")));
+  auto w = FsWatch::start(
+      std::move(roots), options, [channel](const Json& ev) { channel->send(ev); }, [channel] { channel->end(); });
+  if (!w) return err_text(w.error());
+  return ok_json(Json(env.resources.add(*w)));
+}
+
 }  // namespace
 
 CommandResult run_fs_command(const std::string& c, const Args& args, FsEnv& env) {
@@ -424,8 +468,13 @@ CommandResult run_fs_command(const std::string& c, const Args& args, FsEnv& env)
     if (!data) return err_text(data.error());
     return write_to(args, env, *data);
   }
-  if (c == "watch" || c == "unwatch") {
-    return err_text(fmt::format("plugin:fs|{} is not available in this application", c));
+  if (c == "watch") return watch(args, env);
+  if (c == "unwatch") {
+    auto w = resource<FsWatch>(args, env);
+    if (!w) return err_text(w.error());
+    w->reset();
+    env.resources.close(static_cast<ResourceTable::Rid>(*args.whole_number("rid")));
+    return ok_null();
   }
   return err_text(fmt::format("unknown command plugin:fs|{}", c));
 }

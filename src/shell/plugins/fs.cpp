@@ -15,7 +15,7 @@ Plugin fs_plugin() {
     shell.runtime().spawn_blocking([&shell, data = *data, call = std::move(call)]() mutable {
       std::optional<Json> raw(std::move(call.args));
       Args args(call.command, &raw, shell);
-      FsEnv env{data, shell.resources()};
+      FsEnv env{data, shell.resources(), [&shell, &call](const Json& arg) { return shell.channel(call, arg); }};
       try {
         call.resolve(run_fs_command(call.command, args, env));
       } catch (const std::bad_alloc&) {

@@ -182,7 +182,8 @@ TEST(FsCommands, ArgumentErrors) {
       {"seek", {{"rid", 99}, {"offset", 0}, {"whence", 0}}, "resource id 99 is invalid"},
       {"mkdir", {{"path", f.d("m")}, {"options", {{"recursive", "yes"}}}},
        "invalid args `options` for command `mkdir`: invalid type: string \"yes\", expected a boolean"},
-      {"watch", {{"paths", {f.d()}}}, "plugin:fs|watch is not available in this application"},
+      {"watch", {{"paths", {f.d()}}},
+       "invalid args `onEvent` for command `watch`: command watch missing required key onEvent"},
       {"nope", Json::object(), "unknown command plugin:fs|nope"},
   };
   for (const auto& c : cases) {
