@@ -2,7 +2,9 @@
 process, path, resources and fs, and the PDF command's hidden window."""
 import os
 import re
+import signal
 import subprocess
+import time
 
 from harness import check, check_eq, test, wait_until
 
@@ -195,3 +197,186 @@ def fs_reaches_the_data_folder_only(ctx):
              {"ok": None}, "write inside")
     check_eq(open(os.path.join(data, "made.txt")).read(), "new", "written")
     check_eq(open(outside).read(), "outside", "outside untouched")
+
+
+# The program as WebKitWebDriver starts it, run as a child of a small script that keeps the
+# program's pid and, once it has ended, its exit status (the driver keeps neither).
+KEEPER = """#!/bin/bash
+"$TAMSKET_E2E_PROGRAM" "$@" &
+child=$!
+echo "$child" > "$TAMSKET_E2E_KEEP/pid"
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT
+while :; do
+  wait "$child"
+  status=$?
+  kill -0 "$child" 2>/dev/null || break
+done
+echo "$status" > "$TAMSKET_E2E_KEEP/status.part" && mv "$TAMSKET_E2E_KEEP/status.part" "$TAMSKET_E2E_KEEP/status"
+exit "$status"
+"""
+
+
+def kept_program(ctx):
+    """Makes the next start go through the keeper; returns its folder."""
+    keep = os.path.join(ctx.home.root, "keep")
+    os.makedirs(keep)
+    script = os.path.join(keep, "tamsket")
+    with open(script, "w") as f:
+        f.write(KEEPER)
+    os.chmod(script, 0o755)
+    ctx.home.env["TAMSKET_E2E_PROGRAM"] = ctx.program
+    ctx.home.env["TAMSKET_E2E_KEEP"] = keep
+    ctx.program = script
+    return keep
+
+
+def read_kept(keep, name):
+    try:
+        with open(os.path.join(keep, name)) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return None
+
+
+def main_windows():
+    """(X window id, _NET_WM_PID) of the program's windows titled as the main window."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        m = re.match(r'\s*(0x[0-9a-f]+) "Tamsket - AI-Powered Learning Platform":', line)
+        if not m:
+            continue
+        prop = subprocess.run(["xprop", "-id", m.group(1), "_NET_WM_PID"], capture_output=True, text=True).stdout
+        pid = re.search(r"= (\d+)", prop)
+        found.append((m.group(1), int(pid.group(1)) if pid else None))
+    return found
+
+
+# Calls a command a moment after the script has answered, so the driver gets its reply before
+# the program goes.
+FIRE = ("const [cmd, args] = arguments;"
+        "setTimeout(() => window.__TAMSKET_INTERNALS__.invoke(cmd, args), 300);"
+        "return true;")
+
+
+@test("plugins")
+def process_exit_code_is_the_programs_exit_status(ctx):
+    keep = kept_program(ctx)
+    d = ctx.driver
+    pid = int(read_kept(keep, "pid"))
+    for code, err in (("7", 'invalid type: string "7", expected i64'),
+                      (2 ** 40, "invalid value: integer `1099511627776`, expected i32"),
+                      (None, "command exit missing required key code")):
+        args = {} if code is None else {"code": code}
+        check_eq(d.invoke("plugin:process|exit", args), {"err": f"invalid args `code` for command `exit`: {err}"},
+                 f"code {code!r}")
+    check(read_kept(keep, "status") is None, "still running after refused codes")
+    d.execute(FIRE, "plugin:process|exit", {"code": 7})
+    status = wait_until(lambda: read_kept(keep, "status"), timeout=30, what="the program to end")
+    check_eq(status, "7", "exit status")
+    check(not os.path.exists(f"/proc/{pid}"), "the program is gone")
+
+
+def web_processes(pid):
+    """Live web-content processes started by `pid`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        state, ppid = stat[stat.rindex(")") + 2:].split()[:2]
+        if int(ppid) == pid and name.startswith("WebKitWebProces") and state != "Z":
+            found.append(int(entry))
+    return found
+
+
+def cmdline(pid):
+    with open(f"/proc/{pid}/cmdline", "rb") as f:
+        return f.read()
+
+
+@test("plugins")
+def process_restart_runs_the_program_again(ctx):
+    keep = kept_program(ctx)
+    d = ctx.driver
+    pid = int(read_kept(keep, "pid"))
+    check_eq(cmdline(pid).split(b"\0")[0].decode(), ctx.home.env["TAMSKET_E2E_PROGRAM"], "started as the program")
+    check_eq([p for _, p in wait_until(main_windows, what="the main window")], [pid], "the window's process")
+    pages_before = wait_until(lambda: web_processes(pid), what="the page's process")
+    d.execute(FIRE, "plugin:process|restart", {})
+    try:
+        # The same process runs the program image again, with a fresh web view and main window.
+        wait_until(lambda: cmdline(pid) == b"/proc/self/exe\0", timeout=60, what="the program to run again")
+        pages_after = wait_until(lambda: [p for p in web_processes(pid) if p not in pages_before], timeout=60,
+                                 what="the new page's process")
+        check(not set(pages_before) & set(web_processes(pid)), f"the old page's process ended: {pages_before}")
+        check(pages_after, "a new page process")
+        check_eq([p for _, p in wait_until(main_windows, timeout=60, what="the main window again")], [pid],
+                 "the main window's process")
+        check(read_kept(keep, "status") is None, "the program did not end")
+    finally:
+        if read_kept(keep, "status") is None:
+            os.kill(pid, signal.SIGTERM)
+            wait_until(lambda: read_kept(keep, "status"), timeout=30, what="the restarted program to end")
+
+WATCH = ("const done = arguments[arguments.length - 1];"
+         "const I = window.__TAMSKET_INTERNALS__;"
+         "window.__frames = [];"
+         "const id = I.transformCallback(f => window.__frames.push(f));"
+         "I.invoke('plugin:fs|mkdir', {path: arguments[0], options: {recursive: true}})"
+         "  .then(() => I.invoke('plugin:fs|watch', {paths: [arguments[0]], options: {recursive: true},"
+         "                                           onEvent: '__CHANNEL__:' + id}))"
+         "  .then(rid => done({rid}), e => done({err: e}));")
+
+
+@test("plugins")
+def fs_watch_reports_changes_to_the_page_until_unwatched(ctx):
+    data = ctx.home.app_data
+    folder = os.path.join(data, "watched")
+    d = ctx.driver
+    outside = ctx.home.home
+    check_eq(d.invoke("plugin:fs|watch", {"paths": [outside], "onEvent": "__CHANNEL__:1"}),
+             {"err": f"forbidden path: {outside}"}, "outside the data folder")
+    r = d.execute_async(WATCH, folder)
+    check("rid" in r, f"watching: {r}")
+    frames = lambda: d.execute("return window.__frames")  # noqa: E731
+    os.makedirs(os.path.join(folder, "sub"))
+    wait_until(lambda: {"kind": "create", "paths": [os.path.join(folder, "sub")]} in
+               [f.get("message") for f in frames()], what="the folder's creation at the page")
+    with open(os.path.join(folder, "sub", "note.txt"), "w") as f:
+        f.write("from the test")
+    wait_until(lambda: {"kind": "modify", "paths": [os.path.join(folder, "sub", "note.txt")]} in
+               [f.get("message") for f in frames()], what="the write at the page")
+    got = frames()
+    check_eq([f["index"] for f in got], list(range(len(got))), "frames in index order")
+    check_eq(d.invoke("plugin:fs|unwatch", {"rid": r["rid"]}), {"ok": None}, "unwatch")
+    ended = wait_until(lambda: [f for f in frames() if f.get("end")], what="the channel's end")
+    count = len(frames())
+    with open(os.path.join(folder, "after.txt"), "w") as f:
+        f.write("nobody listens")
+    time.sleep(0.5)
+    check_eq(len(frames()), count, "nothing after unwatch")
+    check_eq(ended[0]["index"], count - 1, "the end is the last frame")
+    check_eq(d.invoke("plugin:resources|close", {"rid": r["rid"]}), {"err": f"resource id {r['rid']} is invalid"},
+             "the watch is gone")
+
+
+@test("plugins")
+def path_commands(ctx):
+    d = ctx.driver
+    check_eq(d.invoke("plugin:path|join", {"paths": ["a", "b/../c", "d.txt"]}), {"ok": "a/c/d.txt"}, "join")
+    check_eq(d.invoke("plugin:path|basename", {"path": "/x/report.pdf", "ext": ".pdf"}), {"ok": "report"},
+             "basename")
+    check_eq(d.invoke("plugin:path|extname", {"path": "/x/arc.tar.gz"}), {"ok": ".gz"}, "extname")
+    check_eq(d.invoke("plugin:path|is_absolute", {"path": "x"}), {"ok": False}, "is_absolute")
+    check_eq(d.invoke("plugin:path|resolve_directory", {"directory": "appData", "path": "db"}),
+             {"ok": os.path.join(ctx.home.app_data, "db")}, "the data folder")
+    check_eq(d.invoke("plugin:path|resolve_directory", {"directory": "home"}), {"ok": ctx.home.home}, "home")
+    check_eq(d.invoke("plugin:path|resolve_directory", {"directory": "appCache"}),
+             {"ok": os.path.join(ctx.home.cache, "com.tamsket.app.automation")}, "cache")
+    check("err" in d.invoke("plugin:path|resolve_directory", {"directory": "video"}), "unknown base folder")
