@@ -70,7 +70,7 @@ struct FsWatch::State {
 
   // Watches `p` and, when recursive, the folders below it. With `found`, what is already
   // inside is collected (a folder made just now may have filled before its watch was in
-  // place) and folders that cannot be watched are skipped.
+  // place) and folders that cannot be watched are skipped; without, they fail the watch.
   std::expected<int, std::string> add_tree(const fs::path& p, std::vector<fs::path>* found = nullptr) {
     std::error_code ec;
     bool dir = fs::is_directory(fs::symlink_status(p, ec));
@@ -91,13 +91,14 @@ struct FsWatch::State {
     return wd;
   }
 
-  // A folder that came into the watch: its watches first, so that the page, told of it, can
-  // rely on changes inside being seen.
-  // Only a folder made just now has its contents reported.
+  // A name that came into the watch. A folder gets its watches first, so that the page, told
+  // of it, can rely on changes inside being seen; only one made just now has its contents
+  // reported.
   void arrived(const char* kind, std::vector<fs::path> paths, bool dir, bool made = false) {
     std::vector<fs::path> found;
-    if (dir && options.recursive) (void)add_tree(paths.back(), made ? &found : nullptr);
+    if (dir && options.recursive) (void)add_tree(paths.back(), &found);
     add(event(kind, std::move(paths)));
+    if (!made) return;
     for (auto& f : found) add(event("create", {f}));
   }
 
