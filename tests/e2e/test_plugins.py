@@ -91,6 +91,15 @@ def window_queries_and_full_screen(ctx):
         check_eq(mon["size"], {"width": 1920, "height": 1080}, "monitor size")
         check_eq(d.invoke("plugin:window|inner_size", {"label": "main"}), {"ok": {"width": 1400, "height": 900}},
                  "inner size")
+        check_eq(d.invoke("plugin:window|monitor_from_point", {"label": "main", "x": 100, "y": 100})["ok"]["size"],
+                 {"width": 1920, "height": 1080}, "monitor under a point")
+        check_eq(d.invoke("plugin:window|monitor_from_point", {"label": "main", "x": -10000, "y": -10000}),
+                 {"ok": None}, "no monitor off screen")
+        check_eq(d.invoke("plugin:window|monitor_from_point", {"label": "main", "x": "1", "y": 1}),
+                 {"err": "invalid args `x` for command `monitor_from_point`: invalid type: string \"1\", "
+                         "expected f64"}, "mistyped point")
+        cursor = d.invoke("plugin:window|cursor_position", {"label": "main"})["ok"]
+        check_eq(0 <= cursor["x"] < 1920 and 0 <= cursor["y"] < 1080, True, f"cursor on the screen: {cursor}")
         check_eq(d.invoke("plugin:window|is_fullscreen", {"label": "main"}), {"ok": False}, "not full screen yet")
         check_eq(d.invoke("plugin:window|set_fullscreen", {"label": "main", "value": True}), {"ok": None}, "set")
         wait_until(lambda: d.invoke("plugin:window|is_fullscreen", {"label": "main"}) == {"ok": True},
