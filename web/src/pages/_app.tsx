@@ -16,6 +16,8 @@ import { Startup } from '@/lib/startup/Startup';
 import CacheUpdateNotice from '@/lib/cache/CacheUpdateNotice';
 import { AnalyticsRouteTracker } from '@/lib/analytics/AnalyticsRouteTracker';
 import UpdateChecker from '@/lib/native/UpdateChecker';
+import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
+import { QueryStateAdapter } from '@/lib/routing/queryState';
 import { useRouter } from 'next/router';
 import '@/styles/globals.css';
 
@@ -60,9 +62,12 @@ export default function App({ Component, pageProps }: AppProps) {
                   <meta name="viewport" content="width=device-width, initial-scale=1" />
                   <title>Tamsket</title>
                 </Head>
-                <Startup>{getLayout(<Page {...pageProps} />)}</Startup>
+                <Startup>
+                  <QueryStateAdapter>{getLayout(<Page {...pageProps} />)}</QueryStateAdapter>
+                </Startup>
                 <AnalyticsRouteTracker />
                 <CacheUpdateNotice />
+                <ImageProcessingMonitor />
                 <Updates />
               </ToastProvider>
             </ErrorBoundary>

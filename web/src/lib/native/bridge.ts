@@ -32,10 +32,15 @@ export function hasBridge(): boolean {
 /** The app's own URI scheme, as the shell serves the interface. */
 export const appScheme = 'tamsket:';
 
+/** True when the shell's optional global API object is present (this shell never injects it). */
+export function hasGlobalApi(): boolean {
+  return typeof window !== 'undefined' && Boolean((window as any).__TAMSKET__);
+}
+
 /** Inside the desktop program: the bridge global, the optional global API object, or the app scheme. */
 export function isNativeShell(): boolean {
   if (typeof window === 'undefined') return false;
-  return Boolean(hasBridge() || (window as any).__TAMSKET__ || window.location.protocol === appScheme);
+  return Boolean(hasBridge() || hasGlobalApi() || window.location.protocol === appScheme);
 }
 
 /** The bridge itself; outside the shell there is none and this throws. */

@@ -1,0 +1,158 @@
+// Page state kept in the address's query, on the pages router. The adapter sits around the page
+// in its layout; pages read and write one key each through `useQueryState`.
+import { useRouter } from 'next/router';
+import { createContext, useCallback, useContext, useMemo, useReducer, useRef, type ReactNode } from 'react';
+
+export type QueryHistory = 'replace' | 'push';
+
+export interface QueryWriteOptions {
+  /** "replace" (default) rewrites the current history entry, "push" adds one. */
+  history?: QueryHistory;
+  /** Shallow (default) changes the address without running the page's data fetching again. */
+  shallow?: boolean;
+  /** Scroll to the top after the change; off by default. */
+  scroll?: boolean;
+}
+
+interface Adapter {
+  /** The value the page should show now: the address, with writes the router has not taken yet. */
+  read(key: string): string | null;
+  /** The same, counting writes made since the last render. */
+  latest(key: string): string | null;
+  write(key: string, text: string | null, options: QueryWriteOptions): Promise<void>;
+}
+
+const AdapterContext = createContext<Adapter | null>(null);
+
+function split(asPath: string) {
+  const url = new URL(asPath, 'http://localhost');
+  return { path: url.pathname, params: url.searchParams, hash: url.hash };
+}
+
+interface Pending {
+  text: string | null;
+  gen: number;
+}
+
+interface Batch {
+  history: QueryHistory;
+  shallow: boolean;
+  scroll: boolean;
+  entries: Map<string, number>;
+  done: Promise<void>;
+}
+
+/** Address with every pending write applied. */
+function withPending(asPath: string, pending: Map<string, Pending>): string {
+  const { path, params, hash } = split(asPath);
+  for (const [key, { text }] of pending) {
+    if (text === null) params.delete(key);
+    else params.set(key, text);
+  }
+  const search = params.toString();
+  return `${path}${search ? `?${search}` : ''}${hash}`;
+}
+
+export function QueryStateAdapter({ children }: { children: ReactNode }) {
+  const router = useRouter();
+  const routerRef = useRef(router);
+  routerRef.current = router;
+  const pending = useRef(new Map<string, Pending>());
+  const batch = useRef<Batch | null>(null);
+  const gen = useRef(0);
+  const [version, bump] = useReducer((n: number) => n + 1, 0);
+
+  const flush = useCallback(async (b: Batch) => {
+    // later writes of this tick joined the batch; the address is built once for all of them
+    batch.current = null;
+    const r = routerRef.current;
+    const url = withPending(r.asPath, pending.current);
+    try {
+      await (b.history === 'push' ? r.push : r.replace).call(r, url, undefined, { shallow: b.shallow, scroll: b.scroll });
+    } catch (e) {
+      console.error('[Query state] address not changed:', e);
+    } finally {
+      // the router has the address now (or refused it): it speaks for these keys again
+      for (const [key, g] of b.entries) {
+        if (pending.current.get(key)?.gen === g) pending.current.delete(key);
+      }
+      bump();
+    }
+  }, []);
+
+  const write = useCallback(
+    (key: string, text: string | null, o: QueryWriteOptions): Promise<void> => {
+      const g = ++gen.current;
+      pending.current.set(key, { text, gen: g });
+      let b = batch.current;
+      if (!b) {
+        const fresh: Batch = { history: 'replace', shallow: true, scroll: false, entries: new Map(), done: Promise.resolve() };
+        fresh.done = Promise.resolve().then(() => flush(fresh));
+        batch.current = b = fresh;
+      }
+      if (o.history === 'push') b.history = 'push';
+      if (o.shallow === false) b.shallow = false;
+      if (o.scroll) b.scroll = true;
+      b.entries.set(key, g);
+      bump();
+      return b.done;
+    },
+    [flush],
+  );
+
+  const latest = useCallback((key: string) => split(withPending(routerRef.current.asPath, pending.current)).params.get(key), []);
+
+  const asPath = router.asPath;
+  const adapter = useMemo<Adapter>(() => {
+    const params = split(withPending(asPath, pending.current)).params;
+    return { read: (key) => params.get(key), latest, write };
+    // `version` marks a change of the pending writes
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [asPath, version, latest, write]);
+
+  return <AdapterContext.Provider value={adapter}>{children}</AdapterContext.Provider>;
+}
+
+export interface QueryStateOptions<T> extends QueryWriteOptions {
+  /** Shown while the key is absent or does not parse. */
+  defaultValue?: T;
+  /** Text of the address → value; null when it does not parse. */
+  parse?: (text: string) => T | null;
+  serialize?: (value: T) => string;
+}
+
+export type SetQueryState<T> = (next: T | null | ((current: T | null) => T | null)) => Promise<void>;
+
+/** One query key as page state: [value, set]. Setting null removes the key from the address. */
+export function useQueryState<T = string>(key: string, options: QueryStateOptions<T> & { defaultValue: T }): [T, SetQueryState<T>];
+export function useQueryState<T = string>(key: string, options?: QueryStateOptions<T>): [T | null, SetQueryState<T>];
+export function useQueryState<T = string>(key: string, options: QueryStateOptions<T> = {}): [T | null, SetQueryState<T>] {
+  const adapter = useContext(AdapterContext);
+  if (!adapter) throw new Error('useQueryState needs the QueryStateAdapter around the page');
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+  const adapterRef = useRef(adapter);
+  adapterRef.current = adapter;
+
+  const decode = (text: string | null, o: QueryStateOptions<T>): T | null => {
+    if (text === null) return o.defaultValue ?? null;
+    const v = o.parse ? o.parse(text) : (text as unknown as T);
+    return v ?? o.defaultValue ?? null;
+  };
+
+  const value = decode(adapter.read(key), options);
+
+  const set = useCallback<SetQueryState<T>>(
+    (next) => {
+      const o = optionsRef.current;
+      const resolved = typeof next === 'function' ? (next as (c: T | null) => T | null)(decode(adapterRef.current.latest(key), o)) : next;
+      const text = resolved === null || resolved === undefined ? null : o.serialize ? o.serialize(resolved) : String(resolved);
+      return adapterRef.current.write(key, text, { history: o.history, shallow: o.shallow, scroll: o.scroll });
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [key],
+  );
+
+  return [value, set];
+}
+
