@@ -1,4 +1,4 @@
-// The sign-in request and token handling shared by the sign-in page.
+// The sign-in request and token handling shared by the sign-in page and the lesson quiz's form.
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient, httpClient } from '@/lib/api/clients';
 import { safeRedirectPath } from '@/lib/routing/guard';
@@ -10,7 +10,8 @@ import { apiUrl } from '@/lib/api/inventory';
 export type SignInResult =
   | { kind: 'signed_in'; user: Record<string, unknown>; token: string }
   | { kind: 'bad_token' }
-  | { kind: 'error'; message: string | null };
+  /** `status` is the reply's, absent when no reply came. */
+  | { kind: 'error'; message: string | null; status?: number };
 
 export async function requestSignIn(
   identity: string,
@@ -24,7 +25,7 @@ export async function requestSignIn(
       { headers: { 'Content-Type': 'application/json', ...desktopClientHeader() } },
     );
     if (res.status === 204) {
-      return { kind: 'error', message: 'Login failed: Server returned empty response. Please check CORS configuration.' };
+      return { kind: 'error', message: 'Login failed: Server returned empty response. Please check CORS configuration.', status: 204 };
     }
     const token = (res.data as { token?: unknown } | null)?.token;
     const user = typeof token === 'string' ? decodeTokenPayload(token) : null;
@@ -37,9 +38,9 @@ export async function requestSignIn(
   } catch (e) {
     const status = (e as { response?: { status?: number } }).response?.status;
     if (status === undefined) return { kind: 'error', message: null };
-    if (status === 404) return { kind: 'error', message: 'User with this Email does not exist.' };
-    if (status === 401) return { kind: 'error', message: 'Password is incorrect. Please try again.' };
-    return { kind: 'error', message: 'An unexpected error occurred. Please try again later.' };
+    if (status === 404) return { kind: 'error', message: 'User with this Email does not exist.', status };
+    if (status === 401) return { kind: 'error', message: 'Password is incorrect. Please try again.', status };
+    return { kind: 'error', message: 'An unexpected error occurred. Please try again later.', status };
   }
 }
 

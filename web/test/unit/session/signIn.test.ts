@@ -40,16 +40,16 @@ describe('requestSignIn against the platform server', () => {
   });
 
   it.each([
-    ['unknown user', 'nobody@example.test', 'x', 'User with this Email does not exist.'],
-    ['wrong password', 'learner@example.test', 'wrong', 'Password is incorrect. Please try again.'],
-  ])('%s', async (_name, identity, password, message) => {
-    expect(await mod.requestSignIn(identity, password)).toEqual({ kind: 'error', message });
+    ['unknown user', 'nobody@example.test', 'x', 'User with this Email does not exist.', 404],
+    ['wrong password', 'learner@example.test', 'wrong', 'Password is incorrect. Please try again.', 401],
+  ])('%s', async (_name, identity, password, message, status) => {
+    expect(await mod.requestSignIn(identity, password)).toEqual({ kind: 'error', message, status });
     expect(localStorage.getItem('token')).toBeNull();
   });
 
   it.each([
-    [500, { message: 'boom' }, { kind: 'error', message: 'An unexpected error occurred. Please try again later.' }],
-    [204, null, { kind: 'error', message: 'Login failed: Server returned empty response. Please check CORS configuration.' }],
+    [500, { message: 'boom' }, { kind: 'error', message: 'An unexpected error occurred. Please try again later.', status: 500 }],
+    [204, null, { kind: 'error', message: 'Login failed: Server returned empty response. Please check CORS configuration.', status: 204 }],
     [200, { token: 'not-a-token' }, { kind: 'bad_token' }],
     [200, { token: `h.${btoa('"text"')}.s` }, { kind: 'bad_token' }],
   ])('status %i %j', async (status, body, expected) => {
