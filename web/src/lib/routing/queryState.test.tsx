@@ -15,7 +15,7 @@ interface Navigation {
  * A pages router over a plain address: push/replace take effect a little later, as the real one
  * does after loading the route; `refuse` makes it ignore navigations.
  */
-function makeRouter(initial: string) {
+function makeRouter(initial: string, startReady = true) {
   const log: Navigation[] = [];
   let setAddress: (a: string) => void = () => {};
   const state = { refuse: false };
@@ -26,13 +26,16 @@ function makeRouter(initial: string) {
     act(() => setAddress(url));
     return true;
   };
+  let setReady: (r: boolean) => void = () => {};
   function Provider({ children }: { children: ReactNode }) {
     const [asPath, set] = useState(initial);
+    const [isReady, ready] = useState(startReady);
     setAddress = set;
-    const router = { asPath, pathname: asPath.split(/[?#]/)[0], query: {}, isReady: true, push: navigate('push'), replace: navigate('replace') };
+    setReady = ready;
+    const router = { asPath, pathname: asPath.split(/[?#]/)[0], query: {}, isReady, push: navigate('push'), replace: navigate('replace') };
     return <RouterContext.Provider value={router as unknown as NextRouter}>{children}</RouterContext.Provider>;
   }
-  return { Provider, log, state, goTo: (a: string) => act(() => setAddress(a)) };
+  return { Provider, log, state, goTo: (a: string) => act(() => setAddress(a)), ready: () => act(() => setReady(true)) };
 }
 
 type Setters = Record<string, SetQueryState<any>>;
@@ -43,8 +46,8 @@ function Field({ name, options, setters }: { name: string; options?: QueryStateO
   return <output data-testid={name}>{value === null ? '(none)' : JSON.stringify(value)}</output>;
 }
 
-function mount(address: string, fields: { name: string; options?: QueryStateOptions<any> }[]) {
-  const router = makeRouter(address);
+function mount(address: string, fields: { name: string; options?: QueryStateOptions<any> }[], ready = true) {
+  const router = makeRouter(address, ready);
   const setters: Setters = {};
   render(
     <router.Provider>
@@ -82,6 +85,13 @@ describe('reading a key', () => {
     const { shown, goTo } = mount('/x/?tab=a', [{ name: 'tab' }]);
     goTo('/x/?tab=b');
     expect(shown('tab')).toBe('"b"');
+  });
+
+  it('before the router is ready the query is not known yet, as in the exported page', () => {
+    const { shown, ready } = mount('/x/?tab=a#h', [{ name: 'tab', options: { defaultValue: 'd' } }], false);
+    expect(shown('tab')).toBe('"d"');
+    ready();
+    expect(shown('tab')).toBe('"a"');
   });
 
   it('without the adapter the hook says what is missing', () => {

@@ -102,7 +102,9 @@ export function QueryStateAdapter({ children }: { children: ReactNode }) {
 
   const latest = useCallback((key: string) => split(withPending(routerRef.current.asPath, pending.current)).params.get(key), []);
 
-  const asPath = router.asPath;
+  // Until the router is ready the query is not known yet (as with router.query): the first
+  // render then matches the exported HTML.
+  const asPath = router.isReady ? router.asPath : router.asPath.replace(/\?[^#]*/, '');
   const adapter = useMemo<Adapter>(() => {
     const params = split(withPending(asPath, pending.current)).params;
     return { read: (key) => params.get(key), latest, write };
