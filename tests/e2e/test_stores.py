@@ -257,6 +257,22 @@ for args in [
 
 
 @test("stores", program=WEB_PROGRAM)
+def signed_out_the_analytics_queue_opens_five_seconds_after_start(ctx):
+    FakeServer(ctx)
+    d = ctx.driver
+    wait_for_route(d, "/sign_in/")
+
+    def seen():
+        # listed first, page time read after: a file seen is at least as old as that time
+        there = "analytics_events.db" in db_files(ctx)
+        return there and d.execute("return performance.now()")
+    since_start = wait_until(seen, timeout=30, what="analytics_events.db")
+    check(since_start >= 5000, f"the queue opened {since_start:.0f} ms after the page started, not after 5 s")
+    check_file(ctx, "analytics_events.db")
+    check_eq(db_files(ctx), {"analytics_events.db"}, "the only file of a signed-out start")
+
+
+@test("stores", program=WEB_PROGRAM)
 def the_setup_page_opens_the_global_cache(ctx):
     FakeServer(ctx)
     d = ctx.driver
