@@ -122,9 +122,12 @@ def check_file(ctx, name):
     """Waits for `name` to appear with its whole schema (the store creates it right after the
     load), then compares it and its metadata rows with what the store must write."""
     tables, indexes, meta = FILES[name]
-    wait_until(lambda: name in db_files(ctx), timeout=30, what=f"{name} (now: {db_files(ctx)})")
+    # Read only once the program's connection has switched the file to its write-ahead log:
+    # until then a reader's lock would hold the program's writes back.
+    wait_until(lambda: name in db_files(ctx) and os.path.exists(os.path.join(ctx.home.app_config, name + "-wal")),
+               timeout=30, what=f"{name} (now: {db_files(ctx)})")
     try:
-        wait_until(lambda: schema(ctx, name) == (tables, indexes), timeout=30)
+        wait_until(lambda: schema(ctx, name) == (tables, indexes), timeout=30, interval=0.25)
     except AssertionError:
         pass  # the comparison below shows what differs
     check_eq(schema(ctx, name), (tables, indexes), f"{name} tables and indexes")
