@@ -4,6 +4,7 @@ page), with the tables, columns, indexes and metadata rows the stores create."""
 import base64
 import os
 import sqlite3
+import time
 
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
 from webapp import FakeServer, find_when_shown, wait_for_route
@@ -137,6 +138,22 @@ def check_file(ctx, name):
                    what=f"the rows {rows} in {name} {table}")
 
 
+def write(ctx, name, *statements):
+    """Changes a file while the program is closed, as an older version of it could have left it."""
+    con = sqlite3.connect(os.path.join(ctx.home.app_config, name), isolation_level=None)
+    try:
+        for sql, *args in statements:
+            con.execute(sql, args)
+    finally:
+        con.close()
+
+
+def column_text(c):
+    name, kind, notnull, default, pk = c
+    return " ".join([name, kind] + ["NOT NULL"] * notnull + [f"DEFAULT {default}"] * (default is not None) +
+                    ["PRIMARY KEY"] * pk)
+
+
 def sign_in(d, email, password, home):
     wait_for_route(d, "/sign_in/")
     d.send_keys(find_when_shown(d, "#username"), email)
@@ -206,6 +223,49 @@ def a_learner_opens_the_learner_stores_at_sign_in_and_the_quiz_results_at_start_
     check_eq(db_files(ctx), LEARNER, "the learner's database files")
     check_eq({t for (t,) in query(ctx, "cache.db", "SELECT name FROM sqlite_master WHERE name LIKE 'ai%'")}, set(),
              "no assistant tables in cache.db")
+
+
+@test("stores", program=WEB_PROGRAM)
+def files_left_by_an_earlier_run_get_their_upkeep_at_the_next_start(ctx):
+    serve_one_subject(FakeServer(ctx))
+    sign_in(ctx.driver, "learner@example.test", "learner-pass", "/app/")
+    for name in ("cache.db", "cached_images.db", "duzivev_ide.db"):
+        check_file(ctx, name)
+    ctx.restart()
+    day = 86_400_000
+    now = int(time.time() * 1000)
+    row = ("INSERT INTO api_cache (user_id, role_id, url, method, response_data, category, timestamp, ttl, size,"
+           " last_accessed) VALUES (999, 3, ?, 'GET', '{}', 'DYNAMIC', ?, -1, 2, ?)")
+    signed = "https://cdn.example/notes.pdf?X-Amz-Signature=abc"
+    write(ctx, "cache.db", (row, signed, now, now), (row, "https://cdn.example/notes.pdf", now, now))
+    image = ("INSERT INTO cached_images (url, data_url, mime_type, file_size, timestamp, last_accessed)"
+             " VALUES (?, 'data:image/png;base64,AA==', 'image/png', 1, ?, ?)")
+    # The walk at the next start looks its thumbnail up again, which opens the image file.
+    write(ctx, "cached_images.db",
+          (image, "https://img.example/idle.png", now - 61 * day, now - 61 * day),
+          (image, "https://img.example/used.png", now - 61 * day, now - 59 * day))
+    # The project table as older files have it: without the two late columns, before any step.
+    older = [c for c in FILES["duzivev_ide.db"][0]["ide_projects"] if c[0] not in ("next_retry_at", "pushed_fingerprints")]
+    write(ctx, "duzivev_ide.db", ("DROP TABLE ide_projects",),
+          (f"CREATE TABLE ide_projects ({', '.join(column_text(c) for c in older)})",),
+          ("INSERT INTO ide_projects (local_id, user_id, language_id, project_name, created_at, updated_at)"
+           " VALUES ('p-old', 301, 1, 'Old project', ?, ?)", now, now),
+          ("DELETE FROM ide_meta WHERE key = 'schema_version'",))
+
+    wait_for_route(ctx.driver, "/app/")
+    urls = "SELECT url FROM api_cache WHERE user_id = 999"
+    wait_until(lambda: query(ctx, "cache.db", urls) == [("https://cdn.example/notes.pdf",)],
+               what="the signed link gone from cache.db")
+    pics = "SELECT url FROM cached_images WHERE url LIKE 'https://img.example/%'"
+    wait_until(lambda: query(ctx, "cached_images.db", pics) == [("https://img.example/used.png",)],
+               what="the image idle for 61 days gone")
+    wait_until(lambda: meta_rows(ctx, "duzivev_ide.db", "ide_meta").get("schema_version") == "1",
+               what="the migration step written")
+    check_eq(schema(ctx, "duzivev_ide.db")[0]["ide_projects"], older + [nn("next_retry_at", I, "0"),
+                                                                         col("pushed_fingerprints", T)],
+             "the late columns added to the older table")
+    check_eq(query(ctx, "duzivev_ide.db", "SELECT local_id, next_retry_at, pushed_fingerprints FROM ide_projects"
+                                          " WHERE local_id = 'p-old'"), [("p-old", 0, None)], "the older project kept")
 
 
 @test("stores", program=WEB_PROGRAM)
