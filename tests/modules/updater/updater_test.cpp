@@ -1,6 +1,7 @@
 #include "modules/updater/updater.hpp"
 
 #include <fstream>
+#include <optional>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -437,14 +438,28 @@ TEST(UpdaterResources, UpdatesLiveInTheResourceTableUntilClosed) {
   EXPECT_TRUE(find_update(resources, rb));
 }
 
-TEST(UpdaterService, ChecksDownloadsAndInstallsByResourceId) {
+// A release server offering a newer version, a service against it and the page's resources.
+struct ReleaseAndService {
   ReleaseServer rs;
   TempDir tmp;
   ResourceTable resources;
-  UpdaterService svc(rs.settings(copying_installer(tmp / "installed.deb")));
-  auto found = svc.check();
-  ASSERT_TRUE(found && found->has_value()) << err(found);
-  auto rid = offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
+  UpdaterService svc{rs.settings(copying_installer(tmp / "installed.deb"))};
+
+  // `check`, then the update handed to the page as a rid.
+  std::optional<ResourceTable::Rid> check_and_offer() {
+    auto found = svc.check();
+    EXPECT_TRUE(found && found->has_value()) << err(found);
+    if (!found || !found->has_value()) return std::nullopt;
+    return offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
+  }
+};
+
+TEST(UpdaterService, ChecksDownloadsAndInstallsByResourceId) {
+  ReleaseAndService f;
+  auto& [rs, tmp, resources, svc] = f;
+  auto offered = f.check_and_offer();
+  ASSERT_TRUE(offered);
+  auto rid = *offered;
   auto update = find_update(resources, rid);
   ASSERT_TRUE(update) << err(update);
   EXPECT_EQ(err(svc.install(**update)), "the update has not been downloaded");
@@ -476,13 +491,11 @@ TEST(UpdaterService, ChecksDownloadsAndInstallsByResourceId) {
 // What the page does: check, then `plugin:resources|close` on the rid (the table's close),
 // then a download with that rid.
 TEST(UpdaterService, AClosedRidReleasesItsUpdateEvenWhileADownloadRuns) {
-  ReleaseServer rs;
-  TempDir tmp;
-  ResourceTable resources;
-  UpdaterService svc(rs.settings(copying_installer(tmp / "installed.deb")));
-  auto found = svc.check();
-  ASSERT_TRUE(found && found->has_value()) << err(found);
-  auto rid = offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
+  ReleaseAndService f;
+  auto& [rs, tmp, resources, svc] = f;
+  auto offered = f.check_and_offer();
+  ASSERT_TRUE(offered);
+  auto rid = *offered;
   ASSERT_TRUE(resources.close(rid));
   EXPECT_EQ(resources.size(), 0u);
   EXPECT_EQ(err(find_update(resources, rid)), fmt::format("resource id {} is invalid", rid));
@@ -490,7 +503,9 @@ TEST(UpdaterService, AClosedRidReleasesItsUpdateEvenWhileADownloadRuns) {
 
   // Closed while its download runs: the download ends normally on its own hold, the rid is
   // gone for later calls, and the verified bytes go with the last hold.
-  auto rid2 = offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
+  auto offered2 = f.check_and_offer();
+  ASSERT_TRUE(offered2);
+  auto rid2 = *offered2;
   auto update = find_update(resources, rid2);
   ASSERT_TRUE(update);
   std::weak_ptr<PendingUpdate> held = *update;
