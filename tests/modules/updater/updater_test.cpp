@@ -1,7 +1,6 @@
 #include "modules/updater/updater.hpp"
 
 #include <fstream>
-#include <optional>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -439,27 +438,25 @@ TEST(UpdaterResources, UpdatesLiveInTheResourceTableUntilClosed) {
 }
 
 // A release server offering a newer version, a service against it and the page's resources.
-struct ReleaseAndService {
+class OfferedUpdate : public ::testing::Test {
+ protected:
   ReleaseServer rs;
   TempDir tmp;
   ResourceTable resources;
   UpdaterService svc{rs.settings(copying_installer(tmp / "installed.deb"))};
 
-  // `check`, then the update handed to the page as a rid.
-  std::optional<ResourceTable::Rid> check_and_offer() {
+  // `check`, then the update handed to the page as a rid (0, which no resource gets, on failure).
+  ResourceTable::Rid check_and_offer() {
     auto found = svc.check();
     EXPECT_TRUE(found && found->has_value()) << err(found);
-    if (!found || !found->has_value()) return std::nullopt;
+    if (!found || !found->has_value()) return 0;
     return offer_update(resources, **found)["rid"].get<ResourceTable::Rid>();
   }
 };
 
-TEST(UpdaterService, ChecksDownloadsAndInstallsByResourceId) {
-  ReleaseAndService f;
-  auto& [rs, tmp, resources, svc] = f;
-  auto offered = f.check_and_offer();
-  ASSERT_TRUE(offered);
-  auto rid = *offered;
+TEST_F(OfferedUpdate, ChecksDownloadsAndInstallsByResourceId) {
+  auto rid = check_and_offer();
+  ASSERT_NE(rid, 0u);
   auto update = find_update(resources, rid);
   ASSERT_TRUE(update) << err(update);
   EXPECT_EQ(err(svc.install(**update)), "the update has not been downloaded");
@@ -490,12 +487,9 @@ TEST(UpdaterService, ChecksDownloadsAndInstallsByResourceId) {
 
 // What the page does: check, then `plugin:resources|close` on the rid (the table's close),
 // then a download with that rid.
-TEST(UpdaterService, AClosedRidReleasesItsUpdateEvenWhileADownloadRuns) {
-  ReleaseAndService f;
-  auto& [rs, tmp, resources, svc] = f;
-  auto offered = f.check_and_offer();
-  ASSERT_TRUE(offered);
-  auto rid = *offered;
+TEST_F(OfferedUpdate, AClosedRidReleasesItsUpdateEvenWhileADownloadRuns) {
+  auto rid = check_and_offer();
+  ASSERT_NE(rid, 0u);
   ASSERT_TRUE(resources.close(rid));
   EXPECT_EQ(resources.size(), 0u);
   EXPECT_EQ(err(find_update(resources, rid)), fmt::format("resource id {} is invalid", rid));
@@ -503,9 +497,8 @@ TEST(UpdaterService, AClosedRidReleasesItsUpdateEvenWhileADownloadRuns) {
 
   // Closed while its download runs: the download ends normally on its own hold, the rid is
   // gone for later calls, and the verified bytes go with the last hold.
-  auto offered2 = f.check_and_offer();
-  ASSERT_TRUE(offered2);
-  auto rid2 = *offered2;
+  auto rid2 = check_and_offer();
+  ASSERT_NE(rid2, 0u);
   auto update = find_update(resources, rid2);
   ASSERT_TRUE(update);
   std::weak_ptr<PendingUpdate> held = *update;
