@@ -14,14 +14,12 @@
 #include "modules/duzivev_labs/store.hpp"
 #include "shell/plugins/app.hpp"
 #include "shell/plugins/automation.hpp"
-#include "shell/plugins/dialog.hpp"
 #include "shell/plugins/fs.hpp"
 #include "shell/plugins/path.hpp"
 #include "shell/plugins/process.hpp"
 #include "shell/plugins/resources.hpp"
 #include "shell/plugins/shell_open.hpp"
 #include "shell/plugins/sql.hpp"
-#include "shell/plugins/store.hpp"
 #include "shell/plugins/unavailable.hpp"
 #include "shell/plugins/updater.hpp"
 #include "shell/plugins/window.hpp"
@@ -122,9 +120,9 @@ void run() {
   // updater, process. The SQL plug-in joins in the set-up hook.
   options.single_instance = on_second_start;
   options.plugins.push_back(shell::fs_plugin());
-  options.plugins.push_back(shell::dialog_plugin());
+  options.plugins.push_back(shell::refused_plugin("dialog"));
   options.plugins.push_back(shell::shell_open_plugin());
-  options.plugins.push_back(shell::store_plugin());
+  options.plugins.push_back(shell::refused_plugin("store"));
   // Its endpoint and key come from the configuration.
   updater_service = std::make_shared<updater::UpdaterService>(shell::release_updater_settings());
   options.plugins.push_back(shell::updater_plugin(updater_service));

@@ -4,24 +4,19 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "support/crypto.hpp"
 #include "support/fs.hpp"
+#include "support/subprocess.hpp"
 #include "support/text.hpp"
-
-extern char** environ;
 
 namespace tamsket {
 namespace {
@@ -302,26 +297,12 @@ Result<void> show_in_folder(const UserDirsEnv& env, std::string_view path, const
   auto downloads = real_path(*folder);
   if (!file || !downloads || !is_inside(*file, *downloads)) return fail(std::string(kNotInDownloads));
 
-  const std::string target = folder_argument(path);
-  std::vector<char*> argv = {const_cast<char*>(opener.c_str()), const_cast<char*>(target.c_str()), nullptr};
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);  // SIGPIPE and the like are ignored in the app only
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, opener.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return fail(fmt::format("The Downloads folder couldn't be opened: {}", os_error_text(rc)));
-  // Never waited for, never left a zombie: one thread waits for this child only.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  // Never waited for: the dropped child is collected by the background reaper.
+  auto opened = subprocess::spawn({.argv = {opener, folder_argument(path)},
+                                   .stdin_mode = subprocess::Stdio::Null,
+                                   .stdout_mode = subprocess::Stdio::Inherit,
+                                   .stderr_mode = subprocess::Stdio::Inherit});
+  if (!opened) return fail(fmt::format("The Downloads folder couldn't be opened: {}", opened.error().message));
   return {};
 }
 

@@ -11,7 +11,6 @@
 #include "modules/bundled_compilers/archive_builder.hpp"
 #include "modules/bundled_compilers/settings.hpp"
 #include "support/crypto.hpp"
-#include "support/subprocess.hpp"
 #include "testing/command_runner.hpp"
 #include "testing/http_server.hpp"
 #include "testing/temp_dir.hpp"
@@ -21,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
-
-std::string real_program(const std::string& name) {
-  auto out = subprocess::run({.argv = {"sh", "-c", "readlink -f \"$(command -v \"$0\")\"", name}});
-  std::string path = out ? out->out : "";
-  while (!path.empty() && path.back() == '\n') path.pop_back();
-  return path;
-}
 
 // A toolchain archive whose one executable hands over to this machine's program.
 std::string wrapper_archive(bool xz, const std::string& top, const std::string& binary, const std::string& real) {

@@ -1,15 +1,10 @@
 #include "modules/shell_plugins/open_url.hpp"
 
 #include <cctype>
-#include <csignal>
-#include <thread>
-#include <vector>
 
 #include <fmt/format.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
+#include "support/subprocess.hpp"
 
 namespace tamsket {
 namespace {
@@ -44,24 +39,12 @@ Result<void> check_open_address(std::string_view address) {
 }
 
 Result<void> launch_opener(const std::string& address, const std::string& opener) {
-  std::vector<char*> argv = {const_cast<char*>(opener.c_str()), const_cast<char*>(address.c_str()), nullptr};
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);  // SIGPIPE is ignored in the app only
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, opener.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return fail(fmt::format("Failed to open {}: {}", address, os_error_text(rc)));
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  // Never waited for: the dropped child is collected by the background reaper.
+  auto opened = subprocess::spawn({.argv = {opener, address},
+                                   .stdin_mode = subprocess::Stdio::Null,
+                                   .stdout_mode = subprocess::Stdio::Inherit,
+                                   .stderr_mode = subprocess::Stdio::Inherit});
+  if (!opened) return fail(fmt::format("Failed to open {}: {}", address, opened.error().message));
   return {};
 }
 

@@ -11,6 +11,8 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include "support/subprocess.hpp"
+
 namespace tamsket::testing {
 
 namespace {
@@ -185,6 +187,13 @@ std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& 
 void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string real_program(const std::string& name) {
+  auto out = subprocess::run({.argv = {"sh", "-c", "readlink -f \"$(command -v \"$0\")\"", name}});
+  std::string path = out ? out->out : "";
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
 }
 
 }  // namespace tamsket::testing

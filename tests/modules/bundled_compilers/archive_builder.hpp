@@ -40,4 +40,8 @@ std::string make_zip(const std::vector<ArchiveEntry>& entries);
 
 void write_bytes(const std::string& path, const std::string& bytes);
 
+// This machine's `name` found on PATH with its links followed (for archives whose programs
+// hand over to it); empty when it is not there.
+std::string real_program(const std::string& name);
+
 }  // namespace tamsket::testing

@@ -19,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-std::string real_program(const std::string& name) {
-  auto out = subprocess::run({.argv = {"sh", "-c", "readlink -f \"$(command -v \"$0\")\"", name}});
-  std::string path = out ? out->out : "";
-  while (!path.empty() && path.back() == '\n') path.pop_back();
-  return path;
-}
-
 // A catalogue whose rows point at the loopback server; archives are served by path.
 class Install : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import axios from 'axios';
 import { installTestBridge } from '../support/bridge';
-import { startFakeServer } from '../../fake-server/server.mjs';
+import { type FakeServer, useFakeServer } from '../support/fakeServer';
 import { Analytics, type AnalyticsLibrary } from '@/lib/analytics/analytics';
 import { EventQueue } from '@/lib/analytics/eventQueue';
 import { moduleOfPath } from '@/lib/analytics/module';
@@ -12,22 +12,17 @@ import { connectivity } from '@/lib/cache/connectivity';
 
 connectivity.dispose();
 
-let fake: Awaited<ReturnType<typeof startFakeServer>>;
+let fake: FakeServer;
 let clock: number;
 let queue: EventQueue;
 let online: boolean;
 let library: AnalyticsLibrary & { calls: unknown[][] };
 const key = 'phc_' + 'a'.repeat(44);
 
-beforeAll(async () => {
-  fake = await startFakeServer();
-});
-afterAll(() => fake.close());
+useFakeServer((s) => (fake = s));
 
 beforeEach(async () => {
   await installTestBridge();
-  fake.log.length = 0;
-  fake.setDown(false);
   fake.route('POST /analytics/batch/', () => ({ status: 200, body: { status: 1 } }));
   clock = 1_700_000_000_000;
   online = true;

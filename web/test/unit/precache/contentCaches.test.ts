@@ -1,6 +1,6 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTestBridge } from '../support/bridge';
-import { startFakeServer } from '../../fake-server/server.mjs';
+import { type FakeServer, useFakeServer } from '../support/fakeServer';
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
 import type { CacheManager } from '@/lib/cache/cacheManager';
 import { ImageCache, maxImageBytes, normaliseImageUrl } from '@/lib/precache/imageCache';
@@ -18,22 +18,17 @@ import { cachedClient, serveCatalogue, type Catalogue } from './support';
 
 connectivity.dispose();
 
-let fake: Awaited<ReturnType<typeof startFakeServer>>;
+let fake: FakeServer;
 let monitor: ConnectivityMonitor;
 let manager: CacheManager;
 let client: ReturnType<typeof cachedClient>['client'];
 let clock: number;
 const day = 86_400_000;
 
-beforeAll(async () => {
-  fake = await startFakeServer();
-});
-afterAll(() => fake.close());
+useFakeServer((s) => (fake = s));
 
 beforeEach(async () => {
   await installTestBridge();
-  fake.log.length = 0;
-  fake.setDown(false);
   clock = Date.UTC(2026, 5, 10, 12);
   ({ monitor, manager, client } = cachedClient(fake, () => ({ userId: 201, roleId: 2 }), () => clock));
   vi.spyOn(console, 'warn').mockImplementation(() => {});

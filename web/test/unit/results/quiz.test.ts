@@ -1,7 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import axios from 'axios';
 import { installTestBridge } from '../support/bridge';
-import { mintToken, startFakeServer } from '../../fake-server/server.mjs';
+import { type FakeServer, useFakeServer } from '../support/fakeServer';
+import { mintToken } from '../../fake-server/server.mjs';
 import { QuizStorage } from '@/lib/results/quizStorage';
 import { QuizSync } from '@/lib/results/quizSync';
 import { startQuizResultSync } from '@/lib/results/startup';
@@ -12,21 +13,16 @@ import { quizResultsSchema } from '@/lib/db/schema';
 
 connectivity.dispose();
 
-let fake: Awaited<ReturnType<typeof startFakeServer>>;
+let fake: FakeServer;
 let clock: number;
 let storage: QuizStorage;
 let token: string | null;
 const learner = mintToken({ user_id: 301, role_id: 3 });
 
-beforeAll(async () => {
-  fake = await startFakeServer();
-});
-afterAll(() => fake.close());
+useFakeServer((s) => (fake = s));
 
 beforeEach(async () => {
   await installTestBridge();
-  fake.log.length = 0;
-  fake.setDown(false);
   fake.route('POST /api/v1/timeline/save_quiz_result', () => ({ status: 200, body: { ack: true } }));
   clock = 1_700_000_000_000;
   token = learner;

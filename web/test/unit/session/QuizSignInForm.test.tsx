@@ -1,29 +1,22 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Provider } from 'react-redux';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-// @ts-expect-error plain JavaScript test helper
-import { startFakeServer } from '../../fake-server/server.mjs';
+import { type FakeServer, useFakeApi } from '../support/fakeServer';
 
-type Server = Awaited<ReturnType<typeof startFakeServer>>;
-let server: Server;
+let server: FakeServer;
 let Form: typeof import('@/components/session/QuizSignInForm').default;
 let ToastProvider: typeof import('@/components/Toast').ToastProvider;
 let makeStore: typeof import('@/store').makeStore;
 let tokens: typeof import('@/lib/session/tokenStore');
 
+useFakeApi((s) => (server = s));
+
 beforeAll(async () => {
-  server = await startFakeServer();
-  vi.stubEnv('NEXT_PUBLIC_BASE_URL', server.apiBase);
-  vi.resetModules();
   Form = (await import('@/components/session/QuizSignInForm')).default;
   ToastProvider = (await import('@/components/Toast')).ToastProvider;
   makeStore = (await import('@/store')).makeStore;
   tokens = await import('@/lib/session/tokenStore');
-});
-afterAll(async () => {
-  vi.unstubAllEnvs();
-  await server.close();
 });
 beforeEach(() => {
   server.log.length = 0;

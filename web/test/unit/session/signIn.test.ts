@@ -1,22 +1,15 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-// @ts-expect-error plain JavaScript test helper
-import { startFakeServer } from '../../fake-server/server.mjs';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { type FakeServer, useFakeApi } from '../support/fakeServer';
 
-type Server = Awaited<ReturnType<typeof startFakeServer>>;
-let server: Server;
+let server: FakeServer;
 let mod: typeof import('@/lib/session/signIn');
 let store: typeof import('@/lib/session/tokenStore');
 
+useFakeApi((s) => (server = s));
+
 beforeAll(async () => {
-  server = await startFakeServer();
-  vi.stubEnv('NEXT_PUBLIC_BASE_URL', server.apiBase);
-  vi.resetModules();
   mod = await import('@/lib/session/signIn');
   store = await import('@/lib/session/tokenStore');
-});
-afterAll(async () => {
-  vi.unstubAllEnvs();
-  await server.close();
 });
 afterEach(() => {
   server.setDown(false);

@@ -1,36 +1,23 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 // @ts-expect-error plain JavaScript test helper
-import { startFakeServer, mintToken } from '../../fake-server/server.mjs';
-// @ts-expect-error plain JavaScript test helper
-import { userByRole } from '../../fake-server/fixtures.mjs';
+import { mintToken } from '../../fake-server/server.mjs';
+import { claimsOf, type FakeServer, useFakeApi } from '../support/fakeServer';
 
-type Server = Awaited<ReturnType<typeof startFakeServer>>;
-let server: Server;
+let server: FakeServer;
 let signOut: typeof import('@/lib/auth/signOut');
 let password: typeof import('@/lib/session/password');
 let signIn: typeof import('@/lib/session/signIn');
 let cache: typeof import('@/lib/cache/cacheManager');
 let store: typeof import('@/lib/session/tokenStore');
 
-const claims = (role: number) => {
-  const { password: _p, issued_certificates: _i, ...c } = userByRole(role);
-  return c;
-};
+useFakeApi((s) => (server = s), { interceptors: true });
 
 beforeAll(async () => {
-  server = await startFakeServer();
-  vi.stubEnv('NEXT_PUBLIC_BASE_URL', server.apiBase);
-  vi.resetModules();
-  (await import('@/lib/api/install')).installInterceptors();
   signOut = await import('@/lib/auth/signOut');
   password = await import('@/lib/session/password');
   signIn = await import('@/lib/session/signIn');
   cache = await import('@/lib/cache/cacheManager');
   store = await import('@/lib/session/tokenStore');
-});
-afterAll(async () => {
-  vi.unstubAllEnvs();
-  await server.close();
 });
 beforeEach(() => {
   vi.spyOn(console, 'log').mockImplementation(() => {});
@@ -57,7 +44,7 @@ function deps(extra: Partial<import('@/lib/auth/signOut').SignOutDeps> = {}) {
 
 describe('sign-out', () => {
   it('direct: the server agrees; the user\'s cached answers, token and user go, other users keep theirs', async () => {
-    const token = mintToken(claims(1));
+    const token = mintToken(claimsOf(1));
     store.setAuthToken(token, new Date(Date.now() + 3_600_000));
     await cache.cacheManager.cache.set(`${server.apiBase}/courses`, 'GET', { mine: true });
     await cache.cacheManager.cache.set(`${server.apiBase}/courses`, 'GET', { theirs: true }, undefined, { userId: 999, roleId: 3 });
@@ -75,7 +62,7 @@ describe('sign-out', () => {
     ['server down', () => server.setDown(true)],
   ])('direct, %s: the user stays signed in with "Please try again later"', async (_n, arrange) => {
     arrange();
-    store.setAuthToken(mintToken(claims(1)), new Date(Date.now() + 3_600_000));
+    store.setAuthToken(mintToken(claimsOf(1)), new Date(Date.now() + 3_600_000));
     const { seen, deps: d } = deps();
     await signOut.directSignOut(d);
     expect(seen).toEqual(['toast: Please try again later']);
@@ -90,7 +77,7 @@ describe('sign-out', () => {
     [true, false, false, ['user cleared', 'sign-in']],
     [false, true, false, ['user cleared', 'sign-in']],
   ])('confirming: prep %s, online %s, down %s', async (prep, online, down, expected) => {
-    store.setAuthToken(mintToken(claims(3)), new Date(Date.now() + 3_600_000));
+    store.setAuthToken(mintToken(claimsOf(3)), new Date(Date.now() + 3_600_000));
     server.setDown(down);
     const before = server.requests('POST', '/api/v1/auth/logout').length;
     const { seen, deps: d } = deps({ prepAvailable: async () => prep, isOnline: () => online });
@@ -123,13 +110,13 @@ describe('password change', () => {
   });
 
   it('a wrong current password is refused after the proof', async () => {
-    store.setAuthToken(mintToken(claims(3)), new Date(Date.now() + 3_600_000));
+    store.setAuthToken(mintToken(claimsOf(3)), new Date(Date.now() + 3_600_000));
     expect(await password.changePassword(change({ current: 'wrong-pass' }))).toEqual({ type: 'error', message: 'Current password is incorrect' });
     expect(server.requests('PATCH', '/api/v1/user/301')).toHaveLength(0);
   });
 
   it('the proof, then the change with the bearer token', async () => {
-    const token = mintToken(claims(3));
+    const token = mintToken(claimsOf(3));
     store.setAuthToken(token, new Date(Date.now() + 3_600_000));
     expect(await password.changePassword(change())).toEqual({ type: 'success', message: 'Password updated successfully' });
     const patch = server.requests('PATCH', '/api/v1/user/301').at(-1);
@@ -141,7 +128,7 @@ describe('password change', () => {
     [401, 'Current password is incorrect'],
     [500, 'An error occurred while updating the password'],
   ])('the change answered %i: "%s"', async (status, message) => {
-    store.setAuthToken(mintToken(claims(3)), new Date(Date.now() + 3_600_000));
+    store.setAuthToken(mintToken(claimsOf(3)), new Date(Date.now() + 3_600_000));
     server.route('PATCH /api/v1/user/:id', () => ({ status, body: {} }));
     expect(await password.changePassword(change())).toEqual({ type: 'error', message });
   });

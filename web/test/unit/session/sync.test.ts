@@ -1,27 +1,22 @@
 import axios from 'axios';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 // @ts-expect-error plain JavaScript test helper
-import { mintToken, startFakeServer } from '../../fake-server/server.mjs';
+import { mintToken } from '../../fake-server/server.mjs';
 // @ts-expect-error plain JavaScript test helper
 import { userByRole } from '../../fake-server/fixtures.mjs';
+import { type FakeServer, useFakeApi } from '../support/fakeServer';
 
-type Server = Awaited<ReturnType<typeof startFakeServer>>;
-let server: Server;
+let server: FakeServer;
 let mod: typeof import('@/lib/session/sync');
 let store: typeof import('@/lib/session/tokenStore');
 let reach: typeof import('@/lib/api/reachability');
 
+useFakeApi((s) => (server = s));
+
 beforeAll(async () => {
-  server = await startFakeServer();
-  vi.stubEnv('NEXT_PUBLIC_BASE_URL', server.apiBase);
-  vi.resetModules();
   mod = await import('@/lib/session/sync');
   store = await import('@/lib/session/tokenStore');
   reach = await import('@/lib/api/reachability');
-});
-afterAll(async () => {
-  vi.unstubAllEnvs();
-  await server.close();
 });
 afterEach(() => {
   server.setDown(false);

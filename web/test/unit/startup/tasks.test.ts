@@ -1,35 +1,22 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 // @ts-expect-error plain JavaScript test helper
-import { startFakeServer, mintToken } from '../../fake-server/server.mjs';
-// @ts-expect-error plain JavaScript test helper
-import { userByRole } from '../../fake-server/fixtures.mjs';
+import { mintToken } from '../../fake-server/server.mjs';
 import type { StartupContext } from '@/lib/startup/context';
+import { claimsOf, type FakeServer, useFakeApi } from '../support/fakeServer';
 
-type Server = Awaited<ReturnType<typeof startFakeServer>>;
-let server: Server;
+let server: FakeServer;
 let core: typeof import('@/lib/startup/core');
 let cache: typeof import('@/lib/cache/cacheManager');
 let tokens: typeof import('@/lib/session/tokenStore');
 let storeModule: typeof import('@/store');
 
-const claims = (role: number) => {
-  const { password: _p, issued_certificates: _i, ...c } = userByRole(role);
-  return c;
-};
+useFakeApi((s) => (server = s), { interceptors: true });
 
 beforeAll(async () => {
-  server = await startFakeServer();
-  vi.stubEnv('NEXT_PUBLIC_BASE_URL', server.apiBase);
-  vi.resetModules();
-  (await import('@/lib/api/install')).installInterceptors();
   core = await import('@/lib/startup/core');
   cache = await import('@/lib/cache/cacheManager');
   tokens = await import('@/lib/session/tokenStore');
   storeModule = await import('@/store');
-});
-afterAll(async () => {
-  vi.unstubAllEnvs();
-  await server.close();
 });
 beforeEach(() => {
   vi.spyOn(console, 'log').mockImplementation(() => {});
@@ -60,7 +47,7 @@ const waitFor = async (check: () => boolean) => {
 
 describe('start-up tasks', () => {
   it('session sync: a reply with user and school refreshes userData from the token', async () => {
-    const token = mintToken(claims(3));
+    const token = mintToken(claimsOf(3));
     tokens.setAuthToken(token, new Date(Date.now() + 3_600_000));
     const { ctx, store } = context();
     await core.sessionSync.run(ctx);
@@ -78,7 +65,7 @@ describe('start-up tasks', () => {
   });
 
   it('cache features: back online, stale answers are asked for again and changed ones announced; clean-up unsubscribes', async () => {
-    tokens.setAuthToken(mintToken(claims(3)), new Date(Date.now() + 3_600_000));
+    tokens.setAuthToken(mintToken(claimsOf(3)), new Date(Date.now() + 3_600_000));
     let version = 1;
     server.route('GET /api/v1/user/profile', () => ({ status: 200, body: { data: { v: ++version } } }));
     const stale = `${server.apiBase}/user/profile`;
@@ -104,12 +91,12 @@ describe('start-up tasks', () => {
   it('warm-up: the two course requests once per user per page lifetime', async () => {
     const count = () => server.requests('GET', '/api/v1/student/coursesv2/dashboard').length + server.requests('GET', '/api/v1/student/coursesv2/subjects').length;
     const start = count();
-    tokens.setAuthToken(mintToken(claims(4)), new Date(Date.now() + 3_600_000));
+    tokens.setAuthToken(mintToken(claimsOf(4)), new Date(Date.now() + 3_600_000));
     const { ctx, store } = context();
     const undo = core.warmUp.run(ctx) as () => void;
     await waitFor(() => count() === start + 2);
     store.dispatch({ type: 'anything' });
-    tokens.setAuthToken(mintToken(claims(5)), new Date(Date.now() + 3_600_000));
+    tokens.setAuthToken(mintToken(claimsOf(5)), new Date(Date.now() + 3_600_000));
     store.dispatch({ type: 'signed in as someone else' });
     await waitFor(() => count() === start + 4);
     store.dispatch({ type: 'again' });
