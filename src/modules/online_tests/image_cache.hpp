@@ -25,8 +25,8 @@ struct DownloadTexts {
 inline constexpr DownloadTexts kImageTexts{"Failed to download: {}", "Failed to write file: {}"};
 inline constexpr DownloadTexts kLogoTexts{"Failed to download logo: {}", "Failed to write logo file: {}"};
 
-// GETs `url` and stores the body at `path`. The body goes to a temporary name that no
-// lookup can match and is renamed into place, so a partial download never counts as cached.
+// GETs `url` and stores the body at `path`. The body is written atomically (a temporary
+// name, then renamed into place), so a partial download never counts as cached.
 // Returns the body length.
 Result<std::size_t> download_to_file(const std::string& url, const std::filesystem::path& path,
                                      const HttpSettings& base, const DownloadTexts& texts);

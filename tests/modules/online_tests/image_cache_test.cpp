@@ -179,6 +179,7 @@ TEST(ImageLookup, MatchesByTheSafeKeyWhateverTheExtension) {
       // An address without a path is stored as ".jpg", a name whose stem is the whole name.
       {{".jpg"}, "https://h?x", "null"},
       {{".~part-00ff00ff00ff00ff"}, "https://h", "null"},              // a download in progress
+      {{".tmp-00ff00ff00ff00ff"}, "https://h", "null"},                // a write in progress
       {{"tests_q1_photo_20one.webp"}, "https://cdn/tests/q1/photo%20one.png?sig=1", "tests_q1_photo_20one.webp"},
   };
   for (const auto& c : cases) {
