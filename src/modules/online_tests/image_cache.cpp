@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "modules/online_tests/cache_files.hpp"
 #include "modules/online_tests/image_naming.hpp"
 #include "support/fs.hpp"
 #include "support/http_status.hpp"
@@ -115,6 +116,24 @@ Result<void> process_test_images(const std::filesystem::path& data_dir, const Te
     }
   }
   return {};
+}
+
+void sweep_crash_leftovers(const std::filesystem::path& data_dir) {
+  namespace fs = std::filesystem;
+  auto sweep_children = [](const fs::path& dir, int depth, auto& self) -> void {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+      if (depth == 1)
+        sweep_stale_temp_files(it->path());
+      else
+        self(it->path(), depth - 1, self);
+    }
+  };
+  sweep_stale_temp_files(data_dir);
+  sweep_stale_temp_files(data_dir / kCacheFolder);
+  sweep_children(data_dir / kCacheFolder / kLogoFolder, 1, sweep_children);
+  sweep_children(data_dir / kImageCacheFolder, 2, sweep_children);
 }
 
 std::optional<std::string> find_cached_image(const std::filesystem::path& data_dir, std::string_view s3_url,

@@ -1,5 +1,8 @@
 // The harness entry points of the online tests, as checks and scripts use them.
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -107,6 +110,33 @@ TEST(OnlineTestsHarness, FetchWithALongUserIdAndAnImageWithBlanks) {
   EXPECT_EQ(lines[1], "ok [\"" + user + "-tests-list-v2\"]");
   EXPECT_EQ(lines[2], "ok " + Json(image_file.string()).dump());
   EXPECT_EQ(read_file(image_file).value_or(""), "image /q/Screenshot%202024-07-01%20at%2010.11.12%20AM.png");
+}
+
+// A crash mid-write leaves temp files in folders that may never be written again; the next
+// start removes those old enough to be leftovers, in every folder the online tests write.
+TEST(OnlineTestsHarness, StartUpSweepsCrashLeftovers) {
+  testing::TempDir dir;
+  const auto app = dir / "app";
+  const std::vector<std::filesystem::path> folders = {app, app / "cache", app / "cache" / "school-logos" / "u1",
+                                                      app / "27012022" / "u1" / "t1"};
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(3);
+  for (const auto& folder : folders) {
+    std::filesystem::create_directories(folder);
+    for (const char* name : {".tmp-0123456789abcdef", ".~part-0123456789abcdef", "kept.png"}) {
+      std::ofstream(folder / name) << "x";
+      std::filesystem::last_write_time(folder / name, old);
+    }
+    std::ofstream(folder / ".tmp-fedcba9876543210") << "a write going on";
+  }
+  auto run = harness("--data " + app.string() + " get_all_cache_keys");
+  EXPECT_EQ(run.out, "ok []\n");
+  for (const auto& folder : folders) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_FALSE(std::filesystem::exists(folder / ".tmp-0123456789abcdef"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".~part-0123456789abcdef"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".tmp-fedcba9876543210"));
+  }
 }
 
 }  // namespace
