@@ -1,18 +1,13 @@
 #include "support/url.hpp"
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "support/json.hpp"
-#include "testing/temp_dir.hpp"
+#include "support/node_url.hpp"
 
 namespace tamsket {
 namespace {
@@ -156,7 +151,7 @@ TEST(Url, RequestPathOfSchemeUris) {
 
 // Whole serialisations against Node's own parser, when node is on the machine.
 TEST(Url, AgreesWithNode) {
-  if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+  if (!testing::node_available()) GTEST_SKIP() << "node is not installed";
   const std::vector<std::string> inputs = {
       "https://h.example/Screenshot 2024-07-01 at 10.11.12 AM.png?a b'c#d e",
       "https://h.example/a b{c}|^`\"<>.png?x=<y>&z=`#`frag`",
@@ -189,29 +184,14 @@ TEST(Url, AgreesWithNode) {
       "file://localhost/a/b",
       "http://h.example:99999/x.png",
   };
-  testing::TempDir dir;
-  const auto in_path = dir / "in.json";
-  {
-    std::ofstream(in_path) << to_json_text(Json(inputs));
-  }
-  const std::string script =
-      "const fs=require('fs');const a=JSON.parse(fs.readFileSync(process.argv[1],'utf8'));"
-      "console.log(JSON.stringify(a.map(s=>{try{return new URL(s).href}catch(e){return null}})))";
-  const std::string cmd = "node -e \"" + script + "\" " + in_path.string();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (auto n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  ASSERT_EQ(WEXITSTATUS(::pclose(p)), 0) << out;
-  const Json expected = Json::parse(out);
-  ASSERT_EQ(expected.size(), inputs.size());
+  const auto expected = testing::node_url_field(inputs, "href");
+  ASSERT_TRUE(expected) << "node did not answer";
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const auto mine = href(inputs[i]);
-    if (expected[i].is_null()) {
+    if ((*expected)[i].is_null()) {
       EXPECT_FALSE(mine) << inputs[i] << " gave " << *mine;
     } else {
-      EXPECT_EQ(mine, expected[i].get<std::string>()) << inputs[i];
+      EXPECT_EQ(mine, (*expected)[i].get<std::string>()) << inputs[i];
     }
   }
 }
