@@ -20,38 +20,6 @@ std::optional<std::string_view> SchemeResponse::header(std::string_view name) co
   return std::nullopt;
 }
 
-std::string raw_uri_path(std::string_view uri) {
-  std::size_t start = 0;
-  if (auto s = uri.find("://"); s != std::string_view::npos) {
-    start = uri.find('/', s + 3);
-    if (start == std::string_view::npos) start = uri.size();
-  }
-  std::size_t end = uri.find_first_of("?#", start);
-  if (end == std::string_view::npos) end = uri.size();
-  std::string path(uri.substr(start, end - start));
-  return path.empty() ? "/" : path;
-}
-
-std::string percent_decode(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string content_type_for(std::string_view name, std::string_view contents) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
       {".html", "text/html"},        {".htm", "text/html"},          {".js", "text/javascript"},

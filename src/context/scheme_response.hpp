@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+// raw_uri_path and percent_decode, which every scheme handler uses.
+#include "support/url.hpp"
+
 namespace tamsket {
 
 struct SchemeResponse {
@@ -22,12 +25,6 @@ struct SchemeRequest {
   std::string raw_path;  // still percent-encoded, no query; "/" when empty
   std::optional<std::string> range;  // the Range header
 };
-
-// The raw path of a URI: after scheme and host, before "?" or "#"; "/" when empty.
-std::string raw_uri_path(std::string_view uri);
-
-// Percent-decoding to bytes; "%" not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text);
 
 // The content type for a file name, falling back to its contents.
 std::string content_type_for(std::string_view name, std::string_view contents);

@@ -1,6 +1,7 @@
 #include "lib/services.hpp"
 
 #include "modules/duzivev_labs/store.hpp"
+#include "modules/online_tests/image_cache.hpp"
 #include "modules/process_manager.hpp"
 #include "modules/pty_terminal.hpp"
 
@@ -17,6 +18,7 @@ Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>&
   auto dir = app.app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   app.state().manage(std::make_shared<duzivev_labs::DuzivevLabs>(*dir));
+  online_tests::sweep_crash_leftovers(*dir);
   return {};
 }
 

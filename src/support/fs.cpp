@@ -1,8 +1,11 @@
 #include "support/fs.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +15,15 @@
 namespace tamsket {
 namespace {
 
-std::string temp_suffix() {
+// Fixed length: a temp name never fails where the final name fits.
+std::string temp_name() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   return fmt::format(".tmp-{:016x}", rng());
+}
+
+bool hex16(std::string_view s) {
+  return s.size() == 16 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace
@@ -32,10 +41,42 @@ Result<void> write_all(int fd, std::string_view data) {
   return {};
 }
 
+bool is_temp_file_name(std::string_view name) {
+  if (name.size() < 21) return false;
+  if (name.starts_with(".~part-") && hex16(name.substr(7))) return true;
+  const auto tail = name.substr(name.size() - 21);
+  return tail.starts_with(".tmp-") && hex16(tail.substr(5));
+}
+
+std::size_t sweep_stale_temp_files(const std::filesystem::path& dir, std::chrono::seconds min_age) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  const int dfd = ::dirfd(d);
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::size_t removed = 0;
+  while (dirent* entry = ::readdir(d)) {
+    const std::string_view name(entry->d_name);
+    if (!is_temp_file_name(name)) continue;
+    struct stat st {};
+    if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now.tv_sec - st.st_mtim.tv_sec < min_age.count()) continue;
+    if (::unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
 Result<void> atomic_write(const std::filesystem::path& path, std::string_view data, mode_t mode) {
   const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  const auto tmp = dir / (path.filename().string() + temp_suffix());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  sweep_stale_temp_files(dir);
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    tmp = dir / temp_name();
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return std::unexpected(last_os_error());
   auto written = write_all(fd, data);
   if (written && ::fsync(fd) != 0) written = std::unexpected(last_os_error());

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -10,8 +12,24 @@
 namespace tamsket {
 
 // Replaces `path` with `data` so that a crash leaves either the old or the new contents:
-// temp file in the same folder, write all, fsync, rename, fsync the folder.
+// temp file in the same folder, write all, fsync, rename, fsync the folder. The temp file's
+// name (".tmp-" and 16 hex digits) is as long whatever the final name, so any name that
+// fits the folder can be written. Stale temp files of earlier runs in that folder are swept
+// first (sweep_stale_temp_files).
 Result<void> atomic_write(const std::filesystem::path& path, std::string_view data, mode_t mode = 0644);
+
+// How old a temp file must be before it counts as a crash leftover; a live write takes
+// moments, not minutes.
+inline constexpr std::chrono::seconds kStaleTempAge{5 * 60};
+
+// True for the names of atomic_write's temp files, present and past forms: ".tmp-{16 hex}",
+// "{name}.tmp-{16 hex}" and the image writer's ".~part-{16 hex}".
+bool is_temp_file_name(std::string_view name);
+
+// Deletes the regular files in `dir` (not below it) named by is_temp_file_name whose last
+// change is at least `min_age` old. Best effort: what cannot be read or removed stays.
+// Returns how many were removed.
+std::size_t sweep_stale_temp_files(const std::filesystem::path& dir, std::chrono::seconds min_age = kStaleTempAge);
 
 // create_directories with the OS error text on failure.
 Result<void> create_dirs(const std::filesystem::path& path);

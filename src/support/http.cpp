@@ -8,6 +8,8 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "support/url.hpp"
+
 namespace tamsket {
 namespace {
 
@@ -116,10 +118,15 @@ Result<HttpResponse> perform(const HttpSettings& s, const HttpRequest& req,
                              const std::function<bool(const HttpResponse&)>* on_head,
                              const std::function<bool(std::string_view)>* on_data) {
   global_init();
-  const bool https = is_https_url(req.url);
-  if (s.https_only ? !https : !is_http_url(req.url))
+  // What goes out is the address as a browser would send it: parsed, hosts through IDNA,
+  // path and query percent-encoded. libcurl itself refuses raw spaces and the like.
+  const auto parsed = parse_url(req.url);
+  const bool https = parsed ? parsed->scheme == "https" : is_https_url(req.url);
+  const bool http = parsed ? https || parsed->scheme == "http" : is_http_url(req.url);
+  if (s.https_only ? !https : !http)
     return fail(fmt::format("unsupported URL: {}", s.https_only ? "https is required" : "only http and https are fetched"));
-  if (has_control(req.url)) return fail("invalid URL");
+  if (!parsed) return fail("invalid URL");
+  const std::string url = parsed->href();
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return fail("could not create an HTTP client");
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
@@ -135,7 +142,7 @@ Result<HttpResponse> perform(const HttpSettings& s, const HttpRequest& req,
   t.curl = curl.get();
   char errbuf[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, s.https_only ? "https" : "http,https");
   // Once on https, stay on https.
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, (s.https_only || https) ? "https" : "http,https");
@@ -169,7 +176,7 @@ Result<HttpResponse> perform(const HttpSettings& s, const HttpRequest& req,
   if (rc != CURLE_OK) {
     std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
     while (!detail.empty() && detail.back() == '\n') detail.pop_back();
-    return fail(fmt::format("error sending request for url ({}): {}", req.url, detail));
+    return fail(fmt::format("error sending request for url ({}): {}", url, detail));
   }
   if (!deliver_head(t)) return fail("aborted");  // empty bodies still show their head
   return std::move(t.response);

@@ -102,8 +102,9 @@ def install_lab(ctx):
     server = LabServer(ctx, FILES, cert, key)
     package = {"lab_id": LAB_ID, "name": "Circuit lab", "updated_at": "2024-05-01T10:00:00Z",
                "issued_at": "2024-06-01T08:00:00Z", "entry": "index.html",
+               # Addresses as uploaded, blanks and all: they go out percent-encoded.
                "files": [{"path": p, "size": len(body.encode()), "md5": hashlib.md5(body.encode()).hexdigest(),
-                          "url": f"{server.base}/{p.replace(' ', '%20')}"} for p, body in FILES.items()]}
+                          "url": f"{server.base}/{p}"} for p, body in FILES.items()]}
     r = subprocess.run([os.path.join(BUILD, "tools", "tamsket-harness"), "--data", ctx.home.app_data, "--lab-ca", ca,
                         "duzivev_lab_download", json.dumps({"package": package})],
                        capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
@@ -138,6 +139,13 @@ def an_installed_lab_runs_in_a_frame_without_the_bridge(ctx):
     check_eq(d.execute("return getComputedStyle(document.getElementById('status')).color"), "rgb(1, 2, 3)",
              "the lab's style sheet (a path with a space) applies")
     check_eq(d.execute("return document.title"), "Circuit lab", "the lab page's title")
+    # The query never names a lab file, even when it holds a lab's path.
+    statuses = d.execute_async("const done = arguments[arguments.length - 1];"
+                               "Promise.all(arguments[0].map(u => fetch(u).then(r => r.status, e => 'error: ' + e)))"
+                               ".then(done);",
+                               [f"ovxlab://localhost?x=/{LAB_ID}/js/lab.js", f"ovxlab://localhost/?x=/{LAB_ID}/js/lab.js",
+                                f"ovxlab://localhost/{LAB_ID}/js/lab.js?x=/1/a.js"])
+    check_eq(statuses, [404, 404, 200], "lab files by path only, never by query")
     report = wait_until(lambda: d.execute("const t = document.getElementById('bridge').textContent;"
                                           "return t === 'untried' ? null : JSON.parse(t)"),
                         what="the lab's bridge attempt")

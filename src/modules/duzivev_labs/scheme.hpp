@@ -13,12 +13,9 @@ class DuzivevLabs;
 
 inline constexpr std::string_view kLabScheme = "ovxlab";
 
-// The path of a request URI, still percent-encoded, without scheme, host, query or
-// fragment; "/" when it is empty.
-std::string lab_request_path(std::string_view uri);
-
 // 503 with no headers and an empty body while no store is managed; otherwise the store's
-// answer for the method and the URI's path. The request's headers and body play no part.
+// answer for the method and the URI's path (raw_uri_path: no query, no fragment). The
+// request's headers and body play no part.
 LabResponse answer_lab_request(const std::shared_ptr<DuzivevLabs>& store, std::string_view method,
                                std::string_view uri);
 

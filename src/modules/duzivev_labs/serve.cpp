@@ -30,13 +30,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kMimeTyp
     {"xml", "application/xml"},
 }};
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A value the response may carry: visible ASCII and tabs.
 bool header_value_ok(std::string_view v) {
   return std::all_of(v.begin(), v.end(), [](char c) {
@@ -58,23 +51,6 @@ std::optional<std::string_view> mime_for(std::string_view path) {
   for (const auto& [e, type] : kMimeTypes)
     if (e == ext) return type;
   return std::nullopt;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
 }
 
 LabResponse DuzivevLabs::serve(std::string_view method, std::string_view path) {

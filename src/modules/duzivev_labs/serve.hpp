@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/url.hpp"
+
 namespace tamsket::duzivev_labs {
 
 struct LabResponse {
@@ -20,8 +22,5 @@ LabResponse plain_response(int status);
 
 // Content type by the extension after the last '.', ASCII letters folded; none otherwise.
 std::optional<std::string_view> mime_for(std::string_view path);
-
-// "%XX" (either letter case) becomes its byte; everything else, '+' included, stays.
-std::string percent_decode(std::string_view text);
 
 }  // namespace tamsket::duzivev_labs

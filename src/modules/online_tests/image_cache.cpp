@@ -1,15 +1,11 @@
 #include "modules/online_tests/image_cache.hpp"
 
-#include <cerrno>
-#include <random>
-
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "modules/online_tests/cache_files.hpp"
 #include "modules/online_tests/image_naming.hpp"
 #include "support/fs.hpp"
 #include "support/http_status.hpp"
@@ -24,33 +20,6 @@ std::string path_text(const std::filesystem::path& p) { return lossy_utf8(p.nati
 
 // Quoted form of a path for diagnostics.
 std::string quoted(const std::filesystem::path& p) { return to_json_text(Json(path_text(p))); }
-
-// A name no lookup can take for an image: it has a single '.' in front and a '~', which
-// no safe key holds.
-std::filesystem::path temp_path_beside(const std::filesystem::path& path) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  return path.parent_path() / fmt::format(".~part-{:016x}", rng());
-}
-
-Result<void> write_via_temp(const std::filesystem::path& path, std::string_view data) {
-  const auto tmp = temp_path_beside(path);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(last_os_error());
-  Result<void> result;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = std::unexpected(last_os_error());
-      break;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0 && result) result = std::unexpected(last_os_error());
-  if (result && ::rename(tmp.c_str(), path.c_str()) != 0) result = std::unexpected(last_os_error());
-  if (!result) ::unlink(tmp.c_str());
-  return result;
-}
 
 }  // namespace
 
@@ -87,7 +56,7 @@ Result<std::size_t> download_to_file(const std::string& url, const std::filesyst
     if (!got_head) return fail(fmt::format(fmt::runtime(texts.download), r.error().message));
     return fail(fmt::format("Failed to read bytes: {}", too_large ? "response body too large" : r.error().message));
   }
-  if (auto w = write_via_temp(path, body); !w) return fail(fmt::format(fmt::runtime(texts.write), w.error().message));
+  if (auto w = atomic_write(path, body); !w) return fail(fmt::format(fmt::runtime(texts.write), w.error().message));
   return body.size();
 }
 
@@ -147,6 +116,24 @@ Result<void> process_test_images(const std::filesystem::path& data_dir, const Te
     }
   }
   return {};
+}
+
+void sweep_crash_leftovers(const std::filesystem::path& data_dir) {
+  namespace fs = std::filesystem;
+  auto sweep_children = [](const fs::path& dir, int depth, auto& self) -> void {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+      if (depth == 1)
+        sweep_stale_temp_files(it->path());
+      else
+        self(it->path(), depth - 1, self);
+    }
+  };
+  sweep_stale_temp_files(data_dir);
+  sweep_stale_temp_files(data_dir / kCacheFolder);
+  sweep_children(data_dir / kCacheFolder / kLogoFolder, 1, sweep_children);
+  sweep_children(data_dir / kImageCacheFolder, 2, sweep_children);
 }
 
 std::optional<std::string> find_cached_image(const std::filesystem::path& data_dir, std::string_view s3_url,

@@ -13,6 +13,8 @@
 namespace tamsket::online_tests {
 
 inline constexpr std::string_view kImageCacheFolder = "27012022";
+// Inside the cache folder: one folder of logos per user.
+inline constexpr std::string_view kLogoFolder = "school-logos";
 inline constexpr long kImageTimeoutMs = 30'000;
 // No single image or logo is allowed to fill memory.
 inline constexpr std::uint64_t kMaxImageBytes = 128ull << 20;
@@ -25,8 +27,8 @@ struct DownloadTexts {
 inline constexpr DownloadTexts kImageTexts{"Failed to download: {}", "Failed to write file: {}"};
 inline constexpr DownloadTexts kLogoTexts{"Failed to download logo: {}", "Failed to write logo file: {}"};
 
-// GETs `url` and stores the body at `path`. The body goes to a temporary name that no
-// lookup can match and is renamed into place, so a partial download never counts as cached.
+// GETs `url` and stores the body at `path`. The body is written atomically (a temporary
+// name, then renamed into place), so a partial download never counts as cached.
 // Returns the body length.
 Result<std::size_t> download_to_file(const std::string& url, const std::filesystem::path& path,
                                      const HttpSettings& base, const DownloadTexts& texts);
@@ -43,6 +45,11 @@ std::vector<std::string> image_addresses(std::string_view blob);
 // skipped. Fails only when the user's folder cannot be used.
 Result<void> process_test_images(const std::filesystem::path& data_dir, const TestList& tests,
                                  const std::string& user_id, const HttpSettings& base);
+
+// At start-up: stale temp files (a crash mid-write) in the folders the online tests write,
+// which may never be written again: the data folder, the cache folder, every user's logo
+// folder and every test's image folder.
+void sweep_crash_leftovers(const std::filesystem::path& data_dir);
 
 // The path of the cached copy of `s3_url` for that user and test, or nullopt.
 std::optional<std::string> find_cached_image(const std::filesystem::path& data_dir, std::string_view s3_url,

@@ -13,7 +13,7 @@ namespace tamsket::online_tests {
 namespace {
 
 std::filesystem::path logo_folder(const std::filesystem::path& data_dir, std::string_view user_id) {
-  return data_dir / kCacheFolder / "school-logos" / std::string(user_id);
+  return data_dir / kCacheFolder / kLogoFolder / std::string(user_id);
 }
 
 std::string quoted(const std::filesystem::path& p) { return to_json_text(Json(lossy_utf8(p.native()))); }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "modules/duzivev_labs/scheme.hpp"
 #include "modules/duzivev_labs/store.hpp"
 #include "support/crypto.hpp"
 #include "support/fs.hpp"
@@ -160,6 +161,28 @@ TEST_F(LabDownload, InstallsThreeFilesWithProgress) {
   // On disk nothing is in the clear.
   for (const auto& e : fs::directory_iterator(store_->lab_dir(7)))
     EXPECT_EQ(std::string(*read_file(e.path())).find("document.title"), std::string::npos);
+}
+
+// Listed addresses may hold raw blanks (object keys as uploaded); they are sent percent-encoded.
+TEST_F(LabDownload, AddressesWithBlanksAreFetchedAndServed) {
+  const std::string html = "<img src=\"media/Screenshot%202024-07-01%20at%2010.11.12%20AM.png\">", png = "PNG";
+  serve("index.html", {html});
+  serve("media/Screenshot%202024-07-01%20at%2010.11.12%20AM.png", {png});
+  auto shot = listed("media/Screenshot 2024-07-01 at 10.11.12 AM.png", png);
+  shot["url"] = server_.base_url() + "/media/Screenshot 2024-07-01 at 10.11.12 AM.png";
+  auto r = download(package(Json::array({listed("index.html", html), shot})));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(requests_for("media/Screenshot%202024-07-01%20at%2010.11.12%20AM.png"), 1u);
+  auto file = answer_lab_request(store_, "GET", "ovxlab://localhost/7/media/Screenshot%202024-07-01%20at%2010.11.12%20AM.png");
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.body, png);
+
+  // A host that IDNA refuses is not fetched at all.
+  auto refused = listed("index.html", html);
+  refused["url"] = "https://xn--a/index.html";
+  auto failed = download(package(Json::array({refused}), 8));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "index.html: download failed: invalid URL");
 }
 
 TEST_F(LabDownload, AFailedFileLeavesNoStagingAndTheOldCopyServes) {

@@ -43,14 +43,6 @@ TEST(LabMime, TableByExtension) {
   for (const auto& c : cases) EXPECT_EQ(mime_for(c.path), c.type) << c.path;
 }
 
-TEST(LabMime, PercentDecoding) {
-  EXPECT_EQ(percent_decode("a%20b%2Fc%2fd"), "a b/c/d");
-  EXPECT_EQ(percent_decode("100%"), "100%");
-  EXPECT_EQ(percent_decode("%4"), "%4");
-  EXPECT_EQ(percent_decode("%zz+%2"), "%zz+%2");
-  EXPECT_EQ(percent_decode("%FF"), "\xff");
-}
-
 class LabServe : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,6 +94,11 @@ TEST_F(LabServe, AnswersByPath) {
       {"GET", "/7/A.js", 404, ""},
       {"GET", "/7/%FF", 400, ""},
       {"GET", "/7/missing.js", 404, ""},
+      // The query and the fragment never name a lab or a file.
+      {"GET", "?x=/7/a.js", 404, ""},
+      {"GET", "#/7/a.js", 404, ""},
+      {"GET", "/?x=/7/a.js", 404, ""},
+      {"GET", "/7/a.js?v=2#/8/b.js", 200, "var a;"},
       {"POST", "/7/a.js", 405, ""},
       {"PUT", "/7/%FF", 405, ""},
       {"OPTIONS", "/7/", 405, ""},
@@ -109,8 +106,10 @@ TEST_F(LabServe, AnswersByPath) {
       {"HEAD", "/7/a.js", 200, ""},
       {"GET", "/7/bad", 500, ""},
   };
+  // Through the scheme handler's own step from the address to the path.
+  const std::shared_ptr<DuzivevLabs> store(std::shared_ptr<void>(), &store_);
   for (const auto& c : cases) {
-    auto r = store_.serve(c.method, c.path);
+    auto r = answer_lab_request(store, c.method, std::string("ovxlab://localhost") + c.path);
     EXPECT_EQ(r.status, c.status) << c.method << " " << c.path;
     EXPECT_EQ(r.body, c.body) << c.method << " " << c.path;
     if (c.status != 200) {
@@ -164,23 +163,7 @@ TEST_F(LabServe, ADamagedBlobAnswers500AndOthersStillServe) {
   EXPECT_EQ(store_.serve("GET", "/7/a.js").status, 404);
 }
 
-TEST(LabScheme, RequestPathAndTheMissingStore) {
-  struct Case {
-    const char* uri;
-    const char* path;
-  };
-  const Case cases[] = {
-      {"ovxlab://localhost/7/index.html", "/7/index.html"},
-      {"ovxlab://localhost/7/app.js?example_id=3", "/7/app.js"},
-      {"ovxlab://localhost/7/a%20b.css#top", "/7/a%20b.css"},
-      {"ovxlab://localhost", "/"},
-      {"ovxlab://localhost?x=1", "/"},
-      {"ovxlab://localhost/", "/"},
-      {"http://ovxlab.localhost/7/", "/7/"},
-      {"ovxlab://localhost//7/x", "//7/x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(lab_request_path(c.uri), c.path) << c.uri;
-
+TEST(LabScheme, TheMissingStoreAndTheQuery) {
   auto none = answer_lab_request(nullptr, "GET", "ovxlab://localhost/7/");
   EXPECT_EQ(none.status, 503);
   EXPECT_TRUE(none.headers.empty());

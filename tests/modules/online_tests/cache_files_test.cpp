@@ -48,6 +48,43 @@ TEST(CacheFiles, SaveLoadListDelete) {
   EXPECT_TRUE(std::filesystem::is_empty(dir / "cache"));
 }
 
+// Keys up to the longest file name (250 + ".json"), as long user ids make them.
+TEST(CacheFiles, LongKeysRoundTrip) {
+  TempDir dir;
+  CommandRunner runner(dir.path());
+  for (std::size_t length : {230u, 236u, 250u}) {
+    const std::string key(length, 'k');
+    SCOPED_TRACE(length);
+    EXPECT_EQ(ok_or_err(runner.call("save_cache_to_file", {{"key", key}, {"value", "v"}})), "ok null");
+    EXPECT_EQ(ok_or_err(runner.call("load_cache_from_file", {{"key", key}})), "ok \"v\"");
+    auto keys = runner.call("get_all_cache_keys");
+    ASSERT_TRUE(keys);
+    EXPECT_NE(keys->find(key), std::string::npos);
+    EXPECT_EQ(ok_or_err(runner.call("delete_cache_file", {{"key", key}})), "ok null");
+  }
+  EXPECT_EQ(ok_or_err(runner.call("save_cache_to_file", {{"key", std::string(251, 'k')}, {"value", "v"}})),
+            "err Failed to write cache file: File name too long (os error 36)");
+}
+
+// What a crash left in the folder goes at the next save once it is old enough.
+TEST(CacheFiles, CrashLeftoversAreSweptByTheNextSave) {
+  TempDir dir;
+  CommandRunner runner(dir.path());
+  ASSERT_TRUE(create_dirs(dir / "cache"));
+  const auto stale = dir / "cache" / ".tmp-0123456789abcdef";
+  const auto fresh = dir / "cache" / ".tmp-fedcba9876543210";
+  std::ofstream(stale) << std::string(4096, 'x');
+  std::ofstream(fresh) << "being written";
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  std::filesystem::last_write_time(stale, old);
+  EXPECT_EQ(ok_or_err(runner.call("get_all_cache_keys")), "ok []");
+  EXPECT_TRUE(std::filesystem::exists(stale));  // reading sweeps nothing
+  EXPECT_EQ(ok_or_err(runner.call("save_cache_to_file", {{"key", "k"}, {"value", "v"}})), "ok null");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_EQ(ok_or_err(runner.call("get_all_cache_keys")), R"(ok ["k"])");
+}
+
 TEST(CacheFiles, ListingTakesOnlyJsonNames) {
   TempDir dir;
   ASSERT_TRUE(create_dirs(dir / "cache" / "school-logos" / "u1"));

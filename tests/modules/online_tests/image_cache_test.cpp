@@ -96,6 +96,46 @@ TEST(ImageCache, DownloadsEveryImageOnceIntoItsTestFolder) {
   EXPECT_EQ(fetched[8], "/cut.png");
 }
 
+// Object keys often hold blanks ("Screenshot ... AM.png"): the request carries the address as a
+// browser sends it, and the lookup then finds the file by the address as the interface has it.
+TEST(ImageCache, AddressesAreSentInTheirWhatwgFormAndFoundAgain) {
+  TempDir dir;
+  HttpServer server(image_server);
+  const auto u = server.base_url();
+  const std::string port = u.substr(u.rfind(':'));
+  const std::string blank = u + "/uploads/Screenshot 2024-07-01 at 10.11.12 AM.png?sig=a b'c";
+  // Full-width capitals: the host goes through IDNA and becomes plain "localhost".
+  const std::string wide = "http://\xef\xbc\xac\xef\xbc\xaf\xef\xbc\xa3\xef\xbc\xa1\xef\xbc\xac\xef\xbd\x88\xef\xbd\x8f\xef\xbd\x93\xef\xbd\x94" +
+                           port + "/wide.png";
+  // Hosts that IDNA refuses are skipped like any other address that is no URL.
+  const std::vector<std::string> refused = {"http://xn--a" + port + "/r1.png", "http://a\xe2\x80\x8d" "b" + port + "/r2.png",
+                                            "http://a\xef\xbf\xbd" + port + "/r3.png"};
+  std::vector<std::string> all = {blank, wide};
+  all.insert(all.end(), refused.begin(), refused.end());
+  const Json tests = Json::array({Json{{"overview", {{"ot_id", "t1"}}}, {"details", {{"questions", Json::array({Json{{"otq_blob", blob(all)}}})}}}}});
+  ASSERT_TRUE(process_test_images(dir.path(), list_from(tests), "u1", {}));
+
+  std::vector<std::string> fetched;
+  for (const auto& req : server.requests()) fetched.push_back(req.target + " " + req.header("host"));
+  EXPECT_EQ(fetched, (std::vector<std::string>{
+                         "/uploads/Screenshot%202024-07-01%20at%2010.11.12%20AM.png?sig=a%20b%27c " + u.substr(7),
+                         "/wide.png localhost" + port}));
+  const auto folder = dir / "27012022" / "u1" / "t1";
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"uploads_Screenshot_202024-07-01_20at_2010.11.12_20AM.png", "wide.png"}));
+
+  CommandRunner runner(dir.path());
+  auto find = [&](const std::string& address) {
+    auto r = runner.call("find_cached_image", {{"s3Url", address}, {"userId", "u1"}, {"testId", "t1"}});
+    EXPECT_TRUE(r) << r.error();
+    return r ? Json::parse(*r) : Json();
+  };
+  const auto found = find(blank);
+  ASSERT_TRUE(found.is_string()) << found;
+  EXPECT_EQ(read_file(found.get<std::string>()).value_or(""), "image /uploads/Screenshot%202024-07-01%20at%2010.11.12%20AM.png");
+  EXPECT_EQ(find(wide), (folder / "wide.png").string());
+  for (const auto& address : refused) EXPECT_TRUE(find(address).is_null()) << address;
+}
+
 TEST(ImageCache, TaskLevelFailures) {
   TempDir dir;
   const TestList one = list_from(Json::parse(R"([{"overview":{"ot_id":"t"},"details":{}}])"));
@@ -179,6 +219,7 @@ TEST(ImageLookup, MatchesByTheSafeKeyWhateverTheExtension) {
       // An address without a path is stored as ".jpg", a name whose stem is the whole name.
       {{".jpg"}, "https://h?x", "null"},
       {{".~part-00ff00ff00ff00ff"}, "https://h", "null"},              // a download in progress
+      {{".tmp-00ff00ff00ff00ff"}, "https://h", "null"},                // a write in progress
       {{"tests_q1_photo_20one.webp"}, "https://cdn/tests/q1/photo%20one.png?sig=1", "tests_q1_photo_20one.webp"},
   };
   for (const auto& c : cases) {

@@ -1,17 +1,12 @@
 #include "modules/online_tests/image_naming.hpp"
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "support/json.hpp"
-#include "testing/temp_dir.hpp"
+#include "support/node_url.hpp"
 
 namespace tamsket::online_tests {
 namespace {
@@ -101,7 +96,7 @@ TEST(ImageNaming, PlainFolderNames) {
 
 // The URL paths against Node's own parser, when node is on the machine.
 TEST(ImageNaming, UrlPathsAgreeWithNode) {
-  if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+  if (!testing::node_available()) GTEST_SKIP() << "node is not installed";
   const std::vector<std::string> inputs = {
       "https://cdn.example/tests/q1/photo%20one.png?x=1#f",
       "https://h.example/\xc3\xadmg/\xc3\xa7.png",
@@ -148,31 +143,16 @@ TEST(ImageNaming, UrlPathsAgreeWithNode) {
       "1http://h/x",
       "h+t-t.p://h/x",
   };
-  testing::TempDir dir;
-  const auto in_path = dir / "in.json";
-  {
-    std::ofstream(in_path) << to_json_text(Json(inputs));
-  }
-  const std::string script =
-      "const fs=require('fs');const a=JSON.parse(fs.readFileSync(process.argv[1],'utf8'));"
-      "console.log(JSON.stringify(a.map(s=>{try{return new URL(s).pathname}catch(e){return null}})))";
-  const std::string cmd = "node -e \"" + script + "\" " + in_path.string();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (auto n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  ASSERT_EQ(WEXITSTATUS(::pclose(p)), 0) << out;
-  const Json expected = Json::parse(out);
-  ASSERT_EQ(expected.size(), inputs.size());
+  const auto expected = testing::node_url_field(inputs, "pathname");
+  ASSERT_TRUE(expected) << "node did not answer";
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(inputs[i]);
     const auto mine = url_path(inputs[i]);
-    if (expected[i].is_null()) {
+    if ((*expected)[i].is_null()) {
       EXPECT_FALSE(mine) << *mine;
     } else {
       ASSERT_TRUE(mine);
-      EXPECT_EQ(*mine, expected[i].get<std::string>());
+      EXPECT_EQ(*mine, (*expected)[i].get<std::string>());
     }
   }
 }

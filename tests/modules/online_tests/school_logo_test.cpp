@@ -60,6 +60,19 @@ TEST(SchoolLogo, DownloadsOnceAndNamesTheFileByExtension) {
   EXPECT_EQ(names, (std::vector<std::string>{"school_logo.jpg", "school_logo.png", "school_logo.svg"}));
 }
 
+TEST(SchoolLogo, AddressWithBlanksIsSentPercentEncoded) {
+  Logos l;
+  const auto u = l.server.base_url();
+  EXPECT_EQ(l.cache(u + "/schools/North Hill logo.svg?v=1 2"), (l.folder() / "school_logo.svg").string());
+  ASSERT_EQ(l.server.requests().size(), 1u);
+  EXPECT_EQ(l.server.requests()[0].target, "/schools/North%20Hill%20logo.svg?v=1%202");
+  EXPECT_EQ(read_file(l.folder() / "school_logo.svg").value_or(""), "logo /schools/North%20Hill%20logo.svg");
+  // A host that IDNA refuses is no address: nothing is requested or written.
+  EXPECT_EQ(l.cache("https://xn--a/logo.jpg").rfind("err Failed to download logo: invalid URL", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(l.folder() / "school_logo.jpg"));
+  EXPECT_EQ(l.server.requests().size(), 1u);
+}
+
 TEST(SchoolLogo, FailuresLeaveNoLogoFile) {
   Logos l;
   const auto u = l.server.base_url();

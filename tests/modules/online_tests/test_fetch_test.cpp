@@ -342,6 +342,22 @@ TEST(FetchTests, UserIdMustNameOneFile) {
   EXPECT_EQ(wrong.error(), "invalid args `token` for command `fetch_test_v2`: invalid type: integer `1`, expected a string");
 }
 
+// The cache file of a user id of 236 characters is 255 bytes long, the longest name there is.
+TEST(FetchTests, LongUserIdsStillGetTheirCacheFile) {
+  Fixture f([](const ServerRequest&) { return json_body(200, R"({"data":[]})"); });
+  for (std::size_t length : {216u, 230u, 236u}) {
+    const std::string user(length, 'u');
+    SCOPED_TRACE(length);
+    auto r = f.runner.call("fetch_test_v2", f.args(user));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, R"({"status":"success","message":null,"data":[]})");
+    EXPECT_EQ(f.cache_text(user).rfind(R"({"data":[],"timestamp":)", 0), 0u);
+    auto loaded = f.runner.call("load_cache_from_file", {{"key", user + "-tests-list-v2"}});
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(*loaded, "null");
+  }
+}
+
 TEST(FetchTests, HttpsServerWithTheTestCertificate) {
   TempDir dir;
   HttpServer server([](const ServerRequest&) { return json_body(200, R"({"data":[{"overview":{"ot_id":"s"}}]})"); },

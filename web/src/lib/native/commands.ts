@@ -10,18 +10,20 @@ export const runCodeInteractive = (a: { language: string; code: string; sourceMa
   invoke<unknown>('run_code_interactive', { language: a.language, code: a.code, sourceMaps: a.sourceMaps, sessionId: a.sessionId });
 export const sendProcessInput = (sessionId: string, input: string) => invoke<null>('send_process_input', { sessionId, input });
 export const getAllProjects = async () => (await invoke<unknown[] | null>('get_all_projects')) ?? [];
+// The native side reads "userId" and "testId" as JSON strings and "labId" as a JSON
+// integer; any other JSON type is refused before the command runs.
 export const fetchTestV2 = (a: { token: string; userId: string | number; serverUrl: string }) =>
   invoke<{ status: unknown; message: unknown; data: unknown }>('fetch_test_v2', {
     token: a.token,
-    userId: a.userId,
+    userId: String(a.userId),
     serverUrl: a.serverUrl,
     domainFlag: 'default',
   });
-export const findCachedImage = (s3Url: string, userId: string | number, testId: unknown) =>
-  invoke<string | null>('find_cached_image', { s3Url, userId: String(userId), testId });
+export const findCachedImage = (s3Url: string, userId: string | number, testId: string | number) =>
+  invoke<string | null>('find_cached_image', { s3Url, userId: String(userId), testId: String(testId) });
 export const duzivevLabList = () => invoke<unknown[]>('duzivev_lab_list');
 export const duzivevLabDownload = (pkg: unknown) => invoke<unknown>('duzivev_lab_download', { package: pkg });
-export const duzivevLabRemove = (labId: string) => invoke<null>('duzivev_lab_remove', { labId });
+export const duzivevLabRemove = (labId: number) => invoke<null>('duzivev_lab_remove', { labId });
 export const saveToDownloads = (fileName: string, base64Data: string) => invoke<string>('save_to_downloads', { fileName, base64Data });
 export const showInFolder = (path: string) => invoke<null>('show_in_folder', { path });
 export const getPlatform = () => invoke<string>('get_platform');
