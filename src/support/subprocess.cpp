@@ -135,6 +135,7 @@ std::string describe(const ExitStatus& status) {
 
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      group_(std::exchange(other.group_, false)),
       status_(std::exchange(other.status_, std::nullopt)),
       stdin_(std::move(other.stdin_)),
       stdout_(std::move(other.stdout_)),
@@ -144,6 +145,7 @@ Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
     if (pid_ > 0 && !status_) Reaper::instance().adopt(pid_);
     pid_ = std::exchange(other.pid_, -1);
+    group_ = std::exchange(other.group_, false);
     status_ = std::exchange(other.status_, std::nullopt);
     stdin_ = std::move(other.stdin_);
     stdout_ = std::move(other.stdout_);
