@@ -9,6 +9,7 @@
 #include "languages/cpp.hpp"
 #include "languages/java.hpp"
 #include "languages/javascript.hpp"
+#include "languages/one_shot_runs.hpp"
 #include "languages/php.hpp"
 #include "languages/python.hpp"
 #include "languages/pythonml.hpp"
@@ -34,7 +35,7 @@ template <class Compilers>
 Result<void> install_toolchain(Compilers& compilers, Language language) {
   if constexpr (requires { compilers.download_compiler(language); }) {
     auto installed = compilers.download_compiler(language);
-    if (!installed) return fail(installed.error().message);
+    if (!installed) return std::unexpected(installed.error());
     return {};
   } else {
     return fail("toolchain installs are not available in this build");
@@ -127,10 +128,14 @@ CommandResult run_code(const Args& args) {
   auto compilers = BundledCompilers::create(app);
   if (!compilers) return err_text(fmt::format("Failed to initialize compilers: {}", compilers.error().message));
   auto toolchain = ensure_toolchain(app, *compilers, *language, *language_text);
-  if (!toolchain)
-    return err_text(
-        fmt::format("{} compiler could not be downloaded: {}. Please check your internet connection and try again.",
-                    key, toolchain.error().message));
+  if (!toolchain) {
+    // Only a cause on the network is worth a hint about the connection.
+    if (toolchain.error().network)
+      return err_text(fmt::format(
+          "{} compiler could not be downloaded: {}. Please check your internet connection and try again.", key,
+          toolchain.error().message));
+    return err_text(fmt::format("{} compiler could not be installed: {}", key, toolchain.error().message));
+  }
   if (*toolchain == Toolchain::Installed) {
     if (!compilers->is_compiler_ready(*language))
       return err_text(fmt::format("{} compiler download completed but verification failed. Please try again.", key));
@@ -138,6 +143,10 @@ CommandResult run_code(const Args& args) {
                            "complete");
   }
 
+  // From the first file on, the run is one the app ends (and waits for) when it closes.
+  auto runs = languages::one_shot_runs(app);
+  auto ticket = runs->begin();
+  if (!ticket) return err_text("Execution failed: the application is closing");
   auto files = FileSystem::create();
   if (!files) return err_text(fmt::format("Failed to initialize filesystem: {}", files.error().message));
   const std::string file_id = uuid_v4();

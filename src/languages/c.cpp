@@ -14,7 +14,7 @@ Result<std::string> CLanguage::compile(const std::filesystem::path& source, cons
 }
 
 Result<ExecutionResult> CLanguage::run(const std::filesystem::path& program, const std::optional<std::string>& input) const {
-  return run_native(program, input);
+  return run_native(app_handle_, program, input);
 }
 
 }  // namespace tamsket::languages

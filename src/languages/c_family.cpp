@@ -65,12 +65,12 @@ Result<std::string> compile_c_family(AppHandle& app, const CFamily& family, cons
   argv.push_back(source.string());
   argv.emplace_back("-o");
   argv.push_back(output.string());
-  return run_compiler(std::move(argv));
+  return run_compiler(app, std::move(argv));
 }
 
-Result<ExecutionResult> run_native(const std::filesystem::path& program, const std::optional<std::string>& input) {
+Result<ExecutionResult> run_native(AppHandle& app, const std::filesystem::path& program, const std::optional<std::string>& input) {
   const auto start = std::chrono::steady_clock::now();
-  auto out = run_to_end({program.string()}, input);
+  auto out = run_to_end(app, {program.string()}, input);
   if (!out) return std::unexpected(out.error());
   return make_result(*out, start);
 }

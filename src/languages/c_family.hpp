@@ -29,6 +29,6 @@ Rewrite unbuffer_main(std::string_view source, std::string_view statement);
 
 Result<std::string> compile_c_family(AppHandle& app, const CFamily& family, const std::filesystem::path& source,
                                      const std::filesystem::path& output);
-Result<ExecutionResult> run_native(const std::filesystem::path& program, const std::optional<std::string>& input);
+Result<ExecutionResult> run_native(AppHandle& app, const std::filesystem::path& program, const std::optional<std::string>& input);
 
 }  // namespace tamsket::languages

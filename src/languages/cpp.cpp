@@ -16,7 +16,7 @@ Result<std::string> CppLanguage::compile(const std::filesystem::path& source,
 
 Result<ExecutionResult> CppLanguage::run(const std::filesystem::path& program,
                                          const std::optional<std::string>& input) const {
-  return run_native(program, input);
+  return run_native(app_handle_, program, input);
 }
 
 }  // namespace tamsket::languages

@@ -33,7 +33,7 @@ Result<std::string> JavaLanguage::compile(const std::filesystem::path& source,
   if (!javac) return fail("javac not found");
   const auto out_dir = output.parent_path();
   if (out_dir.empty()) return fail("Invalid output path");
-  return run_compiler({javac->string(), "-d", out_dir.string(), target.string()});
+  return run_compiler(app_handle_, {javac->string(), "-d", out_dir.string(), target.string()});
 }
 
 Result<ExecutionResult> JavaLanguage::run(const std::filesystem::path& program,
@@ -45,7 +45,7 @@ Result<ExecutionResult> JavaLanguage::run(const std::filesystem::path& program,
   if (!java) return fail("java not found");
   if (!program.has_filename() || program.filename() == "..") return fail("Invalid executable path");
   const std::string class_name = lossy_utf8(program.stem().native());
-  auto out = run_to_end({java->string(), "-cp", program.parent_path().string(), class_name}, input);
+  auto out = run_to_end(app_handle_, {java->string(), "-cp", program.parent_path().string(), class_name}, input);
   if (!out) return std::unexpected(out.error());
   return make_result(*out, start);
 }

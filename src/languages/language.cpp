@@ -1,5 +1,8 @@
 #include "languages/language.hpp"
 
+#include <fmt/format.h>
+
+#include "languages/one_shot_runs.hpp"
 #include "support/fs.hpp"
 #include "support/text.hpp"
 
@@ -11,20 +14,26 @@ std::string stream_text(const std::string& bytes, bool truncated) {
   return text;
 }
 
-Result<subprocess::Output> run_to_end(std::vector<std::string> argv, const std::optional<std::string>& input) {
+Result<subprocess::Output> run_to_end(AppHandle& app, std::vector<std::string> argv,
+                                      const std::optional<std::string>& input) {
+  auto runs = one_shot_runs(app);
   subprocess::Options options;
   options.argv = std::move(argv);
   subprocess::RunLimits limits;
   limits.max_output = kMaxOutputBytes;
+  limits.timeout = runs->timeout();
+  limits.groups = &runs->groups();
   return subprocess::run(options, input ? std::string_view(*input) : std::string_view(), limits);
 }
 
-Result<std::string> run_compiler(std::vector<std::string> argv) {
+Result<std::string> run_compiler(AppHandle& app, std::vector<std::string> argv) {
+  auto runs = one_shot_runs(app);
   subprocess::Options options;
   options.argv = std::move(argv);
   options.stdin_mode = subprocess::Stdio::Null;  // compilers read no input
   subprocess::RunLimits limits;
   limits.max_output = kMaxOutputBytes;
+  limits.groups = &runs->groups();
   auto out = subprocess::run(options, {}, limits);
   if (!out) return std::unexpected(out.error());
   if (!out->status.success()) return fail("Compilation failed:\n" + stream_text(out->err, out->err_truncated));
@@ -36,12 +45,25 @@ std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
+std::string time_limit_text(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  const std::string span = ms % 1000 == 0 ? fmt::format("{} second{}", ms / 1000, ms == 1000 ? "" : "s")
+                                          : fmt::format("{} ms", ms);
+  return fmt::format("Time limit exceeded: the program ran longer than {} and was stopped.", span);
+}
+
 ExecutionResult make_result(const subprocess::Output& out, std::chrono::steady_clock::time_point start) {
   ExecutionResult r;
   r.execution_time = elapsed_ms(start);
-  r.success = out.status.success();
+  r.success = out.status.success() && !out.timed_out;
   r.output = stream_text(out.out, out.out_truncated);
-  if (!r.success) r.error = stream_text(out.err, out.err_truncated);
+  if (out.timed_out) {
+    std::string text = time_limit_text(out.time_limit);
+    if (!out.err.empty()) text += "\n" + stream_text(out.err, out.err_truncated);
+    r.error = std::move(text);
+  } else if (!r.success) {
+    r.error = stream_text(out.err, out.err_truncated);
+  }
   return r;
 }
 

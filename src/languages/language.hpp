@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/app_handle.hpp"
 #include "support/error.hpp"
 #include "support/subprocess.hpp"
 #include "types/compiler.hpp"
@@ -27,18 +28,24 @@ inline constexpr std::string_view kTruncationMarker = "\n[output truncated: more
 // Stream bytes as text: lossy UTF-8, with the marker when the stream was cut.
 std::string stream_text(const std::string& bytes, bool truncated);
 
-// Runs argv to its end, writing the input (absent or empty: none) while draining both outputs.
-Result<subprocess::Output> run_to_end(std::vector<std::string> argv, const std::optional<std::string>& input);
+// Runs a program of a one-shot run to its end, writing the input (absent or empty: none)
+// while draining both outputs; it is stopped at the runs' time bound (see one_shot_runs).
+Result<subprocess::Output> run_to_end(AppHandle& app, std::vector<std::string> argv,
+                                      const std::optional<std::string>& input);
 
 // Runs a compiler: its standard output on exit status 0, else "Compilation failed:\n" and
-// its standard error.
-Result<std::string> run_compiler(std::vector<std::string> argv);
+// its standard error. It has no time bound but ends with the app.
+Result<std::string> run_compiler(AppHandle& app, std::vector<std::string> argv);
+
+// The error of a program stopped at its time bound.
+std::string time_limit_text(std::chrono::milliseconds limit);
 
 // Whole milliseconds since `start`, truncated.
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start);
 
 // The common rule: success on exit status 0; output always; error only on failure (then
-// also when empty).
+// also when empty). A program stopped at its time bound failed, with the time-limit text
+// before whatever it wrote to its standard error.
 ExecutionResult make_result(const subprocess::Output& out, std::chrono::steady_clock::time_point start);
 
 // The whole file as text; fails when it cannot be read or is not UTF-8.

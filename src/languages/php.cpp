@@ -46,9 +46,10 @@ Result<ExecutionResult> PhpLanguage::run(const std::filesystem::path& program,
   log::info("[PhpLanguage::run] PHP path: {}", php->string());
   log::debug("[PhpLanguage::run] Command: php -n {}", program.string());
   log::debug("[PhpLanguage::run] Waiting for process to complete");
-  auto out = run_to_end({php->string(), "-n", program.string()}, input);
+  auto out = run_to_end(app_handle_, {php->string(), "-n", program.string()}, input);
   if (!out) return std::unexpected(out.error());
 
+  if (out->timed_out) return make_result(*out, start);
   ExecutionResult r;
   r.execution_time = elapsed_ms(start);
   r.success = out->status.success();

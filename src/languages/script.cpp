@@ -15,7 +15,7 @@ Result<ExecutionResult> run_script(AppHandle& app, const Interpreter& interprete
   std::vector<std::string> argv{exe->string()};
   argv.insert(argv.end(), interpreter.options.begin(), interpreter.options.end());
   argv.push_back(program.string());
-  auto out = run_to_end(std::move(argv), input);
+  auto out = run_to_end(app, std::move(argv), input);
   if (!out) return std::unexpected(out.error());
   return make_result(*out, start);
 }

@@ -1,5 +1,6 @@
 #include "lib/services.hpp"
 
+#include "languages/one_shot_runs.hpp"
 #include "modules/duzivev_labs/store.hpp"
 #include "modules/online_tests/image_cache.hpp"
 #include "modules/process_manager.hpp"
@@ -12,6 +13,7 @@ Result<void> setup_services(AppHandle& app) { return setup_services(app, {}); }
 Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>& add_sql_plugin) {
   app.state().manage(std::make_shared<SharedPtyManager>(app));
   app.state().manage(std::make_shared<ProcessManager>(app));
+  app.state().manage(std::make_shared<languages::OneShotRuns>());
   if (add_sql_plugin) {
     if (auto added = add_sql_plugin(); !added) return added;
   }
@@ -22,6 +24,11 @@ Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>&
   return {};
 }
 
-void shutdown_services(AppHandle& app) { app.state().clear(); }
+void shutdown_services(AppHandle& app) {
+  // One-shot runs first: their programs are killed and the runs given a moment to remove
+  // their files before the process goes. Then the sessions and terminals, whole groups.
+  if (auto runs = app.state().get<languages::OneShotRuns>()) runs->shutdown();
+  app.state().clear();
+}
 
 }  // namespace tamsket

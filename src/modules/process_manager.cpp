@@ -1,16 +1,26 @@
 #include "modules/process_manager.hpp"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <asio/bind_executor.hpp>
+#include <asio/buffer.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
 
 #include <fmt/format.h>
 
@@ -32,47 +42,71 @@ namespace process_detail {
 
 constexpr std::size_t kReadBuffer = 8192;
 constexpr std::size_t kFlushAbove = 4096;
-constexpr int kQuietFlushMs = 10;
+constexpr auto kQuietFlush = std::chrono::milliseconds(10);
 constexpr auto kExitPoll = std::chrono::milliseconds(100);
 // After the program ended, its exit is held back this long at most for the output monitors
 // to deliver what is left in the pipes (longer only if a process of its own keeps them open).
 constexpr auto kExitAfterOutput = std::chrono::seconds(1);
+constexpr auto kExitAfterOutputStep = std::chrono::milliseconds(20);
 
-// The output monitors of one run, so that its exit can follow their last event.
-struct RunStreams {
-  std::mutex mutex;
-  std::condition_variable cv;
-  int open = 2;
+using Strand = asio::strand<asio::io_context::executor_type>;
 
-  void close_one() {
-    {
-      std::lock_guard lock(mutex);
-      --open;
-    }
-    cv.notify_all();
-  }
+// One output pipe of a run.
+struct Stream {
+  Stream(asio::io_context& io, std::string_view t) : pipe(io), quiet(io), type(t) {}
+  asio::posix::stream_descriptor pipe;
+  asio::steady_timer quiet;
+  std::string_view type;
+  std::array<char, kReadBuffer> buf{};
+  std::string pending;
+  Utf8StreamDecoder decoder;
+  // Bumped whenever the quiet timer is armed again, so a stale expiry is recognised.
+  std::uint64_t quiet_seq = 0;
+};
+
+// One started program: its child, its two output monitors and its exit monitor. Monitors are
+// handlers on the runtime's I/O context, serialised by the run's strand, so a session costs
+// no thread however long it lives.
+struct Run {
+  Run(asio::io_context& io, std::uint64_t gen, std::string session, subprocess::Child c)
+      : strand(asio::make_strand(io)),
+        generation(gen),
+        id(std::move(session)),
+        child(std::move(c)),
+        streams{Stream(io, "stdout"), Stream(io, "stderr")},
+        exit_timer(io) {}
+
+  Strand strand;
+  const std::uint64_t generation;
+  const std::string id;
+
+  // Guarded by the table mutex. The child leads its own process group and stays
+  // uncollected until its exit was seen and both pipes closed, so the group id cannot be
+  // reused while anything of the run may still be alive.
+  subprocess::Child child;
+  std::optional<subprocess::ExitStatus> exited;
+  int open_streams = 2;
+
+  // Used on the strand only.
+  std::array<Stream, 2> streams;
+  asio::steady_timer exit_timer;
+  std::chrono::steady_clock::time_point exit_deadline;
+  int exit_code = 0;
 };
 
 struct Session {
-  std::uint64_t generation = 0;
-  subprocess::Child child;
+  std::shared_ptr<Run> run;
   // Invalid while a write has taken it, and for good after a failed write.
   subprocess::UniqueFd stdin_fd;
-  std::shared_ptr<RunStreams> streams;
 };
 
 struct Shared {
-  Shared() : stop_event(::eventfd(0, EFD_CLOEXEC)) {}
-  ~Shared() {
-    if (stop_event >= 0) ::close(stop_event);
-  }
-
   std::mutex table_mutex;
   std::unordered_map<std::string, Session> sessions;
+  // Every run not yet collected: registered ones, and ended or replaced ones whose pipes
+  // are still held open by something they started.
+  std::map<std::uint64_t, std::shared_ptr<Run>> runs;
   std::uint64_t next_generation = 1;
-
-  // Signalled once when the manager goes away, never drained.
-  int stop_event;
   std::atomic<bool> stopping{false};
 
   std::mutex monitors_mutex;
@@ -90,17 +124,27 @@ struct Shared {
     }
     monitors_cv.notify_all();
   }
+
+  // With the table mutex held: collects a run once nothing of it is left to watch.
+  void finish_if_done(Run& run) {
+    if (run.open_streams > 0 || !run.exited) return;
+    (void)run.child.wait();
+    runs.erase(run.generation);
+  }
 };
 
 }  // namespace process_detail
 
-using process_detail::RunStreams;
+using process_detail::Run;
 using process_detail::Session;
 using process_detail::Shared;
+using process_detail::Stream;
 
 namespace {
 
-void emit_output(AppHandle& app, const std::string& id, std::string_view type, std::string data) {
+void emit_output(AppHandle& app, const Shared& shared, const std::string& id, std::string_view type,
+                 std::string data) {
+  if (shared.stopping.load()) return;
   try {
     app.emit("process-output", ProcessOutput{id, std::string(type), std::move(data)}.to_json());
   } catch (const std::exception& e) {
@@ -108,109 +152,145 @@ void emit_output(AppHandle& app, const std::string& id, std::string_view type, s
   }
 }
 
-struct MonitorGuard {
-  explicit MonitorGuard(std::shared_ptr<Shared> s) : shared(std::move(s)) {}
-  ~MonitorGuard() { shared->monitor_ended(); }
-  std::shared_ptr<Shared> shared;
-};
-
-// Streams one output pipe: a line goes out with the read that completes it, anything else
-// after 10 ms of quiet or once more than 4,096 bytes are pending. A character split between
+// The monitors of one run. A line goes out with the read that completes it, anything else
+// after 10 ms of quiet or once more than 4,096 bytes are pending; a character split between
 // reads is held back until it is whole.
-void output_monitor(AppHandle& app, std::shared_ptr<Shared> shared, std::string id, subprocess::UniqueFd fd,
-                    std::string_view type, std::shared_ptr<RunStreams> streams) {
-  MonitorGuard guard(shared);
-  std::string pending;
-  pending.reserve(process_detail::kFlushAbove + process_detail::kReadBuffer);
-  Utf8StreamDecoder decoder;
-  char buf[process_detail::kReadBuffer];
-  const auto flush = [&] {
-    std::string text = decoder.feed(pending);
-    pending.clear();
-    if (!text.empty()) emit_output(app, id, type, std::move(text));
-  };
-  for (;;) {
-    pollfd fds[2] = {{fd.get(), POLLIN, 0}, {shared->stop_event, POLLIN, 0}};
-    const int r = ::poll(fds, 2, pending.empty() ? -1 : process_detail::kQuietFlushMs);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[1].revents & POLLIN) break;
-    if (r == 0) {
-      flush();
-      continue;
-    }
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n > 0) {
-      pending.append(buf, static_cast<std::size_t>(n));
-      if (std::memchr(buf, '\n', static_cast<std::size_t>(n)) || pending.size() > process_detail::kFlushAbove) flush();
-      continue;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n == 0) {
-      flush();
-      if (std::string tail = decoder.finish(); !tail.empty()) emit_output(app, id, type, std::move(tail));
-    }
-    // A read error ends the monitor; what was pending is dropped.
-    break;
+class Monitors {
+ public:
+  static void start(AppHandle& app, std::shared_ptr<Shared> shared, std::shared_ptr<Run> run) {
+    for (int i = 0; i < 3; ++i) shared->monitor_started();
+    asio::post(run->strand, [&app, shared, run] {
+      read(app, shared, run, 0);
+      read(app, shared, run, 1);
+      tick(app, shared, run);
+    });
   }
-  streams->close_one();
-}
 
-// Sleeps up to `d`; false when the manager is going away.
-bool pause(const Shared& shared, std::chrono::milliseconds d) {
-  pollfd p{shared.stop_event, POLLIN, 0};
-  const int r = ::poll(&p, 1, static_cast<int>(d.count()));
-  return !(r > 0 && (p.revents & POLLIN));
-}
+  // On the strand: stops every monitor of the run without further events.
+  static void cancel(Run& run) {
+    std::error_code ec;
+    for (auto& s : run.streams) {
+      s.quiet.cancel();
+      s.pipe.cancel(ec);
+    }
+    run.exit_timer.cancel();
+  }
 
-void exit_monitor(AppHandle& app, std::shared_ptr<Shared> shared, std::string id, std::uint64_t generation,
-                  std::shared_ptr<RunStreams> streams) {
-  MonitorGuard guard(shared);
-  int code = 0;
-  for (;;) {
-    if (!pause(*shared, std::chrono::duration_cast<std::chrono::milliseconds>(process_detail::kExitPoll))) return;
-    std::lock_guard lock(shared->table_mutex);
-    auto it = shared->sessions.find(id);
-    // Gone (terminated) or replaced by a later run: nothing to report.
-    if (it == shared->sessions.end() || it->second.generation != generation) return;
-    auto polled = it->second.child.try_wait();
-    if (!polled) {
-      log::warn("[ProcessManager] polling {} failed: {}", id, polled.error().message);
+ private:
+  static void read(AppHandle& app, std::shared_ptr<Shared> shared, std::shared_ptr<Run> run, int which) {
+    Stream& s = run->streams[which];
+    s.pipe.async_read_some(asio::buffer(s.buf),
+                           asio::bind_executor(run->strand, [&app, shared, run, which](std::error_code ec, std::size_t n) {
+                             on_read(app, shared, run, which, ec, n);
+                           }));
+    if (!s.pending.empty()) {
+      const std::uint64_t seq = ++s.quiet_seq;
+      s.quiet.expires_after(process_detail::kQuietFlush);
+      s.quiet.async_wait(asio::bind_executor(run->strand, [&app, shared, run, which, seq](std::error_code ec) {
+        Stream& st = run->streams[which];
+        if (ec || seq != st.quiet_seq || shared->stopping.load()) return;
+        flush(app, *shared, *run, st);
+      }));
+    }
+  }
+
+  static void flush(AppHandle& app, const Shared& shared, const Run& run, Stream& s) {
+    std::string text = s.decoder.feed(s.pending);
+    s.pending.clear();
+    if (!text.empty()) emit_output(app, shared, run.id, s.type, std::move(text));
+  }
+
+  static void on_read(AppHandle& app, std::shared_ptr<Shared> shared, std::shared_ptr<Run> run, int which,
+                      std::error_code ec, std::size_t n) {
+    Stream& s = run->streams[which];
+    ++s.quiet_seq;  // whatever the quiet timer had in mind is out of date now
+    s.quiet.cancel();
+    if (!ec && n > 0) {
+      s.pending.append(s.buf.data(), n);
+      if (std::memchr(s.buf.data(), '\n', n) || s.pending.size() > process_detail::kFlushAbove)
+        flush(app, *shared, *run, s);
+      if (!shared->stopping.load()) {
+        read(app, shared, run, which);
+        return;
+      }
+    } else if (ec == asio::error::eof && !shared->stopping.load()) {
+      flush(app, *shared, *run, s);
+      if (std::string tail = s.decoder.finish(); !tail.empty())
+        emit_output(app, *shared, run->id, s.type, std::move(tail));
+    }
+    // End of stream, a read error (what was pending is dropped) or shutdown.
+    std::error_code ignored;
+    s.pipe.close(ignored);
+    {
+      std::lock_guard lock(shared->table_mutex);
+      --run->open_streams;
+      shared->finish_if_done(*run);
+    }
+    shared->monitor_ended();
+  }
+
+  static void tick(AppHandle& app, std::shared_ptr<Shared> shared, std::shared_ptr<Run> run) {
+    run->exit_timer.expires_after(process_detail::kExitPoll);
+    run->exit_timer.async_wait(asio::bind_executor(run->strand, [&app, shared, run](std::error_code ec) {
+      if (ec || shared->stopping.load()) return shared->monitor_ended();
+      check_exit(app, shared, run);
+    }));
+  }
+
+  static void check_exit(AppHandle& app, std::shared_ptr<Shared> shared, std::shared_ptr<Run> run) {
+    {
+      std::lock_guard lock(shared->table_mutex);
+      auto it = shared->sessions.find(run->id);
+      // Gone (terminated) or replaced by a later run: nothing to report.
+      if (it == shared->sessions.end() || it->second.run != run) return shared->monitor_ended();
+      auto polled = run->child.peek();
+      if (!polled) {
+        log::warn("[ProcessManager] polling {} failed: {}", run->id, polled.error().message);
+        shared->sessions.erase(it);
+        return shared->monitor_ended();
+      }
+      if (!*polled) return tick(app, shared, run);
+      run->exited = *polled;
+      run->exit_code = (*polled)->code ? *(*polled)->code : -1;
       shared->sessions.erase(it);
+      shared->finish_if_done(*run);
+    }
+    run->exit_deadline = std::chrono::steady_clock::now() + process_detail::kExitAfterOutput;
+    report_exit(app, shared, run);
+  }
+
+  // The pipes normally close with the program: its last output goes out before the exit.
+  static void report_exit(AppHandle& app, std::shared_ptr<Shared> shared, std::shared_ptr<Run> run) {
+    bool open;
+    {
+      std::lock_guard lock(shared->table_mutex);
+      open = run->open_streams > 0;
+    }
+    if (open && std::chrono::steady_clock::now() < run->exit_deadline) {
+      run->exit_timer.expires_after(process_detail::kExitAfterOutputStep);
+      run->exit_timer.async_wait(asio::bind_executor(run->strand, [&app, shared, run](std::error_code ec) {
+        if (ec || shared->stopping.load()) return shared->monitor_ended();
+        report_exit(app, shared, run);
+      }));
       return;
     }
-    if (!*polled) continue;
-    code = (*polled)->code ? *(*polled)->code : -1;
-    shared->sessions.erase(it);
-    break;
+    emit_output(app, *shared, run->id, "exit", fmt::format("Process exited with code: {}\n", run->exit_code));
+    shared->monitor_ended();
   }
-  {
-    // The pipes normally close with the program: let their last output go out first.
-    std::unique_lock lock(streams->mutex);
-    const auto deadline = std::chrono::steady_clock::now() + process_detail::kExitAfterOutput;
-    while (streams->open > 0 && !shared->stopping.load()) {
-      if (streams->cv.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                              std::chrono::milliseconds(20))) ==
-              std::cv_status::timeout &&
-          std::chrono::steady_clock::now() >= deadline)
-        break;
-    }
-  }
-  emit_output(app, id, "exit", fmt::format("Process exited with code: {}\n", code));
-}
+};
 
-// Starts one monitor on the runtime; counted before it starts so the destructor waits.
-template <class F>
-void start_monitor(AppHandle& app, Shared& shared, F body) {
-  shared.monitor_started();
-  try {
-    app.runtime().spawn(std::move(body));
-  } catch (...) {
-    shared.monitor_ended();
-    throw;
+// With the table mutex held: the run is no longer reachable, so it and what it started end.
+void end_run(Shared& shared, Run& run, const std::string& id) {
+  if (!run.exited) {
+    run.child.kill_group();
+    auto status = run.child.wait_exit();
+    if (!status) {
+      log::warn("[ProcessManager] could not end the replaced run of {}: {}", id, status.error().message);
+      return;
+    }
+    run.exited = *status;
   }
+  shared.finish_if_done(run);
 }
 
 }  // namespace
@@ -219,13 +299,20 @@ ProcessManager::ProcessManager(AppHandle& app) : app_(app), shared_(std::make_sh
 
 ProcessManager::~ProcessManager() {
   shared_->stopping = true;
-  const std::uint64_t one = 1;
-  (void)!::write(shared_->stop_event, &one, sizeof one);
+  std::vector<std::shared_ptr<Run>> runs;
   {
     std::lock_guard lock(shared_->table_mutex);
-    for (auto& [id, session] : shared_->sessions) (void)session.child.kill_and_wait();
+    // Whole groups: nothing a session program started outlives the app. Every leader here
+    // is still uncollected, so each group id is still the run's own.
+    for (auto& [gen, run] : shared_->runs) run->child.kill_group();
+    for (auto& [gen, run] : shared_->runs) {
+      (void)run->child.wait();
+      runs.push_back(run);
+    }
     shared_->sessions.clear();
+    shared_->runs.clear();
   }
+  for (auto& run : runs) asio::post(run->strand, [run] { Monitors::cancel(*run); });
   std::unique_lock lock(shared_->monitors_mutex);
   shared_->monitors_cv.wait(lock, [&] { return shared_->monitors == 0; });
 }
@@ -235,6 +322,7 @@ Result<void> ProcessManager::spawn_process(const std::string& session_id, const 
   subprocess::Options options;
   options.argv.push_back(program);
   options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.new_process_group = true;
   auto child = subprocess::spawn(options);
   if (!child) return fail(fmt::format("Failed to spawn process: {}", child.error().message));
   auto out = child->take_stdout();
@@ -243,47 +331,41 @@ Result<void> ProcessManager::spawn_process(const std::string& session_id, const 
   if (!err) return fail("Failed to get stderr");
   auto in = child->take_stdin();
 
-  auto streams = std::make_shared<RunStreams>();
-  std::uint64_t generation;
+  asio::io_context& io = app_.runtime().io();
+  std::shared_ptr<Run> run;
   {
     std::lock_guard lock(shared_->table_mutex);
-    generation = shared_->next_generation++;
+    if (shared_->stopping.load()) {
+      (void)child->kill_group_and_wait();
+      return fail("Failed to spawn process: the application is closing");
+    }
+    run = std::make_shared<Run>(io, shared_->next_generation++, session_id, std::move(*child));
+    run->streams[0].pipe.assign(out.release());
+    run->streams[1].pipe.assign(err.release());
     auto it = shared_->sessions.find(session_id);
     if (it != shared_->sessions.end()) {
       // The replaced run is no longer reachable: it must not run on unseen.
-      if (auto killed = it->second.child.kill_and_wait(); !killed)
-        log::warn("[ProcessManager] could not end the replaced run of {}: {}", session_id, killed.error().message);
+      auto replaced = std::move(it->second.run);
       shared_->sessions.erase(it);
+      end_run(*shared_, *replaced, session_id);
     }
-    shared_->sessions.emplace(session_id, Session{generation, std::move(*child), std::move(in), streams});
+    shared_->runs.emplace(run->generation, run);
+    shared_->sessions.emplace(session_id, Session{run, std::move(in)});
   }
-
-  auto shared = shared_;
-  AppHandle& app = app_;
-  start_monitor(app, *shared, [&app, shared, session_id, fd = std::make_shared<subprocess::UniqueFd>(std::move(out)),
-                               streams]() mutable {
-    output_monitor(app, shared, session_id, std::move(*fd), "stdout", streams);
-  });
-  start_monitor(app, *shared, [&app, shared, session_id, fd = std::make_shared<subprocess::UniqueFd>(std::move(err)),
-                               streams]() mutable {
-    output_monitor(app, shared, session_id, std::move(*fd), "stderr", streams);
-  });
-  start_monitor(app, *shared, [&app, shared, session_id, generation, streams] {
-    exit_monitor(app, shared, session_id, generation, streams);
-  });
+  Monitors::start(app_, shared_, run);
   return {};
 }
 
 Result<void> ProcessManager::write_to_process(std::string_view session_id, std::string_view text) {
   const std::string id(session_id);
   subprocess::UniqueFd fd;
-  std::uint64_t generation;
+  std::shared_ptr<Run> run;
   {
     std::lock_guard lock(shared_->table_mutex);
     auto it = shared_->sessions.find(id);
     if (it == shared_->sessions.end()) return fail(fmt::format("Process session not found: {}", id));
     fd = std::move(it->second.stdin_fd);
-    generation = it->second.generation;
+    run = it->second.run;
   }
   if (!fd) return fail("Process stdin not available");
 
@@ -308,7 +390,7 @@ Result<void> ProcessManager::write_to_process(std::string_view session_id, std::
   std::lock_guard lock(shared_->table_mutex);
   auto it = shared_->sessions.find(id);
   // Put back only into the same run; a session that ended or was replaced gets nothing.
-  if (it != shared_->sessions.end() && it->second.generation == generation) it->second.stdin_fd = std::move(fd);
+  if (it != shared_->sessions.end() && it->second.run == run) it->second.stdin_fd = std::move(fd);
   return {};
 }
 
@@ -319,8 +401,16 @@ Result<void> ProcessManager::terminate_process(std::string_view session_id) {
   if (it == shared_->sessions.end()) return fail(fmt::format("Process session not found: {}", id));
   Session session = std::move(it->second);
   shared_->sessions.erase(it);
-  if (auto killed = session.child.kill_and_wait(); !killed)
-    return fail(fmt::format("Failed to kill process: {}", killed.error().message));
+  Run& run = *session.run;
+  if (!run.exited) {
+    // The program's own pid only: what it started runs on (and ends with the app).
+    if (auto sent = run.child.signal(SIGKILL); !sent)
+      return fail(fmt::format("Failed to kill process: {}", sent.error().message));
+    auto status = run.child.wait_exit();
+    if (!status) return fail(fmt::format("Failed to kill process: {}", status.error().message));
+    run.exited = *status;
+  }
+  shared_->finish_if_done(run);
   return {};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Interactive program sessions. Each session is one running program, registered under the
-// id the page chose, with three monitors on the runtime: one per output stream, turning
-// what the program writes into "process-output" events, and one that reports its exit.
+// id the page chose, with three monitors on the runtime's I/O context: one per output
+// stream, turning what the program writes into "process-output" events, and one that
+// reports its exit. Each program leads a process group of its own; when the manager goes,
+// every group still alive is killed, so nothing a session started outlives the app.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +32,8 @@ struct Shared;
 class ProcessManager {
  public:
   explicit ProcessManager(AppHandle& app);
-  // Kills the session programs that still run and waits until every monitor has stopped.
+  // Kills the process groups of the session programs (and of ended ones whose leftovers
+  // still hold their pipes), collects them and waits until every monitor has stopped.
   ~ProcessManager();
   ProcessManager(const ProcessManager&) = delete;
   ProcessManager& operator=(const ProcessManager&) = delete;
@@ -45,7 +48,8 @@ class ProcessManager {
   // while the write waits for the program to read.
   Result<void> write_to_process(std::string_view session_id, std::string_view text);
 
-  // Removes the session, kills its program (by its own pid) and collects it.
+  // Removes the session and kills its program by its own pid; what the program started runs
+  // on until it ends (or the app does).
   Result<void> terminate_process(std::string_view session_id);
 
   // Registered session ids (for tests and diagnostics).

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -274,6 +276,58 @@ class ReaderLoop {
   std::chrono::steady_clock::time_point shutdown_at_;
 };
 
+// In the forked child (async-signal-safe calls only): closes every descriptor above 2
+// except `keep`.
+void close_descriptors_above_2(int keep) {
+  const auto close_range = [](unsigned first, unsigned last) {
+    if (first > last) return;
+    if (::syscall(SYS_close_range, first, last, 0) == 0) return;
+    const long open_max = ::sysconf(_SC_OPEN_MAX);
+    const unsigned end = std::min<unsigned>(last, open_max > 0 ? static_cast<unsigned>(open_max) : 65536u);
+    for (unsigned fd = first; fd <= end; ++fd) ::close(static_cast<int>(fd));
+  };
+  if (keep > 2) {
+    close_range(3, static_cast<unsigned>(keep) - 1);
+    close_range(static_cast<unsigned>(keep) + 1, ~0u);
+  } else {
+    close_range(3, ~0u);
+  }
+}
+
+// Kills what is left of terminals' sessions (the processes whose session id is a shell's
+// pid: background jobs, detached programs) once the shells have ended. While any of them
+// lives, that session id cannot be handed to anyone else; a process that leads a session
+// of that number now is a newcomer and is left alone.
+void kill_session_members(std::vector<pid_t> sids) {
+  std::sort(sids.begin(), sids.end());
+  if (sids.empty()) return;
+  for (int pass = 0; pass < 3; ++pass) {
+    bool found = false;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(name));
+      if (std::binary_search(sids.begin(), sids.end(), pid)) continue;
+      std::FILE* f = std::fopen((it->path() / "stat").c_str(), "re");
+      if (!f) continue;
+      char buf[1024];
+      const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+      std::fclose(f);
+      buf[n] = '\0';
+      // "pid (comm) state ppid pgrp session ...": comm may hold anything, so from its last ')'.
+      const char* close = std::strrchr(buf, ')');
+      char state;
+      int ppid, pgrp, session;
+      if (!close || std::sscanf(close + 1, " %c %d %d %d", &state, &ppid, &pgrp, &session) != 4) continue;
+      if (!std::binary_search(sids.begin(), sids.end(), static_cast<pid_t>(session))) continue;
+      found = true;
+      ::kill(pid, SIGKILL);
+    }
+    if (!found) return;
+  }
+}
+
 // Writes the line feed and the terminal's end-of-file character, without waiting for room.
 void write_end_of_input(int master) {
   std::string bytes = "\n";
@@ -303,6 +357,9 @@ PtyManager::~PtyManager() {
   }
   for (auto& r : readers)
     if (r.thread.joinable()) r.thread.join();
+  // Every shell has been collected now; what any of them left running goes with the app.
+  std::lock_guard lock(readers_mutex_);
+  kill_session_members(shells_);
 }
 
 void PtyManager::join_finished_readers() {
@@ -382,6 +439,9 @@ Result<std::string> PtyManager::create_session() {
         ::dup2(slave.get(), 1) < 0 || ::dup2(slave.get(), 2) < 0) {
       fail_errno = errno;
     } else {
+      // The shell gets its three streams and nothing else of ours, close-on-exec or not;
+      // only the descriptor that reports a failed exec stays until the exec.
+      close_descriptors_above_2(err_write.get());
       ::execve(argv[0], argv.data(), envp.data());
       fail_errno = errno;
     }
@@ -433,6 +493,7 @@ Result<std::string> PtyManager::create_session() {
   {
     std::lock_guard lock(readers_mutex_);
     readers_.push_back(std::move(reader));
+    shells_.push_back(pid);
   }
   {
     std::lock_guard lock(sessions_mutex_);

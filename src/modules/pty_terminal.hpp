@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "lib/app_handle.hpp"
 #include "modules/platform_utils.hpp"
 #include "support/error.hpp"
@@ -79,6 +81,8 @@ class PtyManager {
   std::unordered_map<std::string, std::shared_ptr<pty_detail::Channel>> sessions_;
   std::mutex readers_mutex_;
   std::vector<Reader> readers_;
+  // Every shell started, so that what a shell left running can be ended with the app.
+  std::vector<pid_t> shells_;
 };
 
 // The managed state: the manager behind the lock that every terminal command takes before

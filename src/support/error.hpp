@@ -8,6 +8,9 @@ namespace tamsket {
 
 struct Error {
   std::string message;
+  // The cause is the network (no connection, a transfer that broke off), so a message to
+  // the user may suggest checking the connection.
+  bool network = false;
 };
 
 template <class T>

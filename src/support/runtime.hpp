@@ -1,8 +1,9 @@
 #pragma once
-// The asynchronous runtime: an Asio io_context on worker threads for pipe and timer I/O,
-// plus two elastic thread pools, one for command tasks and one for blocking work.
-// Tasks here are plain functions that may block (a session monitor, an install); the
-// pools grow instead of queueing behind them, so long-lived tasks never starve commands.
+// The asynchronous runtime: an Asio io_context on worker threads for pipe and timer I/O
+// (session monitors live there, costing no thread however long a session lives), plus two
+// elastic thread pools, one for command tasks and one for blocking work. Tasks here are
+// plain functions that may block (an install, a one-shot run); the pools grow instead of
+// queueing behind them, so one long command never holds up the others.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>

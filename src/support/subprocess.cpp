@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,9 @@ std::vector<std::string> build_env(const Options& o) {
   return env;
 }
 
+// A descriptor that becomes readable when the process exits; -1 where the kernel has none.
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
 struct SpawnGuards {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
@@ -131,6 +135,7 @@ std::string describe(const ExitStatus& status) {
 
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      group_(std::exchange(other.group_, false)),
       status_(std::exchange(other.status_, std::nullopt)),
       stdin_(std::move(other.stdin_)),
       stdout_(std::move(other.stdout_)),
@@ -140,6 +145,7 @@ Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
     if (pid_ > 0 && !status_) Reaper::instance().adopt(pid_);
     pid_ = std::exchange(other.pid_, -1);
+    group_ = std::exchange(other.group_, false);
     status_ = std::exchange(other.status_, std::nullopt);
     stdin_ = std::move(other.stdin_);
     stdout_ = std::move(other.stdout_);
@@ -183,6 +189,37 @@ Result<ExitStatus> Child::wait() {
   return *status_;
 }
 
+namespace {
+
+Result<std::optional<ExitStatus>> peek_status(pid_t pid, bool block) {
+  for (;;) {
+    siginfo_t info{};
+    const int r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return std::unexpected(last_os_error());
+    if (info.si_pid != pid) return std::optional<ExitStatus>{};
+    ExitStatus s;
+    if (info.si_code == CLD_EXITED) s.code = info.si_status;
+    else s.signal = info.si_status;
+    return std::optional<ExitStatus>{s};
+  }
+}
+
+}  // namespace
+
+Result<std::optional<ExitStatus>> Child::peek() {
+  if (status_) return status_;
+  return peek_status(pid_, false);
+}
+
+Result<ExitStatus> Child::wait_exit() {
+  if (status_) return *status_;
+  auto s = peek_status(pid_, true);
+  if (!s) return std::unexpected(s.error());
+  if (!*s) return fail("the child did not exit");
+  return **s;
+}
+
 Result<void> Child::signal(int signo) {
   if (status_) return {};
   // An exited but uncollected child is a zombie: kill() still succeeds on it.
@@ -194,6 +231,51 @@ Result<ExitStatus> Child::kill_and_wait() {
   if (status_) return *status_;
   if (auto s = signal(SIGKILL); !s) return std::unexpected(s.error());
   return wait();
+}
+
+void Child::kill_group() {
+  if (status_ || pid_ <= 0) return;
+  if (group_) ::kill(-pid_, SIGKILL);
+  else ::kill(pid_, SIGKILL);
+}
+
+Result<ExitStatus> Child::kill_group_and_wait() {
+  if (!group_) return kill_and_wait();
+  if (status_) return *status_;
+  // The leader, even as a zombie, keeps the group alive until it is collected below.
+  if (::kill(-pid_, SIGKILL) < 0 && errno != ESRCH) return std::unexpected(last_os_error());
+  return wait();
+}
+
+bool GroupSet::add(pid_t group) {
+  std::lock_guard lock(mutex_);
+  if (closed_) {
+    ::kill(-group, SIGKILL);
+    return false;
+  }
+  groups_.push_back(group);
+  return true;
+}
+
+void GroupSet::remove(pid_t group) {
+  std::lock_guard lock(mutex_);
+  std::erase(groups_, group);
+}
+
+void GroupSet::close_and_kill() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  for (pid_t g : groups_) ::kill(-g, SIGKILL);
+}
+
+bool GroupSet::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+std::size_t GroupSet::size() const {
+  std::lock_guard lock(mutex_);
+  return groups_.size();
 }
 
 Result<Child> spawn(const Options& options) {
@@ -245,7 +327,12 @@ Result<Child> spawn(const Options& options) {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&g.attr, &none);
   posix_spawnattr_setsigdefault(&g.attr, &defaults);
-  posix_spawnattr_setflags(&g.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (options.new_process_group) {
+    posix_spawnattr_setpgroup(&g.attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&g.attr, flags);
 
   std::vector<char*> argv;
   for (const auto& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -261,14 +348,36 @@ Result<Child> spawn(const Options& options) {
                  : ::posix_spawn(&pid, argv[0], &g.actions, &g.attr, argv.data(), envp.data());
   if (e) return std::unexpected(os_error(e));
   child.pid_ = pid;
+  child.group_ = options.new_process_group;
   return child;
 }
 
 Result<Output> run(const Options& options, std::string_view input, const RunLimits& limits) {
-  auto spawned = spawn(options);
+  Options opts = options;
+  if (limits.groups) opts.new_process_group = true;
+  auto spawned = spawn(opts);
   if (!spawned) return std::unexpected(spawned.error());
   Child& child = *spawned;
   Output out;
+  out.time_limit = limits.timeout.value_or(std::chrono::milliseconds(0));
+
+  // While registered, the group may be killed by the set's owner at any moment; it leaves
+  // the set before its leader is collected.
+  GroupSet* const groups = limits.groups;
+  if (groups) groups->add(child.pid());
+  const auto collect = [&, groups](bool kill) -> Result<ExitStatus> {
+    if (groups) {
+      // The leader is still uncollected here, so the group id is still its own; whatever
+      // it left running in its group ends with the run.
+      child.kill_group();
+      groups->remove(child.pid());
+      return child.wait();
+    }
+    return kill ? child.kill_and_wait() : child.wait();
+  };
+  // Becomes readable when the leader exits: what it left running in its group is ended
+  // then, so a leftover process holding the pipes cannot keep the run open.
+  UniqueFd exited(groups ? open_pidfd(child.pid()) : -1);
 
   UniqueFd in = child.take_stdin();
   UniqueFd outs[2] = {child.take_stdout(), child.take_stderr()};
@@ -279,7 +388,7 @@ Result<Output> run(const Options& options, std::string_view input, const RunLimi
   if (in && input.empty()) in.reset();
   if (in) {
     if (auto nb = set_nonblocking(in.get()); !nb) {
-      child.kill_and_wait();
+      (void)collect(true);
       return std::unexpected(nb.error());
     }
   }
@@ -288,9 +397,9 @@ Result<Output> run(const Options& options, std::string_view input, const RunLimi
   const auto deadline = std::chrono::steady_clock::now() + limits.timeout.value_or(std::chrono::milliseconds(0));
   char buf[64 * 1024];
   while (in || outs[0] || outs[1]) {
-    pollfd fds[3];
+    pollfd fds[4];
     int n = 0;
-    int which[3];
+    int which[4];
     if (in) {
       fds[n] = {in.get(), POLLOUT, 0};
       which[n++] = -1;
@@ -300,6 +409,10 @@ Result<Output> run(const Options& options, std::string_view input, const RunLimi
         fds[n] = {outs[i].get(), POLLIN, 0};
         which[n++] = i;
       }
+    if (exited) {
+      fds[n] = {exited.get(), POLLIN, 0};
+      which[n++] = -2;
+    }
     int wait_ms = -1;
     if (bounded) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -313,12 +426,16 @@ Result<Output> run(const Options& options, std::string_view input, const RunLimi
     if (r < 0) {
       if (errno == EINTR) continue;
       Error err = last_os_error();
-      child.kill_and_wait();
+      (void)collect(true);
       return std::unexpected(err);
     }
     for (int k = 0; k < n; ++k) {
       if (!fds[k].revents) continue;
-      if (which[k] < 0) {
+      if (which[k] == -2) {
+        // The leader exited; its output stays readable in the pipes.
+        child.kill_group();
+        exited.reset();
+      } else if (which[k] < 0) {
         if (fds[k].revents & (POLLERR | POLLHUP)) {
           in.reset();  // the child closed its input: the rest is simply not delivered
           continue;
@@ -356,9 +473,13 @@ Result<Output> run(const Options& options, std::string_view input, const RunLimi
   outs[1].reset();
 
   // The outputs can close before the child ends; the time bound still holds for the exit.
+  // The child is only looked at here, not collected, so that its group stays its own.
   while (bounded && !out.timed_out) {
-    auto done = child.try_wait();
-    if (!done) return std::unexpected(done.error());
+    auto done = child.peek();
+    if (!done) {
+      (void)collect(true);
+      return std::unexpected(done.error());
+    }
     if (*done) break;
     if (std::chrono::steady_clock::now() >= deadline) {
       out.timed_out = true;
@@ -366,7 +487,13 @@ Result<Output> run(const Options& options, std::string_view input, const RunLimi
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  auto status = out.timed_out ? child.kill_and_wait() : child.wait();
+  if (!out.timed_out && groups) {
+    if (auto done = child.wait_exit(); !done) {
+      (void)collect(true);
+      return std::unexpected(done.error());
+    }
+  }
+  auto status = collect(out.timed_out);
   if (!status) return std::unexpected(status.error());
   out.status = *status;
   return out;

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ struct Options {
   Stdio stdin_mode = Stdio::Pipe;
   Stdio stdout_mode = Stdio::Pipe;
   Stdio stderr_mode = Stdio::Pipe;
+  // The child leads a process group of its own (its pid is the group id), so that it and
+  // everything it starts can be ended together.
+  bool new_process_group = false;
 };
 
 struct ExitStatus {
@@ -113,11 +117,22 @@ class Child {
   Result<std::optional<ExitStatus>> try_wait();
   // Blocks until the child ends and collects it.
   Result<ExitStatus> wait();
+  // Like try_wait and wait, but an exited child stays uncollected (a zombie), so its pid and
+  // its group id stay reserved until `wait` collects it.
+  Result<std::optional<ExitStatus>> peek();
+  Result<ExitStatus> wait_exit();
   // SIGKILL to the child's own pid, then waits until it is collected. A child that already
   // ended is only collected.
   Result<ExitStatus> kill_and_wait();
   // Sends a signal to the child's own pid; does nothing once it is collected.
   Result<void> signal(int signo);
+  // For a child started with `new_process_group`: SIGKILL to its whole group (also while
+  // the leader is an uncollected zombie, whose group id cannot be reused yet), then waits
+  // until the leader is collected. Without a group of its own it is `kill_and_wait`.
+  Result<ExitStatus> kill_group_and_wait();
+  // SIGKILL to the child's group, without waiting; nothing once the leader is collected.
+  void kill_group();
+  bool leads_group() const { return group_; }
 
   bool collected() const { return status_.has_value(); }
 
@@ -126,6 +141,7 @@ class Child {
   Child() = default;
 
   pid_t pid_ = -1;
+  bool group_ = false;
   std::optional<ExitStatus> status_;
   UniqueFd stdin_, stdout_, stderr_;
 };
@@ -134,11 +150,39 @@ class Child {
 // not executable, bad working folder).
 Result<Child> spawn(const Options& options);
 
+// Process groups that must end with their owner: the owner closes the set when it goes
+// away, which kills every group in it, and a group added after that is killed at once.
+// Members are removed before their leader is collected, so a group id here always belongs
+// to a live (or zombie) leader and never to a reused pid.
+class GroupSet {
+ public:
+  GroupSet() = default;
+  GroupSet(const GroupSet&) = delete;
+  GroupSet& operator=(const GroupSet&) = delete;
+
+  // False when the set is closed; the group has then been killed.
+  bool add(pid_t group);
+  void remove(pid_t group);
+  // Kills every group and refuses new ones from now on.
+  void close_and_kill();
+  bool closed() const;
+  std::size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<pid_t> groups_;
+  bool closed_ = false;
+};
+
 struct RunLimits {
   // Bytes kept of each output stream; the rest is read and dropped so the child never blocks.
   std::size_t max_output = 64 * 1024 * 1024;
   // When set, a child still running after this long is killed and collected.
   std::optional<std::chrono::milliseconds> timeout;
+  // When set, the child leads a process group of its own that is registered here while it
+  // runs; once the child has ended, whatever it left running in its group is killed, so
+  // that a leftover process holding the output pipes cannot keep the run open.
+  GroupSet* groups = nullptr;
 };
 
 struct Output {
@@ -148,6 +192,8 @@ struct Output {
   bool out_truncated = false;
   bool err_truncated = false;
   bool timed_out = false;
+  // The time bound the run had (zero: none).
+  std::chrono::milliseconds time_limit{0};
 };
 
 // Runs to exit: writes `input` to the child's standard input (then closes it) while

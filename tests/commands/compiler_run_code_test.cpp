@@ -1,10 +1,16 @@
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <future>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "languages/language.hpp"
+#include "languages/one_shot_runs.hpp"
+#include "lib/services.hpp"
 #include "modules/bundled_compilers/fake_toolchains.hpp"
 #include "modules/filesystem.hpp"
 #include "testing/command_runner.hpp"
@@ -243,6 +249,88 @@ TEST_F(RunCode, LanguageErrors) {
 TEST_F(RunCode, AnInstalledToolchainSendsNoProgress) {
   ASSERT_TRUE(run("python", "print(1)"));
   EXPECT_TRUE(runner_->events().empty());
+}
+
+// Processes whose command line names something under `dir` (the run's files live there).
+std::vector<pid_t> processes_using(const std::filesystem::path& dir) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const auto name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char state = '?';
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    if (auto close = line.rfind(')'); close != std::string::npos && close + 2 < line.size()) state = line[close + 2];
+    if (state != 'Z' && cmdline.find(dir.string()) != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST_F(RunCode, AnEndlessProgramIsStoppedAtTheTimeBound) {
+  runner_->app().state().manage(std::make_shared<languages::OneShotRuns>(std::chrono::milliseconds(1500)));
+  const std::vector<std::pair<std::string, std::string>> loops = {
+      {"python", "print('started', flush=True)\nwhile True:\n    pass\n"},
+      {"c", "#include <stdio.h>\nint main(void) { printf(\"started\\n\"); fflush(stdout); for (;;) {} }"},
+      // The loop runs in a child of the program: the whole group is stopped.
+      {"javascript", "console.log('started');\nrequire('child_process').spawnSync('sh', ['-c', 'while :; do :; done'], {stdio: 'inherit'});"},
+  };
+  for (const auto& [language, code] : loops) {
+    SCOPED_TRACE(language);
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = run_ok(language, code);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_EQ(r["success"], false);
+    EXPECT_EQ(r["output"], "started\n");
+    EXPECT_TRUE(r["error"].get<std::string>().starts_with(
+        "Time limit exceeded: the program ran longer than 1500 ms and was stopped."))
+        << r["error"];
+    EXPECT_TRUE(work_files().empty());
+    EXPECT_TRUE(eventually([&] { return processes_using(tmp_.path()).empty(); }));
+  }
+  EXPECT_EQ(languages::time_limit_text(std::chrono::seconds(60)),
+            "Time limit exceeded: the program ran longer than 60 seconds and was stopped.");
+  EXPECT_EQ(languages::time_limit_text(std::chrono::seconds(1)),
+            "Time limit exceeded: the program ran longer than 1 second and was stopped.");
+}
+
+TEST_F(RunCode, AProgramThatLeavesAProcessHoldingItsOutputEndsWithIt) {
+  // Before, the run waited for the leftover's end of the pipes.
+  auto r = run_ok("python",
+                  "import os, time\nif os.fork() == 0:\n    time.sleep(60)\nelse:\n    print('parent done', flush=True)\n");
+  EXPECT_EQ(r["success"], true);
+  EXPECT_EQ(r["output"], "parent done\n");
+  EXPECT_LT(r["execution_time"].get<std::uint64_t>(), 30000u);
+  EXPECT_TRUE(eventually([&] { return processes_using(tmp_.path()).empty(); }));
+}
+
+TEST_F(RunCode, ARunInProgressAtShutdownLeavesNoProcessAndNoFile) {
+  for (const std::string language : {"python", "c"}) {
+    SCOPED_TRACE(language);
+    runner_ = std::make_unique<CommandRunner>(data_.path());
+    const std::string code = language == "python" ? "while True:\n    pass\n" : "int main(void) { for (;;) {} }";
+    auto pending = runner_->start("run_code", Json{{"language", language}, {"code", code}});
+    ASSERT_TRUE(eventually([&] { return !processes_using(tmp_.path()).empty(); }));
+    ASSERT_FALSE(work_files().empty());
+    shutdown_services(runner_->app());
+    // The run was waited for: its program is gone and its files removed before shutdown ended.
+    EXPECT_TRUE(processes_using(tmp_.path()).empty());
+    EXPECT_TRUE(work_files().empty());
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    runner_.reset();
+  }
 }
 
 }  // namespace

@@ -188,20 +188,34 @@ TEST_F(RunInstall, AToolchainThatCannotBeInstalledIsAnErrorAndNothingRuns) {
   struct Case {
     const char* what;
     std::function<void(RunInstall&)> spoil;
+    // Only a cause on the network is worth the hint about the connection.
+    bool network;
   };
   const std::vector<Case> cases = {
       {"archive missing on the server",
        [](RunInstall& t) {
          std::lock_guard lock(t.files_mutex_);
          t.files_.erase("/node.tar.xz");
-       }},
-      {"archive with another digest", [](RunInstall& t) { t.serve("/node.tar.xz", "not the pinned archive"); }},
+       },
+       false},
+      {"archive with another digest", [](RunInstall& t) { t.serve("/node.tar.xz", "not the pinned archive"); }, false},
       {"archive without the executable",
        [](RunInstall& t) {
          t.serve("/node.tar.xz", make_tar(true, {dir("node-v20/"), file("node-v20/README", "no node here")}));
          std::lock_guard lock(t.files_mutex_);
          t.settings_->catalogue[0].javascript.expected_sha256 = sha256_hex(t.files_["/node.tar.xz"]);
-       }},
+       },
+       false},
+      {"server unreachable",
+       [](RunInstall& t) {
+         std::string url;
+         {
+           HttpServer gone([](const ServerRequest&) { return ServerResponse{}; });
+           url = gone.base_url() + "/node.tar.xz";
+         }
+         t.settings_->catalogue[0].javascript.download_url = url;
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,8 +227,13 @@ TEST_F(RunInstall, AToolchainThatCannotBeInstalledIsAnErrorAndNothingRuns) {
     c.spoil(*this);
     auto r = runner_->call("run_code", {{"language", "javascript"}, {"code", "console.log('ran')"}});
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().starts_with("node compiler could not be downloaded: ")) << r.error();
-    EXPECT_TRUE(r.error().ends_with(". Please check your internet connection and try again.")) << r.error();
+    if (c.network) {
+      EXPECT_TRUE(r.error().starts_with("node compiler could not be downloaded: ")) << r.error();
+      EXPECT_TRUE(r.error().ends_with(". Please check your internet connection and try again.")) << r.error();
+    } else {
+      EXPECT_TRUE(r.error().starts_with("node compiler could not be installed: ")) << r.error();
+      EXPECT_EQ(r.error().find("internet"), std::string::npos) << r.error();
+    }
     EXPECT_FALSE(fs::exists(data_.path() / "bundled-compilers" / ".node-ready"));
 
     auto i = runner_->call("run_code_interactive", {{"language", "javascript"}, {"code", "console.log('ran')"}, {"sessionId", "s"}});

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "modules/process_manager.hpp"
@@ -68,15 +70,17 @@ TEST(SessionCommands, ErrorTextsAndArguments) {
             err_text("Process session not found: live"));
 }
 
-// Three monitors per session all block; commands must still be answered.
+// Fifty sessions stream at once; commands are still answered, and each session's events
+// are exactly its output and one exit.
 TEST(SessionCommands, FiftySessionsStreamAndCommandsStillAnswer) {
   TempDir data;
   CommandRunner runner(data.path());
   auto pm = runner.app().state().get<ProcessManager>();
   constexpr int kSessions = 50;
+  // Each printf is one write, so each is one event.
   for (int i = 0; i < kSessions; ++i)
     ASSERT_TRUE(pm->spawn_process("s" + std::to_string(i), "/bin/sh",
-                                  {"-c", "for i in 1 2 3; do echo \"tick $i\"; sleep 0.1; done; read x; echo \"bye $x\""}));
+                                  {"-c", "printf 'tick 1\\ntick 2\\ntick 3\\n'; read x; printf 'bye %s\\n' \"$x\""}));
   ASSERT_TRUE(runner.wait_for_events([&](const auto& ev) {
     for (int i = 0; i < kSessions; ++i)
       if (stdout_of(ev, "s" + std::to_string(i)).find("tick 3\n") == std::string::npos) return false;
@@ -95,12 +99,42 @@ TEST(SessionCommands, FiftySessionsStreamAndCommandsStillAnswer) {
       if (!exited(ev, "s" + std::to_string(i))) return false;
     return true;
   }));
+  // A late second exit would come within the exit monitor's next look.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  using Outputs = std::vector<std::pair<std::string, std::string>>;
+  const Outputs expected = {{"stdout", "tick 1\ntick 2\ntick 3\n"},
+                            {"stdout", "bye n\n"},
+                            {"exit", "Process exited with code: 0\n"}};
+  const auto events = runner.events();
   for (int i = 0; i < kSessions; ++i) {
     const auto id = "s" + std::to_string(i);
-    EXPECT_EQ(stdout_of(runner.events(), id), "tick 1\ntick 2\ntick 3\nbye n\n") << id;
-    EXPECT_EQ(process_outputs(runner.events(), id).back(),
-              (std::pair<std::string, std::string>{"exit", "Process exited with code: 0\n"}));
+    EXPECT_EQ(process_outputs(events, id), expected) << id;
   }
+}
+
+// Live sessions cost the command pool nothing: with 400 programs running, commands are
+// answered as if there were none.
+TEST(SessionCommands, FourHundredLiveSessionsLeaveCommandsFree) {
+  TempDir data;
+  CommandRunner runner(data.path());
+  auto pm = runner.app().state().get<ProcessManager>();
+  constexpr int kSessions = 400;
+  for (int i = 0; i < kSessions; ++i)
+    ASSERT_TRUE(pm->spawn_process("z" + std::to_string(i), "/bin/sleep", {"60"})) << i;
+  // Let every exit monitor take its first looks.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Before, these waited behind the sessions' blocked monitors until programs ended; the
+  // bound only tells an answer from a stall.
+  const auto answered = [](std::shared_future<CommandResult> f) {
+    return f.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  };
+  auto languages = runner.start("get_available_languages", Json::object());
+  ASSERT_TRUE(answered(languages));
+  EXPECT_TRUE(languages.get().has_value());
+  auto terminated = runner.start("terminate_process", Json{{"sessionId", "z7"}});
+  ASSERT_TRUE(answered(terminated));
+  EXPECT_EQ(terminated.get(), "null");
+  EXPECT_EQ(pm->session_ids().size(), static_cast<std::size_t>(kSessions - 1));
 }
 
 }  // namespace

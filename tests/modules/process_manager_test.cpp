@@ -1,6 +1,10 @@
 #include "modules/process_manager.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <sstream>
+#include <thread>
 #include <future>
 
 #include <sys/wait.h>
@@ -37,6 +41,12 @@ bool has_exit(const Events& events, const std::string& id) {
 }
 bool wait_exit(const EventLog& log, const std::string& id) {
   return log.wait_for([&](const Events& ev) { return has_exit(ev, id); });
+}
+std::string joined_in(const Events& events, const std::string& id) {
+  std::string s;
+  for (const auto& o : outputs(events, id))
+    if (o.type == "stdout") s += o.data;
+  return s;
 }
 std::string joined(const EventLog& log, const std::string& id, const std::string& type) {
   std::string s;
@@ -229,7 +239,10 @@ TEST(ProcessManager, ReplacingASessionKillsTheEarlierProgram) {
   ASSERT_TRUE(log.wait_for([&](const Events& ev) { return !outputs(ev, "r").empty(); }));
   const pid_t first = std::stoi(outputs(log, "r")[0].data);
   ASSERT_TRUE(sh(pm, "r", "read x; echo \"second $x\"; exit 4"));
-  EXPECT_NE(::kill(first, 0), 0);  // killed and collected
+  // Killed at once, collected once its pipes have closed.
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (::kill(first, 0) == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_NE(::kill(first, 0), 0);
   ASSERT_TRUE(pm.write_to_process("r", "run\n"));
   ASSERT_TRUE(wait_exit(log, "r"));
   std::this_thread::sleep_for(300ms);
@@ -262,6 +275,63 @@ TEST(ProcessManager, DestructionKillsSessionProgramsAndStopsMonitors) {
   EXPECT_NE(::kill(pid, 0), 0);
   // Nothing left for anyone to collect.
   EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+}
+
+}  // namespace
+}  // namespace tamsket
+
+namespace tamsket {
+namespace {
+
+bool gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+std::vector<pid_t> pids_in(const std::string& text) {
+  std::vector<pid_t> pids;
+  std::istringstream in(text);
+  for (long p; in >> p;) pids.push_back(static_cast<pid_t>(p));
+  return pids;
+}
+
+// Whatever a session program started ends with the app: the children of a running program,
+// and the leftovers of a program that already exited or was terminated while they hold its
+// pipes. (The leftovers are not this test process's children: they go to init once their
+// parent shell is gone, so only their absence can be checked.)
+TEST(ProcessManager, NothingASessionStartedOutlivesTheManager) {
+  EventLog log;
+  std::vector<pid_t> started;
+  {
+    ProcessManager pm(log.app());
+    ASSERT_TRUE(sh(pm, "running", "sleep 60 & a=$!; sleep 60 & echo \"$a $! $$\"; wait"));
+    ASSERT_TRUE(sh(pm, "exited", "sleep 60 & echo \"$! $$\"; exit 0"));
+    ASSERT_TRUE(sh(pm, "terminated", "sleep 60 & echo \"$! $$\"; exec sleep 60"));
+    for (const char* id : {"running", "exited", "terminated"})
+      ASSERT_TRUE(log.wait_for([&](const Events& ev) { return joined_in(ev, id).find('\n') != std::string::npos; }))
+          << id;
+    ASSERT_TRUE(pm.terminate_process("terminated"));
+    // The exited program is reported; its leftover still holds the pipes.
+    ASSERT_TRUE(wait_exit(log, "exited"));
+    for (const char* id : {"running", "exited", "terminated"}) {
+      auto pids = pids_in(joined(log, id, "stdout"));
+      started.insert(started.end(), pids.begin(), pids.end());
+    }
+    ASSERT_EQ(started.size(), 7u);
+    for (pid_t p : {started[0], started[1], started[3], started[5]}) EXPECT_FALSE(gone(p)) << p;
+  }
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto all_gone = [&] { return std::all_of(started.begin(), started.end(), gone); };
+  while (!all_gone() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+  for (pid_t p : started) EXPECT_TRUE(gone(p)) << p;
+}
+
+TEST(ProcessManager, TerminateKillsTheProgramAloneAndItsChildrenStream) {
+  EventLog log;
+  ProcessManager pm(log.app());
+  ASSERT_TRUE(sh(pm, "t", "(sleep 0.5; echo late) & echo started; exec sleep 60"));
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return joined_in(ev, "t").find("started\n") != std::string::npos; }));
+  ASSERT_TRUE(pm.terminate_process("t"));
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return joined_in(ev, "t").find("late\n") != std::string::npos; }));
+  std::this_thread::sleep_for(200ms);
+  for (const auto& o : outputs(log, "t")) EXPECT_NE(o.type, "exit");
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "modules/pty_terminal.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <future>
 #include <regex>
 
@@ -268,6 +275,65 @@ TEST(PtyManager, PathUnsetEndsWithTheHomeFolders) {
   ASSERT_TRUE(wait_closed(log, *id));
   EXPECT_EQ(all_stdout(log, *id), "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/snap/bin:" + home.path().string() +
                                       "/.local/bin:" + home.path().string() + "/.npm-global/bin\r\n");
+}
+
+}  // namespace
+}  // namespace tamsket
+
+namespace tamsket {
+namespace {
+
+// A descriptor of the program that is not close-on-exec (opened by some library, say)
+// never reaches the shell: it holds its terminal on 0-2 and nothing else of ours.
+TEST(PtyManager, TheShellHoldsOnlyItsThreeStreams) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  EventLog log;
+  PtyManager pty(log.app(), sh("ls /proc/$$/fd; read x"));
+  auto id = pty.create_session();
+  ::close(leaked);
+  ASSERT_TRUE(id);
+  // The listing runs in a child of the shell, which holds what the shell holds, plus the
+  // descriptor ls opens on the folder to read it.
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) {
+    const auto text = all_stdout(ev, *id);
+    return text.find("2\r\n") != std::string::npos || text.find("2 ") != std::string::npos;
+  }));
+  std::istringstream listing(all_stdout(log, *id));
+  std::vector<int> fds;
+  for (std::string word; listing >> word;) fds.push_back(std::stoi(word));
+  std::sort(fds.begin(), fds.end());
+  ASSERT_GE(fds.size(), 3u);
+  EXPECT_EQ(std::vector<int>(fds.begin(), fds.begin() + 3), (std::vector<int>{0, 1, 2}));
+  // Beyond 0-2 at most the one ls opened itself, and never the program's descriptor.
+  EXPECT_LE(fds.size(), 4u);
+  pty.terminate_session(*id);
+}
+
+// What a terminal's shell started ends with the app: a background job, and a process the
+// shell left behind when it exited before the app did.
+TEST(PtyManager, NothingAShellStartedOutlivesTheManager) {
+  EventLog log;
+  std::vector<pid_t> left;
+  {
+    PtyManager pty(log.app(), sh("sleep 60 & echo \"$!\"; read x"));
+    auto running = pty.create_session();
+    ASSERT_TRUE(running);
+    PtyManager early(log.app(), sh("sleep 60 & echo \"$!\"; exit 0"));
+    auto ended = early.create_session();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(wait_closed(log, *ended));
+    for (const auto& id : {*running, *ended}) {
+      ASSERT_TRUE(log.wait_for([&](const Events& ev) { return all_stdout(ev, id).find('\n') != std::string::npos; }));
+      left.push_back(std::stoi(all_stdout(log, id)));
+      EXPECT_EQ(::kill(left.back(), 0), 0);
+    }
+  }
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto gone = [](pid_t p) { return ::kill(p, 0) != 0 && errno == ESRCH; };
+  while (!std::all_of(left.begin(), left.end(), gone) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  for (pid_t p : left) EXPECT_TRUE(gone(p)) << p;
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "support/subprocess.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -239,6 +242,82 @@ TEST(Subprocess, StreamsTakenForOtherReaders) {
   auto status = child->wait();
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->success());
+}
+
+// Killed processes that were not ours are collected by init a moment later.
+bool gone(pid_t pid) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+TEST(Subprocess, AChildLeadsAGroupOfItsOwnOnlyWhenAsked) {
+  auto out = run({.argv = {"sh", "-c", "echo $$ $(ps -o pgid= -p $$)"}, .new_process_group = true});
+  ASSERT_TRUE(out);
+  std::istringstream in(out->out);
+  long pid = 0, pgid = 0;
+  in >> pid >> pgid;
+  EXPECT_EQ(pid, pgid);
+  auto shared = run({.argv = {"sh", "-c", "ps -o pgid= -p $$"}});
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(std::stol(shared->out), static_cast<long>(::getpgrp()));
+}
+
+TEST(Subprocess, PeekLeavesTheExitedChildForWaitToCollect) {
+  auto child = spawn({.argv = {"sh", "-c", "exit 7"}, .stdin_mode = Stdio::Null});
+  ASSERT_TRUE(child);
+  auto status = child->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 7);
+  // Still a zombie: its pid (and group id) stay reserved.
+  EXPECT_EQ(::kill(child->pid(), 0), 0);
+  auto again = child->peek();
+  ASSERT_TRUE(again && *again);
+  EXPECT_EQ((*again)->code, 7);
+  auto collected = child->wait();
+  ASSERT_TRUE(collected);
+  EXPECT_EQ(collected->code, 7);
+  EXPECT_TRUE(gone(child->pid()));
+}
+
+// A run in a group set: what the program leaves behind ends with it, a timeout ends the
+// whole group, and the set's owner can end every run at once.
+TEST(Subprocess, RunsInAGroupSetEndWhole) {
+  GroupSet groups;
+  {
+    // The leftover holds the output pipe; the run still ends when the program does.
+    const auto t0 = std::chrono::steady_clock::now();
+    auto out = run({.argv = {"sh", "-c", "sleep 60 & echo $!"}}, {}, {.groups = &groups});
+    ASSERT_TRUE(out);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_TRUE(out->status.success());
+    EXPECT_TRUE(gone(std::stoi(out->out)));
+    EXPECT_EQ(groups.size(), 0u);
+  }
+  {
+    auto out = run({.argv = {"sh", "-c", "sleep 60 & echo $!; wait"}}, {},
+                   {.timeout = std::chrono::milliseconds(300), .groups = &groups});
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->timed_out);
+    EXPECT_EQ(out->time_limit, std::chrono::milliseconds(300));
+    EXPECT_TRUE(gone(std::stoi(out->out)));
+  }
+  {
+    std::thread closer([&] {
+      while (groups.size() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      groups.close_and_kill();
+    });
+    auto out = run({.argv = {"sh", "-c", "sleep 60"}}, {}, {.groups = &groups});
+    closer.join();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->status.signal, SIGKILL);
+    EXPECT_TRUE(groups.closed());
+    // Once closed, a new run is ended as soon as it starts.
+    auto late = run({.argv = {"sh", "-c", "sleep 60"}}, {}, {.groups = &groups});
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->status.signal, SIGKILL);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // tamsket-harness: runs program commands through the real dispatcher without a window.
-//   tamsket-harness [--data DIR] [--config DIR] [--probe URL] [--lab-ca FILE] COMMAND [JSON]
+//   tamsket-harness [--data DIR] [--config DIR] [--probe URL] [--lab-ca FILE] [--run-timeout MS] COMMAND [JSON]
 //   tamsket-harness [--data DIR] [--config DIR] -        (script on stdin, see below)
 // --lab-ca: the CA bundle lab downloads trust (a test server's own CA) instead of the system's.
+// --run-timeout MS: the time bound of one-shot runs (the program's is 60 s).
 // Prints "event NAME JSON" for each event, then "ok JSON" or "err TEXT".
 // Script lines: "COMMAND [JSON]" runs one command and waits for its answer;
 // "sleep MS" waits; "wait-event NAME [COUNT]" waits until COUNT (default 1) events of NAME arrived in all.
@@ -21,6 +22,7 @@
 #include <signal.h>
 
 #include "harness/headless_app.hpp"
+#include "languages/one_shot_runs.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/services.hpp"
 #include "modules/duzivev_labs/store.hpp"
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
   std::optional<std::filesystem::path> data, config;
   std::optional<std::string> probe;  // connectivity probe address for fetch_test_v2
   std::optional<std::string> lab_ca;
+  std::optional<long> run_timeout_ms;  // time bound of one-shot runs
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
       probe = argv[++i];
     } else if (a == "--lab-ca" && i + 1 < argc) {
       lab_ca = argv[++i];
+    } else if (a == "--run-timeout" && i + 1 < argc) {
+      run_timeout_ms = std::stol(argv[++i]);
     } else {
       break;
     }
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
     }
     app->state().manage(std::make_shared<duzivev_labs::DuzivevLabs>(*dir, *lab_ca));
   }
+  if (run_timeout_ms)
+    app->state().manage(std::make_shared<languages::OneShotRuns>(std::chrono::milliseconds(*run_timeout_ms)));
   Dispatcher dispatcher(*app, make_command_table());
 
   bool ok = true;
@@ -167,7 +174,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // As the program does at its end: runs, sessions and terminals end with it.
+  shutdown_services(*app);
   std::fflush(stdout);
-  // Session programs and monitors may still run; leave without waiting for them.
   std::_Exit(ok ? 0 : 1);
 }

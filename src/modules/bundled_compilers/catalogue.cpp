@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#ifndef TAMSKET_PHP_SHA256
+#define TAMSKET_PHP_SHA256 ""
+#endif
+
 namespace tamsket {
 
 namespace {
@@ -22,8 +26,9 @@ CompilerInfo row(const char* name, std::string url, const char* binary, std::uin
   return CompilerInfo{name, std::move(url), binary, mib * MiB, format, sha256};
 }
 
-// Digests are those published for each archive. Rows left empty have no digest that can be
-// pinned (a moving release tag) or none we have verified; they refuse to install.
+// Digests are those published for each archive. The Linux PHP archive sits under a moving
+// release tag, so its digest is a build setting (empty: taken on its HTTPS transfer alone).
+// The other platforms' empty rows are never installed by a Linux build.
 Catalogue make_default() {
   using enum ArchiveFormat;
   Catalogue c;
@@ -35,7 +40,7 @@ Catalogue make_default() {
           "5317630424ee4e4d2c1024240d2e6f94a7c06d17b01dd36859df4a4d679fc287"),
       row("node", std::string(kNode) + "node-v20.11.0-linux-x64.tar.xz", "node", 25, TarXz,
           "822780369d0ea309e7d218e41debbd1a03f8cdf354ebf8a4420e89f39cc2e612"),
-      row("php", std::string(kPhpBinaries) + "PHP-8.4-Linux-x86_64-PM5.tar.gz", "php", 35, TarGz, ""),
+      row("php", std::string(kPhpBinaries) + "PHP-8.4-Linux-x86_64-PM5.tar.gz", "php", 35, TarGz, TAMSKET_PHP_SHA256),
       row("python", std::string(kPbs) + "cpython-3.11.6+20231002-x86_64-unknown-linux-gnu-install_only.tar.gz",
           "python3", 25, TarGz, "ee37a7eae6e80148c7e3abc56e48a397c1664f044920463ad0df0fc706eacea8"),
   });

@@ -138,7 +138,21 @@ static Result<Outcome> transfer(const BundledCompilers& bc, const HttpClient& cl
     return fail(fmt::format("Download failed with status: {}", status_text(status)));
   if (!result) {
     close_fd();
-    return std::unexpected(result.error());
+    // What is left is the transfer itself breaking off: the network.
+    Error e = result.error();
+    e.network = true;
+    return std::unexpected(e);
+  }
+  if (info.expected_sha256.empty()) {
+    // Without a digest the transfer must at least be whole: as long as it said it would be.
+    struct stat got;
+    if (result->content_length && ::fstat(fd, &got) == 0 &&
+        static_cast<std::uint64_t>(got.st_size) != (status == 206 ? offset : 0) + *result->content_length) {
+      close_fd();
+      Error e{fmt::format("The {} download ended early; please retry installation", info.toolchain_name)};
+      e.network = true;
+      return std::unexpected(e);
+    }
   }
   if (fd >= 0 && ::fsync(fd) < 0) {
     Error e = last_os_error();
@@ -149,11 +163,40 @@ static Result<Outcome> transfer(const BundledCompilers& bc, const HttpClient& cl
   return Outcome::Done;
 }
 
-Result<void> BundledCompilers::download_file(const CompilerInfo& info, const fs::path& archive) const {
-  if (info.expected_sha256.empty()) {
-    return fail(fmt::format("No pinned SHA-256 digest for the {} archive; it is not installed unverified",
-                            info.toolchain_name));
+// An archive whose release tag moves has no digest that could stay right. It is taken on
+// its HTTPS transfer alone: https only (also across redirects), always downloaded afresh,
+// the whole announced length received, and a size near the catalogue's.
+static Result<void> download_unpinned(const BundledCompilers& bc, const CompilerInfo& info, const fs::path& archive) {
+  log::warn("No pinned SHA-256 digest for the {} archive; it is accepted on its HTTPS transfer alone",
+            info.toolchain_name);
+  if (!is_https_url(info.download_url))
+    return fail(fmt::format("The {} archive has no pinned digest and is not offered over HTTPS: {}",
+                            info.toolchain_name, info.download_url));
+  HttpSettings hs = bc.settings().download_http;
+  hs.https_only = true;
+  HttpClient client(hs);
+  std::error_code ec;
+  fs::remove(archive, ec);
+  if (ec) return fail(os_error_text(ec.value()));
+  long status = 0;
+  auto outcome = transfer(bc, client, HttpRequest{info.download_url, {}, false}, archive, info, 0, status);
+  if (!outcome) return std::unexpected(outcome.error());
+  if (*outcome == Outcome::Restart) return fail(fmt::format("Download failed with status: {}", status_text(status)));
+  const auto size = fs::file_size(archive, ec);
+  if (ec) return fail(os_error_text(ec.value()));
+  // The catalogue's size is approximate (whole MiB); a file far from it is not that archive.
+  if (size < info.expected_size / 2 || size > info.expected_size * 2) {
+    fs::remove(archive, ec);
+    return fail(fmt::format(
+        "The {} archive has an unexpected size ({} bytes, about {} expected). The file was deleted - please retry "
+        "installation.",
+        info.toolchain_name, size, info.expected_size));
   }
+  return {};
+}
+
+Result<void> BundledCompilers::download_file(const CompilerInfo& info, const fs::path& archive) const {
+  if (info.expected_sha256.empty()) return download_unpinned(*this, info, archive);
   HttpClient client(settings_->download_http);
 
   std::uint64_t existing = 0;

@@ -149,7 +149,11 @@ Result<void> BundledCompilers::install_python_ml_libraries(Language language) co
     hs.ca_file = post.ca_file;
     hs.max_body_bytes = 64ull * 1024 * 1024;
     auto response = HttpClient(hs).get(HttpRequest{post.get_pip_url, {}, false});
-    if (!response) return std::unexpected(response.error());
+    if (!response) {
+      Error e = response.error();
+      e.network = true;
+      return std::unexpected(e);
+    }
     body = std::move(response->body);
   }
   const std::string digest = sha256_hex(body);

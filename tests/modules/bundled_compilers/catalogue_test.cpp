@@ -123,5 +123,42 @@ TEST(Catalogue, DefaultSettingsCarryTheDownloaderConstants) {
             (std::vector<std::string>{"numpy", "pandas", "matplotlib", "scikit-learn", "seaborn", "scipy"}));
 }
 
+bool lower_hex(const std::string& s, std::size_t size) {
+  return s.size() == size && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// What the release program installs with: every Linux row has an address it can fetch and
+// a way to be accepted, and the pip bootstrap is a fixed script with the digest of exactly
+// those bytes.
+TEST(Catalogue, ReleaseDefaultsCanInstallEveryLanguage) {
+  const auto s = ToolchainSettings::defaults();
+  for (Language lang : kAll) {
+    auto info = lookup_compiler_info(s.catalogue, s.platform, lang);
+    ASSERT_TRUE(info) << debug_name(lang);
+    EXPECT_TRUE(info->download_url.starts_with("https://")) << info->download_url;
+    EXPECT_GT(info->expected_size, 0u);
+    // Pinned rows carry a whole digest; only PHP's moving release tag may go without one
+    // (it is then taken on its HTTPS transfer alone).
+    if (lang == Language::PHP && info->expected_sha256.empty()) continue;
+    EXPECT_TRUE(lower_hex(info->expected_sha256, 64)) << debug_name(lang) << ": " << info->expected_sha256;
+  }
+
+  const std::string& url = s.post_install.get_pip_url;
+  const std::string& digest = s.post_install.get_pip_sha256;
+  EXPECT_TRUE(url.starts_with("https://")) << url;
+  EXPECT_TRUE(url.ends_with("/get-pip.py")) << url;
+  EXPECT_TRUE(lower_hex(digest, 64)) << digest;
+  // A moving address (the bootstrap site's "/get-pip.py") can never keep matching a fixed
+  // digest: the address must name a fixed revision, and the pair must be one known to
+  // describe the same bytes.
+  const std::pair<std::string, std::string> known[] = {
+      {"4cfa4081d27285bda1220a62a5ebf5b4bd749cdb/public/get-pip.py",
+       "9cc01665956d22b3bf057ae8287b035827bfd895da235bcea200ab3b811790b6"},
+  };
+  bool consistent = false;
+  for (const auto& [revision_path, sha] : known) consistent = consistent || (url.ends_with("/" + revision_path) && digest == sha);
+  EXPECT_TRUE(consistent) << url << " " << digest;
+}
+
 }  // namespace
 }  // namespace tamsket

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <fstream>
+#include <functional>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -264,13 +265,98 @@ TEST_F(Download, RedirectsAreFollowedUpToTen) {
   EXPECT_NE(eleven.error().message.find("redirect"), std::string::npos) << eleven.error().message;
 }
 
-TEST_F(Download, RowWithoutPinnedDigestIsRefused) {
+TEST_F(Download, RowWithoutPinnedDigestNeedsHttps) {
   auto info = row();
   info.expected_sha256.clear();
   auto r = download(info);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "No pinned SHA-256 digest for the nodejs archive; it is not installed unverified");
+  EXPECT_EQ(r.error().message, "The nodejs archive has no pinned digest and is not offered over HTTPS: " + info.download_url);
+  EXPECT_FALSE(r.error().network);
   EXPECT_TRUE(server.requests().empty());
+}
+
+// A row without a digest (a moving release tag): taken on its HTTPS transfer alone, always
+// fetched afresh, whole and of about the catalogue's size.
+TEST(DownloadUnpinned, AcceptedOnAWholeHttpsTransferOfTheExpectedSize) {
+  const std::string bytes = payload(2 * MiB + 12345);
+  struct Case {
+    const char* what;
+    std::uint64_t catalogue_size;
+    std::function<ServerResponse(const ServerRequest&)> serve;
+    bool accepted;
+    const char* error_start;
+  };
+  const std::vector<Case> cases = {
+      {"whole transfer near the catalogue size", 2 * MiB, [&](const ServerRequest& r) { return serve_bytes(r, bytes); },
+       true, ""},
+      {"far smaller than the catalogue says", 8 * MiB, [&](const ServerRequest& r) { return serve_bytes(r, bytes); },
+       false, "The php archive has an unexpected size ("},
+      {"far larger than the catalogue says", MiB / 2, [&](const ServerRequest& r) { return serve_bytes(r, bytes); },
+       false, "The php archive has an unexpected size ("},
+      {"transfer that breaks off", 2 * MiB,
+       [&](const ServerRequest& r) {
+         auto resp = serve_bytes(r, bytes);
+         resp.cut_after = MiB;
+         return resp;
+       },
+       false, ""},
+      {"error status", 2 * MiB, [](const ServerRequest&) { return ServerResponse{404, {}, "gone"}; }, false,
+       "Download failed with status: 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpServer server(c.serve, true);
+    ToolchainFixture fx;
+    fx.settings().download_http.ca_file = server.ca_file().string();
+    auto bc = fx.bc();
+    const auto path = bc.archive_path("php", ArchiveFormat::TarGz);
+    // A file left from before is never trusted without a digest.
+    ASSERT_TRUE(atomic_write(path, "stale bytes"));
+    CompilerInfo info{"php", server.base_url() + "/php.tar.gz", "php", c.catalogue_size, ArchiveFormat::TarGz, ""};
+    auto r = bc.download_file(info, path);
+    ASSERT_EQ(r.has_value(), c.accepted) << (r ? "" : r.error().message);
+    if (c.accepted) {
+      EXPECT_EQ(read_file(path).value_or(""), bytes);
+    } else {
+      EXPECT_TRUE(r.error().message.starts_with(c.error_start)) << r.error().message;
+      EXPECT_NE(read_file(path).value_or(""), bytes);
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("range"), "");
+  }
+}
+
+TEST(DownloadUnpinned, ARedirectToPlainHttpIsNotFollowed) {
+  HttpServer plain([](const ServerRequest& r) { return serve_bytes(r, std::string(MiB, 'p')); });
+  HttpServer tls([&](const ServerRequest&) {
+    return ServerResponse{302, {{"Location", plain.base_url() + "/php.tar.gz"}}, ""};
+  }, true);
+  ToolchainFixture fx;
+  fx.settings().download_http.ca_file = tls.ca_file().string();
+  auto bc = fx.bc();
+  const auto path = bc.archive_path("php", ArchiveFormat::TarGz);
+  CompilerInfo info{"php", tls.base_url() + "/php.tar.gz", "php", MiB, ArchiveFormat::TarGz, ""};
+  auto r = bc.download_file(info, path);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(plain.requests().empty());
+  EXPECT_FALSE(fs::exists(path) && fs::file_size(path) == MiB);
+}
+
+TEST_F(Download, TransportFailuresAreNetworkCausesAndStatusesAreNot) {
+  auto refused = row();
+  {
+    // A port nobody listens on.
+    HttpServer gone([](const ServerRequest&) { return ServerResponse{}; });
+    refused.download_url = gone.base_url() + "/node.tar.xz";
+  }
+  auto r = download(refused);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().network) << r.error().message;
+
+  server.set_handler([](const ServerRequest&) { return ServerResponse{404, {}, "no"}; });
+  auto missing = download();
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(missing.error().network) << missing.error().message;
 }
 
 TEST(DownloadTls, HttpsWithTheServersCertificate) {

@@ -273,6 +273,39 @@ TEST_F(Install, PhpGetsItsIniFile) {
   EXPECT_FALSE(fs::exists(bc.compilers_dir() / "php"));
 }
 
+// The release PHP row has no digest: the install takes the archive on its HTTPS transfer,
+// configures PHP and completes; a digest, once pinned, is checked as for every row.
+TEST(InstallUnpinned, PhpOverHttpsReachesComplete) {
+  const std::string archive = make_tar(false, {file("bin/php", "#!/bin/sh\necho php\n", 0755)});
+  HttpServer tls([&](const ServerRequest& r) { return serve_bytes(r, archive); }, true);
+  for (const std::string& pinned : {std::string(), sha256_hex(archive), std::string(64, 'a')}) {
+    SCOPED_TRACE(pinned.empty() ? "no digest" : pinned);
+    ToolchainSettings s = ToolchainSettings::defaults();
+    auto& php = s.catalogue[0].php;
+    ASSERT_EQ(s.catalogue[0].os, "linux");
+    php.download_url = tls.base_url() + "/PHP-8.4-Linux-x86_64-PM5.tar.gz";
+    php.expected_size = archive.size();
+    php.expected_sha256 = pinned;
+    s.download_http.ca_file = tls.ca_file().string();
+    ToolchainFixture fx(s);
+    auto bc = fx.bc();
+    auto r = bc.download_compiler(Language::PHP);
+    if (pinned == std::string(64, 'a')) {
+      ASSERT_FALSE(r);
+      EXPECT_TRUE(r.error().message.starts_with("Checksum mismatch for the php archive")) << r.error().message;
+      EXPECT_FALSE(fs::exists(bc.archive_path("php", ArchiveFormat::TarGz)));
+      EXPECT_FALSE(bc.is_compiler_ready(Language::PHP));
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_TRUE(bc.is_compiler_ready(Language::PHP));
+    EXPECT_EQ(read_file(bc.compilers_dir() / "php/php.ini").value_or(""), BundledCompilers::kPhpIni);
+    const auto events = fx.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().brief(), "complete|100|✓ php installed and verified successfully!");
+  }
+}
+
 TEST(PathFile, SiteImportIsEnabled) {
   const std::pair<const char*, const char*> cases[] = {
       {"a\nb\n#import site", "a\nb\nimport site"},
