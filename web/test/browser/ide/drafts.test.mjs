@@ -86,7 +86,9 @@ const flows = [
       const row = await saveSynced(s, 'Quiet', 'print("quiet")');
       await s.open('?lang=71');
       await s.open(`?lang=71&local=${row.local_id}`);
-      await until(async () => /print\("quiet"\)/.test(await s.editor()), 'the project in the editor');
+      await until(async () => /print\("quiet"\)/.test(await s.editor()), 'the project in the editor').catch(async (e) => {
+        throw new Error(`${e.message}: ${JSON.stringify([await s.editor(), await s.rows(), await s.drafts(), await s.toasts(), s.page.url()])}`);
+      });
       await sleep(900);
       assert.deepEqual(await s.drafts(), {});
       await typeAtEnd(s.page, '\n# more');
