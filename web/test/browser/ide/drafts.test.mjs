@@ -27,14 +27,17 @@ const recordToasts = () => {
 async function session(options = {}) {
   const p = await openPage(env, { role: 3, bridge: { commands: { check_compiler: () => true } }, ...options });
   await p.page.addInitScript(recordToasts);
+  const editor = () => p.page.locator('.cm-content').innerText();
   const sql = (query, values = []) => p.bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_ide.db', query, values });
   return {
     ...p,
     async open(query) {
       await p.page.goto(p.url(`/virtual_labs/ide/${query}`));
       await p.page.locator('.cm-content').waitFor();
+      // the editor mounts empty; the opening fills it
+      await until(async () => (await editor()).trim() !== '', 'the opened code');
     },
-    editor: () => p.page.locator('.cm-content').innerText(),
+    editor,
     drafts: () => p.page.evaluate(() => Object.fromEntries(Object.entries(localStorage).filter(([k]) => k.startsWith('ovx-ide')))),
     toasts: () => p.page.evaluate(() => window.__toasts ?? []),
     rows: () => sql('SELECT local_id, server_id, project_name, code, sync_status, local_rev FROM ide_projects ORDER BY created_at, project_name'),
@@ -72,6 +75,15 @@ async function changeOnWebsite(s, row, code) {
 }
 
 const draftKey = (row) => `ovx-ide-${learner}-p-${row.local_id}`;
+
+/** A saved project with typing after the save, kept as its draft. */
+async function savedWithDraft(s, name, code, typed) {
+  await s.open('?lang=71');
+  const row = await saveSynced(s, name, code);
+  await typeAtEnd(s.page, typed);
+  await until(async () => (await s.drafts())[draftKey(row)]?.endsWith(typed), 'the draft');
+  return row;
+}
 
 const flows = [
   {
@@ -117,10 +129,7 @@ const flows = [
   {
     name: 'a draft started from the stored version is restored',
     async run(s) {
-      await s.open('?lang=71');
-      const row = await saveSynced(s, 'Kept', 'print(1)');
-      await typeAtEnd(s.page, '\nprint(2)');
-      await until(async () => (await s.drafts())[draftKey(row)]?.includes('print(2)'), 'the draft');
+      const row = await savedWithDraft(s, 'Kept', 'print(1)', '\nprint(2)');
       await s.page.reload();
       await s.page.getByText('Restored your unsaved changes to this project').waitFor();
       assert.match(await s.editor(), /print\(1\)\s*print\(2\)/);
@@ -130,10 +139,7 @@ const flows = [
   {
     name: 'a draft made before the website changed the project is kept as a copy',
     async run(s) {
-      await s.open('?lang=71');
-      const row = await saveSynced(s, 'Plain', 'print("mine")');
-      await typeAtEnd(s.page, '\nprint("typed")');
-      await until(async () => (await s.drafts())[draftKey(row)]?.includes('typed'), 'the draft');
+      const row = await savedWithDraft(s, 'Plain', 'print("mine")', '\nprint("typed")');
       await changeOnWebsite(s, row, 'print("website")');
       await s.open(`?lang=71&local=${row.local_id}`);
       await s.page.getByText('Your unsaved changes to "Plain" were made before it changed, so they were saved as "Plain copy".').waitFor();
@@ -146,11 +152,8 @@ const flows = [
   {
     name: 'policy "ask": the draft prompt; "Decide later" parks it, the next opening asks again',
     async run(s) {
-      await s.open('?lang=71');
-      const row = await saveSynced(s, 'Asked', 'print("mine")');
+      const row = await savedWithDraft(s, 'Asked', 'print("mine")', '\nprint("typed")');
       await s.setPolicy('ask');
-      await typeAtEnd(s.page, '\nprint("typed")');
-      await until(async () => (await s.drafts())[draftKey(row)]?.includes('typed'), 'the draft');
       await changeOnWebsite(s, row, 'print("website")');
       await s.open(`?lang=71&local=${row.local_id}`);
       const prompt = s.page.getByRole('dialog', { name: '"Asked" changed' });
@@ -172,11 +175,8 @@ const flows = [
   {
     name: 'a parked draft of a project that has a newer draft again is saved as a copy at once',
     async run(s) {
-      await s.open('?lang=71');
-      const row = await saveSynced(s, 'Twice', 'print("v1")');
+      const row = await savedWithDraft(s, 'Twice', 'print("v1")', '\nprint("newer")');
       await s.page.evaluate(([k]) => localStorage.setItem(`${k}.pending`, JSON.stringify({ code: 'print("parked")', base: null })), [draftKey(row)]);
-      await typeAtEnd(s.page, '\nprint("newer")');
-      await until(async () => (await s.drafts())[draftKey(row)]?.includes('newer'), 'the draft');
       await s.page.reload();
       await s.page.getByText('Restored your unsaved changes to this project').waitFor();
       await s.page.getByText('Your unsaved changes to "Twice" were made before it changed, so they were saved as "Twice copy".').waitFor();
