@@ -94,11 +94,12 @@ export class RunSession {
    * first program behind and its late output is never shown.
    */
   async start(a: { language: string; code: string; sourceMaps: boolean; label: string; sessionId?: string }): Promise<void> {
-    await this.listen();
     const previous = this.#state.sessionId;
     const sessionId = a.sessionId ?? newSessionId();
+    // the new session first, so the old program's late output is never shown
     this.#set({ executing: true, sessionId, waitingForInput: true, processLabel: a.label });
     if (previous) void invoke('terminate_process', { sessionId: previous }).catch(() => {});
+    await this.listen();
     invoke('run_code_interactive', { language: a.language, code: a.code, sourceMaps: a.sourceMaps, sessionId }).catch((e) => {
       if (this.#state.sessionId !== sessionId) return;
       this.hooks.append([{ type: 'error', message: `Error: ${errorMessage(e)}` }]);
