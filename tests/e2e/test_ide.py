@@ -1,8 +1,16 @@
 """The IDE page in the real program: a program that asks for a name runs on a toolchain laid out in
-the test's data folder; the name is typed into the console and the greeting and the exit line come
-back."""
+the test's data folder, or on one installed through the install dialog from a loopback catalogue;
+the name is typed into the console and the greeting and the exit line come back. Kept screenshots
+are checked to show what the test saw."""
+import hashlib
+import http.server
+import io
 import os
+import struct
 import subprocess
+import tarfile
+import threading
+import zlib
 
 from harness import ROOT, WEB_PROGRAM, check, test, wait_until
 from webapp import wait_for_route
@@ -11,6 +19,11 @@ ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 ENTER = "\ue007"
 
 PYTHON = "n = input('Name? ')\nprint('Hello, ' + n + '!')\n"
+JAVASCRIPT = ("process.stdout.write('Name? ');\n"
+              "process.stdin.once('data', (d) => {\n"
+              "  console.log('Hello, ' + String(d).trim() + '!');\n"
+              "  process.exit(0);\n"
+              "});\n")
 C = ('#include <stdio.h>\n\nint main(void) {\n    char name[64];\n    printf("Name? ");\n    fflush(stdout);\n'
      '    if (scanf("%63s", name) != 1) return 2;\n    printf("Hello, %s!\\n", name);\n    return 0;\n}\n')
 
@@ -32,10 +45,73 @@ def console_text(d):
                      "return c ? c.innerText : ''")
 
 
-def run_program(ctx, lang, code, name, shot):
-    subprocess.run([os.path.join(ROOT, "tools", "make-fake-toolchains"), "--data", ctx.home.app_data,
-                    "--only", "python,gcc"], check=True, stdin=subprocess.DEVNULL)
-    d = ctx.driver
+def read_png(path):
+    """(width, height, bytes per pixel, unfiltered rows) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is a PNG")
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            check(depth == 8 and colour in (2, 6), f"{path}: 8-bit RGB(A), got depth {depth} colour {colour}")
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    px = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), width * px, [], bytearray(width * px)
+    for y in range(height):
+        filt, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - px] if i >= px else 0
+            b, c = prev[i], prev[i - px] if i >= px else 0
+            if filt == 1:
+                line[i] = (line[i] + a) & 255
+            elif filt == 2:
+                line[i] = (line[i] + b) & 255
+            elif filt == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif filt == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, px, rows
+
+
+def pixels_in(shot, rect, want, tolerance=40):
+    """How many pixels of the screenshot inside rect (CSS pixels) are close to the colour want."""
+    width, height, px, rows = shot
+    scale = width / rect["viewport"]
+    x0, y0 = int(rect["x"] * scale), int(rect["y"] * scale)
+    x1, y1 = min(width, int((rect["x"] + rect["w"]) * scale)), min(height, int((rect["y"] + rect["h"]) * scale))
+    return sum(1 for y in range(max(0, y0), y1) for x in range(max(0, x0), x1)
+               if all(abs(rows[y][x * px + i] - want[i]) <= tolerance for i in range(3)))
+
+
+def white_share(shot, rect):
+    """The part of rect (CSS pixels) that is white in the screenshot."""
+    return pixels_in(shot, rect, (255, 255, 255), tolerance=4) / max(1, rect["w"] * rect["h"] * (shot[0] / rect["viewport"]) ** 2)
+
+
+def rect_of(d, css):
+    return d.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                     "return {x: r.x, y: r.y, w: r.width, h: r.height, viewport: window.innerWidth}", css)
+
+
+def check_shot_shows_exit_line(d, path):
+    """The console's exit line (green) is in the screenshot, inside the console, no dialog over it."""
+    shot = read_png(path)
+    green = pixels_in(shot, rect_of(d, "[data-testid=ide-console-output]"), (0x16, 0xa3, 0x4a))
+    check(green > 30, f"{path}: the green exit line is in the console ({green} pixels)")
+    white = white_share(shot, rect_of(d, ".ide-page header"))
+    check(white > 0.6, f"{path}: no dialog darkens the page (header {white:.0%} white)")
+
+
+def open_program(d, lang, code):
     wait_for_route(d, "/sign_in/")
     # What the user typed last time in this language: the editor opens with it.
     d.execute("localStorage.setItem(arguments[0], arguments[1])", f"ovx-ide-0-{lang}", code)
@@ -44,7 +120,9 @@ def run_program(ctx, lang, code, name, shot):
     wait_until(lambda: first_line in d.execute(
         "const e = document.querySelector('.cm-content'); return e ? e.innerText : ''"),
         timeout=30, what="the editor with the program")
-    click(d, "[data-testid=ide-run]")
+
+
+def answer_and_finish(ctx, d, name, shot):
     wait_until(lambda: "Name? " in console_text(d), timeout=60, what=f"the prompt (console: {console_text(d)!r})")
     type_into(d, "[data-testid=ide-console-input]", name + ENTER)
     wait_until(lambda: "Process exited with code: 0" in console_text(d), timeout=30,
@@ -56,8 +134,16 @@ def run_program(ctx, lang, code, name, shot):
     colour = d.execute("const l = [...document.querySelectorAll('.console-line')].pop();"
                        "return l.className")
     check("console-success" in colour, f"the exit line is a success line: {colour}")
-    path = d.screenshot(ctx.artifact(shot))
-    check(os.path.getsize(path) > 1000, "screenshot has content")
+    check_shot_shows_exit_line(d, d.screenshot(ctx.artifact(shot)))
+
+
+def run_program(ctx, lang, code, name, shot):
+    subprocess.run([os.path.join(ROOT, "tools", "make-fake-toolchains"), "--data", ctx.home.app_data,
+                    "--only", "python,gcc"], check=True, stdin=subprocess.DEVNULL)
+    d = ctx.driver
+    open_program(d, lang, code)
+    click(d, "[data-testid=ide-run]")
+    answer_and_finish(ctx, d, name, shot)
 
 
 @test("ide", program=WEB_PROGRAM)
@@ -68,3 +154,104 @@ def a_python_program_asks_for_a_name(ctx):
 @test("ide", program=WEB_PROGRAM)
 def a_c_program_asks_for_a_name(ctx):
     run_program(ctx, 1, C, "Grace", "c.png")
+
+
+def node_toolchain_archive():
+    """A tar.gz toolchain whose node hands over to this machine's."""
+    script = b'#!/bin/sh\nexec /usr/bin/node "$@"\n'
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode="w:gz") as tar:
+        for folder in ("node-e2e", "node-e2e/bin"):
+            info = tarfile.TarInfo(folder)
+            info.type, info.mode = tarfile.DIRTYPE, 0o755
+            tar.addfile(info)
+        info = tarfile.TarInfo("node-e2e/bin/node")
+        info.size, info.mode = len(script), 0o755
+        tar.addfile(info, io.BytesIO(script))
+    return out.getvalue()
+
+
+def serve_files(files):
+    """A loopback HTTP server of {path: bytes}; returns (server, its base URL, request log)."""
+    log = []
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            log.append(self.path)
+            body = files.get(self.path)
+            if body is None:
+                self.send_error(404)
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "application/gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}", log
+
+
+@test("ide", program=WEB_PROGRAM)
+def run_offers_the_install_and_runs_after_it(ctx):
+    archive = node_toolchain_archive()
+    server, base, requests = serve_files({"/node.tar.gz": archive})
+    try:
+        d = ctx.driver
+        wait_for_route(d, "/sign_in/")
+        answer = d.invoke("plugin:automation|set_toolchain_catalogue", {"rows": {"javascript": {
+            "toolchain_name": "node", "download_url": f"{base}/node.tar.gz", "binary_name": "node",
+            "expected_size": 1024 * 1024, "archive_format": "tar.gz",
+            "expected_sha256": hashlib.sha256(archive).hexdigest()}}})
+        check("ok" in answer, f"the loopback catalogue is taken: {answer}")
+        open_program(d, 63, JAVASCRIPT)
+        click(d, "[data-testid=ide-run]")
+        wait_until(lambda: d.execute("return !!document.querySelector('[data-testid=install-offer]')"), timeout=30,
+                   what="the install offer")
+        offer = d.execute("return document.querySelector('[role=dialog]').innerText")
+        check("Enable Duzivev Coding" in offer and "Setup JavaScript compiler for offline development" in offer,
+              f"the offer: {offer!r}")
+        # The kept screenshot shows the offer: a white dialog box over the darkened page.
+        path = d.screenshot(ctx.artifact("install-offer.png"))
+        shot = read_png(path)
+        box = rect_of(d, "[data-testid=install-offer]")
+        white = white_share(shot, box)
+        check(white > 0.3, f"{path}: the white offer box ({white:.0%} white)")
+        behind = white_share(shot, rect_of(d, ".ide-page header"))
+        check(behind < 0.05, f"{path}: the page behind is darkened (header {behind:.0%} white)")
+        check(not os.path.exists(os.path.join(ctx.home.app_data, "bundled-compilers", "node")),
+              "nothing is installed before the button")
+
+        button = d.execute("return [...document.querySelectorAll('[data-testid=install-offer] button')]"
+                           ".find(b => b.textContent.includes('Download & Install'))")
+        d.click(button)
+        wait_until(lambda: "Starting compiler download" in install_logs(d) or "Name? " in console_text(d), timeout=30,
+                   what=f"the install to start (dialog: {install_logs(d)!r})")
+        seen = {"logs": ""}
+
+        def prompted():
+            seen["logs"] = install_logs(d) or seen["logs"]
+            return "Name? " in console_text(d)
+        wait_until(prompted, timeout=120,
+                   what=f"the installed program's prompt (dialog: {install_logs(d)!r}, console: {console_text(d)!r})")
+        check("📊" in seen["logs"] and "✅ Installation complete!" in seen["logs"],
+              f"the dialog followed the install's progress: {seen['logs']!r}")
+        check(requests == ["/node.tar.gz"], f"one download from the loopback catalogue: {requests}")
+        installed = os.path.join(ctx.home.app_data, "bundled-compilers")
+        check(os.path.exists(os.path.join(installed, ".node-ready")), "the ready marker")
+        check(os.path.exists(os.path.join(installed, "node", "node-e2e", "bin", "node")),
+              "the unpacked toolchain")
+        check(not d.execute("return !!document.querySelector('[data-testid=install-offer], [data-testid=install-progress]')"),
+              "the dialog is closed")
+        answer_and_finish(ctx, d, "Ada", "installed.png")
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def install_logs(d):
+    return d.execute("const l = document.querySelector('[data-testid=install-logs]'); return l ? l.innerText : ''")

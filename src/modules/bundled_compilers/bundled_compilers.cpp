@@ -1,6 +1,7 @@
 #include "modules/bundled_compilers/bundled_compilers.hpp"
 
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -47,11 +48,28 @@ Result<CompilerInfo> BundledCompilers::get_compiler_info(Language language) cons
   return lookup_compiler_info(settings_->catalogue, settings_->platform, language);
 }
 
-std::optional<fs::path> BundledCompilers::find_binary_recursive(const fs::path& folder, std::string_view name,
-                                                                std::uint8_t depth) {
+namespace {
+
+// Folders already searched, by device and inode, with the largest depth they were searched
+// with. Folder links are still entered (toolchains ship them), but a folder reached again
+// through a link loop ("self -> .") or a second link is searched again only when more levels
+// are left than last time: each folder is listed at most `depth` times instead of once per
+// path leading to it, which grows exponentially with the number of looping links.
+using Visited = std::map<std::pair<dev_t, ino_t>, std::uint8_t>;
+
+std::optional<fs::path> find_below(const fs::path& folder, std::string_view name, std::uint8_t depth,
+                                   Visited& visited) {
   if (depth == 0) return std::nullopt;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(folder, ec))) return std::nullopt;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) {
+    auto [seen, fresh] = visited.try_emplace({st.st_dev, st.st_ino}, depth);
+    if (!fresh) {
+      if (seen->second >= depth) return std::nullopt;
+      seen->second = depth;
+    }
+  }
   {
     fs::directory_iterator it(folder, ec);
     if (ec) return std::nullopt;
@@ -71,9 +89,17 @@ std::optional<fs::path> BundledCompilers::find_binary_recursive(const fs::path& 
     if (ec) break;
     std::error_code e;
     if (!fs::is_directory(fs::status(it->path(), e))) continue;
-    if (auto found = find_binary_recursive(it->path(), name, static_cast<std::uint8_t>(depth - 1))) return found;
+    if (auto found = find_below(it->path(), name, static_cast<std::uint8_t>(depth - 1), visited)) return found;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> BundledCompilers::find_binary_recursive(const fs::path& folder, std::string_view name,
+                                                                std::uint8_t depth) {
+  Visited visited;
+  return find_below(folder, name, depth, visited);
 }
 
 std::optional<fs::path> BundledCompilers::get_compiler_path(Language language) const {

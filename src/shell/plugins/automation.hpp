@@ -1,6 +1,7 @@
 #pragma once
 // Test-only plug-in of the automation build: lets end-to-end tests make the native side
-// emit events from worker threads. Never part of the released program.
+// emit events from worker threads and install toolchains from a loopback catalogue. Never
+// part of the released program.
 #include "shell/shell.hpp"
 
 namespace tamsket::shell {

@@ -1,6 +1,9 @@
 #include "modules/bundled_compilers/bundled_compilers.hpp"
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -109,6 +112,52 @@ TEST(Store, LinksAreFoundDanglingOnesToo) {
   auto php = BundledCompilers::find_binary_recursive(dir.path(), "php", 10);
   ASSERT_TRUE(php);
   EXPECT_EQ(php->filename(), "php");
+}
+
+// Archives can carry folder links that loop back ("self -> ."). Each folder is searched once
+// per depth at most, so eight of them cannot make the search run for hours.
+TEST(Store, LoopingFolderLinksEndTheSearch) {
+  TempDir dir;
+  fs::create_directories(dir / "top" / "bin");
+  touch(dir / "top" / "bin" / "nodejs");
+  for (int i = 0; i < 4; ++i) fs::create_symlink(".", dir / ("self" + std::to_string(i)));
+  for (int i = 0; i < 3; ++i) fs::create_symlink("..", dir / "top" / ("up" + std::to_string(i)));
+  fs::create_symlink("../..", dir / "top" / "bin" / "root");
+
+  // A hang would otherwise only end with the test runner; give up waiting instead.
+  auto search = [&](std::string name) {
+    std::packaged_task<std::optional<fs::path>()> task(
+        [&dir, name] { return BundledCompilers::find_binary_recursive(dir.path(), name, 10); });
+    auto answer = task.get_future();
+    std::thread worker(std::move(task));
+    if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      worker.detach();
+      ADD_FAILURE() << "the search for " << name << " did not end";
+      return std::optional<std::optional<fs::path>>();
+    }
+    worker.join();
+    return std::optional<std::optional<fs::path>>(answer.get());
+  };
+  auto missing = search("node");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(*missing) << (*missing)->string();
+
+  // Found through the real folders, not through a chain of links back to them.
+  auto found = search("nodejs");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, dir / "top" / "bin" / "nodejs");
+
+  // A folder first met deep down through a link is searched again when met with more depth
+  // left, so a file within reach through the shorter path is still found.
+  TempDir deep;
+  std::string nine = "a/b/c/d/e/f/g/h";
+  touch(deep / "z" / nine / "clang");
+  fs::create_symlink(deep / "z", deep / "a0");  // listed before or after "z": either way found
+  fs::create_directories(deep / "b0" / "c0" / "d0");
+  fs::create_symlink(deep / "z", deep / "b0" / "c0" / "d0" / "link");
+  auto clang = BundledCompilers::find_binary_recursive(deep.path(), "clang", 10);
+  ASSERT_TRUE(clang);
+  EXPECT_EQ(clang->filename(), "clang");
 }
 
 class Readiness : public ::testing::Test {

@@ -1,6 +1,6 @@
 // The IDE's editor: CodeMirror 6 with the language support of the selected language.
 import { useEffect, useRef } from 'react';
-import { Compartment, EditorState, type Extension } from '@codemirror/state';
+import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from '@codemirror/language';
@@ -31,12 +31,16 @@ export function languageSupport(languageId: number): Extension {
   }
 }
 
+// Marks the page putting a document in (an opened project, a template): not the learner's edit.
+const fromPage = Annotation.define<boolean>();
+
 const fontTheme = (px: number) => EditorView.theme({ '&': { fontSize: `${px}px`, height: '100%' }, '.cm-scroller': { fontFamily: 'monospace' } });
 
 export interface CodeEditorProps {
   value: string;
   languageId: number;
   fontSize: number;
+  /** Only the learner's edits; a new `value` from the page is not reported back. */
   onChange(code: string): void;
 }
 
@@ -65,7 +69,7 @@ export function CodeEditor({ value, languageId, fontSize, onChange }: CodeEditor
           language.current.of(languageSupport(languageId)),
           font.current.of(fontTheme(fontSize)),
           EditorView.updateListener.of((u) => {
-            if (u.docChanged) changed.current(u.state.doc.toString());
+            if (u.docChanged && !u.transactions.some((t) => t.annotation(fromPage))) changed.current(u.state.doc.toString());
           }),
         ],
       }),
@@ -80,7 +84,9 @@ export function CodeEditor({ value, languageId, fontSize, onChange }: CodeEditor
 
   useEffect(() => {
     const v = view.current;
-    if (v && v.state.doc.toString() !== value) v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: value } });
+    if (v && v.state.doc.toString() !== value) {
+      v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: value }, annotations: fromPage.of(true) });
+    }
   }, [value]);
 
   useEffect(() => {

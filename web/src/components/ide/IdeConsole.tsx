@@ -1,5 +1,8 @@
-// The console panel: program output, the input line and the Clear and Stop buttons.
+// The console panel: program output, the input line and the Clear and Stop buttons. Rows are
+// written straight into the DOM from the console buffer, one batch at a time, so a program
+// that never stops printing costs only the rows that changed and never re-renders the page.
 import { useEffect, useRef, useState } from 'react';
+import type { ConsoleBuffer } from '@/lib/ide/consoleBuffer';
 import type { ConsoleLine, RunState } from '@/lib/ide/runSession';
 
 const colours: Record<ConsoleLine['type'], string> = {
@@ -12,7 +15,7 @@ const colours: Record<ConsoleLine['type'], string> = {
 };
 
 export interface IdeConsoleProps {
-  lines: ConsoleLine[];
+  buffer: ConsoleBuffer;
   run: RunState;
   fontSize: number;
   onInput(text: string): void;
@@ -20,12 +23,97 @@ export interface IdeConsoleProps {
   onStop(): void;
 }
 
-export function IdeConsole({ lines, run, fontSize, onInput, onClear, onStop }: IdeConsoleProps) {
-  const [text, setText] = useState('');
-  const end = useRef<HTMLDivElement>(null);
+function rowElement(line: ConsoleLine): HTMLDivElement {
+  const div = document.createElement('div');
+  div.className = `console-line console-${line.type}`;
+  div.style.color = colours[line.type];
+  div.textContent = line.message;
+  return div;
+}
+
+// Rows sit in blocks that the browser skips while they are off screen, so appending and
+// dropping rows lays out only the visible end of a long console.
+const blockRows = 256;
+// Rows made per turn of the event loop; a longer backlog is shown over the next turns, so a
+// flood of output never holds the page (and its Stop button) for long.
+const rowsPerTurn = 200;
+
+function newBlock(): HTMLDivElement {
+  const block = document.createElement('div');
+  block.className = 'console-block';
+  block.style.contentVisibility = 'auto';
+  block.style.containIntrinsicSize = `auto ${blockRows * 17}px`;
+  return block;
+}
+
+/** Keeps `host`'s rows equal to the buffer's, touching only what changed. */
+function useRows(buffer: ConsoleBuffer, host: React.RefObject<HTMLDivElement>, scroller: React.RefObject<HTMLDivElement>) {
+  const [dropped, setDropped] = useState(0);
   useEffect(() => {
-    end.current?.scrollIntoView?.({ block: 'end' });
-  }, [lines]);
+    let generation = -1;
+    let first = 0; // absolute index of the first shown row
+    let shown = 0;
+    let more: ReturnType<typeof setTimeout> | undefined;
+    const sync = () => {
+      clearTimeout(more);
+      more = undefined;
+      const el = host.current;
+      const box = scroller.current;
+      if (!el || !box) return;
+      const atBottom = box.scrollHeight - box.scrollTop - box.clientHeight < 40;
+      if (generation !== buffer.generation || buffer.first >= first + shown) {
+        generation = buffer.generation;
+        el.replaceChildren();
+        first = buffer.first;
+        shown = 0;
+      }
+      // rows dropped from the top: whole blocks, then the rest of the first one
+      for (let drop = buffer.first - first; drop > 0; ) {
+        const block = el.firstElementChild as HTMLElement;
+        const n = block.childElementCount;
+        if (n <= drop) {
+          block.remove();
+          drop -= n;
+          first += n;
+          shown -= n;
+        } else {
+          for (; drop > 0; drop--, first++, shown--) block.firstElementChild!.remove();
+        }
+      }
+      // the last shown row may have grown (an unfinished line)
+      const last = el.lastElementChild?.lastElementChild;
+      if (last && shown > 0) {
+        const row = buffer.row(first + shown - 1);
+        if (row && last.textContent !== row.message) last.textContent = row.message;
+      }
+      let block = el.lastElementChild as HTMLElement | null;
+      const until = Math.min(buffer.end, first + shown + rowsPerTurn);
+      for (let i = first + shown; i < until; i++, shown++) {
+        if (!block || block.childElementCount >= blockRows) {
+          block = newBlock();
+          el.append(block);
+        }
+        block.append(rowElement(buffer.row(i)!));
+      }
+      setDropped(buffer.dropped);
+      if (atBottom) box.scrollTop = box.scrollHeight;
+      if (first + shown < buffer.end) more = setTimeout(sync, 0);
+    };
+    sync();
+    const off = buffer.subscribe(sync);
+    return () => {
+      off();
+      clearTimeout(more);
+    };
+  }, [buffer, host, scroller]);
+  return dropped;
+}
+
+export function IdeConsole({ buffer, run, fontSize, onInput, onClear, onStop }: IdeConsoleProps) {
+  const [text, setText] = useState('');
+  const rows = useRef<HTMLDivElement>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+  const dropped = useRows(buffer, rows, scroller);
   return (
     <section className="ide-console" aria-label="Console" style={{ display: 'flex', flexDirection: 'column', height: '100%', background: '#f9fafb' }}>
       <div style={{ display: 'flex', gap: 8, alignItems: 'center', padding: '6px 8px', borderBottom: '1px solid #e5e7eb' }}>
@@ -40,15 +128,16 @@ export function IdeConsole({ lines, run, fontSize, onInput, onClear, onStop }: I
         </button>
       </div>
       <div
+        ref={scroller}
         data-testid="ide-console-output"
-        style={{ flex: 1, overflow: 'auto', padding: 8, fontFamily: 'monospace', fontSize, whiteSpace: 'pre-wrap' }}
+        style={{ flex: 1, overflow: 'auto', padding: 8, fontFamily: 'monospace', fontSize, whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}
       >
-        {lines.map((l, i) => (
-          <div key={i} className={`console-line console-${l.type}`} style={{ color: colours[l.type] }}>
-            {l.message}
+        {dropped > 0 && (
+          <div data-testid="ide-console-dropped" className="console-dropped" style={{ color: colours.input, fontStyle: 'italic' }}>
+            … {dropped} {dropped === 1 ? 'line' : 'lines'} dropped
           </div>
-        ))}
-        <div ref={end} />
+        )}
+        <div ref={rows} className="console-rows" />
       </div>
       <form
         onSubmit={(e) => {

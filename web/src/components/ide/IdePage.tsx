@@ -16,6 +16,7 @@ import { drafts, languageDraftKey, meaningful, projectDraftKey } from '@/lib/ide
 import { ideErrorText, statusOf } from '@/lib/ide/errors';
 import { canonicalLanguageId, findLanguage, ideLanguages, lookupLanguage, templateFor, unopenableMessage, type IdeLanguage } from '@/lib/ide/languages';
 import { ideProjectStore, type ProjectRow } from '@/lib/ide/projectStore';
+import { ConsoleBuffer } from '@/lib/ide/consoleBuffer';
 import { RunSession, errorMessage, idleRun, type ConsoleLine, type RunState } from '@/lib/ide/runSession';
 import { ideSync, userIdOf } from '@/lib/ide/sync';
 import { IdeSyncApi } from '@/lib/ide/syncApi';
@@ -117,7 +118,7 @@ export default function IdePage() {
   const [project, setProject] = useState<ProjectRow | null>(null);
   const [snapshot, setSnapshot] = useState<Snapshot | null>(null);
   const [viewingName, setViewingName] = useState<string | null>(null);
-  const [lines, setLines] = useState<ConsoleLine[]>([]);
+  const consoleRows = useMemo(() => new ConsoleBuffer(), []);
   const [run, setRun] = useState<RunState>(idleRun);
   const [fontSize, setFontSize] = useState(18);
   const [split, setSplit] = useState(45);
@@ -144,10 +145,11 @@ export default function IdePage() {
   const runner = useMemo(
     () =>
       new RunSession({
-        append: (more) => setLines((all) => [...all, ...more]),
+        append: (more) => consoleRows.append(more),
+        output: (type, text) => consoleRows.write(type, text),
         state: (s) => setRun(s),
       }),
-    [],
+    [consoleRows],
   );
   useEffect(() => {
     if (native) void runner.listen().catch(() => {});
@@ -364,7 +366,7 @@ export default function IdePage() {
     setLanguageId(canonical);
     setPrompt((p) => (p?.kind === 'conflict' ? null : p));
     setViewingName(null);
-    setLines([]);
+    consoleRows.clear();
     void (async () => {
       if (id) {
         autosaveOff.current = true;
@@ -715,7 +717,7 @@ export default function IdePage() {
     }
     try {
       runner.setExecuting(true);
-      setLines([]);
+      consoleRows.clear();
       if (!(await invoke<boolean>('check_compiler', { language: l.nativeKey }))) {
         runner.reset();
         setInstallFor(l);
@@ -724,19 +726,18 @@ export default function IdePage() {
       let program = s.code;
       let sourceMaps = false;
       if (l.compile === 'typescript') {
-        setLines([{ type: 'info', message: 'Checking types...' }]);
+        consoleRows.append([{ type: 'info', message: 'Checking types...' }]);
         let result;
         try {
           result = await tsChecker.check(s.code);
         } catch (e) {
-          setLines((all) => [...all, { type: 'error', message: `❌ ${errorMessage(e)}` }]);
+          consoleRows.append([{ type: 'error', message: `❌ ${errorMessage(e)}` }]);
           runner.reset();
           return;
         }
         if (!result.ok) {
           const n = result.errorCount;
-          setLines((all) => [
-            ...all,
+          consoleRows.append([
             ...result.diagnostics.map((d): ConsoleLine => ({ type: 'error', message: d })),
             { type: 'error', message: `Found ${n} error${n === 1 ? '' : 's'}. The program was not run.` },
           ]);
@@ -746,17 +747,17 @@ export default function IdePage() {
         program = result.js;
         sourceMaps = true;
       }
-      setLines([{ type: 'success', message: `Starting ${l.name.toUpperCase()} program execution...` }]);
+      consoleRows.clear();
+      consoleRows.append([{ type: 'success', message: `Starting ${l.name.toUpperCase()} program execution...` }]);
       await runner.start({ language: l.nativeKey, code: program, sourceMaps, label: l.name });
     } catch (e) {
       runner.reset();
       const message = errorMessage(e);
       if (message.includes('not found')) {
-        setLines((all) => [...all, { type: 'error', message: '🔧 Compiler installation required.' }]);
+        consoleRows.append([{ type: 'error', message: '🔧 Compiler installation required.' }]);
         setInstallFor(l);
       } else if (message.includes('pipe is being closed')) {
-        setLines((all) => [
-          ...all,
+        consoleRows.append([
           { type: 'error', message: '❌ Connection to terminal lost. Possible causes:' },
           { type: 'warning', message: '   • Terminal session closed unexpectedly' },
           { type: 'warning', message: '   • System resource limits reached' },
@@ -764,15 +765,15 @@ export default function IdePage() {
           { type: 'info', message: '💡 Try running in standard mode or restart the application.' },
         ]);
       } else {
-        setLines((all) => [...all, { type: 'error', message: `❌ ${message}` }]);
+        consoleRows.append([{ type: 'error', message: `❌ ${message}` }]);
       }
     }
   };
 
   const onInput = (text: string) => {
-    setLines((all) => [...all, { type: 'input', message: text }]);
+    consoleRows.append([{ type: 'input', message: text }]);
     if (!run.sessionId) {
-      setLines((all) => [...all, { type: 'info', message: `Command received: ${text}` }]);
+      consoleRows.append([{ type: 'info', message: `Command received: ${text}` }]);
       return;
     }
     runner.send(text).catch(() => toast('error', 'Failed to send input to program'));
@@ -907,7 +908,7 @@ export default function IdePage() {
         </main>
         <div onMouseDown={drag} style={{ width: 5, cursor: 'col-resize', background: '#e5e7eb' }} aria-hidden="true" />
         <aside style={{ width: `${split}%`, minWidth: 0 }}>
-          <IdeConsole lines={lines} run={run} fontSize={14} onInput={onInput} onClear={() => setLines([])} onStop={() => void runner.stop()} />
+          <IdeConsole buffer={consoleRows} run={run} fontSize={14} onInput={onInput} onClear={() => consoleRows.clear()} onStop={() => void runner.stop()} />
         </aside>
       </div>
       {installFor && (

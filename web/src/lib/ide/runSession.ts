@@ -22,7 +22,6 @@ export interface RunState {
 }
 
 export const idleRun: RunState = { executing: false, sessionId: null, waitingForInput: false, processLabel: '' };
-export const outputBatchMs = 16;
 
 /** "process_" + epoch ms + "_" + nine base-36 characters of a random fraction. */
 export function newSessionId(now = Date.now(), random = Math.random()): string {
@@ -30,14 +29,15 @@ export function newSessionId(now = Date.now(), random = Math.random()): string {
 }
 
 export interface RunSessionHooks {
+  /** Whole console lines. */
   append(lines: ConsoleLine[]): void;
+  /** A chunk of the program's output; chunks may end inside a line. */
+  output(type: ConsoleType, text: string): void;
   state(s: RunState): void;
 }
 
 export class RunSession {
   #state: RunState = idleRun;
-  #queue: ConsoleLine[] = [];
-  #timer: ReturnType<typeof setTimeout> | undefined;
   #unlisten: UnlistenFn | null = null;
   #listening: Promise<void> | null = null;
   #generation = 0;
@@ -72,23 +72,12 @@ export class RunSession {
   #onOutput(p: ProcessOutput): void {
     if (!p || p.session_id !== this.#state.sessionId || this.#state.sessionId === null) return;
     if (p.output_type === 'exit') {
-      this.#flush();
       const text = String(p.data ?? '');
       this.hooks.append([{ type: text.includes('error') ? 'error' : 'success', message: text }]);
       this.#set(idleRun);
       return;
     }
-    this.#queue.push({ type: p.output_type === 'stderr' ? 'error' : 'output', message: String(p.data ?? '') });
-    this.#timer ??= setTimeout(() => this.#flush(), outputBatchMs);
-  }
-
-  #flush(): void {
-    clearTimeout(this.#timer);
-    this.#timer = undefined;
-    if (!this.#queue.length) return;
-    const lines = this.#queue;
-    this.#queue = [];
-    this.hooks.append(lines);
+    this.hooks.output(p.output_type === 'stderr' ? 'error' : 'output', String(p.data ?? ''));
   }
 
   setExecuting(executing: boolean): void {
@@ -105,15 +94,14 @@ export class RunSession {
    * first program behind and its late output is never shown.
    */
   async start(a: { language: string; code: string; sourceMaps: boolean; label: string; sessionId?: string }): Promise<void> {
-    await this.listen();
     const previous = this.#state.sessionId;
     const sessionId = a.sessionId ?? newSessionId();
-    this.#queue = [];
+    // the new session first, so the old program's late output is never shown
     this.#set({ executing: true, sessionId, waitingForInput: true, processLabel: a.label });
     if (previous) void invoke('terminate_process', { sessionId: previous }).catch(() => {});
+    await this.listen();
     invoke('run_code_interactive', { language: a.language, code: a.code, sourceMaps: a.sourceMaps, sessionId }).catch((e) => {
       if (this.#state.sessionId !== sessionId) return;
-      this.#flush();
       this.hooks.append([{ type: 'error', message: `Error: ${errorMessage(e)}` }]);
       this.#set(idleRun);
     });
@@ -130,7 +118,6 @@ export class RunSession {
   async stop(): Promise<void> {
     const sessionId = this.#state.sessionId;
     if (!sessionId) return;
-    this.#flush();
     this.#set(idleRun);
     try {
       await invoke('terminate_process', { sessionId });
@@ -147,7 +134,6 @@ export class RunSession {
     const sessionId = this.#state.sessionId;
     if (sessionId) void invoke('terminate_process', { sessionId }).catch(() => {});
     this.#state = idleRun;
-    clearTimeout(this.#timer);
     this.#unlisten?.();
     this.#unlisten = null;
   }

@@ -47,6 +47,12 @@ test('without a language the page goes home; with id 3 it shows C++', async () =
   assert.equal(await p.page.getByRole('button', { name: 'C++', exact: true }).getAttribute('aria-pressed'), 'true');
   assert.equal(await p.page.getByTestId('ide-project-name').innerText(), 'Untitled.cpp');
   assert.match(await p.page.locator('.cm-content').innerText(), /Hello Everyone/);
+  // every language icon is in the export and drawn
+  const icons = p.page.getByRole('navigation', { name: 'Languages' }).locator('img');
+  await p.page.waitForFunction(() => [...document.querySelectorAll('nav[aria-label=Languages] img')].every((i) => i.complete));
+  const widths = await icons.evaluateAll((imgs) => imgs.map((i) => [i.getAttribute('src'), i.naturalWidth]));
+  assert.equal(widths.length, 8);
+  assert.deepEqual(widths.filter(([, w]) => !(w > 0)), []);
   assert.deepEqual(p.problems, []);
   await p.context.close();
 });

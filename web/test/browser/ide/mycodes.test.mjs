@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
+import { b64, learner, saveAs, until } from './support.mjs';
 
 let env;
 before(async () => {
@@ -10,34 +11,12 @@ before(async () => {
 });
 after(() => env?.close());
 
-const learner = 301;
-const b64 = (s) => Buffer.from(s, 'utf8').toString('base64');
 
 async function openIde(options = {}) {
   const p = await openPage(env, { role: 3, bridge: { commands: { check_compiler: () => true } }, ...options });
   await p.page.goto(p.url('/virtual_labs/ide/?lang=71'));
   await p.page.locator('.cm-content').waitFor();
   return p;
-}
-
-async function until(fn, what) {
-  for (let i = 0; i < 600; i++) {
-    if (await fn()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-async function saveAs(page, name, code) {
-  await page.locator('.cm-content').click();
-  await page.keyboard.press('Control+A');
-  await page.keyboard.type(code);
-  await page.keyboard.press('Control+S');
-  const dialog = page.getByRole('dialog', { name: 'Save project' });
-  await dialog.getByLabel('Project name').fill(name);
-  await dialog.getByLabel('Sync with my account').check();
-  await dialog.getByRole('button', { name: 'Save' }).click();
-  await dialog.waitFor({ state: 'detached' });
 }
 
 test('saved projects sync; website projects show; rename and delete everywhere reach the website', async () => {

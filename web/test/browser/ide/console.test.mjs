@@ -1,0 +1,126 @@
+// The console under program output from the bridge stand-in: chunks that end inside lines, and
+// a program that never stops printing (the page keeps answering, Stop works, memory is bounded).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEnvironment, openPage } from '../harness.mjs';
+
+let env;
+before(async () => {
+  env = await startEnvironment();
+});
+after(() => env?.close());
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function startRun(commands = {}) {
+  const p = await openPage(env, {
+    bridge: {
+      commands: {
+        check_compiler: () => true,
+        run_code_interactive: () => null,
+        send_process_input: () => null,
+        terminate_process: () => null,
+        ...commands,
+      },
+    },
+    storage: { 'ovx-ide-0-71': 'while True:\n    print("x" * 60)\n' },
+  });
+  await p.page.goto(p.url('/virtual_labs/ide/?lang=71'));
+  await p.page.locator('.cm-content').waitFor();
+  await p.page.getByRole('button', { name: 'Run Code' }).click();
+  await p.page.getByText('Starting PYTHON program execution...').waitFor();
+  let run;
+  for (let i = 0; i < 200 && !run; i++) {
+    run = p.bridge.callsOf('run_code_interactive')[0]?.args;
+    if (!run) await sleep(50);
+  }
+  assert.ok(run, 'the program was started');
+  return { ...p, sessionId: run.sessionId };
+}
+
+test('10,000 printed lines in chunks that end inside lines give 10,000 rows', async () => {
+  const { page, context, sessionId, problems } = await startRun();
+  await page.evaluate((sid) => {
+    let text = '';
+    for (let i = 0; i < 10_000; i++) text += `line ${i}\n`;
+    // uneven chunk sizes, as pipe reads give them
+    for (let at = 0, n = 1; at < text.length; at += n, n = (n * 7 + 13) % 997 + 1) {
+      window.__TAMSKET_STANDIN__.emit('process-output', { session_id: sid, output_type: 'stdout', data: text.slice(at, at + n) });
+    }
+    window.__TAMSKET_STANDIN__.emit('process-output', { session_id: sid, output_type: 'exit', data: 'Process exited with code: 0\n' });
+  }, sessionId);
+  await page.locator('.console-success', { hasText: 'Process exited with code: 0' }).waitFor();
+  const rows = await page.locator('.console-line.console-output').evaluateAll((els) => els.map((e) => e.textContent));
+  assert.equal(rows.length, 10_000);
+  const wrong = rows.findIndex((r, i) => r !== `line ${i}`);
+  assert.equal(wrong, -1, `row ${wrong} reads ${JSON.stringify(rows[wrong])}`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a program that never stops printing: the page keeps answering, Stop works, rows stay bounded', async () => {
+  let stoppedAt = 0;
+  const { page, context, sessionId, problems, bridge } = await startRun({
+    terminate_process: async (_args, _state, pg) => {
+      stoppedAt = Date.now();
+      await pg.evaluate(() => (window.__flood = false));
+      return null;
+    },
+  });
+  const cdp = await context.newCDPSession(page);
+  const heapBefore = (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  await page.evaluate((sid) => {
+    // Lag probe: how late a 50 ms timer fires, the longest seen.
+    window.__lag = 0;
+    let last = performance.now();
+    setInterval(() => {
+      const now = performance.now();
+      window.__lag = Math.max(window.__lag, now - last - 50);
+      last = now;
+    }, 50);
+    // Output as fast as the page takes it, in 8 KiB pieces that cut lines anywhere.
+    window.__flood = true;
+    window.__printed = 0;
+    let pending = '';
+    const tick = () => {
+      if (!window.__flood) return;
+      const start = performance.now();
+      while (performance.now() - start < 8) {
+        while (pending.length < 8192) pending += `${'x'.repeat(60)} ${window.__printed++}\n`;
+        window.__TAMSKET_STANDIN__.emit('process-output', { session_id: sid, output_type: 'stdout', data: pending.slice(0, 8192) });
+        pending = pending.slice(8192);
+      }
+      setTimeout(tick, 0);
+    };
+    tick();
+  }, sessionId);
+  await sleep(8000);
+  const during = await page.evaluate(() => ({
+    printed: window.__printed,
+    rows: document.querySelectorAll('.console-line').length,
+    lag: window.__lag,
+  }));
+  // more than the console keeps, so rows are dropped
+  assert.ok(during.printed > 40_000, `the flood printed ${during.printed} lines`);
+  assert.ok(during.rows <= 20_000, `${during.rows} rows kept`);
+  assert.ok(during.lag < 500, `the page was blocked for ${Math.round(during.lag)} ms`);
+  await page.getByTestId('ide-console-dropped').waitFor();
+  assert.match(await page.getByTestId('ide-console-dropped').innerText(), /^… \d+ lines dropped$/);
+
+  const clicked = Date.now();
+  await page.getByRole('button', { name: 'Stop' }).click({ timeout: 5000 });
+  for (let i = 0; i < 100 && !stoppedAt; i++) await sleep(20);
+  assert.ok(stoppedAt, 'terminate_process was called');
+  assert.ok(stoppedAt - clicked < 1000, `Stop answered after ${stoppedAt - clicked} ms`);
+  assert.deepEqual(bridge.callsOf('terminate_process')[0].args, { sessionId });
+  await page.getByText('Program stopped.').waitFor();
+
+  await cdp.send('HeapProfiler.collectGarbage');
+  const heapAfter = (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  assert.ok(heapAfter - heapBefore < 150 * 1024 * 1024, `the heap grew by ${Math.round((heapAfter - heapBefore) / 1048576)} MiB`);
+  // Rows are whole lines: output continued its row until the line break.
+  const whole = await page.locator('.console-line.console-output').evaluateAll((els) => els.slice(-200, -1).map((e) => e.textContent));
+  assert.deepEqual(whole.filter((r) => !/^x{60} \d+$/.test(r)), []);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
