@@ -14,7 +14,7 @@ namespace tamsket::config {
 inline constexpr std::string_view kProductName = "Tamsket";
 inline constexpr std::string_view kVersion = "1.0.10";
 inline constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionPatch = 10;
-inline constexpr std::string_view kIdentifier = kAppIdentifier;
+inline const std::string_view& kIdentifier = kAppIdentifier;
 inline constexpr std::string_view kPackageName = "tamsket";
 inline constexpr std::string_view kPackageDescription = "Tamsket - AI-Powered Learning Management System";
 inline constexpr std::string_view kPackageAuthors = "Tamsket Learning <support@tamsket.com>";

@@ -10,13 +10,12 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "lib/app_identifier.hpp"
 #include "support/error.hpp"
 #include "support/json.hpp"
 #include "support/runtime.hpp"
 
 namespace tamsket {
-
-inline constexpr std::string_view kAppIdentifier = TAMSKET_APP_ID;
 
 // Service objects looked up by type; safe from any thread.
 class ManagedState {

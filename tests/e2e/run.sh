@@ -1,32 +1,22 @@
 #!/usr/bin/env bash
-# tests/e2e/run.sh [SUITE...|all]: builds the automation build (build/e2e) and the program
-# (build/tamsket), then drives the real window through WebKitWebDriver under a virtual
-# display and a private session bus. Prints "N passed, N failed".
+# tests/e2e/run.sh [SUITE...|all]: builds the automation programs beside the release one in
+# build/ (one core for all: build/e2e/tamsket, build/e2e/web/tamsket, build/e2e/tools/
+# tamsket-harness and build/tamsket), then drives the real window through WebKitWebDriver
+# under a virtual display and a private session bus. Prints "N passed, N failed".
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$here"
 jobs=${TAMSKET_E2E_JOBS:-4}
-# The automation build packs the fixture site into build/e2e/tamsket and, when the web
-# interface is there, its test export (API base: the fake server on loopback) into
-# build/e2e/web/tamsket. The release export (web/out) is never used here.
-web_site=()
-targets=(tamsket tamsket-harness)
-if [ -f web/package.json ]; then
-  [ -d web/node_modules ] || { echo "web/node_modules is missing: run scripts/setup" >&2; exit 1; }
-  if [ ! -f web/out-test.json ] || [ ! -f web/out-test/index.html ] ||
-     [ -n "$(find web/src web/public web/scripts web/next.config.mjs web/package-lock.json web/tsconfig.json \
-               -newer web/out-test.json -print -quit 2>/dev/null)" ]; then
-    (cd web && NEXT_TELEMETRY_DISABLED=1 npm run --silent build:test >/dev/null)
-  fi
-  web_site=(-DTAMSKET_E2E_WEB_SITE="$here/web/out-test")
-  targets+=(tamsket_web)
-fi
-cmake -S . -B build/e2e -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF \
-  "${web_site[@]}" >/dev/null
-cmake --build build/e2e --target "${targets[@]}" -j "$jobs" >/dev/null
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build build --target tamsket -j "$jobs" >/dev/null
+# build/e2e/tamsket packs the fixture site; build/e2e/web/tamsket the web interface's test
+# export (API base: the fake server on loopback); build/tamsket, the release program, packs
+# web/out and is never driven through WebDriver.
+scripts/web-export release
+scripts/web-export test
+# build/e2e was a build folder of its own once; its programs now come from build/.
+if [ -f build/e2e/CMakeCache.txt ]; then rm -rf build/e2e; fi
+fresh=()
+[ -f build/CMakeCache.txt ] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
+cmake -S . -B build "${fresh[@]}" -DTAMSKET_E2E=ON -DTAMSKET_E2E_WEB_SITE="$here/web/out-test" >/dev/null
+cmake --build build --target tamsket tamsket_e2e tamsket_e2e_web tamsket-harness-e2e -j "$jobs" >/dev/null
 exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
   dbus-run-session -- python3 tests/e2e/run.py "${@:-all}" 2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' >&2)

@@ -4,7 +4,8 @@
 # is left in the target's folder under $FUZZ_WORK (default build-fuzz/fuzz-runs).
 #
 #   tests/fuzz/run.sh SECONDS [TARGET...]
-# FUZZ_BUILD: build folder (default build-fuzz, configured and built here when needed).
+# FUZZ_BUILD: build folder (default build-fuzz). A new folder is configured for the fuzz
+# targets alone; an existing one (scripts/test passes build/) gets them added beside its core.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:?usage: tests/fuzz/run.sh SECONDS [TARGET...]}
@@ -12,8 +13,12 @@ shift
 build=${FUZZ_BUILD:-$here/build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-runs}
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_FUZZ=ON \
-  -DTAMSKET_SHELL=OFF -DTAMSKET_TESTS=OFF >/dev/null
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$build" -DTAMSKET_FUZZ=ON >/dev/null
+else
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_FUZZ=ON \
+    -DTAMSKET_SHELL=OFF -DTAMSKET_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" --target tamsket_fuzz
 
 if [ $# -gt 0 ]; then

@@ -9,6 +9,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +22,30 @@
 
 namespace tamsket::testing {
 namespace {
+
+// SIGPIPE blocked on this thread while it lives. OpenSSL writes to the socket with write(),
+// which raises SIGPIPE when the client has gone: blocked, the write fails with EPIPE instead,
+// and the pending signal is taken away before the mask is restored, so it is never delivered
+// whatever the process does with SIGPIPE.
+class SigpipeBlocked {
+ public:
+  SigpipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeBlocked() {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeBlocked(const SigpipeBlocked&) = delete;
+  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+ private:
+  sigset_t pipe_{}, old_{};
+};
 
 // One connection, plain or TLS.
 struct Conn {
@@ -192,6 +218,8 @@ void HttpServer::accept_loop() {
 }
 
 void HttpServer::serve(int fd) {
+  // Before the connection, whose close writes too.
+  SigpipeBlocked no_sigpipe;
   Conn conn{fd};
   timeval tv{10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);

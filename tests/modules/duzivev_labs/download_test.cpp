@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <csignal>
 #include <fstream>
 
 #include <sys/resource.h>
@@ -40,9 +39,6 @@ struct Served {
 
 class LabDownload : public ::testing::Test {
  protected:
-  // Aborted transfers close connections the server is still writing to.
-  static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
-
   LabDownload()
       : server_([this](const ServerRequest& req) { return answer(req); }, true), runner_(dir_.path()) {
     store_ = std::make_shared<DuzivevLabs>(dir_.path(), server_.ca_file().string());

@@ -1,0 +1,7 @@
+#include "lib/app_identifier.hpp"
+
+namespace tamsket {
+
+constinit const std::string_view kAppIdentifier = TAMSKET_APP_ID;
+
+}  // namespace tamsket
