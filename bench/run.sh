@@ -2,14 +2,14 @@
 # bench/run.sh [NAME...|all]: builds the benchmarks (build/bench: the automation build with
 # -DTAMSKET_BENCH=ON, packing the fixture site plus a 16 MiB file) and runs them, printing
 # each figure beside its reference of the same run. Names: labs, exec, toolchain, sessions,
-# shell. Not part of scripts/test.
+# sql, shell. Not part of scripts/test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-3}
 names=("$@")
 if [ ${#names[@]} -eq 0 ] || [ "${names[0]}" = all ]; then
-  names=(labs exec toolchain sessions shell)
+  names=(labs exec toolchain sessions sql shell)
 fi
 
 site=build/bench-site
@@ -28,11 +28,12 @@ for name in "${names[@]}"; do
     exec) build/bench/bench/exec/run_code_bench --benchmark_color=false ;;
     toolchain) build/bench/bench/toolchain/toolchain_bench ;;
     sessions) build/bench/bench/exec/sessions_bench ;;
+    sql) build/bench/bench/sql/sql_bench ;;
     shell)
       xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
         dbus-run-session -- python3 bench/shell/shell_bench.py build/bench \
         2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' >&2) ;;
-    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions shell)"; exit 2 ;;
+    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions sql shell)"; exit 2 ;;
   esac
   echo "load after $name: $(cut -d' ' -f1-3 /proc/loadavg)"
 done
