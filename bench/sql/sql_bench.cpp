@@ -127,6 +127,20 @@ struct Direct {
   }
 };
 
+// Runs a kept statement with its one parameter, reading every column of every row.
+int read_rows(sqlite3_stmt* st, int arg) {
+  sqlite3_bind_int64(st, 1, arg);
+  int rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    rows++;
+    (void)sqlite3_column_int64(st, 0);
+    (void)sqlite3_column_text(st, 1);
+    (void)sqlite3_column_int64(st, 2);
+  }
+  sqlite3_reset(st);
+  return rows;
+}
+
 Times direct(const fs::path& dir) {
   Times t;
   {
@@ -143,32 +157,14 @@ Times direct(const fs::path& dir) {
     sqlite3_stmt* one = nullptr;
     sqlite3_prepare_v2(d.db, kSelectOne, -1, &one, nullptr);
     for (int i = 0; i < kRows; ++i) {
-      sqlite3_bind_int64(one, 1, i);
-      int rows = 0;
-      while (sqlite3_step(one) == SQLITE_ROW) {
-        rows++;
-        (void)sqlite3_column_int64(one, 0);
-        (void)sqlite3_column_text(one, 1);
-        (void)sqlite3_column_int64(one, 2);
-      }
-      sqlite3_reset(one);
-      if (rows != 1) std::exit(1);
+      if (read_rows(one, i) != 1) std::exit(1);
     }
     sqlite3_finalize(one);
     auto e = Clock::now();
     sqlite3_stmt* wide = nullptr;
     sqlite3_prepare_v2(d.db, kSelectWide, -1, &wide, nullptr);
     for (int i = 0; i < kWideSelects; ++i) {
-      sqlite3_bind_int64(wide, 1, kWideRows);
-      int rows = 0;
-      while (sqlite3_step(wide) == SQLITE_ROW) {
-        rows++;
-        (void)sqlite3_column_int64(wide, 0);
-        (void)sqlite3_column_text(wide, 1);
-        (void)sqlite3_column_int64(wide, 2);
-      }
-      sqlite3_reset(wide);
-      if (rows != kWideRows) std::exit(1);
+      if (read_rows(wide, kWideRows) != kWideRows) std::exit(1);
     }
     sqlite3_finalize(wide);
     auto f = Clock::now();
