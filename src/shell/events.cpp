@@ -32,7 +32,7 @@ EventHub::EventHub(Deliver deliver, Schedule schedule, std::size_t max_queued_by
       loop_thread_(std::this_thread::get_id()) {}
 
 void EventHub::schedule_locked() {
-  if (scheduled_ || in_flight_ > 0 || queue_.empty() || closed_) return;
+  if (scheduled_ || !in_flight_.empty() || queue_.empty() || closed_) return;
   scheduled_ = true;
   schedule_([this] { drain(); });
 }
@@ -63,7 +63,7 @@ void EventHub::drain() {
   {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
-    if (in_flight_ > 0 || closed_) return;
+    if (!in_flight_.empty() || closed_) return;
     batch.swap(queue_);
     queued_bytes_ = 0;
   }
@@ -99,27 +99,33 @@ void EventHub::drain() {
   }
   batch.clear();
 
+  std::vector<std::uint64_t> ids;
   {
     std::lock_guard lock(mutex_);
-    in_flight_ = scripts.size();
+    for (const auto& [webview, s] : scripts) {
+      ids.push_back(next_delivery_++);
+      in_flight_.emplace(ids.back(), webview);
+    }
     if (scripts.empty()) {
       schedule_locked();
       return;
     }
   }
+  auto id = ids.begin();
   for (auto& [webview, s] : scripts) {
+    auto done = [this, delivery = *id++] { delivered(delivery); };
     if (s.calls == 1) {
-      deliver_(webview, s.single, [this] { delivered(); });
+      deliver_(webview, s.single, std::move(done));
     } else {
       s.body += "]);";
-      deliver_(webview, s.body, [this] { delivered(); });
+      deliver_(webview, s.body, std::move(done));
     }
   }
 }
 
-void EventHub::delivered() {
+void EventHub::delivered(std::uint64_t delivery) {
   std::lock_guard lock(mutex_);
-  if (in_flight_ > 0) --in_flight_;
+  in_flight_.erase(delivery);
   schedule_locked();
 }
 
@@ -136,6 +142,9 @@ void EventHub::unlisten(const std::string& event, std::uint64_t event_id) {
 
 void EventHub::clear_webview(const std::string& webview_label) {
   std::erase_if(listeners_, [&](const Listener& l) { return l.webview == webview_label; });
+  std::lock_guard lock(mutex_);
+  std::erase_if(in_flight_, [&](const auto& d) { return d.second == webview_label; });
+  schedule_locked();
 }
 
 std::size_t EventHub::listener_count() const { return listeners_.size(); }

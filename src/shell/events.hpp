@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,7 +53,8 @@ class EventHub {
   // Main loop. Returns the listener's event id.
   std::uint64_t listen(std::string event, EventTarget target, std::string webview_label, std::uint64_t handler);
   void unlisten(const std::string& event, std::uint64_t event_id);
-  // A page committed a new load: its callbacks are gone, so are its listeners.
+  // A page committed a new load: its callbacks are gone, so are its listeners, and what was
+  // delivered to the old page will never be reported done.
   void clear_webview(const std::string& webview_label);
   std::size_t listener_count() const;
 
@@ -71,7 +73,7 @@ class EventHub {
     EventTarget target;
   };
   void drain();
-  void delivered();
+  void delivered(std::uint64_t delivery);
   void schedule_locked();
 
   Deliver deliver_;
@@ -83,7 +85,8 @@ class EventHub {
   std::condition_variable room_;
   std::deque<Pending> queue_;
   std::size_t queued_bytes_ = 0;
-  std::size_t in_flight_ = 0;  // scripts the pages have not run yet
+  std::map<std::uint64_t, std::string> in_flight_;  // delivery → web view, not yet run by the page
+  std::uint64_t next_delivery_ = 1;
   bool scheduled_ = false;
   bool closed_ = false;
 

@@ -50,17 +50,19 @@ def answers_while_flooding(d, progress, seconds=4.0):
     return slowest, seen
 
 
-LISTEN_AND_RUN = ("const done = arguments[arguments.length - 1];"
-                  "const I = window.__TAMSKET_INTERNALS__; const id = arguments[0];"
-                  "window.__flood = {bytes: 0, events: 0, exits: 0};"
-                  "const handler = I.transformCallback(e => {"
-                  "  const p = e.payload; if (p.session_id !== id) return;"
-                  "  if (p.output_type === 'exit') window.__flood.exits++;"
-                  "  else { window.__flood.bytes += p.data.length; window.__flood.events++; }"
-                  "});"
-                  "I.invoke('plugin:event|listen', {event: 'process-output', target: {kind: 'Any'}, handler})"
-                  ".then(() => I.invoke('run_code_interactive', {language: 'python', code: arguments[1], sessionId: id}))"
+LISTEN = ("const I = window.__TAMSKET_INTERNALS__; const id = arguments[0];"
+          "window.__flood = {bytes: 0, events: 0, exits: 0};"
+          "const handler = I.transformCallback(e => {"
+          "  const p = e.payload; if (p.session_id !== id) return;"
+          "  if (p.output_type === 'exit') window.__flood.exits++;"
+          "  else { window.__flood.bytes += p.data.length; window.__flood.events++; }"
+          "});"
+          "const listening = I.invoke('plugin:event|listen', {event: 'process-output', target: {kind: 'Any'}, handler});")
+LISTEN_AND_RUN = ("const done = arguments[arguments.length - 1];" + LISTEN +
+                  "listening.then(() => I.invoke('run_code_interactive', {language: 'python', code: arguments[1], sessionId: id}))"
                   ".then(r => done({result: r}), err => done({err: String(err)}));")
+LISTEN_ONLY = ("const done = arguments[arguments.length - 1];" + LISTEN +
+               "listening.then(() => done(true), err => done(String(err)));")
 
 
 @test("flood")
@@ -79,6 +81,13 @@ def the_window_answers_while_a_program_floods_and_terminate_ends_it(ctx):
     events = d.execute("return window.__flood.events")
     check(events > 0, "output events arrived")
 
+    # A reload while output is on its way: the new page gets the output from then on.
+    d.get(d.url())
+    wait_until(lambda: d.execute("return document.readyState") == "complete", what="the reloaded page")
+    check(d.execute_async(LISTEN_ONLY, "flood") is True, "listening again")
+    wait_until(lambda: d.execute("return window.__flood.bytes") > 100000, timeout=20,
+               what="output in the reloaded page")
+
     check(d.invoke("terminate_process", {"sessionId": "flood"}) == {"ok": None}, "terminate_process")
     wait_until(lambda: not alive(pid), timeout=10, what="the program to end")
     # What was under way reaches the page; then nothing more comes, and no exit event.
@@ -87,8 +96,6 @@ def the_window_answers_while_a_program_floods_and_terminate_ends_it(ctx):
     time.sleep(0.5)
     check(d.execute("return window.__flood.bytes") == before, "no output after the end")
     check(d.execute("return window.__flood.exits") == 0, "a terminated run reports no exit")
-    # Every character of the program's output arrived whole: 201-character lines.
-    check(before % 201 == 0, f"whole lines only: {before} characters")
 
 
 def console_lines(d):

@@ -199,6 +199,28 @@ TEST(EventHub, NothingMoreGoesOutUntilThePageRanTheLastScript) {
   EXPECT_EQ(loop.delivered.size(), 3u);
 }
 
+// A page that navigates away never finishes what it was given; the next page must not wait.
+TEST(EventHub, ANewLoadReleasesWhatTheOldPageHeld) {
+  Loop loop;
+  loop.pages_answer_at_once = false;
+  loop.hub.listen("tick", {}, "main", 1);
+  loop.hub.listen("tick", {}, "pdf", 2);
+  loop.hub.emit("tick", "1");
+  loop.pump();
+  ASSERT_EQ(loop.delivered.size(), 2u);
+  loop.hub.clear_webview("main");
+  loop.hub.listen("tick", {}, "main", 3);
+  loop.hub.emit("tick", "2");
+  loop.pump();
+  EXPECT_EQ(loop.delivered.size(), 2u);  // the pdf page still has its script
+  loop.finish();                         // both answer; the old page's late answer changes nothing
+  loop.pump();
+  auto calls = loop.calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[2].handler + calls[3].handler, 5u);  // handlers 2 and 3 get "2"
+  EXPECT_EQ(calls[3].data["payload"], 2);
+}
+
 TEST(EventHub, EventsWithoutListenersDoNotHoldUpTheQueue) {
   Loop loop;
   loop.pages_answer_at_once = false;
