@@ -2,37 +2,54 @@
 # bench/run.sh [NAME...|all]: builds the benchmarks (build/bench: the automation build with
 # -DTAMSKET_BENCH=ON, packing the fixture site plus a 16 MiB file) and runs them, printing
 # each figure beside its reference of the same run. Names: labs, exec, toolchain, sessions,
-# shell. Not part of scripts/test.
+# sql, shell, startup (start-up and idle memory of the interface's test export, packed into
+# build/bench/web/tamsket). Not part of scripts/test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-3}
 names=("$@")
 if [ ${#names[@]} -eq 0 ] || [ "${names[0]}" = all ]; then
-  names=(labs exec toolchain sessions shell)
+  names=(labs exec toolchain sessions sql shell startup)
 fi
 
 site=build/bench-site
 mkdir -p "$site"
 cp -a -u tests/fixtures/site/. "$site/"
 [ -f "$site/big.bin" ] || head -c 16777216 /dev/urandom > "$site/big.bin"
+# The interface itself, for the start-up figures: its test export (rebuilt when web/ changed).
+web_site=()
+if [ -d web/node_modules ]; then
+  if [ ! -f web/out-test/index.html ] || [ ! -f web/out-test.json ] ||
+     [ -n "$(find web/src web/public web/package-lock.json -newer web/out-test.json -print -quit)" ]; then
+    (cd web && NEXT_TELEMETRY_DISABLED=1 npm run --silent build:test >/dev/null)
+  fi
+  web_site=(-DTAMSKET_E2E_WEB_SITE="$here/web/out-test")
+fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF \
-  -DTAMSKET_BENCH=ON -DTAMSKET_SITE_DIR="$here/$site" >/dev/null
+  -DTAMSKET_BENCH=ON -DTAMSKET_SITE_DIR="$here/$site" "${web_site[@]}" >/dev/null
 cmake --build build/bench -j "$jobs" >/dev/null
+
+# A virtual display and a private session bus, without their chatter.
+on_display() {
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$@" \
+    2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' >&2)
+}
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${names[@]}"; do
   echo "== $name"
   case "$name" in
-    labs) build/bench/bench/labs/labs_bench --benchmark_color=false ;;
-    exec) build/bench/bench/exec/run_code_bench --benchmark_color=false ;;
+    labs) build/bench/bench/labs/labs_bench ;;
+    exec) build/bench/bench/exec/run_code_bench ;;
     toolchain) build/bench/bench/toolchain/toolchain_bench ;;
     sessions) build/bench/bench/exec/sessions_bench ;;
-    shell)
-      xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-        dbus-run-session -- python3 bench/shell/shell_bench.py build/bench \
-        2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' >&2) ;;
-    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions shell)"; exit 2 ;;
+    sql) build/bench/bench/sql/sql_bench ;;
+    shell) on_display python3 bench/shell/shell_bench.py build/bench ;;
+    startup)
+      if [ ! -x build/bench/web/tamsket ]; then echo "startup: needs web/node_modules (scripts/setup)"; continue; fi
+      on_display python3 bench/shell/startup_bench.py build/bench build/bench/web/tamsket ;;
+    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions sql shell startup)"; exit 2 ;;
   esac
   echo "load after $name: $(cut -d' ' -f1-3 /proc/loadavg)"
 done

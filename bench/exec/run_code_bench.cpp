@@ -1,11 +1,13 @@
 // run_code through the dispatcher against compiling and running the same source directly
-// from a shell script. Compare the two timings of each language: the overhead ratio is
-// run_code / direct (aim: at most 1.15).
+// from a shell script, the two taking turns. Prints the medians and the overhead ratio
+// run_code / direct of each language (aim: at most 1.15).
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 #include <filesystem>
 #include <future>
 
-#include <benchmark/benchmark.h>
 
 #include "common/bench_util.hpp"
 
@@ -57,47 +59,68 @@ Fixture& fixture() {
   return f;
 }
 
-void run_code(benchmark::State& state, const std::string& language, const std::string& code) {
-  auto& f = fixture();
-  for (auto _ : state) {
-    auto r = f.call(language, code);
-    if (!r) state.SkipWithError(r.error().c_str());
+double run_code_ms(Fixture& f, const std::string& language, const std::string& code) {
+  auto t0 = std::chrono::steady_clock::now();
+  auto r = f.call(language, code);
+  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (!r) {
+    fmt::print(stderr, "run_code {} failed: {}\n", language, r.error());
+    std::exit(1);
   }
+  return ms;
 }
 
-void direct(benchmark::State& state, const std::string& script, const std::string& file, const std::string& code) {
-  auto& f = fixture();
+// What a shell user would do: write the file (no syncing: run_code does not sync its source
+// either), compile and run it, then delete what it made.
+double direct_ms(Fixture& f, const std::string& script, const std::vector<std::string>& made, const std::string& code) {
   const fs::path dir = f.root / "direct";
   fs::create_directories(dir);
-  for (auto _ : state) {
-    (void)atomic_write(dir / file, code);
-    // The same executables run_code finds in the installed toolchains.
-    const fs::path tools = f.root / "data" / "bundled-compilers";
-    auto out = subprocess::run(subprocess::Options{
-        .argv = {"/bin/sh", "-c", script, "sh", dir.string(), (tools / "gcc/llvm/bin/clang").string(),
-                 (tools / "python/python/bin/python3").string()}});
-    if (!out || !out->status.success()) state.SkipWithError("direct run failed");
+  auto t0 = std::chrono::steady_clock::now();
+  { std::ofstream(dir / made.front(), std::ios::binary) << code; }
+  // The same executables run_code finds in the installed toolchains.
+  const fs::path tools = f.root / "data" / "bundled-compilers";
+  auto out = subprocess::run(subprocess::Options{
+      .argv = {"/bin/sh", "-c", script, "sh", dir.string(), (tools / "gcc/llvm/bin/clang").string(),
+               (tools / "python/python/bin/python3").string()}});
+  std::error_code ec;
+  for (const auto& name : made) fs::remove(dir / name, ec);
+  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (!out || !out->status.success()) {
+    fmt::print(stderr, "direct run failed\n");
+    std::exit(1);
   }
+  return ms;
 }
 
-void BM_RunCodeC(benchmark::State& s) { run_code(s, "c", kC); }
-void BM_DirectC(benchmark::State& s) {
-  direct(s, "cd \"$1\" && \"$2\" hello.c -o hello && ./hello && rm -f hello hello.c", "hello.c", kC);
-}
-void BM_RunCodePython(benchmark::State& s) { run_code(s, "python", kPython); }
-void BM_DirectPython(benchmark::State& s) {
-  direct(s, "cd \"$1\" && \"$3\" hello.py && rm -f hello.py", "hello.py", kPython);
-}
+struct Case {
+  std::string language, code, script;
+  std::vector<std::string> made;
+};
 
-BENCHMARK(BM_RunCodeC)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DirectC)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RunCodePython)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DirectPython)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+constexpr int kRuns = 15;
+constexpr int kWarmup = 2;
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return tamsket::bench::run_with_ratios(argc, argv,
-                                         {{"BM_RunCodeC", "BM_DirectC", "run_code c / direct", 1.15},
-                                          {"BM_RunCodePython", "BM_DirectPython", "run_code python / direct", 1.15}});
+// Subject and reference take turns run by run, so that the machine's load falls on both alike.
+int main() {
+  auto& f = fixture();
+  const Case cases[] = {
+      {"c", kC, "cd \"$1\" && \"$2\" hello.c -o hello && ./hello", {"hello.c", "hello"}},
+      {"python", kPython, "cd \"$1\" && \"$3\" hello.py", {"hello.py"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> subject, reference;
+    for (int i = 0; i < kWarmup + kRuns; ++i) {
+      double s = run_code_ms(f, c.language, c.code);
+      double r = direct_ms(f, c.script, c.made, c.code);
+      if (i < kWarmup) continue;
+      subject.push_back(s);
+      reference.push_back(r);
+    }
+    const double sm = bench::percentile(subject, 0.5), rm = bench::percentile(reference, 0.5);
+    fmt::print("run_code {} (median of {}): {:.1f} ms; compiling and running directly: {:.1f} ms; ratio {:.2f}x\n",
+               c.language, kRuns, sm, rm, sm / rm);
+  }
+  return 0;
 }

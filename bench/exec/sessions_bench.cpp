@@ -1,6 +1,7 @@
 // Interactive sessions through the ProcessManager:
 // - latency from a program's write to the "process-output" event handed to the event sink
-//   (median, p99), beside the same program's write read straight from its pipe;
+//   (median, p99), beside the same program's write read straight from its pipe, with one
+//   session open and again with 50 (the other 49 answering a line each round, in turn);
 // - 100 MB written by a program through a session, beside `cat FILE | cat > /dev/null`.
 #include <time.h>
 
@@ -82,13 +83,7 @@ struct Stats {
 };
 Stats stats(const std::vector<double>& v) { return {percentile(v, 0.5), percentile(v, 0.99)}; }
 
-void write_all(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n <= 0) std::abort();
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+constexpr int kSessions = 50;
 
 }  // namespace
 
@@ -107,10 +102,13 @@ int main() {
   auto direct = subprocess::spawn(subprocess::Options{.argv = {TAMSKET_CLOCK_ECHO}, .stderr_mode = subprocess::Stdio::Null});
   if (!direct) return 1;
   std::vector<double> direct_us;
+  std::vector<std::string> others;  // sessions open beside the measured one
+  std::size_t next_other = 0;
   auto session_round = [&] {
     std::unique_lock lock(sink.mutex);
     const std::size_t before = sink.latency_us.size();
     lock.unlock();
+    if (!others.empty()) (void)manager->write_to_process(others[next_other++ % others.size()], "x\n");
     if (!manager->write_to_process("latency", "x\n")) std::abort();
     lock.lock();
     if (!sink.cv.wait_for(lock, std::chrono::seconds(10), [&] { return sink.latency_us.size() > before; })) {
@@ -119,7 +117,7 @@ int main() {
     }
   };
   auto direct_round = [&] {
-    write_all(direct->stdin_fd(), "x\n");
+    if (!tamsket::write_all(direct->stdin_fd(), "x\n")) std::abort();
     char buf[64];
     ssize_t n = ::read(direct->stdout_fd(), buf, sizeof buf);
     const std::int64_t at = now_ns();
@@ -127,33 +125,44 @@ int main() {
     if (auto t = stamp_in(std::string_view(buf, static_cast<std::size_t>(n))))
       direct_us.push_back(static_cast<double>(at - *t) / 1000.0);
   };
-  for (int i = 0; i < kWarmup; ++i) {
-    session_round();
-    direct_round();
+  auto measure = [&](int sessions) {
+    for (int i = 0; i < kWarmup; ++i) {
+      session_round();
+      direct_round();
+    }
+    {
+      std::lock_guard lock(sink.mutex);
+      sink.latency_us.clear();
+    }
+    direct_us.clear();
+    // Alternating round by round, so that the machine's load falls on both alike.
+    for (int i = 0; i < kRounds; ++i) {
+      session_round();
+      direct_round();
+    }
+    std::vector<double> session_us;
+    {
+      std::lock_guard lock(sink.mutex);
+      session_us = sink.latency_us;
+    }
+    const Stats s = stats(session_us), d = stats(direct_us);
+    fmt::print("{} session(s) open: process-output latency, program write -> event at the sink ({} rounds): "
+               "median {:.1f} us, p99 {:.1f} us\n",
+               sessions, session_us.size(), s.median, s.p99);
+    fmt::print("{} session(s) open: same program, its pipe read directly ({} rounds): median {:.1f} us, p99 {:.1f} us\n",
+               sessions, direct_us.size(), d.median, d.p99);
+    fmt::print("{} session(s) open: latency ratio session / direct read: median {:.2f}x, p99 {:.2f}x\n", sessions,
+               s.median / d.median, s.p99 / d.p99);
+  };
+  measure(1);
+  for (int i = 1; i < kSessions; ++i) {
+    others.push_back(fmt::format("other{}", i));
+    if (!manager->spawn_process(others.back(), TAMSKET_CLOCK_ECHO, {})) return 1;
   }
-  {
-    std::lock_guard lock(sink.mutex);
-    sink.latency_us.clear();
-  }
-  direct_us.clear();
-  // Alternating round by round, so that the machine's load falls on both alike.
-  for (int i = 0; i < kRounds; ++i) {
-    session_round();
-    direct_round();
-  }
+  measure(kSessions);
+  for (const auto& id : others) (void)manager->terminate_process(id);
   (void)manager->terminate_process("latency");
   (void)direct->kill_and_wait();
-  std::vector<double> session_us;
-  {
-    std::lock_guard lock(sink.mutex);
-    session_us = sink.latency_us;
-  }
-  const Stats s = stats(session_us), d = stats(direct_us);
-  fmt::print("process-output latency, program write -> event at the sink ({} rounds): median {:.1f} us, p99 {:.1f} us\n",
-             session_us.size(), s.median, s.p99);
-  fmt::print("same program, its pipe read directly ({} rounds): median {:.1f} us, p99 {:.1f} us\n", direct_us.size(),
-             d.median, d.p99);
-  fmt::print("latency ratio session / direct read: median {:.2f}x, p99 {:.2f}x\n", s.median / d.median, s.p99 / d.p99);
 
   // ---- throughput: 100 MB of text lines
   const fs::path file = dir.path / "out.txt";

@@ -5,7 +5,11 @@
 - a 16 MiB asset fetched from the app scheme, beside the same bytes from the bare page's own
   scheme (served from memory) and over loopback http;
 - a 10 MiB lab file fetched through the ovxlab scheme in a lab frame of the program, beside
-  the same bytes unsealed over loopback http from that frame.
+  the same bytes unsealed over loopback http from that frame;
+- 100 MB of program output into the page ("process-output" events counted by a page listener),
+  beside `cat FILE | cat > /dev/null`, and the page's answers to scripts while it floods;
+- SQL from the page: 10,000 inserts in one transaction (one call per row, and 500 rows per
+  call) and a select of 1,000 rows, beside the sqlite3 C API (bench/sql/sql_bench --reference).
 
 The program and the bare page run side by side and take turns. Every figure is timed inside
 the page (performance.now) and printed with its reference.
@@ -17,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
@@ -93,6 +98,75 @@ document.body.appendChild(f);
 """
 
 
+OUTPUT_BYTES = 100_000_000
+OUTPUT_RUNS = 3
+SQL_ROUNDS = 3
+
+# Starts a program whose output a page listener counts; window.__flood holds the state.
+FLOOD_START_JS = """
+const [id, code, done] = arguments;
+const I = window.__TAMSKET_INTERNALS__;
+const st = window.__flood = {bytes: 0, t0: 0, last: 0, exit: 0, error: null};
+const handler = I.transformCallback(e => {
+  const p = e.payload; if (p.session_id !== id) return;
+  if (p.output_type === 'exit') { st.exit = performance.now(); I.invoke('plugin:event|unlisten', {event: 'process-output', eventId: st.eventId}); }
+  else { st.bytes += p.data.length; st.last = performance.now(); }
+});
+I.invoke('plugin:event|listen', {event: 'process-output', target: {kind: 'Any'}, handler})
+  .then(eventId => { st.eventId = eventId; st.t0 = performance.now();
+                     return I.invoke('run_code_interactive', {language: 'python', code, sessionId: id}); })
+  .then(() => done(true), e => { st.error = String(e); done(false); });
+"""
+FLOOD_STATE_JS = "const s = window.__flood; return {bytes: s.bytes, ms: s.last - s.t0, done: s.exit > 0, error: s.error};"
+
+SQL_JS = """
+const [db, n, batch, wide, selects, done] = arguments;
+const I = window.__TAMSKET_INTERNALS__;
+const x = (query, values = []) => I.invoke('plugin:sql|execute', {db, query, values});
+// The interface's client: the short row form, spelled out as objects.
+const select = async (query, values) => {
+  const a = await I.invoke('plugin:sql|select', {db, query, values, rows: 'columns'});
+  const out = [];
+  for (const b of a) for (const r of b.rows) { const o = {}; b.columns.forEach((c, i) => { o[c] = r[i]; }); out.push(o); }
+  return out;
+};
+(async () => {
+  await I.invoke('plugin:sql|load', {db});
+  for (const t of ['a', 'b']) {
+    await x(`DROP TABLE IF EXISTS ${t}`);
+    await x(`CREATE TABLE ${t} (id INTEGER PRIMARY KEY, name TEXT, n INTEGER)`);
+  }
+  let t0 = performance.now();
+  await x('BEGIN');
+  for (let i = 0; i < n; i++) await x('INSERT INTO a (id, name, n) VALUES ($1, $2, $3)', [i, 'row', i * 2]);
+  await x('COMMIT');
+  const perRow = performance.now() - t0;
+  t0 = performance.now();
+  await x('BEGIN');
+  for (let k = 0; k < n; k += batch) {
+    const rows = [], values = [];
+    for (let i = k; i < Math.min(n, k + batch); i++) {
+      const j = values.length;
+      rows.push(`($${j + 1}, $${j + 2}, $${j + 3})`);
+      values.push(i, 'row', i * 2);
+    }
+    await x('INSERT INTO b (id, name, n) VALUES ' + rows.join(', '), values);
+  }
+  await x('COMMIT');
+  const batched = performance.now() - t0;
+  const times = [];
+  for (let r = 0; r < selects; r++) {
+    t0 = performance.now();
+    const rows = await select('SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', [wide]);
+    times.push(performance.now() - t0);
+    if (rows.length !== wide || rows[wide - 1].n !== (wide - 1) * 2) throw new Error('bad rows: ' + rows.length);
+  }
+  times.sort((p, q) => p - q);
+  return {perRow, batched, select: times[times.length >> 1]};
+})().then(done, e => done({error: String(e)}));
+"""
+
+
 def pct(values, q):
     s = sorted(values)
     return s[min(len(s) - 1, int(q * len(s)))]
@@ -130,6 +204,56 @@ def mib_s(size, ms):
     return size / (1 << 20) / (ms / 1000.0)
 
 
+def timed(fn):
+    t0 = time.perf_counter()
+    fn()
+    return (time.perf_counter() - t0) * 1000.0
+
+
+def output_into_page(app, www, work):
+    """Runs the flood OUTPUT_RUNS times, each beside `cat | cat` of the same file; polls the page
+    meanwhile and times each answer."""
+    path = os.path.join(work, "out.txt")
+    line = ("abcdefghij" * 8) + "\n"
+    with open(path, "w") as f:
+        f.write(line * (OUTPUT_BYTES // len(line)))
+    size = os.path.getsize(path)
+    code = f"import sys\nsys.stdout.buffer.write(open({path!r}, 'rb').read())\n"
+    idle = [timed(lambda: app.execute("return 1")) for _ in range(50)]
+    page, ref, answers = [], [], []
+    for run in range(OUTPUT_RUNS):
+        ref.append(timed(lambda: subprocess.run(f"cat '{path}' | cat > /dev/null", shell=True, check=True)))
+        if not app.execute_async(FLOOD_START_JS, f"flood{run}", code):
+            raise RuntimeError(f"flood: {app.execute(FLOOD_STATE_JS)}")
+        deadline = time.monotonic() + 300
+        while True:
+            t0 = time.perf_counter()
+            st = app.execute(FLOOD_STATE_JS)
+            answers.append((time.perf_counter() - t0) * 1000.0)
+            if st["done"] or time.monotonic() > deadline:
+                break
+            time.sleep(0.02)
+        if st["bytes"] != size:
+            raise RuntimeError(f"flood: {st['bytes']} of {size} bytes reached the page")
+        page.append(st["ms"])
+    return size, page, ref, idle, answers
+
+
+def sql_from_page(app, build):
+    page, ref = [], []
+    tool = os.path.join(build, "bench", "sql", "sql_bench")
+    for r in range(SQL_ROUNDS):
+        out = subprocess.run([tool, "--reference", "1"], check=True, capture_output=True, text=True).stdout.split()
+        ref.append((float(out[0]), float(out[1])))
+        page.append(checked(app.execute_async(SQL_JS, f"sqlite:bench{r}.db", 10000, 500, 1000, 20, timeout=600),
+                            "SQL from the page"))
+    return page, ref
+
+
+def median(values):
+    return pct(values, 0.5)
+
+
 def open_driver(binary, env, log, args=()):
     d = Driver(binary, env, log, args=args)
     d.set_script_timeout(600000)
@@ -160,6 +284,8 @@ def main():
         bare_home = Home("bare-bench")
         subprocess.run([os.path.join(build, "bench", "shell", "bench_install_lab"), home.app_data,
                         os.path.join(www, "lab.bin")], check=True)
+        subprocess.run([os.path.join(HERE, "..", "..", "tools", "make-fake-toolchains"), "--data", home.app_data,
+                        "--only", "python"], check=True, stdin=subprocess.DEVNULL)
         app = bare = None
         try:
             app = open_driver(os.path.join(build, "tamsket"), home.env, os.path.join(work, "app.driver.log"))
@@ -183,6 +309,8 @@ def main():
                 lab = medians([fetches(app, ["ovxlab://localhost/1/big.bin", f"{http}/lab.bin"], lab_size,
                                        FETCHES, True)])
                 app.switch_to_parent()
+            flood = output_into_page(app, www, work)
+            sql = sql_from_page(app, build)
         finally:
             for d in (app, bare):
                 if d is not None:
@@ -213,6 +341,23 @@ def main():
                   f"({mib_s(lab_size, lab[1]):.0f} MiB/s); ratio {lab[0] / lab[1]:.2f}x")
         else:
             print("10 MiB lab file: the lab frame did not load")
+
+        size, page, ref, idle, answers = flood
+        mb = size / 1e6
+        pm, rm = median(page), median(ref)
+        print(f"{mb:.0f} MB of program output into the page (median of {len(page)}): {pm:.0f} ms ({mb / pm * 1000:.0f} MB/s); "
+              f"cat FILE | cat > /dev/null {rm:.0f} ms ({mb / rm * 1000:.0f} MB/s); throughput ratio page / cat: "
+              f"{rm / pm:.3f}x")
+        print(f"page script answers while the program floods ({len(answers)}): median {median(answers):.1f} ms, "
+              f"p99 {pct(answers, 0.99):.1f} ms, slowest {max(answers):.1f} ms; idle: median {median(idle):.1f} ms")
+        spage, sref = sql
+        for label, key, idx in (("10,000 inserts in one transaction, one call per row", "perRow", 0),
+                                ("10,000 inserts in one transaction, 500 rows per call", "batched", 0),
+                                ("select of 1,000 rows (median of 20 per round)", "select", 1)):
+            p = median([r[key] for r in spage])
+            c = median([r[idx] for r in sref])
+            print(f"SQL from the page, {label}: {p:.2f} ms; sqlite3 C API {c:.2f} ms; ratio {p / c:.2f}x "
+                  f"(medians of {len(spage)} rounds)")
     finally:
         if server is not None:
             server.stdin.close()

@@ -28,6 +28,13 @@ std::string bridge_script(std::string_view secret, std::string_view window_label
     if (c.once) callbacks.delete(id);
     if (typeof c.fn === 'function') c.fn(data);
   }
+  // Several events in one delivery: [handler, data, handler, data, ...]. A callback that
+  // throws does not keep the others from their events; its error still surfaces.
+  function runCallbacks(list) {
+    for (var i = 0; i + 1 < list.length; i += 2) {
+      try { runCallback(list[i], list[i + 1]); } catch (e) { setTimeout(function () { throw e; }, 0); }
+    }
+  }
   function bytesOf(v) {
     if (v instanceof ArrayBuffer) return new Uint8Array(v);
     if (ArrayBuffer.isView(v)) return new Uint8Array(v.buffer, v.byteOffset, v.byteLength);
@@ -61,6 +68,7 @@ std::string bridge_script(std::string_view secret, std::string_view window_label
     transformCallback: transformCallback,
     unregisterCallback: unregisterCallback,
     runCallback: runCallback,
+    runCallbacks: runCallbacks,
     convertFileSrc: convertFileSrc,
     metadata: Object.freeze({
       currentWindow: Object.freeze({ label: label }),

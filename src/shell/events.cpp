@@ -1,45 +1,132 @@
 #include "shell/events.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include <fmt/format.h>
 
 #include "support/json.hpp"
 
 namespace tamsket::shell {
+namespace {
+
+constexpr std::string_view kGuard = "window.__TAMSKET_INTERNALS__ && window.__TAMSKET_INTERNALS__.";
+
+void append_event_data(std::string& out, const std::string& event, std::uint64_t event_id,
+                       const std::string& payload_json) {
+  out += "{\"event\":";
+  out += to_json_text(Json(event));
+  out += ",\"id\":";
+  out += std::to_string(event_id);
+  out += ",\"payload\":";
+  out += payload_json;
+  out += '}';
+}
+
+}  // namespace
+
+EventHub::EventHub(Deliver deliver, Schedule schedule, std::size_t max_queued_bytes)
+    : deliver_(std::move(deliver)),
+      schedule_(std::move(schedule)),
+      max_queued_bytes_(std::max<std::size_t>(max_queued_bytes, 1)),
+      loop_thread_(std::this_thread::get_id()) {}
+
+void EventHub::schedule_locked() {
+  if (scheduled_ || !in_flight_.empty() || queue_.empty() || closed_) return;
+  scheduled_ = true;
+  schedule_([this] { drain(); });
+}
 
 void EventHub::emit(std::string event, std::string payload_json, std::optional<EventTarget> to) {
-  bool schedule = false;
+  std::unique_lock lock(mutex_);
+  // The loop itself never waits: it is what makes room.
+  if (std::this_thread::get_id() != loop_thread_)
+    room_.wait_for(lock, kMaxWait, [this] { return closed_ || queued_bytes_ < max_queued_bytes_; });
+  if (closed_) return;
+  queued_bytes_ += payload_json.size();
+  queue_.push_back({std::move(event), std::move(payload_json), std::move(to)});
+  schedule_locked();
+}
+
+void EventHub::close() {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({std::move(event), std::move(payload_json), std::move(to)});
-    if (!scheduled_) scheduled_ = schedule = true;
+    closed_ = true;
+    queue_.clear();
+    queued_bytes_ = 0;
   }
-  if (schedule) schedule_([this] { drain(); });
+  room_.notify_all();
 }
 
 void EventHub::drain() {
-  for (;;) {
-    Pending p;
-    {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty()) {
-        scheduled_ = false;
-        return;
-      }
-      p = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    // Copy: a delivery may not change the list, but keep iteration safe anyway.
-    auto listeners = listeners_;
-    for (const auto& l : listeners) {
+  std::deque<Pending> batch;
+  {
+    std::lock_guard lock(mutex_);
+    scheduled_ = false;
+    if (!in_flight_.empty() || closed_) return;
+    batch.swap(queue_);
+    queued_bytes_ = 0;
+  }
+  room_.notify_all();
+
+  // One script per web view with every call for it, in emit order.
+  struct Script {
+    std::string body;
+    std::size_t calls = 0;
+    std::string single;  // the lone call's own form
+  };
+  std::map<std::string, Script> scripts;
+  for (const auto& p : batch) {
+    for (const auto& l : listeners_) {
       if (l.event != p.event) continue;
       if (p.to && p.to->kind == EventTarget::Kind::AnyLabel && l.target.kind == EventTarget::Kind::AnyLabel &&
           l.target.label != p.to->label)
         continue;
-      deliver_(l.webview, callback_script(l.handler, l.event, l.id, p.payload));
+      Script& s = scripts[l.webview];
+      if (s.calls == 0) {
+        s.single = callback_script(l.handler, l.event, l.id, p.payload);
+        s.body.reserve(p.payload.size() + 128);
+        s.body += kGuard;
+        s.body += "runCallbacks([";
+      } else {
+        s.body += ',';
+      }
+      s.body += std::to_string(l.handler);
+      s.body += ',';
+      append_event_data(s.body, l.event, l.id, p.payload);
+      ++s.calls;
     }
   }
+  batch.clear();
+
+  std::vector<std::uint64_t> ids;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [webview, s] : scripts) {
+      ids.push_back(next_delivery_++);
+      in_flight_.emplace(ids.back(), webview);
+    }
+    if (scripts.empty()) {
+      schedule_locked();
+      return;
+    }
+  }
+  auto id = ids.begin();
+  for (auto& [webview, s] : scripts) {
+    auto done = [this, delivery = *id++] { delivered(delivery); };
+    if (s.calls == 1) {
+      deliver_(webview, s.single, std::move(done));
+    } else {
+      s.body += "]);";
+      deliver_(webview, s.body, std::move(done));
+    }
+  }
+}
+
+void EventHub::delivered(std::uint64_t delivery) {
+  std::lock_guard lock(mutex_);
+  in_flight_.erase(delivery);
+  schedule_locked();
 }
 
 std::uint64_t EventHub::listen(std::string event, EventTarget target, std::string webview_label,
@@ -55,15 +142,20 @@ void EventHub::unlisten(const std::string& event, std::uint64_t event_id) {
 
 void EventHub::clear_webview(const std::string& webview_label) {
   std::erase_if(listeners_, [&](const Listener& l) { return l.webview == webview_label; });
+  std::lock_guard lock(mutex_);
+  std::erase_if(in_flight_, [&](const auto& d) { return d.second == webview_label; });
+  schedule_locked();
 }
 
 std::size_t EventHub::listener_count() const { return listeners_.size(); }
 
 std::string EventHub::callback_script(std::uint64_t handler, const std::string& event, std::uint64_t event_id,
                                       const std::string& payload_json) {
-  return fmt::format("window.__TAMSKET_INTERNALS__ && window.__TAMSKET_INTERNALS__.runCallback({}, "
-                     "{{\"event\":{},\"id\":{},\"payload\":{}}});",
-                     handler, to_json_text(Json(event)), event_id, payload_json);
+  std::string out(kGuard);
+  out += fmt::format("runCallback({}, ", handler);
+  append_event_data(out, event, event_id, payload_json);
+  out += ");";
+  return out;
 }
 
 }  // namespace tamsket::shell

@@ -451,11 +451,30 @@ int Shell::run(ShellOptions options, AppContext context) {
   impl.self = shell.get();
   impl.options = std::move(options);
   impl.events = std::make_unique<EventHub>(
-      [&impl](const std::string& label, const std::string& script) {
+      [&impl](const std::string& label, const std::string& script, std::function<void()> done) {
         auto it = impl.windows.find(label);
-        if (it == impl.windows.end() || !it->second.webview) return;
-        webkit_web_view_evaluate_javascript(it->second.webview, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr);
+        if (it == impl.windows.end() || !it->second.webview) return done();
+        // The page is done with a delivery once it has drawn the frame after it, not merely run
+        // it: what its listeners render counts too. A hidden page draws no frames; the timer
+        // lets it go on, slowly.
+        static constexpr std::string_view kAfterFrame =
+            "\n;return new Promise(function (r) { var d = false; function f() { if (!d) { d = true; r(); } }"
+            " requestAnimationFrame(function () { setTimeout(f, 0); }); setTimeout(f, 250); });";
+        std::string body;
+        body.reserve(script.size() + kAfterFrame.size());
+        body += script;
+        body += kAfterFrame;
+        auto* heap = new std::function<void()>(std::move(done));
+        webkit_web_view_call_async_javascript_function(
+            it->second.webview, body.data(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+              std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
+              if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result,
+                                                                                       nullptr))
+                g_object_unref(v);
+              (*fn)();
+            },
+            heap);
       },
       [](std::function<void()> fn) { Shell::post(std::move(fn)); });
   if (impl.options.commands) impl.dispatcher = std::make_unique<Dispatcher>(*shell, std::move(*impl.options.commands));
@@ -487,6 +506,7 @@ int Shell::run(ShellOptions options, AppContext context) {
   char prog[] = "tamsket";
   char* argv[] = {prog, nullptr};
   int status = g_application_run(G_APPLICATION(impl.gapp), 1, argv);
+  impl.events->close();  // no page takes events any more: threads that emit must not wait
   int code = impl.exit_code != 0 ? impl.exit_code : status;
   if (impl.options.teardown) impl.options.teardown(*shell);
   impl.resources.clear();

@@ -19,6 +19,10 @@ inline constexpr int kMaxJsonDepth = 128;
 // Parses outside input; nesting deeper than max_depth is an error, not a stack overflow.
 Result<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
 
+// Appends `utf8` as a JSON string: quotation mark, reverse solidus and control characters
+// escaped, the rest as is. The text must already be valid UTF-8.
+void append_json_string(std::string& out, std::string_view utf8);
+
 // Compact text; invalid UTF-8 inside strings is replaced rather than thrown on.
 std::string to_json_text(const Json& value);
 std::string to_json_text(const OrderedJson& value);

@@ -20,27 +20,7 @@ namespace {
 // ---- text output ---------------------------------------------------------------
 
 // JSON string: quotation mark, reverse solidus and control characters escaped, the rest as is.
-void append_string(std::string_view s, std::string& out) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += fmt::format("\\u{:04x}", c);
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
+void append_string(std::string_view s, std::string& out) { append_json_string(out, s); }
 
 void append_value(const Json& v, std::string& out) { out += to_json_text(v); }
 

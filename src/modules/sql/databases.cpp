@@ -146,7 +146,7 @@ void Databases::load(const std::string& db, Reply reply) {
       if (!opened) return reply(std::unexpected(opened.error()));
       handle.emplace(std::move(*opened));
     }
-    reply(OrderedJson(db));
+    reply(to_json_text(Json(db)));
   });
 }
 
@@ -158,17 +158,17 @@ void Databases::execute(const std::string& db, std::string query, Json values, R
     if (!handle) return reply(std::unexpected(not_loaded(db)));
     auto r = handle->execute(query, values);
     if (!r) return reply(std::unexpected(r.error()));
-    reply(OrderedJson::array({r->rows_affected, r->last_insert_id}));
+    reply(fmt::format("[{},{}]", r->rows_affected, r->last_insert_id));
   });
 }
 
-void Databases::select(const std::string& db, std::string query, Json values, Reply reply) {
+void Databases::select(const std::string& db, std::string query, Json values, Reply reply, RowShape shape) {
   auto conn = find(db);
   if (!conn) return reply(std::unexpected(not_loaded(db)));
-  conn->post([db, query = std::move(query), values = std::move(values),
-              reply = std::move(reply)](std::optional<SqliteConnection>& handle) {
+  conn->post([db, query = std::move(query), values = std::move(values), reply = std::move(reply),
+              shape](std::optional<SqliteConnection>& handle) {
     if (!handle) return reply(std::unexpected(not_loaded(db)));
-    reply(handle->select(query, values));
+    reply(handle->select(query, values, shape));
   });
 }
 
@@ -186,7 +186,7 @@ void Databases::close(const std::string& db, Reply reply) {
   conn->post([db, reply = std::move(reply)](std::optional<SqliteConnection>& handle) {
     if (!handle) return reply(std::unexpected(not_loaded(db)));
     handle.reset();
-    reply(OrderedJson(nullptr));
+    reply(std::string("null"));
   });
   conn->stop();
 }

@@ -2,7 +2,7 @@
 // The SQL plug-in's connections, by connection string ("sqlite:" + file name, the file in
 // the application configuration folder). Each connection has a worker thread of its own:
 // its calls run there in the order they were made, never on the caller's thread. Replies
-// come on that worker.
+// come on that worker, as JSON text.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/sql/sqlite_connection.hpp"
 #include "support/error.hpp"
 #include "support/json.hpp"
 
@@ -25,7 +26,7 @@ class Connection;
 
 class Databases {
  public:
-  using Reply = std::function<void(Result<OrderedJson>)>;
+  using Reply = std::function<void(Result<std::string>)>;  // JSON text
   // Where the configuration folder is; asked at each first load.
   using ConfigDir = std::function<Result<std::filesystem::path>()>;
 
@@ -39,8 +40,8 @@ class Databases {
   void load(const std::string& db, Reply reply);
   // [rowsAffected, lastInsertId]
   void execute(const std::string& db, std::string query, Json values, Reply reply);
-  // An array of row objects.
-  void select(const std::string& db, std::string query, Json values, Reply reply);
+  // The rows, by default an array of row objects.
+  void select(const std::string& db, std::string query, Json values, Reply reply, RowShape shape = RowShape::Objects);
   // Runs what was queued before, then closes the file; answers null.
   void close(const std::string& db, Reply reply);
   // Closes every connection after its queued calls.

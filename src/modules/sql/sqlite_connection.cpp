@@ -1,5 +1,6 @@
 #include "modules/sql/sqlite_connection.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -26,6 +27,15 @@ struct Statement {
   ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// A kept statement is ready for its next call however this one ends.
+struct ResetOnExit {
+  sqlite3_stmt* stmt;
+  ~ResetOnExit() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+};
+
 // The value number a parameter takes: "$N"/"?N" say it, a plain "?" or a named one has its
 // position. 0 when the number is not usable.
 std::size_t parameter_number(sqlite3_stmt* stmt, int index) {
@@ -38,6 +48,28 @@ std::size_t parameter_number(sqlite3_stmt* stmt, int index) {
   if (end != digits.data() + digits.size()) return static_cast<std::size_t>(index);  // "$name"
   if (ec != std::errc() || n == 0) return 0;
   return n;
+}
+
+// The value numbers of every parameter of `stmt`, or the error for one that has none.
+Result<std::vector<std::size_t>> parameter_numbers(sqlite3_stmt* stmt, std::size_t& highest) {
+  const int params = sqlite3_bind_parameter_count(stmt);
+  std::vector<std::size_t> out;
+  out.reserve(static_cast<std::size_t>(params));
+  highest = 0;
+  for (int i = 1; i <= params; ++i) {
+    std::size_t n = parameter_number(stmt, i);
+    if (n == 0) return fail(fmt::format("invalid parameter {}", sqlite3_bind_parameter_name(stmt, i)));
+    out.push_back(n);
+    highest = std::max(highest, n);
+  }
+  return out;
+}
+
+bool only_blanks(const char* p, const char* end) {
+  for (; p < end; ++p) {
+    if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != '\f' && *p != '\v') return false;
+  }
+  return true;
 }
 
 int bind_value(sqlite3_stmt* stmt, int index, const Json& v) {
@@ -58,7 +90,7 @@ int bind_value(sqlite3_stmt* stmt, int index, const Json& v) {
       return sqlite3_bind_double(stmt, index, v.get<double>());
     case Json::value_t::string: {
       const auto& s = v.get_ref<const std::string&>();
-      return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     default: {
       // Arrays and objects are stored as their JSON text.
@@ -68,30 +100,139 @@ int bind_value(sqlite3_stmt* stmt, int index, const Json& v) {
   }
 }
 
-OrderedJson column_value(sqlite3_stmt* stmt, int col) {
+void append_utf8_string(std::string& out, std::string_view bytes) {
+  if (is_valid_utf8(bytes)) append_json_string(out, bytes);
+  else append_json_string(out, lossy_utf8(bytes));
+}
+
+template <class T>
+void append_number(std::string& out, T value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
+void append_column(std::string& out, sqlite3_stmt* stmt, int col) {
   switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER:
-      return sqlite3_column_int64(stmt, col);
+      append_number(out, static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
+      return;
     case SQLITE_FLOAT: {
       double d = sqlite3_column_double(stmt, col);
-      if (!std::isfinite(d)) return nullptr;
-      return d;
+      if (!std::isfinite(d)) {
+        out += "null";
+        return;
+      }
+      const std::size_t at = out.size();
+      append_number(out, d);
+      // A whole number stays a real number, as a JSON writer would print it.
+      if (out.find_first_of(".e", at) == std::string::npos) out += ".0";
+      return;
     }
     case SQLITE_TEXT: {
       auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-      return lossy_utf8(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+      append_utf8_string(out, std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+      return;
     }
     case SQLITE_BLOB: {
       auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, col));
       auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
-      OrderedJson bytes = OrderedJson::array();
-      for (std::size_t i = 0; i < n; ++i) bytes.push_back(p[i]);
-      return bytes;
+      out += '[';
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i) out += ',';
+        append_number(out, static_cast<unsigned>(p[i]));
+      }
+      out += ']';
+      return;
     }
     default:
-      return nullptr;
+      out += "null";
   }
 }
+
+// Rows as JSON text, written straight from the statement: no value is held twice.
+class RowWriter {
+ public:
+  RowWriter(std::string& out, RowShape shape) : out_(out), shape_(shape) { out_ += '['; }
+
+  void row(sqlite3_stmt* stmt, std::size_t statement) {
+    if (statement != statement_ || !started_) begin_statement(stmt, statement);
+    if (shape_ == RowShape::Objects) {
+      if (rows_++) out_ += ',';
+      out_ += '{';
+      for (std::size_t i = 0; i < cols_.size(); ++i) {
+        if (i) out_ += ',';
+        out_ += keys_[i];
+        append_column(out_, stmt, cols_[i]);
+      }
+      out_ += '}';
+      return;
+    }
+    if (rows_++) out_ += ',';
+    out_ += '[';
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+      if (i) out_ += ',';
+      append_column(out_, stmt, cols_[i]);
+    }
+    out_ += ']';
+  }
+
+  void finish() {
+    if (shape_ == RowShape::Columns && started_) out_ += "]}";
+    out_ += ']';
+  }
+
+ private:
+  void begin_statement(sqlite3_stmt* stmt, std::size_t statement) {
+    statement_ = statement;
+    const int count = sqlite3_column_count(stmt);
+    std::vector<std::string> names;
+    std::vector<int> cols;
+    for (int c = 0; c < count; ++c) {
+      const char* raw = sqlite3_column_name(stmt, c);
+      std::string name = lossy_utf8(raw ? raw : "");
+      auto same = std::find(names.begin(), names.end(), name);
+      if (same != names.end()) {
+        cols[static_cast<std::size_t>(same - names.begin())] = c;  // the later value, the first place
+        continue;
+      }
+      names.push_back(std::move(name));
+      cols.push_back(c);
+    }
+    cols_ = std::move(cols);
+    if (shape_ == RowShape::Objects) {
+      keys_.clear();
+      for (const auto& n : names) {
+        std::string key;
+        append_json_string(key, n);
+        key += ':';
+        keys_.push_back(std::move(key));
+      }
+      started_ = true;
+      return;
+    }
+    // A new block only when the columns change.
+    if (started_ && names == names_) return;
+    if (started_) out_ += "]},";
+    out_ += "{\"columns\":[";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i) out_ += ',';
+      append_json_string(out_, names[i]);
+    }
+    out_ += "],\"rows\":[";
+    names_ = std::move(names);
+    rows_ = 0;
+    started_ = true;
+  }
+
+  std::string& out_;
+  RowShape shape_;
+  bool started_ = false;
+  std::size_t statement_ = 0;
+  std::size_t rows_ = 0;
+  std::vector<int> cols_;
+  std::vector<std::string> keys_, names_;
+};
 
 std::string count_error(std::size_t used, std::size_t given) {
   return fmt::format("wrong number of parameters: the query uses {} but {} {} given", used, given,
@@ -117,27 +258,115 @@ Result<SqliteConnection> SqliteConnection::open(const std::filesystem::path& fil
   return SqliteConnection(db);
 }
 
-SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)), ages_(std::move(other.ages_)) {
+  other.cache_.clear();
+  other.ages_.clear();
+}
 
 SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept {
   if (this != &other) {
+    drop_cache();
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
+    ages_ = std::move(other.ages_);
+    other.cache_.clear();
+    other.ages_.clear();
   }
   return *this;
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+  drop_cache();
+  sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::drop_cache() {
+  for (auto& [text, entry] : cache_) sqlite3_finalize(entry.prepared.stmt);
+  cache_.clear();
+  ages_.clear();
+}
+
+// The kept statement of a one-statement query, prepared and kept on first use; null for a
+// query of several statements (or none), which is prepared afresh every time.
+Result<SqliteConnection::Prepared*> SqliteConnection::cached(std::string_view query) {
+  if (auto it = cache_.find(std::string(query)); it != cache_.end()) {
+    ages_.splice(ages_.begin(), ages_, it->second.age);
+    return &it->second.prepared;
+  }
+  const char* end = query.data() + query.size();
+  Statement s;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v3(db_, query.data(), static_cast<int>(query.size()), SQLITE_PREPARE_PERSISTENT, &s.stmt,
+                         &tail) != SQLITE_OK)
+    return std::unexpected(db_error(db_));
+  if (!s.stmt) return nullptr;
+  const char* rest = tail ? tail : end;
+  if (!only_blanks(rest, end)) {
+    // Comments alone after the statement still make one statement.
+    sqlite3_stmt* next = nullptr;
+    int rc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &next, nullptr);
+    sqlite3_finalize(next);
+    if (rc != SQLITE_OK || next) return nullptr;
+  }
+  Prepared p;
+  auto numbers = parameter_numbers(s.stmt, p.used);
+  if (!numbers) return std::unexpected(numbers.error());
+  p.numbers = std::move(*numbers);
+  p.stmt = std::exchange(s.stmt, nullptr);
+  p.cached = true;
+  if (cache_.size() >= kCachedStatements) {
+    auto oldest = cache_.find(ages_.back());
+    sqlite3_finalize(oldest->second.prepared.stmt);
+    cache_.erase(oldest);
+    ages_.pop_back();
+  }
+  ages_.emplace_front(query);
+  auto [it, inserted] = cache_.emplace(ages_.front(), CacheEntry{std::move(p), ages_.begin()});
+  return &it->second.prepared;
+}
 
 template <class OnRow>
 Result<void> SqliteConnection::run(std::string_view query, const Json& values, OnRow&& on_row,
                                    ExecuteResult* counts) {
   if (!values.is_array()) return fail("invalid type for values: expected an array");
   const std::size_t given = values.size();
+
+  auto step_all = [&](sqlite3_stmt* stmt, const std::vector<std::size_t>& numbers,
+                      std::size_t statement) -> Result<void> {
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      if (bind_value(stmt, static_cast<int>(i + 1), values[numbers[i] - 1]) != SQLITE_OK)
+        return std::unexpected(db_error(db_));
+    }
+    for (;;) {
+      int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        on_row(stmt, statement);
+        continue;
+      }
+      if (rc != SQLITE_DONE) return std::unexpected(db_error(db_));
+      break;
+    }
+    if (counts && !sqlite3_stmt_readonly(stmt)) counts->rows_affected += static_cast<std::uint64_t>(sqlite3_changes64(db_));
+    return {};
+  };
+
+  auto one = cached(query);
+  if (!one) return std::unexpected(one.error());
+  if (*one) {
+    Prepared& p = **one;
+    if (p.used != given) return fail(count_error(p.used, given));
+    ResetOnExit reset{p.stmt};
+    if (auto ran = step_all(p.stmt, p.numbers, 0); !ran) return ran;
+    if (counts) counts->last_insert_id = sqlite3_last_insert_rowid(db_);
+    return {};
+  }
+
   std::size_t used = 0;
   const char* rest = query.data();
   const char* end = query.data() + query.size();
-  while (rest < end) {
+  for (std::size_t statement = 0; rest < end; ++statement) {
     Statement s;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &s.stmt, &tail) != SQLITE_OK)
@@ -145,13 +374,9 @@ Result<void> SqliteConnection::run(std::string_view query, const Json& values, O
     rest = tail ? tail : end;
     if (!s.stmt) break;  // only blanks or comments were left
 
-    const int params = sqlite3_bind_parameter_count(s.stmt);
     std::size_t here = 0;
-    for (int i = 1; i <= params; ++i) {
-      std::size_t n = parameter_number(s.stmt, i);
-      if (n == 0) return fail(fmt::format("invalid parameter {}", sqlite3_bind_parameter_name(s.stmt, i)));
-      here = std::max(here, n);
-    }
+    auto numbers = parameter_numbers(s.stmt, here);
+    if (!numbers) return std::unexpected(numbers.error());
     used = std::max(used, here);
     if (here > given) return fail(count_error(here, given));
     // Unused values are a caller error too; refuse them before the last statement runs.
@@ -163,50 +388,39 @@ Result<void> SqliteConnection::run(std::string_view query, const Json& values, O
       sqlite3_finalize(next);
     }
     if (last && used < given) return fail(count_error(used, given));
-
-    for (int i = 1; i <= params; ++i) {
-      if (bind_value(s.stmt, i, values[parameter_number(s.stmt, i) - 1]) != SQLITE_OK)
-        return std::unexpected(db_error(db_));
-    }
-    for (;;) {
-      int rc = sqlite3_step(s.stmt);
-      if (rc == SQLITE_ROW) {
-        on_row(s.stmt);
-        continue;
-      }
-      if (rc != SQLITE_DONE) return std::unexpected(db_error(db_));
-      break;
-    }
-    if (counts && !sqlite3_stmt_readonly(s.stmt)) counts->rows_affected += static_cast<std::uint64_t>(sqlite3_changes64(db_));
+    if (auto ran = step_all(s.stmt, *numbers, statement); !ran) return ran;
   }
   if (used < given) return fail(count_error(used, given));
   if (counts) counts->last_insert_id = sqlite3_last_insert_rowid(db_);
   return {};
 }
 
+template <class OnRow>
+Result<void> SqliteConnection::run_guarded(std::string_view query, const Json& values, OnRow&& on_row,
+                                           ExecuteResult* counts) {
+  const bool outside = sqlite3_get_autocommit(db_) != 0;
+  auto ran = run(query, values, std::forward<OnRow>(on_row), counts);
+  // "BEGIN; ...; COMMIT" sent as one call that fails part-way must not leave the connection
+  // inside its transaction: every later call of every page would join it.
+  if (!ran && outside && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return ran;
+}
+
 Result<ExecuteResult> SqliteConnection::execute(std::string_view query, const Json& values) {
   ExecuteResult out;
-  auto ran = run(query, values, [](sqlite3_stmt*) {}, &out);
+  auto ran = run_guarded(query, values, [](sqlite3_stmt*, std::size_t) {}, &out);
   if (!ran) return std::unexpected(ran.error());
   return out;
 }
 
-Result<OrderedJson> SqliteConnection::select(std::string_view query, const Json& values) {
-  OrderedJson rows = OrderedJson::array();
-  auto ran = run(
-      query, values,
-      [&rows](sqlite3_stmt* stmt) {
-        OrderedJson row = OrderedJson::object();
-        const int cols = sqlite3_column_count(stmt);
-        for (int c = 0; c < cols; ++c) {
-          const char* name = sqlite3_column_name(stmt, c);
-          row[lossy_utf8(name ? name : "")] = column_value(stmt, c);
-        }
-        rows.push_back(std::move(row));
-      },
-      nullptr);
+Result<std::string> SqliteConnection::select(std::string_view query, const Json& values, RowShape shape) {
+  std::string out;
+  RowWriter rows(out, shape);
+  auto ran = run_guarded(query, values, [&rows](sqlite3_stmt* stmt, std::size_t statement) { rows.row(stmt, statement); },
+                         nullptr);
   if (!ran) return std::unexpected(ran.error());
-  return rows;
+  rows.finish();
+  return out;
 }
 
 }  // namespace tamsket::sql

@@ -1,17 +1,27 @@
 #pragma once
 // One SQLite database file: statements run here one at a time, with JSON values bound to
-// numbered parameters and rows answered as JSON objects. Not thread-safe by design: the
-// owner (a connection worker) calls it from one thread.
+// numbered parameters and rows answered as JSON text. Not thread-safe by design: the owner
+// (a connection worker) calls it from one thread.
 #include <cstdint>
 #include <filesystem>
+#include <list>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "support/error.hpp"
 #include "support/json.hpp"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tamsket::sql {
+
+// How select answers its rows: an array of objects keyed by column name, or, shorter, an
+// array of blocks {"columns": [names], "rows": [[values]]}, one per run of rows with the
+// same columns.
+enum class RowShape { Objects, Columns };
 
 struct ExecuteResult {
   std::uint64_t rows_affected = 0;
@@ -30,17 +40,39 @@ class SqliteConnection {
   ~SqliteConnection();
 
   // Every statement of `query` in order. "$N" and "?N" take values[N-1], a plain "?" the
-  // next value; `values` must hold exactly as many values as the statements number.
+  // next value; `values` must hold exactly as many values as the statements number. A call
+  // that fails inside a transaction it began itself rolls that transaction back.
   Result<ExecuteResult> execute(std::string_view query, const Json& values);
-  // The rows of every statement of `query`, each an object keyed by column name.
-  Result<OrderedJson> select(std::string_view query, const Json& values);
+  // The rows of every statement of `query` as JSON text. A repeated column name keeps the
+  // later column's value at the first one's place.
+  Result<std::string> select(std::string_view query, const Json& values, RowShape shape = RowShape::Objects);
+
+  // Statements of one-statement queries stay prepared for the next call with the same text.
+  static constexpr std::size_t kCachedStatements = 64;
 
  private:
+  struct Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<std::size_t> numbers;  // the value each parameter takes, 1-based
+    std::size_t used = 0;              // the highest of them
+    bool cached = false;
+  };
+  struct CacheEntry {
+    Prepared prepared;
+    std::list<std::string>::iterator age;
+  };
+
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
   template <class OnRow>
   Result<void> run(std::string_view query, const Json& values, OnRow&& on_row, ExecuteResult* counts);
+  template <class OnRow>
+  Result<void> run_guarded(std::string_view query, const Json& values, OnRow&& on_row, ExecuteResult* counts);
+  Result<Prepared*> cached(std::string_view query);
+  void drop_cache();
 
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, CacheEntry> cache_;
+  std::list<std::string> ages_;  // most recently used first
 };
 
 }  // namespace tamsket::sql

@@ -31,8 +31,8 @@ std::expected<Json, std::string> values_arg(const PluginCall& call) {
 }
 
 sql::Databases::Reply reply_to(Resolver resolve) {
-  return [resolve = std::move(resolve)](Result<OrderedJson> r) {
-    if (r) resolve(ok_json(*r));
+  return [resolve = std::move(resolve)](Result<std::string> r) {
+    if (r) resolve(std::move(*r));
     else resolve(err_text(r.error().message));
   };
 }
@@ -57,7 +57,11 @@ Plugin sql_plugin(std::shared_ptr<sql::Databases> databases) {
       if (!values) return call.resolve(err_text(values.error()));
       if (call.command == "execute")
         return databases->execute(*db, std::move(*query), std::move(*values), reply_to(std::move(call.resolve)));
-      return databases->select(*db, std::move(*query), std::move(*values), reply_to(std::move(call.resolve)));
+      // "rows": "columns" asks for the short form; anything else gets row objects.
+      auto shape = sql::RowShape::Objects;
+      if (auto rows = call.args.find("rows"); rows != call.args.end() && *rows == "columns")
+        shape = sql::RowShape::Columns;
+      return databases->select(*db, std::move(*query), std::move(*values), reply_to(std::move(call.resolve)), shape);
     }
   };
   return p;

@@ -27,11 +27,21 @@ struct Client {
 
   template <class Start>
   Result<OrderedJson> wait(Start start) {
-    std::promise<Result<OrderedJson>> p;
+    std::promise<Result<std::string>> p;
     auto f = p.get_future();
-    start([&p](Result<OrderedJson> r) { p.set_value(std::move(r)); });
+    start([&p](Result<std::string> r) { p.set_value(std::move(r)); });
     if (f.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return fail("no reply");
-    return f.get();
+    return parsed(f.get());
+  }
+  // The reply's text as a value; a reply that is not JSON fails the test.
+  static Result<OrderedJson> parsed(Result<std::string> r) {
+    if (!r) return std::unexpected(r.error());
+    try {
+      return OrderedJson::parse(*r);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not JSON: " << *r;
+      return fail(e.what());
+    }
   }
   Result<OrderedJson> load(const std::string& db) {
     return wait([&](Databases::Reply r) { dbs.load(db, std::move(r)); });
@@ -39,8 +49,9 @@ struct Client {
   Result<OrderedJson> execute(const std::string& db, const std::string& q, Json values = Json::array()) {
     return wait([&](Databases::Reply r) { dbs.execute(db, q, std::move(values), std::move(r)); });
   }
-  Result<OrderedJson> select(const std::string& db, const std::string& q, Json values = Json::array()) {
-    return wait([&](Databases::Reply r) { dbs.select(db, q, std::move(values), std::move(r)); });
+  Result<OrderedJson> select(const std::string& db, const std::string& q, Json values = Json::array(),
+                             RowShape shape = RowShape::Objects) {
+    return wait([&](Databases::Reply r) { dbs.select(db, q, std::move(values), std::move(r), shape); });
   }
   Result<OrderedJson> close(const std::string& db) {
     return wait([&](Databases::Reply r) { dbs.close(db, std::move(r)); });
@@ -295,7 +306,7 @@ TEST(SqlDatabases, CallsOnOneConnectionRunInCallOrderOffTheCallersThread) {
   std::vector<std::string> errors;
   std::vector<std::thread::id> threads;
   std::promise<void> last;
-  auto note = [&](Result<OrderedJson> r) {
+  auto note = [&](const Result<std::string>& r) {
     std::lock_guard lock(m);
     threads.push_back(std::this_thread::get_id());
     if (!r) errors.push_back(r.error().message);
@@ -307,10 +318,11 @@ TEST(SqlDatabases, CallsOnOneConnectionRunInCallOrderOffTheCallersThread) {
     c.dbs.execute(db, "INSERT INTO seq (n) SELECT $1 WHERE (SELECT count(*) FROM seq) = $1", Json::array({i}), note);
   }
   c.dbs.select(db, "SELECT group_concat(n) AS all_n, count(*) AS c FROM seq", Json::array(),
-               [&](Result<OrderedJson> r) {
+               [&](Result<std::string> r) {
                  note(r);
-                 ASSERT_TRUE(r);
-                 EXPECT_EQ((*r)[0]["c"], kCalls);
+                 auto rows = Client::parsed(std::move(r));
+                 ASSERT_TRUE(rows);
+                 EXPECT_EQ((*rows)[0]["c"], kCalls);
                  last.set_value();
                });
   ASSERT_EQ(last.get_future().wait_for(std::chrono::seconds(120)), std::future_status::ready);
@@ -332,7 +344,7 @@ TEST(SqlDatabases, CallsQueuedBeforeCloseStillRun) {
   ASSERT_TRUE(c.load(db));
   ASSERT_TRUE(c.execute(db, "CREATE TABLE t (x)"));
   std::promise<bool> inserted;
-  c.dbs.execute(db, "INSERT INTO t VALUES (1)", Json::array(), [&](Result<OrderedJson> r) { inserted.set_value(bool(r)); });
+  c.dbs.execute(db, "INSERT INTO t VALUES (1)", Json::array(), [&](Result<std::string> r) { inserted.set_value(bool(r)); });
   auto closed = c.close(db);
   ASSERT_TRUE(closed);
   EXPECT_TRUE(inserted.get_future().get());
@@ -344,7 +356,7 @@ TEST(SqlDatabases, CloseAllWaitsForQueuedWork) {
   std::atomic<int> done{0};
   {
     Databases dbs([&]() -> Result<std::filesystem::path> { return tmp.path(); });
-    auto count = [&](Result<OrderedJson> r) {
+    auto count = [&](const Result<std::string>& r) {
       if (r) done++;
     };
     dbs.load("sqlite:w.db", count);
@@ -353,6 +365,97 @@ TEST(SqlDatabases, CloseAllWaitsForQueuedWork) {
   }
   EXPECT_EQ(done.load(), 52);
   EXPECT_EQ(read_back(tmp / "w.db", "SELECT count(*) FROM t"), std::vector<std::string>{"50"});
+}
+
+TEST(SqlDatabases, RowsInTheShortFormCarryTheirColumnsOnce) {
+  TempDir tmp;
+  Client c(tmp.path());
+  const std::string db = "sqlite:s.db";
+  ASSERT_TRUE(c.load(db));
+  ASSERT_TRUE(c.execute(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, r REAL)"));
+  ASSERT_TRUE(c.execute(db, "INSERT INTO t VALUES (1, 'x\n\"y\"', 2.0), (2, NULL, 0.5)"));
+  struct Case {
+    const char* query;
+    const char* answer;
+  } cases[] = {
+      {"SELECT * FROM t ORDER BY id",
+       R"([{"columns":["id","a","r"],"rows":[[1,"x\n\"y\"",2.0],[2,null,0.5]]}])"},
+      {"SELECT 1 AS i, 2 AS i", R"([{"columns":["i"],"rows":[[2]]}])"},
+      {"SELECT * FROM t WHERE 0", "[]"},
+      // Statements with the same columns share a block; other columns start a new one.
+      {"SELECT id FROM t WHERE id = 1; SELECT id FROM t WHERE id = 2; SELECT a AS b FROM t WHERE id = 1",
+       R"([{"columns":["id"],"rows":[[1],[2]]},{"columns":["b"],"rows":[["x\n\"y\""]]}])"},
+  };
+  for (const auto& k : cases) {
+    auto r = c.select(db, k.query, Json::array(), RowShape::Columns);
+    ASSERT_TRUE(r) << error_of(r);
+    EXPECT_EQ(r->dump(), k.answer) << k.query;
+  }
+  // The same rows as objects.
+  EXPECT_EQ(c.select(db, "SELECT * FROM t ORDER BY id")->dump(),
+            R"([{"id":1,"a":"x\n\"y\"","r":2.0},{"id":2,"a":null,"r":0.5}])");
+}
+
+TEST(SqlDatabases, TextIsEscapedForJson) {
+  TempDir tmp;
+  Client c(tmp.path());
+  const std::string db = "sqlite:j.db";
+  ASSERT_TRUE(c.load(db));
+  const std::string nasty = "tab\t \x01 \x1f quote\" back\\ slash/ \u00e9 \u2028 \r\n\b\f end";
+  auto r = c.select(db, "SELECT $1 AS v", Json::array({nasty}));
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ((*r)[0]["v"], nasty);
+}
+
+// Kept statements see later schema changes and never mix up their values.
+TEST(SqlDatabases, RepeatedStatementsStayCorrect) {
+  TempDir tmp;
+  Client c(tmp.path());
+  const std::string db = "sqlite:r.db";
+  ASSERT_TRUE(c.load(db));
+  ASSERT_TRUE(c.execute(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT)"));
+  for (int i = 1; i <= 3; ++i) {
+    auto r = c.execute(db, "INSERT INTO t (a) VALUES ($1)", Json::array({"v" + std::to_string(i)}));
+    ASSERT_TRUE(r) << error_of(r);
+    EXPECT_EQ(r->dump(), "[1," + std::to_string(i) + "]");
+  }
+  EXPECT_EQ(c.select(db, "SELECT * FROM t WHERE id > $1", Json::array({1}))->dump(),
+            R"([{"id":2,"a":"v2"},{"id":3,"a":"v3"}])");
+  ASSERT_TRUE(c.execute(db, "ALTER TABLE t ADD COLUMN b INTEGER DEFAULT 7"));
+  EXPECT_EQ(c.select(db, "SELECT * FROM t WHERE id > $1", Json::array({2}))->dump(), R"([{"id":3,"a":"v3","b":7}])");
+  // A failed run (a constraint) leaves the statement ready for the next call.
+  ASSERT_TRUE(c.execute(db, "CREATE UNIQUE INDEX ua ON t (a)"));
+  EXPECT_FALSE(c.execute(db, "INSERT INTO t (a) VALUES ($1)", Json::array({"v1"})));
+  EXPECT_TRUE(c.execute(db, "INSERT INTO t (a) VALUES ($1)", Json::array({"v4"})));
+  // More distinct statements than are kept: the oldest are dropped and made again.
+  for (std::size_t i = 0; i < SqliteConnection::kCachedStatements + 10; ++i) {
+    auto r = c.select(db, "SELECT " + std::to_string(i) + " AS n, count(*) AS c FROM t");
+    ASSERT_TRUE(r) << error_of(r);
+    EXPECT_EQ((*r)[0]["n"], i);
+  }
+  EXPECT_EQ(c.select(db, "SELECT 0 AS n")->dump(), R"([{"n":0}])");
+  EXPECT_EQ(c.select(db, "SELECT count(*) AS c FROM t")->dump(), R"([{"c":4}])");
+}
+
+TEST(SqlDatabases, ATransactionSentAsOneCallIsWholeOrNotAtAll) {
+  TempDir tmp;
+  Client c(tmp.path());
+  const std::string db = "sqlite:tx.db";
+  ASSERT_TRUE(c.load(db));
+  ASSERT_TRUE(c.execute(db, "CREATE TABLE t (a TEXT UNIQUE)"));
+  auto ok = c.execute(db, "BEGIN; INSERT INTO t VALUES ($1); INSERT INTO t VALUES ($2); COMMIT", Json::array({"a", "b"}));
+  ASSERT_TRUE(ok) << error_of(ok);
+  auto bad = c.execute(db, "BEGIN; INSERT INTO t VALUES ($1); INSERT INTO t VALUES ($2); COMMIT", Json::array({"c", "a"}));
+  EXPECT_EQ(error_of(bad), "error returned from database: (code: 2067) UNIQUE constraint failed: t.a");
+  // Nothing of the failed call stayed, and the connection is outside any transaction again.
+  EXPECT_EQ(c.select(db, "SELECT a FROM t ORDER BY a")->dump(), R"([{"a":"a"},{"a":"b"}])");
+  EXPECT_TRUE(c.execute(db, "BEGIN; INSERT INTO t VALUES ('d'); COMMIT"));
+  // A transaction the page opened in an earlier call is the page's to end.
+  ASSERT_TRUE(c.execute(db, "BEGIN"));
+  EXPECT_FALSE(c.execute(db, "INSERT INTO t VALUES ('a')"));
+  ASSERT_TRUE(c.execute(db, "INSERT INTO t VALUES ('e')"));
+  ASSERT_TRUE(c.execute(db, "ROLLBACK"));
+  EXPECT_EQ(c.select(db, "SELECT count(*) AS n FROM t")->dump(), R"([{"n":3}])");
 }
 
 }  // namespace

@@ -8,6 +8,37 @@ export interface QueryResult {
   lastInsertId: number;
 }
 
+/** The plug-in's short row form: the column names once per block, then the rows' values. */
+interface RowBlock {
+  columns: string[];
+  rows: unknown[][];
+}
+
+/** Row objects from either answer: objects as they are, blocks spelled out. */
+export function rowObjects<T>(answer: unknown): T[] {
+  if (!Array.isArray(answer)) return [];
+  if (answer.length === 0 || !isBlock(answer[0])) return answer as T[];
+  const out: T[] = [];
+  for (const block of answer as RowBlock[]) {
+    const { columns, rows } = block;
+    for (const values of rows) {
+      const row: Record<string, unknown> = {};
+      for (let i = 0; i < columns.length; i++) {
+        // A column may be called anything, "__proto__" too: it stays a plain own member.
+        Object.defineProperty(row, columns[i], { value: values[i], enumerable: true, writable: true, configurable: true });
+      }
+      out.push(row as T);
+    }
+  }
+  return out;
+}
+
+function isBlock(v: unknown): v is RowBlock {
+  if (!v || typeof v !== 'object') return false;
+  const { columns, rows } = v as RowBlock;
+  return Array.isArray(columns) && Array.isArray(rows) && columns.every((c) => typeof c === 'string') && rows.every(Array.isArray);
+}
+
 export class Database {
   private constructor(readonly handle: string) {}
 
@@ -21,8 +52,9 @@ export class Database {
     return { rowsAffected, lastInsertId };
   }
 
-  select<T = Record<string, unknown>>(query: string, values: SqlValue[] = []): Promise<T[]> {
-    return invoke<T[]>('plugin:sql|select', { db: this.handle, query, values });
+  async select<T = Record<string, unknown>>(query: string, values: SqlValue[] = []): Promise<T[]> {
+    // The short form names each column once instead of once per row.
+    return rowObjects<T>(await invoke<unknown>('plugin:sql|select', { db: this.handle, query, values, rows: 'columns' }));
   }
 
   close(): Promise<void> {
