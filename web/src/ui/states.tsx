@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { Button, Card, Center, Loader, Skeleton, Stack, Text, ThemeIcon } from '@mantine/core';
+import { Button, Card, Center, Loader, Skeleton, Stack, Text, ThemeIcon, Title, type TitleOrder } from '@mantine/core';
 import { IconAlertTriangle, IconInbox, IconRefresh, iconSize } from './icons';
 
 export interface EmptyStateProps {
@@ -9,18 +9,20 @@ export interface EmptyStateProps {
   icon?: ReactNode;
   /** A button or link that gets the user going, e.g. "Create test". */
   action?: ReactNode;
+  /** Heading level of the title; 1 when the state replaces a whole page. */
+  titleOrder?: TitleOrder;
 }
 
 /** What a list or page shows when there is nothing in it yet. */
-export function EmptyState({ title, message, icon, action }: EmptyStateProps) {
+export function EmptyState({ title, message, icon, action, titleOrder = 3 }: EmptyStateProps) {
   return (
     <Stack align="center" gap="xs" py="xl" px="md" ta="center" className="kit-empty-state">
       <ThemeIcon size={64} radius="xl" variant="light" color="gray" aria-hidden="true">
         {icon ?? <IconInbox size={iconSize.state} stroke={1.5} />}
       </ThemeIcon>
-      <Text fw={600} size="lg">
+      <Title order={titleOrder} fz="lg" fw={600}>
         {title}
-      </Text>
+      </Title>
       {message ? (
         <Text size="sm" c="dimmed" maw={420}>
           {message}
@@ -47,9 +49,9 @@ export function ErrorState({ title = 'Something went wrong', message, onRetry, r
       <ThemeIcon size={64} radius="xl" variant="light" color="red" aria-hidden="true">
         <IconAlertTriangle size={iconSize.state} stroke={1.5} />
       </ThemeIcon>
-      <Text fw={600} size="lg">
+      <Title order={3} fz="lg" fw={600}>
         {title}
-      </Text>
+      </Title>
       {message ? (
         <Text size="sm" c="dimmed" maw={420}>
           {message}
