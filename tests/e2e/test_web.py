@@ -6,6 +6,7 @@ import subprocess
 import zlib
 
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
+from test_stores import sign_in
 from webapp import POLICY_WATCH, Console, FakeServer, find_when_shown, wait_for_route
 
 
@@ -68,14 +69,6 @@ def settled(d):
     """Waits for fonts and two frames, so a screenshot shows the page as drawn."""
     d.execute_async("const done = arguments[arguments.length - 1];"
                     "document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));")
-
-
-def sign_in(d, user, password, route):
-    wait_for_route(d, "/sign_in/")
-    d.send_keys(find_when_shown(d, "#username"), user)
-    d.send_keys(find_when_shown(d, "#password"), password)
-    d.click(d.find("button[type=submit]"))
-    wait_for_route(d, route)
 
 
 @test("web", program=WEB_PROGRAM)

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { Avatar, Group, Menu, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, iconSize } from '@/ui/icons';
+import { NameAndEmail } from './nav';
 
 /** The user's name in the header, opening their menu (Escape or an outside click closes it). */
 export default function UserMenu({ name, email, children }: { name: string; email: string; children: ReactNode }) {
@@ -21,14 +22,7 @@ export default function UserMenu({ name, email, children }: { name: string; emai
         </UnstyledButton>
       </Menu.Target>
       <Menu.Dropdown>
-        <div className="user-menu-who">
-          <Text size="sm" fw={600} truncate="end">
-            {name}
-          </Text>
-          <Text size="xs" c="dimmed" truncate="end">
-            {email}
-          </Text>
-        </div>
+        <NameAndEmail name={name} email={email} className="user-menu-who" />
         <Menu.Divider />
         {children}
       </Menu.Dropdown>

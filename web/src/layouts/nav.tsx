@@ -100,6 +100,20 @@ export function NavGroup({ icon, label, open, current, collapsed, duration, onTo
   );
 }
 
+/** The user's name over their email, each cut with an ellipsis when too long. */
+export function NameAndEmail({ name, email, className }: { name: string; email: string; className: string }) {
+  return (
+    <div className={className}>
+      <Text size="sm" fw={600} truncate="end">
+        {name}
+      </Text>
+      <Text size="xs" c="dimmed" truncate="end">
+        {email}
+      </Text>
+    </div>
+  );
+}
+
 /** The signed-in user at the bottom of a sidebar: initial, name and email. */
 export function SidebarUser({ name, email, collapsed }: { name: string; email: string; collapsed: boolean }) {
   const initial = name.trim() ? name.trim()[0].toUpperCase() : 'U';
@@ -109,14 +123,7 @@ export function SidebarUser({ name, email, collapsed }: { name: string; email: s
         <Avatar radius="xl" color="brand" variant="filled" size={36} aria-hidden="true">
           {initial}
         </Avatar>
-        <div className="sidebar-user-text">
-          <Text size="sm" fw={600} truncate="end">
-            {name}
-          </Text>
-          <Text size="xs" c="dimmed" truncate="end">
-            {email}
-          </Text>
-        </div>
+        <NameAndEmail name={name} email={email} className="sidebar-user-text" />
       </div>
     </Tip>
   );

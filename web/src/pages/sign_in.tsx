@@ -1,4 +1,4 @@
-import { useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
 import { Button, Paper, Stack, Title } from '@mantine/core';
 import Link from 'next/link';
 import { useRouter } from 'next/router';
@@ -34,6 +34,12 @@ function SignIn() {
   const passRef = useRef<HTMLInputElement>(null);
 
   usePageTitle('Sign In');
+
+  // Typing clears the messages.
+  const edit = (set: (v: string) => void) => (e: ChangeEvent<HTMLInputElement>) => {
+    set(e.currentTarget.value);
+    setErrors({});
+  };
 
   async function submit(e: FormEvent) {
     e.preventDefault();
@@ -99,10 +105,7 @@ function SignIn() {
                 leftSection={<IconUser size={iconSize.inline} />}
                 value={username}
                 error={errors.username}
-                onChange={(e) => {
-                  setUsername(e.currentTarget.value);
-                  setErrors({});
-                }}
+                onChange={edit(setUsername)}
               />
               <PasswordField
                 id="password"
@@ -117,10 +120,7 @@ function SignIn() {
                 visibilityToggleButtonProps={{ 'aria-label': show ? 'Hide password' : 'Show password' }}
                 value={password}
                 error={errors.password}
-                onChange={(e) => {
-                  setPassword(e.currentTarget.value);
-                  setErrors({});
-                }}
+                onChange={edit(setPassword)}
               />
               <Button type="submit" fullWidth size="md" disabled={busy} loading={busy}>
                 Sign in

@@ -13,12 +13,15 @@ export interface EmptyStateProps {
   titleOrder?: TitleOrder;
 }
 
-/** What a list or page shows when there is nothing in it yet. */
-export function EmptyState({ title, message, icon, action, titleOrder = 3 }: EmptyStateProps) {
+/** Icon, title, message and an action, centred: the shape of the empty and error states. */
+function StateBlock({ icon, colour, title, titleOrder, message, action, className, role }: {
+  icon: ReactNode; colour: string; title: ReactNode; titleOrder: TitleOrder; message?: ReactNode; action?: ReactNode;
+  className: string; role?: string;
+}) {
   return (
-    <Stack align="center" gap="xs" py="xl" px="md" ta="center" className="kit-empty-state">
-      <ThemeIcon size={64} radius="xl" variant="light" color="gray" aria-hidden="true">
-        {icon ?? <IconInbox size={iconSize.state} stroke={1.5} />}
+    <Stack align="center" gap="xs" py="xl" px="md" ta="center" role={role} className={className}>
+      <ThemeIcon size={64} radius="xl" variant="light" color={colour} aria-hidden="true">
+        {icon}
       </ThemeIcon>
       <Title order={titleOrder} fz="lg" fw={600}>
         {title}
@@ -30,6 +33,21 @@ export function EmptyState({ title, message, icon, action, titleOrder = 3 }: Emp
       ) : null}
       {action ? <div>{action}</div> : null}
     </Stack>
+  );
+}
+
+/** What a list or page shows when there is nothing in it yet. */
+export function EmptyState({ title, message, icon, action, titleOrder = 3 }: EmptyStateProps) {
+  return (
+    <StateBlock
+      icon={icon ?? <IconInbox size={iconSize.state} stroke={1.5} />}
+      colour="gray"
+      title={title}
+      titleOrder={titleOrder}
+      message={message}
+      action={action}
+      className="kit-empty-state"
+    />
   );
 }
 
@@ -45,24 +63,22 @@ export interface ErrorStateProps {
 /** A failed load, with the reason and a way to try again. */
 export function ErrorState({ title = 'Something went wrong', message, onRetry, retryLabel = 'Try again', retrying }: ErrorStateProps) {
   return (
-    <Stack align="center" gap="xs" py="xl" px="md" ta="center" role="alert" className="kit-error-state">
-      <ThemeIcon size={64} radius="xl" variant="light" color="red" aria-hidden="true">
-        <IconAlertTriangle size={iconSize.state} stroke={1.5} />
-      </ThemeIcon>
-      <Title order={3} fz="lg" fw={600}>
-        {title}
-      </Title>
-      {message ? (
-        <Text size="sm" c="dimmed" maw={420}>
-          {message}
-        </Text>
-      ) : null}
-      {onRetry ? (
-        <Button variant="light" leftSection={<IconRefresh size={iconSize.inline} />} onClick={onRetry} loading={retrying}>
-          {retryLabel}
-        </Button>
-      ) : null}
-    </Stack>
+    <StateBlock
+      icon={<IconAlertTriangle size={iconSize.state} stroke={1.5} />}
+      colour="red"
+      title={title}
+      titleOrder={3}
+      message={message}
+      role="alert"
+      className="kit-error-state"
+      action={
+        onRetry ? (
+          <Button variant="light" leftSection={<IconRefresh size={iconSize.inline} />} onClick={onRetry} loading={retrying}>
+            {retryLabel}
+          </Button>
+        ) : null
+      }
+    />
   );
 }
 
