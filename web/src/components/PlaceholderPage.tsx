@@ -1,6 +1,6 @@
 import { withLayout } from '@/layouts/withLayout';
 import { EmptyState, PageHeader, SectionCard, usePageTitle } from '@/ui';
-import { IconLoader2, iconSize } from '@/ui/icons';
+import { IconHourglass, iconSize } from '@/ui/icons';
 
 /** The page of a route whose feature has not landed yet. */
 export function placeholderPage(route: string, title: string) {
@@ -10,7 +10,7 @@ export function placeholderPage(route: string, title: string) {
       <section className="placeholder-page" data-route={route}>
         <PageHeader title={title} />
         <SectionCard>
-          <EmptyState icon={<IconLoader2 size={iconSize.state} stroke={1.5} />} title="This section is not available yet." />
+          <EmptyState icon={<IconHourglass size={iconSize.state} stroke={1.5} />} title="This section is not available yet." />
         </SectionCard>
       </section>
     );

@@ -1,8 +1,8 @@
 import {
-  IconBook, IconBooks, IconBriefcase, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck, IconCategory,
+  IconBook, IconBooks, IconBriefcase, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck,
   IconChartBar, IconClipboardCheck, IconClipboardList, IconCode, IconCube, IconCube3dSphere, IconDeviceDesktopAnalytics,
   IconFileCv, IconFlask, IconFlask2, IconLayoutDashboard, IconListCheck, IconMessageQuestion, IconMicroscope, IconNews,
-  IconPlaylist, IconReportAnalytics, IconRobot, IconRoute, IconSchool, IconShoppingCart, IconTemplate, IconTestPipe,
+  IconPlaylist, IconReportAnalytics, IconRobot, IconRoute, IconSchool, IconShoppingCart, IconTags, IconTemplate, IconTestPipe,
   IconTrophy, IconUserStar, IconUsers, IconUsersGroup, iconSize, type Icon,
 } from '@/ui/icons';
 
@@ -15,7 +15,7 @@ const byKey: Record<string, Icon> = {
   academics: IconSchool,
   timetable: IconCalendar,
   attendance: IconCalendarCheck,
-  categories: IconCategory,
+  categories: IconTags,
   lab_examples: IconFlask2,
   virtual_labs: IconDeviceDesktopAnalytics,
   dsa_practice: IconCode,

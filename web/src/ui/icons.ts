@@ -8,11 +8,11 @@ export {
   IconChevronRight, IconChevronUp, IconCircleCheck, IconClipboardCheck, IconClipboardList, IconCloudDownload, IconCode,
   IconCopy, IconCube, IconCube3dSphere, IconDatabase, IconDeviceDesktopAnalytics, IconDeviceFloppy, IconDeviceLaptop,
   IconDots, IconDownload, IconExternalLink, IconEye, IconEyeOff, IconFileCv, IconFileText, IconFilter, IconFlask,
-  IconFlask2, IconHome, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
+  IconFlask2, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
   IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconListCheck, IconLoader2, IconLock, IconLogout,
   IconMail, IconMenu2, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPencil,
   IconPlayerPlay, IconPlaylist, IconPlus, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
-  IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTemplate, IconTerminal2,
+  IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,
   IconUserStar, IconWifiOff, IconX,
 } from '@tabler/icons-react';

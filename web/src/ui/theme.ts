@@ -1,14 +1,14 @@
 import { createTheme, type MantineColorsTuple } from '@mantine/core';
 
-// The product's brand blue, lightest to darkest.
+// The logo's blue, lightest to darkest; shade 6 is the logo itself.
 const brand: MantineColorsTuple = [
-  '#eef3ff', '#dce4f5', '#b9c7e2', '#94a8d0', '#748dc1', '#5f7cb8', '#5474b4', '#44639f', '#3a5890', '#2c4b80',
+  '#eaf1ff', '#d4e2fe', '#a7c3f9', '#77a2f4', '#4f86f0', '#3674ee', '#2563eb', '#1a52cc', '#1246b5', '#003a9f',
 ];
 
 /** The one theme every page is drawn with; colour scheme and direction come from the display settings. */
 export const theme = createTheme({
   primaryColor: 'brand',
-  primaryShade: { light: 7, dark: 5 },
+  primaryShade: { light: 6, dark: 5 },
   colors: { brand },
   fontFamily:
     'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, "Noto Sans", sans-serif, "Noto Color Emoji"',

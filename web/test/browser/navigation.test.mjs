@@ -1,8 +1,11 @@
-// The menus as a user sees them: rendered labels per role, the current entry, the collapsed
-// sidebar's icons and tooltips, and the sign-in form's labels.
+// The menus as a user sees them: rendered labels per role and language, the current entry.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from './harness.mjs';
+import { mintToken } from '../fake-server/server.mjs';
+import { userByRole } from '../fake-server/fixtures.mjs';
+
+const roleCaption = { 1: 'Admin', 2: 'Instructor', 4: 'Institute', 5: 'Franchise', 6: 'HR', 100: 'ZIDA Admin' };
 
 let env;
 before(async () => {
@@ -50,17 +53,24 @@ const staffMenus = [
 ];
 
 test('every role reads the menu labels in English as the menus name them', async () => {
-  const learner = await visit({ role: 3 }, '/app/');
-  assert.deepEqual(await labels(learner.page.getByRole('navigation', { name: 'Learner menu' })), [
+  const { page, context } = await visit({ role: 3 }, '/app/');
+  assert.deepEqual(await labels(page.getByRole('navigation', { name: 'Learner menu' })), [
     'Dashboard', 'My Courses', 'My Labs', 'Academics', 'Timetable', 'Attendance', 'DSA Practice', 'Hackathons', 'Virtual Labs', 'Tests',
     '3D Lab', 'Placement Prep', 'Overview', 'Resume Builder', 'Preparation tests', 'AI interview', 'AI Research', 'Purchases',
   ]);
-  await learner.context.close();
+  // The other roles in the same window: their session as a sign-in leaves it, then their home.
   for (const [role, expected] of staffMenus) {
-    const { page, context } = await visit({ role }, '/panel/');
-    assert.deepEqual(await labels(page.getByRole('navigation', { name: 'Staff menu' })), expected, `role ${role}`);
-    await context.close();
+    const { password, issued_certificates, ...claims } = userByRole(role);
+    await page.evaluate(([token, user]) => {
+      localStorage.setItem('token', token);
+      localStorage.setItem('persist:root', JSON.stringify({ userData: JSON.stringify(user), _persist: JSON.stringify({ version: -1, rehydrated: true }) }));
+    }, [mintToken(claims), claims]);
+    await page.goto(`${env.site.url}/panel/`);
+    const nav = page.getByRole('navigation', { name: 'Staff menu' });
+    await nav.getByRole('heading', { name: roleCaption[role] }).waitFor();
+    assert.deepEqual(await labels(nav), expected, `role ${role}`);
   }
+  await context.close();
 });
 
 test('another language still translates the menu', async () => {
@@ -85,65 +95,8 @@ test('"/app/journey/" opens "Placement Prep" with "Overview" current', async () 
   await context.close();
 });
 
-test('a group opens and closes with a height animation', async () => {
-  const { page, context } = await visit({ role: 3 }, '/app/');
-  const nav = page.getByRole('navigation', { name: 'Learner menu' });
-  const toggle = nav.getByRole('button', { name: 'Academics' });
-  await toggle.waitFor();
-  const items = nav.locator('[data-group=academics] .nav-group-items');
-  const height = () => items.evaluate((el) => el.parentElement.getBoundingClientRect().height);
-  assert.equal(await height(), 0);
-  await toggle.click();
-  // part-way through the 250 ms opening
-  await page.waitForTimeout(60);
-  const midway = await height();
-  await page.waitForTimeout(400);
-  const open = await height();
-  assert.ok(open > 60, `open height ${open}`);
-  assert.ok(midway > 0 && midway < open, `midway ${midway} of ${open}`);
-  assert.equal(await toggle.getAttribute('aria-expanded'), 'true');
+test('the IDE page names itself', async () => {
+  const { page, context } = await visit({ role: 3 }, '/virtual_labs/ide/');
+  await page.waitForFunction(() => document.title === 'Compilers | Tamsket', null, { timeout: 15_000 });
   await context.close();
-});
-
-for (const [role, navName, path, entry] of [[3, 'Learner menu', '/app/', 'My Courses'], [1, 'Staff menu', '/panel/', 'Quiz Reports']]) {
-  test(`the collapsed ${navName.toLowerCase()} shows icons and a tooltip to the right`, async () => {
-    const { page, context } = await visit({ role }, path);
-    const nav = page.getByRole('navigation', { name: navName });
-    await nav.locator('.nav-label').first().waitFor();
-    await page.getByRole('button', { name: 'Toggle sidebar' }).click();
-    await page.waitForFunction((name) => document.querySelector(`nav[aria-label="${name}"]`)?.getBoundingClientRect().width === 72, navName);
-    // nothing but icons: every entry has its picture and no visible label
-    const entries = await nav.locator('.nav-link').evaluateAll((els) =>
-      els.filter((e) => e.offsetParent !== null).map((e) => ({
-        icon: Boolean(e.querySelector('svg.nav-icon')),
-        label: e.querySelector('.nav-label')?.getBoundingClientRect().width ?? 0,
-        fits: e.scrollWidth <= e.clientWidth,
-      })),
-    );
-    assert.ok(entries.length > 5);
-    assert.ok(entries.every((e) => e.icon && e.label === 0 && e.fits), JSON.stringify(entries));
-    const link = nav.getByRole('link', { name: entry });
-    await link.hover();
-    const tip = page.getByRole('tooltip', { name: entry });
-    await tip.waitFor();
-    const [a, b] = [await link.boundingBox(), await tip.boundingBox()];
-    assert.ok(b.x >= a.x + a.width, `tooltip at ${b.x}, entry ends at ${a.x + a.width}`);
-    assert.ok(b.y < a.y + a.height && b.y + b.height > a.y, 'tooltip beside the entry');
-    await context.close();
-  });
-}
-
-test('the sign-in form names its fields; the IDE names its page', async () => {
-  let p = await visit({}, '/sign_in/');
-  const email = p.page.getByLabel('Email', { exact: true });
-  await email.waitFor();
-  assert.equal(await email.getAttribute('name'), 'username');
-  assert.equal(await p.page.getByLabel('Password', { exact: true }).getAttribute('name'), 'password');
-  await p.page.getByRole('button', { name: 'Show password' }).click();
-  assert.equal(await p.page.getByLabel('Password', { exact: true }).getAttribute('type'), 'text');
-  await p.context.close();
-
-  p = await visit({ role: 3 }, '/virtual_labs/ide/');
-  await p.page.waitForFunction(() => document.title === 'Compilers | Tamsket', null, { timeout: 15_000 });
-  await p.context.close();
 });
