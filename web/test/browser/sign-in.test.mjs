@@ -159,6 +159,7 @@ test('the password dialog proves the current password, then changes it', async (
   await dialog.getByRole('button', { name: 'Update Password' }).click();
   await page.locator('#toast-root').getByText('Password updated successfully').waitFor();
   assert.deepEqual(env.fake.requests('PATCH', '/api/v1/user/301').at(-1).body, { password: 'longer-secret' });
-  assert.equal(await dialog.count(), 0);
+  // closed, once its closing transition is over
+  await dialog.waitFor({ state: 'detached' });
   await context.close();
 });
