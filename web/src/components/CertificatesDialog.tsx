@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { Anchor, Button, Group, Stack, Text } from '@mantine/core';
+import { Anchor, Group, Stack, Text } from '@mantine/core';
 import { getAuthToken } from '@/lib/auth/token';
 import { httpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
@@ -58,11 +58,6 @@ export default function CertificatesDialog({ onClose }: { onClose: () => void })
       opened
       onClose={onClose}
       title="Certificates"
-      actions={
-        <Button variant="default" onClick={onClose}>
-          Close
-        </Button>
-      }
     >
       {list === null ? (
         <SkeletonLines lines={3} />
