@@ -67,7 +67,9 @@ export default function CertificatesDialog({ onClose }: { onClose: () => void })
         <Stack gap="xs" component="ul" className="plain-list">
           {list.map((c, i) => (
             <Group key={String(c.id ?? i)} component="li" justify="space-between" wrap="nowrap" className="list-row">
-              <Text size="sm">Semester: {String(c.subject ?? '')}</Text>
+              <Text component="span" size="sm">
+                Semester: {String(c.subject ?? '')}
+              </Text>
               <Anchor href={certificateHref(c)} size="sm">
                 <Group gap={4} wrap="nowrap">
                   View Certificate

@@ -1,7 +1,7 @@
 // The menus as a user sees them: rendered labels per role and language, the current entry.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from './harness.mjs';
+import { startEnvironment, visit as visitPage } from './harness.mjs';
 import { mintToken } from '../fake-server/server.mjs';
 import { userByRole } from '../fake-server/fixtures.mjs';
 
@@ -13,12 +13,7 @@ before(async () => {
 });
 after(() => env?.close());
 
-async function visit(options, path) {
-  const p = await openPage(env, options);
-  await p.page.goto(p.url(path));
-  await p.page.waitForURL((u) => u.pathname === path, { timeout: 15_000 });
-  return p;
-}
+const visit = (options, path) => visitPage(env, options, path);
 
 // Every label in the menu, group entries included, in order (hidden ones too).
 const labels = async (nav) => {

@@ -1,7 +1,7 @@
 // The sidebars' motion and their collapsed form: group animations, icons and tooltips.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from './harness.mjs';
+import { startEnvironment, visit as visitPage } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -9,12 +9,7 @@ before(async () => {
 });
 after(() => env?.close());
 
-async function visit(options, path) {
-  const p = await openPage(env, options);
-  await p.page.goto(p.url(path));
-  await p.page.waitForURL((u) => u.pathname === path, { timeout: 15_000 });
-  return p;
-}
+const visit = (options, path) => visitPage(env, options, path);
 
 for (const [role, path, name, id, ms] of [[3, '/app/', 'Academics', 'academics', 250], [1, '/panel/', 'Institute', 'institute', 300]]) {
   test(`the "${name}" group opens with a height animation of ${ms} ms`, async () => {
