@@ -1,7 +1,10 @@
 """Signing in through the interface in the real program, against the fake platform server; the
 session survives a restart of the program with the same folders."""
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
+from test_web import check_painted, settled
 from webapp import FakeServer, boot_lines, find_when_shown, wait_for_route
+
+SIDEBAR_USER = "const u = document.querySelector('.sidebar-user'); return u && u.innerText.includes('Lena Learner')"
 
 STORED = "return {token: localStorage.getItem('token'), expiry: localStorage.getItem('token_expiry')}"
 
@@ -20,7 +23,9 @@ def a_signed_in_learner_stays_signed_in_after_a_restart(ctx):
              "one login request with the typed credentials")
     before = d.execute(STORED)
     check(before["token"] and before["token"].count(".") == 2 and before["expiry"], f"a token is stored: {before}")
-    d.screenshot(ctx.artifact("signed-in.png"))
+    wait_until(lambda: d.execute(SIDEBAR_USER), what="the learner frame")
+    settled(d)
+    check_painted(d.screenshot(ctx.artifact("signed-in.png")))
 
     seen, boot_seen = len(fake.log()), len(boot_lines(ctx))
     ctx.restart()
@@ -31,7 +36,9 @@ def a_signed_in_learner_stays_signed_in_after_a_restart(ctx):
     wait_for_route(d, "/app/")
     check_eq(d.execute(STORED), before, "the stored token after the restart")
     check_eq(len(fake.requests("POST", "/api/v1/auth/login")), 1, "no second login")
-    d.screenshot(ctx.artifact("after-restart.png"))
+    wait_until(lambda: d.execute(SIDEBAR_USER), what="the learner frame after the restart")
+    settled(d)
+    check_painted(d.screenshot(ctx.artifact("after-restart.png")))
     # The restarted interface checks the stored session with the server, with the stored token.
     bearer = f"Bearer {before['token']}"
     wait_until(lambda: [r for r in fake.log()[seen:] if (r["method"], r["path"], r["authorization"]) ==

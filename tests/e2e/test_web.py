@@ -1,9 +1,74 @@
 """The web interface's export in the real program: the index page loads and routes without
-console errors or policy violations."""
+console errors or policy violations, and the sign-in page and both frames are painted."""
 import os
+import struct
+import subprocess
+import zlib
 
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
-from webapp import POLICY_WATCH, Console, FakeServer, wait_for_route
+from test_stores import sign_in
+from webapp import POLICY_WATCH, Console, FakeServer, find_when_shown, wait_for_route
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG without interlacing."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + size]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + size
+    width, height, depth, colour, _, _, interlace = header
+    check(depth == 8 and colour in (2, 6) and interlace == 0, f"a plain 8-bit RGB(A) PNG: {header}")
+    step = 3 if colour == 2 else 4
+    stride = width * step
+    raw = zlib.decompress(idat)
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up, corner = prev[i], prev[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        prev = line
+    return width, height, rows
+
+
+def check_painted(path):
+    """The screenshot shows a drawn page: many colours, none covering nearly all of it."""
+    width, height, rows = read_png(path)
+    counts = {}
+    for row in rows[::5]:
+        for px in row[::5]:
+            counts[px] = counts.get(px, 0) + 1
+    total = sum(counts.values())
+    top = max(counts.values())
+    check(width >= 800 and height >= 500, f"{path}: a window-sized shot ({width}x{height})")
+    check(len(counts) >= 24 and top / total < 0.95,
+          f"{path} is painted: {len(counts)} colours, the commonest covers {top / total:.0%}")
+    return rows
+
+
+def settled(d):
+    """Waits for fonts and two frames, so a screenshot shows the page as drawn."""
+    d.execute_async("const done = arguments[arguments.length - 1];"
+                    "document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));")
 
 
 @test("web", program=WEB_PROGRAM)
@@ -23,8 +88,9 @@ def the_exported_index_page_shows_in_the_window(ctx):
     check(d.execute("return !!document.getElementById('__next') && !!document.getElementById('__NEXT_DATA__')"),
           "the page is the interface's export")
     check(d.execute("return typeof window.__TAMSKET_INTERNALS__.invoke") == "function", "the page has the bridge")
-    shot = d.screenshot(ctx.artifact("index.png"))
-    check(os.path.getsize(shot) > 1000, "screenshot has content")
+    find_when_shown(d, "label[for=username]")
+    settled(d)
+    check_painted(d.screenshot(ctx.artifact("sign-in.png")))
     d.execute(POLICY_WATCH)
     check_eq(console.problems(), [], "console errors and refusals while the interface started")
 
@@ -36,3 +102,55 @@ def the_exported_index_page_shows_in_the_window(ctx):
     check(got[0].startswith("script-src"), f"refused by the script policy: {got}")
     check_eq(d.execute("return window.__e2eInline === undefined"), True, "the inline handler did not run")
     wait_until(lambda: console.problems(), what="the refusal on the console")
+
+
+@test("web", program=WEB_PROGRAM)
+def both_frames_are_painted_with_their_menus(ctx):
+    FakeServer(ctx)
+    console = Console(ctx)
+    d = ctx.driver
+    sign_in(d, "learner@example.test", "learner-pass", "/app/")
+    wait_until(lambda: d.execute("const u = document.querySelector('.sidebar-user'); return u && u.innerText.includes('Lena Learner')"),
+               what="the learner sidebar's user block")
+    labels = d.execute("return [...document.querySelectorAll('nav[aria-label=\"Learner menu\"] .nav-label')].map(e => e.textContent)")
+    check(labels[:3] == ["Dashboard", "My Courses", "My Labs"], f"learner menu labels: {labels}")
+    check(d.execute("return document.querySelectorAll('nav svg.nav-icon').length") >= len(labels), "every entry has its icon")
+    settled(d)
+    check_painted(d.screenshot(ctx.artifact("learner-frame.png")))
+
+    d.execute("localStorage.clear(); document.cookie = 'token=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT';"
+              "location.href = '/sign_in/';")
+    sign_in(d, "admin@example.test", "admin-pass", "/panel/")
+    wait_until(lambda: d.execute("const h = document.querySelector('nav[aria-label=\"Staff menu\"] h2'); return h && h.textContent") == "Admin",
+               what="the staff sidebar's caption")
+    settled(d)
+    check_painted(d.screenshot(ctx.artifact("staff-frame.png")))
+    check_eq(console.problems(), [], "console errors and refusals in the frames")
+
+
+def saturated(rows, rect):
+    """Pixels of strong colour inside rect (x, y, w, h): a colour glyph has many, a missing-glyph box none."""
+    x, y, w, h = (int(round(v)) for v in rect)
+    return sum(1 for row in rows[y:y + h] for r, g, b in row[x:x + w] if max(r, g, b) - min(r, g, b) > 80)
+
+
+@test("web", program=WEB_PROGRAM)
+def the_notices_emoji_render_in_colour(ctx):
+    families = subprocess.run(["fc-list", ":charset=1f389", "family"], capture_output=True, text=True).stdout
+    check("Noto Color Emoji" in families, f"a colour emoji font covers U+1F389 (scripts/setup): {families!r}")
+    FakeServer(ctx)
+    d = ctx.driver
+    wait_for_route(d, "/sign_in/")
+    find_when_shown(d, "label[for=username]")
+    # A notice as the toasts draw it, in the interface's own font stack, and its plain twin.
+    rects = d.execute(
+        "const make = (text, id) => { const s = document.createElement('span'); s.id = id; s.textContent = text;"
+        " s.className = 'toast-message'; s.style.cssText = 'position:fixed;top:' + (id === 'e2e-emoji' ? 40 : 140) +"
+        " 'px;left:40px;font-size:64px;line-height:1;color:#333;background:#fff;z-index:99999';"
+        " document.body.appendChild(s); const r = s.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };"
+        "return [make('\U0001F389\U0001F504', 'e2e-emoji'), make('AB', 'e2e-plain')];")
+    settled(d)
+    _, _, rows = read_png(d.screenshot(ctx.artifact("emoji.png")))
+    emoji, plain = saturated(rows, rects[0]), saturated(rows, rects[1])
+    check(plain < 20, f"plain dark text has no strong colour ({plain} pixels)")
+    check(emoji > 400, f"the emoji are drawn in colour, not as empty boxes ({emoji} coloured pixels)")

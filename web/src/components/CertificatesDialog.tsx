@@ -1,8 +1,11 @@
 import { useEffect, useState } from 'react';
+import { Anchor, Group, Stack, Text } from '@mantine/core';
 import { getAuthToken } from '@/lib/auth/token';
 import { httpClient } from '@/lib/api/clients';
-import { useToast } from './Toast';
 import { apiUrl } from '@/lib/api/inventory';
+import { Dialog, EmptyState, SkeletonLines } from '@/ui';
+import { IconCertificate, IconExternalLink, iconSize } from '@/ui/icons';
+import { useToast } from './Toast';
 
 interface Certificate {
   id: unknown;
@@ -51,23 +54,32 @@ export default function CertificatesDialog({ onClose }: { onClose: () => void })
   }, [showToast]);
 
   return (
-    <div role="dialog" aria-modal="true" aria-label="Certificates" className="dialog">
-      <h2>Certificates</h2>
+    <Dialog
+      opened
+      onClose={onClose}
+      title="Certificates"
+    >
       {list === null ? (
-        <p>Loading</p>
+        <SkeletonLines lines={3} />
       ) : list.length === 0 ? (
-        <p>No certificates found.</p>
+        <EmptyState icon={<IconCertificate size={iconSize.state} stroke={1.5} />} title="No certificates found." />
       ) : (
-        <ul>
+        <Stack gap="xs" component="ul" className="plain-list">
           {list.map((c, i) => (
-            <li key={String(c.id ?? i)}>
-              <span>Semester: {String(c.subject ?? '')}</span>{' '}
-              <a href={certificateHref(c)}>View Certificate</a>
-            </li>
+            <Group key={String(c.id ?? i)} component="li" justify="space-between" wrap="nowrap" className="list-row">
+              <Text component="span" size="sm">
+                Semester: {String(c.subject ?? '')}
+              </Text>
+              <Anchor href={certificateHref(c)} size="sm">
+                <Group gap={4} wrap="nowrap">
+                  View Certificate
+                  <IconExternalLink size={iconSize.inline} aria-hidden="true" />
+                </Group>
+              </Anchor>
+            </Group>
           ))}
-        </ul>
+        </Stack>
       )}
-      <button type="button" onClick={onClose}>Close</button>
-    </div>
+    </Dialog>
   );
 }

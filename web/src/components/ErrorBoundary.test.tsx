@@ -2,6 +2,7 @@ import { render, screen } from '@testing-library/react';
 import { Provider } from 'react-redux';
 import { describe, expect, it, vi } from 'vitest';
 import { makeStore } from '@/store';
+import { KitProvider } from '@/ui';
 import ErrorBoundary from './ErrorBoundary';
 
 vi.mock('next/link', () => ({ default: ({ href, children }: { href: string; children: unknown }) => <a href={href}>{children as never}</a> }));
@@ -16,9 +17,11 @@ describe('error boundary', () => {
     const { store } = makeStore();
     render(
       <Provider store={store}>
-        <ErrorBoundary>
-          <Broken />
-        </ErrorBoundary>
+        <KitProvider>
+          <ErrorBoundary>
+            <Broken />
+          </ErrorBoundary>
+        </KitProvider>
       </Provider>,
     );
     expect(screen.getByText('Oops! Something Went Wrong')).toBeTruthy();

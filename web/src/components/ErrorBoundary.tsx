@@ -1,5 +1,5 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
-import HomeLink from './HomeLink';
+import ErrorScreen from './ErrorScreen';
 
 export default class ErrorBoundary extends Component<{ children: ReactNode }, { failed: boolean }> {
   state = { failed: false };
@@ -15,12 +15,12 @@ export default class ErrorBoundary extends Component<{ children: ReactNode }, { 
   render() {
     if (!this.state.failed) return this.props.children;
     return (
-      <main className="error-page">
-        <img src="/assets/images/error/500-light.svg" alt="" />
-        <h1>Oops! Something Went Wrong</h1>
-        <p>Try refreshing the page or go back to the homepage.</p>
-        <HomeLink>Go to Home</HomeLink>
-      </main>
+      <ErrorScreen
+        image="/assets/images/error/500-light.svg"
+        heading="Oops! Something Went Wrong"
+        text="Try refreshing the page or go back to the homepage."
+        homeLabel="Go to Home"
+      />
     );
   }
 }

@@ -1,8 +1,7 @@
-import { useEffect } from 'react';
-import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { setPageTitle } from '@/store/themeConfigSlice';
-import HomeLink from './HomeLink';
+import { useAppSelector } from '@/store/hooks';
+import { usePageTitle } from '@/ui';
 import { withLayout } from '@/layouts/withLayout';
+import ErrorScreen from './ErrorScreen';
 
 const texts: Record<number, string> = {
   404: 'The page you requested was not found!',
@@ -12,18 +11,9 @@ const texts: Record<number, string> = {
 
 export function errorPage(code: 404 | 500 | 503) {
   function ErrorCodePage() {
-    const dispatch = useAppDispatch();
     const dark = useAppSelector((s) => s.themeConfig.isDarkMode);
-    useEffect(() => {
-      dispatch(setPageTitle(`Error ${code}`));
-    }, [dispatch]);
-    return (
-      <main className="error-page">
-        <img src={`/assets/images/error/${code}-${dark ? 'dark' : 'light'}.svg`} alt={`Error ${code}`} />
-        <p>{texts[code]}</p>
-        <HomeLink className="btn">Home</HomeLink>
-      </main>
-    );
+    usePageTitle(`Error ${code}`);
+    return <ErrorScreen image={`/assets/images/error/${code}-${dark ? 'dark' : 'light'}.svg`} text={texts[code]} homeLabel="Home" />;
   }
   return withLayout(ErrorCodePage, `/${code}`);
 }

@@ -1,10 +1,12 @@
 import { useState } from 'react';
+import { Button } from '@mantine/core';
 import { changePassword } from '@/lib/session/password';
 import { useAppSelector } from '@/store/hooks';
+import { Dialog, PasswordField } from '@/ui';
 import { useToast } from './Toast';
 
 /** "Reset Password": proves the current password, then sets the new one. */
-export default function PasswordDialog({ onClose }: { onClose: () => void }) {
+export default function PasswordDialog({ opened, onClose }: { opened: boolean; onClose: () => void }) {
   const user = useAppSelector((s) => s.userData);
   const { showToast } = useToast();
   const [oldPassword, setOld] = useState('');
@@ -28,26 +30,36 @@ export default function PasswordDialog({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div role="dialog" aria-modal="true" aria-label="Reset Password" className="dialog">
-      <h2>Reset Password</h2>
-      <label>
-        Current Password
-        <input name="oldPassword" type="password" value={oldPassword} onChange={(e) => setOld(e.target.value)} />
-      </label>
-      <label>
-        New Password
-        <input name="newPassword" type="password" value={newPassword} onChange={(e) => setNew(e.target.value)} />
-      </label>
-      <label>
-        Confirm New Password
-        <input name="confirmPassword" type="password" value={confirmPassword} onChange={(e) => setConfirm(e.target.value)} />
-      </label>
-      <div className="dialog-buttons">
-        <button type="button" onClick={onClose}>Cancel</button>
-        <button type="button" disabled={busy} onClick={() => void submit()}>
-          {busy ? 'Updating...' : 'Update Password'}
-        </button>
-      </div>
-    </div>
+    <Dialog
+      opened={opened}
+      onClose={() => {
+        if (!busy) onClose();
+      }}
+      title="Reset Password"
+      size="sm"
+      actions={
+        <>
+          <Button variant="default" onClick={onClose} disabled={busy}>
+            Cancel
+          </Button>
+          <Button onClick={() => void submit()} disabled={busy}>
+            {busy ? 'Updating...' : 'Update Password'}
+          </Button>
+        </>
+      }
+    >
+      <form
+        className="dialog-form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (!busy) void submit();
+        }}
+      >
+        <PasswordField label="Current Password" name="oldPassword" autoComplete="current-password" value={oldPassword} onChange={(e) => setOld(e.currentTarget.value)} data-autofocus />
+        <PasswordField label="New Password" name="newPassword" autoComplete="new-password" value={newPassword} onChange={(e) => setNew(e.currentTarget.value)} />
+        <PasswordField label="Confirm New Password" name="confirmPassword" autoComplete="new-password" value={confirmPassword} onChange={(e) => setConfirm(e.currentTarget.value)} />
+        <button type="submit" hidden aria-hidden="true" tabIndex={-1} />
+      </form>
+    </Dialog>
   );
 }

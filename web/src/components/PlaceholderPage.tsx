@@ -1,19 +1,17 @@
-import { useEffect } from 'react';
-import { useAppDispatch } from '@/store/hooks';
-import { setPageTitle } from '@/store/themeConfigSlice';
 import { withLayout } from '@/layouts/withLayout';
+import { EmptyState, PageHeader, SectionCard, usePageTitle } from '@/ui';
+import { IconHourglass, iconSize } from '@/ui/icons';
 
 /** The page of a route whose feature has not landed yet. */
 export function placeholderPage(route: string, title: string) {
   function Placeholder() {
-    const dispatch = useAppDispatch();
-    useEffect(() => {
-      dispatch(setPageTitle(title));
-    }, [dispatch]);
+    usePageTitle(title);
     return (
       <section className="placeholder-page" data-route={route}>
-        <h1>{title}</h1>
-        <p>This section is not available yet.</p>
+        <PageHeader title={title} />
+        <SectionCard>
+          <EmptyState icon={<IconHourglass size={iconSize.state} stroke={1.5} />} title="This section is not available yet." />
+        </SectionCard>
       </section>
     );
   }

@@ -1,5 +1,6 @@
 import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { KitProvider } from '@/ui';
 import { ToastProvider, showToast } from './Toast';
 
 describe('toasts', () => {
@@ -9,7 +10,7 @@ describe('toasts', () => {
 
   it('keeps at most three, drops the oldest, titles by type and expires after the duration', () => {
     vi.useFakeTimers();
-    render(<ToastProvider><span /></ToastProvider>);
+    render(<KitProvider><ToastProvider><span /></ToastProvider></KitProvider>);
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     act(() => {
       showToast('error', 'one');

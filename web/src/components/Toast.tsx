@@ -1,3 +1,5 @@
+import { Button, Notification } from '@mantine/core';
+import { IconAlertCircle, IconAlertTriangle, IconCircleCheck, IconInfoCircle } from '@/ui/icons';
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 export type ToastType = 'error' | 'success' | 'info' | 'warning';
@@ -17,6 +19,8 @@ interface ToastItem extends Required<Pick<ToastOptions, 'title' | 'variant' | 'd
 
 const titles: Record<ToastType, string> = { error: 'Error', success: 'Success', info: 'Information', warning: 'Warning' };
 const maxShown = 3;
+const colours: Record<ToastType, string> = { error: 'red', success: 'green', info: 'blue', warning: 'yellow' };
+const icons = { error: IconAlertCircle, success: IconCircleCheck, info: IconInfoCircle, warning: IconAlertTriangle };
 
 type Show = (type: string, message: string, options?: ToastOptions) => void;
 const ToastContext = createContext<{ showToast: Show } | null>(null);
@@ -72,20 +76,35 @@ export function ToastProvider({ children }: { children: ReactNode }) {
     <ToastContext.Provider value={value}>
       {children}
       <div id="toast-root" className="toast-root">
-        {toasts.map((t) => (
-          <div key={t.id} role={t.type === 'error' ? 'alert' : 'status'} className={`toast toast-${t.type} toast-${t.variant}`}>
-            <strong className="toast-title">{t.title}</strong>
-            <span className="toast-message">{t.message}</span>
-            {t.action && (
-              <button type="button" onClick={() => (t.action!.onClick(), dismiss(t.id))}>
-                {t.action.label}
-              </button>
-            )}
-            <button type="button" aria-label="Close" onClick={() => dismiss(t.id)}>
-              ×
-            </button>
-          </div>
-        ))}
+        {toasts.map((t) => {
+          const Picture = icons[t.type];
+          return (
+            <Notification
+              key={t.id}
+              role={t.type === 'error' ? 'alert' : 'status'}
+              className={`toast toast-${t.type} toast-${t.variant}`}
+              color={colours[t.type]}
+              icon={<Picture size={18} aria-hidden="true" />}
+              title={<span className="toast-title">{t.title}</span>}
+              withBorder={t.variant === 'light'}
+              closeButtonProps={{ 'aria-label': 'Close' }}
+              onClose={() => dismiss(t.id)}
+            >
+              <span className="toast-message">{t.message}</span>
+              {t.action && (
+                <Button
+                  size="compact-sm"
+                  variant={t.variant === 'solid' ? 'white' : 'light'}
+                  color={colours[t.type]}
+                  mt={6}
+                  onClick={() => (t.action!.onClick(), dismiss(t.id))}
+                >
+                  {t.action.label}
+                </Button>
+              )}
+            </Notification>
+          );
+        })}
       </div>
     </ToastContext.Provider>
   );

@@ -1,19 +1,21 @@
 import Link from 'next/link';
 import { useEffect, useState } from 'react';
+import { Badge, Button, Menu } from '@mantine/core';
 import { useOnline } from '@/lib/cache/useOnline';
-import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { toggleSidebar } from '@/store/themeConfigSlice';
-import HomeLink from '@/components/HomeLink';
+import { useAppSelector } from '@/store/hooks';
 import PasswordDialog from '@/components/PasswordDialog';
 import CertificatesDialog from '@/components/CertificatesDialog';
 import { aiAvailable, duzivevPrepAvailable } from '@/lib/native/probes';
+import {
+  IconBrain, IconCalendarEvent, IconCertificate, IconKey, IconLogout, IconUser, IconWifiOff, iconSize,
+} from '@/ui/icons';
+import HeaderBar from './HeaderBar';
 import UserMenu from './UserMenu';
 import { useDirectionFromLanguage } from './useDirection';
 import { useSignOut } from './useSignOut';
 
 export default function LearnerHeader() {
   const user = useAppSelector((s) => s.userData);
-  const dispatch = useAppDispatch();
   const online = useOnline();
   const [dialog, setDialog] = useState<'password' | 'certificates' | null>(null);
   const [aiModels, setAiModels] = useState(false);
@@ -26,26 +28,38 @@ export default function LearnerHeader() {
       live = false;
     };
   }, [user.role_id]);
+  const icon = (Picture: typeof IconUser) => <Picture size={iconSize.inline} />;
   return (
-    <header className="app-header learner-header">
-      <HomeLink className="brand">
-        <img src="/assets/images/logo.svg" alt="" className="brand-logo" />
-        <span>Tamsket</span>
-      </HomeLink>
-      <button type="button" className="sidebar-toggle" aria-label="Toggle sidebar" onClick={() => dispatch(toggleSidebar())}>
-        ☰
-      </button>
-      <button type="button" onClick={() => setDialog('certificates')}>My Certificates</button>
-      {!online && <span className="badge offline-badge">Duzivev Mode</span>}
+    <HeaderBar className="learner-header">
+      {!online && (
+        <Badge color="yellow" variant="light" leftSection={icon(IconWifiOff)} tt="none" className="offline-badge">
+          Duzivev Mode
+        </Badge>
+      )}
+      <Button variant="subtle" color="gray" leftSection={icon(IconCertificate)} onClick={() => setDialog('certificates')}>
+        My Certificates
+      </Button>
       <UserMenu name={String(user.user_name ?? '')} email={String(user.email ?? '')}>
-        <Link role="menuitem" href="/app/profile">Your Profile</Link>
-        <Link role="menuitem" href="/app/timetable/leave">Your Leaves</Link>
-        <button type="button" role="menuitem" onClick={() => setDialog('password')}>Reset Password</button>
-        {aiModels && <Link role="menuitem" href="/app/ai_models">AI models</Link>}
-        <button type="button" role="menuitem" onClick={() => void signOut()}>Sign Out</button>
+        <Menu.Item component={Link} href="/app/profile" leftSection={icon(IconUser)}>
+          Your Profile
+        </Menu.Item>
+        <Menu.Item component={Link} href="/app/timetable/leave" leftSection={icon(IconCalendarEvent)}>
+          Your Leaves
+        </Menu.Item>
+        <Menu.Item leftSection={icon(IconKey)} onClick={() => setDialog('password')}>
+          Reset Password
+        </Menu.Item>
+        {aiModels && (
+          <Menu.Item component={Link} href="/app/ai_models" leftSection={icon(IconBrain)}>
+            AI models
+          </Menu.Item>
+        )}
+        <Menu.Item color="red" leftSection={icon(IconLogout)} onClick={() => void signOut()}>
+          Sign Out
+        </Menu.Item>
       </UserMenu>
-      {dialog === 'password' && <PasswordDialog onClose={() => setDialog(null)} />}
+      <PasswordDialog opened={dialog === 'password'} onClose={() => setDialog(null)} />
       {dialog === 'certificates' && <CertificatesDialog onClose={() => setDialog(null)} />}
-    </header>
+    </HeaderBar>
   );
 }

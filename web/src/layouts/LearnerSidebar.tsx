@@ -1,19 +1,21 @@
-import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useEffect, useRef, useState } from 'react';
-import { useTranslation } from 'react-i18next';
+import { useMediaQuery } from '@mantine/hooks';
 import { useAppSelector } from '@/store/hooks';
-import { groupsMatching, learnerSections, readOpenGroups, writeOpenGroups, type LearnerLeaf } from './learnerMenu';
+import { groupsMatching, learnerSections, readOpenGroups, writeOpenGroups } from './learnerMenu';
+import { menuPath, NavGroup, NavLeaf, SidebarUser, useMenuLabel } from './nav';
 
 export default function LearnerSidebar() {
   const user = useAppSelector((s) => s.userData);
   const { menu, sidebar } = useAppSelector((s) => s.themeConfig);
   const router = useRouter();
-  const { t } = useTranslation();
-  const path = router.asPath.split('?')[0];
+  const label = useMenuLabel();
+  // The export serves every route with a trailing slash; the match rules compare without it.
+  const path = menuPath(router.asPath);
   const [open, setOpen] = useState<string[]>([]);
   const loaded = useRef(false);
-  const collapsed = menu === 'collapsible-vertical' && sidebar;
+  const wide = useMediaQuery('(min-width: 1024px)', true);
+  const collapsed = menu === 'collapsible-vertical' && sidebar && wide !== false;
 
   useEffect(() => {
     if (!loaded.current) {
@@ -29,54 +31,46 @@ export default function LearnerSidebar() {
     if (loaded.current) writeOpenGroups(open);
   }, [open]);
 
-  const leaf = (e: LearnerLeaf) => {
-    const current = e.match(path);
-    return (
-      <Link href={e.href} className={current ? 'nav-link active' : 'nav-link'} aria-current={current ? 'page' : undefined} title={collapsed ? t(e.key, e.label) : undefined}>
-        {t(e.key, e.label)}
-      </Link>
-    );
-  };
-
-  const name = String(user.user_name ?? '');
   return (
-    <nav className={collapsed ? 'sidebar learner-sidebar collapsed' : 'sidebar learner-sidebar'} aria-label="Learner menu">
-      {learnerSections.map((section) => (
-        <section key={section.title}>
-          <h2 className="sidebar-section">{section.title}</h2>
-          <ul>
-            {section.entries.map((e) =>
-              e.kind === 'leaf' ? (
-                <li key={e.href}>{leaf(e)}</li>
-              ) : (
-                <li key={e.id} className="nav-group">
-                  <button
-                    type="button"
-                    aria-expanded={open.includes(e.id)}
-                    className={e.match(path) ? 'active' : undefined}
-                    onClick={() => {
+    <nav className={`sidebar learner-sidebar${collapsed ? ' collapsed' : ''}${sidebar ? ' sidebar-shown' : ''}`} aria-label="Learner menu">
+      <div className="sidebar-scroll">
+        {learnerSections.map((section) => (
+          <section key={section.title} aria-label={section.title}>
+            <h2 className="sidebar-section">{section.title}</h2>
+            <ul>
+              {section.entries.map((e) =>
+                e.kind === 'leaf' ? (
+                  <li key={e.href}>
+                    <NavLeaf href={e.href} icon={e.key} label={label(e.key, e.label)} current={e.match(path)} collapsed={collapsed} />
+                  </li>
+                ) : (
+                  <NavGroup
+                    key={e.id}
+                    id={e.id}
+                    icon={e.key}
+                    label={label(e.key, e.label)}
+                    open={open.includes(e.id)}
+                    current={e.match(path)}
+                    collapsed={collapsed}
+                    duration={250}
+                    onToggle={() => {
                       if (collapsed) return void router.push(e.children[0].href);
                       setOpen((o) => (o.includes(e.id) ? o.filter((x) => x !== e.id) : [...o, e.id]));
                     }}
                   >
-                    {t(e.key, e.label)}
-                  </button>
-                  <ul className="nav-group-items" hidden={!open.includes(e.id)}>
                     {e.children.map((c) => (
-                      <li key={c.href}>{leaf(c)}</li>
+                      <li key={c.href}>
+                        <NavLeaf href={c.href} icon={c.key} label={label(c.key, c.label)} current={c.match(path)} collapsed={collapsed} nested />
+                      </li>
                     ))}
-                  </ul>
-                </li>
-              ),
-            )}
-          </ul>
-        </section>
-      ))}
-      <div className="sidebar-user">
-        <span className="avatar">{name ? name[0] : 'U'}</span>
-        <span>{name}</span>
-        <span>{String(user.email ?? '')}</span>
+                  </NavGroup>
+                ),
+              )}
+            </ul>
+          </section>
+        ))}
       </div>
+      <SidebarUser name={String(user.user_name ?? '')} email={String(user.email ?? '')} collapsed={collapsed} />
     </nav>
   );
 }

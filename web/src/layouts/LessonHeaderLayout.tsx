@@ -1,6 +1,8 @@
 import Link from 'next/link';
 import type { ReactNode } from 'react';
+import { Menu } from '@mantine/core';
 import { useAppSelector } from '@/store/hooks';
+import { IconLogout, iconSize } from '@/ui/icons';
 import RootWrapper from './RootWrapper';
 import UserMenu from './UserMenu';
 import { useDirectionFromLanguage } from './useDirection';
@@ -14,13 +16,17 @@ export default function LessonHeaderLayout({ children }: { children: ReactNode }
     <RootWrapper>
       <header className="app-header lesson-header">
         <Link href="/" className="brand">
-          <img src="/assets/images/logo-dark.svg" alt="" className="brand-logo" />
+          <img src="/assets/images/logo-dark.svg" alt="" className="brand-logo" width={28} height={28} />
           <span>Tamsket</span>
         </Link>
         {Boolean(user.email) && (
-          <UserMenu name={String(user.user_name ?? '')} email={String(user.email ?? '')}>
-            <button type="button" role="menuitem" onClick={() => void signOut()}>Sign Out</button>
-          </UserMenu>
+          <div className="header-end">
+            <UserMenu name={String(user.user_name ?? '')} email={String(user.email ?? '')}>
+              <Menu.Item color="red" leftSection={<IconLogout size={iconSize.inline} />} onClick={() => void signOut()}>
+                Sign Out
+              </Menu.Item>
+            </UserMenu>
+          </div>
         )}
       </header>
       {children}

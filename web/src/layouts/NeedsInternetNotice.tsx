@@ -2,6 +2,9 @@ import { useRouter } from 'next/router';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { duzivevPrepAvailable } from '@/lib/native/probes';
 import { useAppSelector } from '@/store/hooks';
+import { Alert } from '@mantine/core';
+import { EmptyState, SectionCard } from '@/ui';
+import { IconWifiOff, iconSize } from '@/ui/icons';
 
 function useOffline() {
   const [offline, setOffline] = useState(false);
@@ -41,17 +44,23 @@ export default function NeedsInternetNotice({ title, keepOpen = false, children 
   if (keepOpen && lastOnlinePath.current === path) {
     return (
       <>
-        <p role="status" className="offline-status">
+        <Alert role="status" className="offline-status" color="yellow" variant="light" icon={<IconWifiOff size={iconSize.inline} />} mb="md">
           You&apos;re offline. Your code stays here; Run and Submit work again once you&apos;re back online.
-        </p>
+        </Alert>
         {children}
       </>
     );
   }
   return (
     <section className="needs-internet">
-      <h1>{title} needs internet</h1>
-      <p>Connect to the internet to open this page. Your placement tests and results still work offline.</p>
+      <SectionCard maw={560} mx="auto">
+        <EmptyState
+          icon={<IconWifiOff size={iconSize.state} stroke={1.5} />}
+          title={`${title} needs internet`}
+          titleOrder={1}
+          message="Connect to the internet to open this page. Your placement tests and results still work offline."
+        />
+      </SectionCard>
     </section>
   );
 }

@@ -7,6 +7,9 @@ import { httpClient } from '@/lib/api/clients';
 import { useAppSelector } from '@/store/hooks';
 import { useMounted } from './frame';
 import { apiUrl } from '@/lib/api/inventory';
+import { Button, Group, Stack, Text, ThemeIcon, Title } from '@mantine/core';
+import { LoadingState, SectionCard } from '@/ui';
+import { IconLock, IconRefresh, iconSize } from '@/ui/icons';
 
 export type Enrolment = 'yes' | 'no' | 'login';
 
@@ -33,10 +36,30 @@ export async function checkEnrolment(): Promise<Enrolment> {
 
 function Loading() {
   return (
-    <div className="gate-loading" role="status">
-      <span className="spinner" aria-hidden="true" />
-      Loading
+    <div className="gate-loading">
+      <LoadingState label="Loading" />
     </div>
+  );
+}
+
+function Panel({ title, text, children }: { title: string; text: string; children: ReactNode }) {
+  return (
+    <section className="gate-panel">
+      <SectionCard maw={560} mx="auto">
+        <Stack align="center" ta="center" gap="sm" py="md">
+          <ThemeIcon size={56} radius="xl" variant="light" aria-hidden="true">
+            <IconLock size={28} />
+          </ThemeIcon>
+          <Title order={1} fz="h3">
+            {title}
+          </Title>
+          <Text c="dimmed">{text}</Text>
+          <Group gap="sm" justify="center">
+            {children}
+          </Group>
+        </Stack>
+      </SectionCard>
+    </section>
   );
 }
 
@@ -57,30 +80,30 @@ export default function PlacementAccessGate({ children }: { children: ReactNode 
 
   if (!signedIn || query.data === 'login') {
     return (
-      <section className="gate-panel">
-        <h1>Sign in to open preparation tests</h1>
-        <p>Sign in and we&apos;ll bring you straight back here.</p>
-        <Link href={`/sign_in?redirect=${encodeURIComponent(router.asPath)}`}>Sign in</Link>
-      </section>
+      <Panel title="Sign in to open preparation tests" text="Sign in and we'll bring you straight back here.">
+        <Button component={Link} href={`/sign_in?redirect=${encodeURIComponent(router.asPath)}`}>
+          Sign in
+        </Button>
+      </Panel>
     );
   }
   if (query.data === 'no') {
     return (
-      <section className="gate-panel">
-        <h1>Preparation tests are for enrolled students</h1>
-        <p>Enroll in a course to unlock company, role and exam tests, and your results.</p>
-        <Link href="/app/my_courses">Browse courses</Link>
-        <Link href="/app">Return to dashboard</Link>
-      </section>
+      <Panel title="Preparation tests are for enrolled students" text="Enroll in a course to unlock company, role and exam tests, and your results.">
+        <Button component={Link} href="/app/my_courses">
+          Browse courses
+        </Button>
+        <Button component={Link} href="/app" variant="default">
+          Return to dashboard
+        </Button>
+      </Panel>
     );
   }
   return (
-    <section className="gate-panel">
-      <h1>Couldn&apos;t check your enrollment</h1>
-      <p>Check your connection and try again.</p>
-      <button type="button" disabled={query.isFetching} onClick={() => void query.refetch()}>
+    <Panel title="Couldn't check your enrollment" text="Check your connection and try again.">
+      <Button disabled={query.isFetching} onClick={() => void query.refetch()} leftSection={<IconRefresh size={iconSize.inline} />}>
         {query.isFetching ? 'Checking…' : 'Try again'}
-      </button>
-    </section>
+      </Button>
+    </Panel>
   );
 }

@@ -1,32 +1,29 @@
 import { useState } from 'react';
-import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { toggleSidebar } from '@/store/themeConfigSlice';
-import HomeLink from '@/components/HomeLink';
+import { Menu } from '@mantine/core';
+import { useAppSelector } from '@/store/hooks';
 import PasswordDialog from '@/components/PasswordDialog';
+import { IconKey, IconLogout, iconSize } from '@/ui/icons';
+import HeaderBar from './HeaderBar';
 import UserMenu from './UserMenu';
 import { useDirectionFromLanguage } from './useDirection';
 import { useSignOut } from './useSignOut';
 
 export default function StaffHeader() {
   const user = useAppSelector((s) => s.userData);
-  const dispatch = useAppDispatch();
   const [passwordOpen, setPasswordOpen] = useState(false);
   const signOut = useSignOut('direct');
   useDirectionFromLanguage();
   return (
-    <header className="app-header staff-header">
-      <HomeLink className="brand">
-        <img src="/assets/images/logo.svg" alt="" className="brand-logo" />
-        <span>Tamsket</span>
-      </HomeLink>
-      <button type="button" className="sidebar-toggle" aria-label="Toggle sidebar" onClick={() => dispatch(toggleSidebar())}>
-        ☰
-      </button>
+    <HeaderBar className="staff-header">
       <UserMenu name={String(user.user_name ?? '')} email={String(user.email ?? '')}>
-        <button type="button" role="menuitem" onClick={() => setPasswordOpen(true)}>Reset Password</button>
-        <button type="button" role="menuitem" onClick={() => void signOut()}>Sign Out</button>
+        <Menu.Item leftSection={<IconKey size={iconSize.inline} />} onClick={() => setPasswordOpen(true)}>
+          Reset Password
+        </Menu.Item>
+        <Menu.Item color="red" leftSection={<IconLogout size={iconSize.inline} />} onClick={() => void signOut()}>
+          Sign Out
+        </Menu.Item>
       </UserMenu>
-      {passwordOpen && <PasswordDialog onClose={() => setPasswordOpen(false)} />}
-    </header>
+      <PasswordDialog opened={passwordOpen} onClose={() => setPasswordOpen(false)} />
+    </HeaderBar>
   );
 }

@@ -1,72 +1,69 @@
-import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useEffect, useState } from 'react';
-import { useTranslation } from 'react-i18next';
-import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { toggleSidebar } from '@/store/themeConfigSlice';
+import { useMediaQuery } from '@mantine/hooks';
+import { useAppSelector } from '@/store/hooks';
 import { staffActive, staffCaption, staffEntries, type StaffLeaf } from './staffMenu';
+import { menuPath, NavGroup, NavLeaf, SidebarUser, useMenuLabel } from './nav';
 
 export default function StaffSidebar() {
   const user = useAppSelector((s) => s.userData);
-  const sidebar = useAppSelector((s) => s.themeConfig.sidebar);
-  const dispatch = useAppDispatch();
+  const { menu, sidebar } = useAppSelector((s) => s.themeConfig);
   const router = useRouter();
-  const { t } = useTranslation();
+  const label = useMenuLabel();
   const [open, setOpen] = useState<Record<string, boolean>>({});
   const [active, setActive] = useState<{ id?: string; href?: string }>({});
+  const wide = useMediaQuery('(min-width: 1024px)', true);
+  const collapsed = menu === 'collapsible-vertical' && sidebar && wide !== false;
 
   useEffect(() => {
-    const timer = setTimeout(() => setActive(staffActive(router.asPath.split('?')[0].replace(/(.)\/$/, '$1'))), 150);
+    const timer = setTimeout(() => setActive(staffActive(menuPath(router.asPath))), 150);
     return () => clearTimeout(timer);
   }, [router.asPath]);
 
-  const isActive = (e: StaffLeaf) =>
-    active.id ? e.id === active.id : active.href !== undefined && e.href.replace(/(.)\/$/, '$1') === active.href;
+  // Toggling the sidebar while its flag is off also closes "institute".
+  useEffect(() => {
+    if (sidebar) setOpen((o) => (o.institute ? { ...o, institute: false } : o));
+  }, [sidebar]);
 
-  const link = (e: StaffLeaf) => (
-    <Link key={`${e.href}-${e.key}`} href={e.href} id={e.id} className={isActive(e) ? 'nav-link active' : 'nav-link'} aria-current={isActive(e) ? 'page' : undefined}>
-      {t(e.key, e.label)}
-    </Link>
+  const isActive = (e: StaffLeaf) => (active.id ? e.id === active.id : active.href !== undefined && menuPath(e.href) === active.href);
+
+  const link = (e: StaffLeaf, nested = false) => (
+    <NavLeaf href={e.href} id={e.id} icon={e.key} label={label(e.key, e.label)} current={isActive(e)} collapsed={collapsed} nested={nested} />
   );
 
   return (
-    <nav className="sidebar staff-sidebar" aria-label="Staff menu">
-      <div className="sidebar-top">
-        <button
-          type="button"
-          className="sidebar-collapse"
-          aria-label="Collapse sidebar"
-          onClick={() => {
-            if (!sidebar) setOpen((o) => ({ ...o, institute: false }));
-            dispatch(toggleSidebar());
-          }}
-        >
-          ‹
-        </button>
-      </div>
-      <h2 className="sidebar-caption">{staffCaption(user)}</h2>
-      <ul>
-        {staffEntries(user).map((e) =>
-          e.kind === 'leaf' ? (
-            <li key={`${e.href}-${e.key}`}>{link(e)}</li>
-          ) : (
-            <li key={e.id} className="nav-group">
-              {e.hideToggle ? (
-                <span className="nav-group-label">{t(e.key, e.label)}</span>
-              ) : (
-                <button type="button" aria-expanded={Boolean(open[e.id])} onClick={() => setOpen((o) => ({ ...o, [e.id]: !o[e.id] }))}>
-                  {t(e.key, e.label)}
-                </button>
-              )}
-              <ul className={open[e.id] || e.hideToggle ? 'nav-group-items open' : 'nav-group-items'} hidden={!open[e.id] && !e.hideToggle}>
+    <nav className={`sidebar staff-sidebar${collapsed ? ' collapsed' : ''}${sidebar ? ' sidebar-shown' : ''}`} aria-label="Staff menu">
+      <div className="sidebar-scroll">
+        <h2 className="sidebar-caption">{staffCaption(user)}</h2>
+        <ul>
+          {staffEntries(user).map((e) =>
+            e.kind === 'leaf' ? (
+              <li key={`${e.href}-${e.key}`}>{link(e)}</li>
+            ) : (
+              <NavGroup
+                key={e.id}
+                id={e.id}
+                icon={e.key}
+                label={label(e.key, e.label)}
+                open={Boolean(open[e.id])}
+                current={e.children.some(isActive)}
+                collapsed={collapsed}
+                duration={300}
+                hideToggle={e.hideToggle}
+                onToggle={() => {
+                  if (collapsed) return void router.push(e.children[0].href);
+                  setOpen((o) => ({ ...o, [e.id]: !o[e.id] }));
+                }}
+              >
                 {e.children.map((c) => (
-                  <li key={c.href}>{link(c)}</li>
+                  <li key={c.href}>{link(c, true)}</li>
                 ))}
-              </ul>
-            </li>
-          ),
-        )}
-      </ul>
+              </NavGroup>
+            ),
+          )}
+        </ul>
+      </div>
+      <SidebarUser name={String(user.user_name ?? '')} email={String(user.email ?? '')} collapsed={collapsed} />
     </nav>
   );
 }

@@ -1,34 +1,31 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
+import { Avatar, Group, Menu, Text, UnstyledButton } from '@mantine/core';
+import { IconChevronDown, iconSize } from '@/ui/icons';
+import { NameAndEmail } from './nav';
 
-/** A button with the user's name that opens a menu; closes on Escape or an outside click. */
+/** The user's name in the header, opening their menu (Escape or an outside click closes it). */
 export default function UserMenu({ name, email, children }: { name: string; email: string; children: ReactNode }) {
-  const [open, setOpen] = useState(false);
-  const ref = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: MouseEvent) => ref.current && !ref.current.contains(e.target as Node) && setOpen(false);
-    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && setOpen(false);
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [open]);
+  const shown = name || 'User';
   return (
-    <div className="user-menu" ref={ref}>
-      <button type="button" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
-        {name || 'User'}
-      </button>
-      {open && (
-        <div role="menu" className="user-menu-items" onClick={() => setOpen(false)}>
-          <div className="user-menu-who">
-            <strong>{name}</strong>
-            <span>{email}</span>
-          </div>
-          {children}
-        </div>
-      )}
-    </div>
+    <Menu position="bottom-end" width={240} shadow="md" withinPortal>
+      <Menu.Target>
+        <UnstyledButton className="user-menu-button" aria-label={shown}>
+          <Group gap={8} wrap="nowrap">
+            <Avatar radius="xl" size={32} color="brand" variant="filled" aria-hidden="true">
+              {shown.trim()[0]?.toUpperCase() ?? 'U'}
+            </Avatar>
+            <Text size="sm" fw={500} className="user-menu-name" truncate="end">
+              {shown}
+            </Text>
+            <IconChevronDown size={iconSize.inline} aria-hidden="true" />
+          </Group>
+        </UnstyledButton>
+      </Menu.Target>
+      <Menu.Dropdown>
+        <NameAndEmail name={name} email={email} className="user-menu-who" />
+        <Menu.Divider />
+        {children}
+      </Menu.Dropdown>
+    </Menu>
   );
 }

@@ -1,5 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useRouter } from 'next/router';
+import { ActionIcon } from '@mantine/core';
+import { IconArrowUp, iconSize } from '@/ui/icons';
 
 /** True once the component has mounted (layouts render nothing before). */
 export function useMounted() {
@@ -46,9 +48,11 @@ export function ScrollToTop({ target }: { target?: () => HTMLElement | null }) {
   }, [target]);
   if (!shown) return null;
   return (
-    <button
-      type="button"
+    <ActionIcon
       className="scroll-to-top"
+      size="xl"
+      radius="xl"
+      variant="filled"
       aria-label="Scroll to top"
       onClick={() => {
         const el = target?.();
@@ -56,8 +60,8 @@ export function ScrollToTop({ target }: { target?: () => HTMLElement | null }) {
         else window.scrollTo({ top: 0 });
       }}
     >
-      ↑
-    </button>
+      <IconArrowUp size={iconSize.nav} />
+    </ActionIcon>
   );
 }
 

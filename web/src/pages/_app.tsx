@@ -19,6 +19,9 @@ import UpdateChecker from '@/lib/native/UpdateChecker';
 import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
 import { QueryStateAdapter } from '@/lib/routing/queryState';
 import { useRouter } from 'next/router';
+import { StoreKitProvider } from '@/ui';
+import '@mantine/core/styles.css';
+import '@mantine/dates/styles.css';
 import '@/styles/globals.css';
 
 // Loading order before the first render.
@@ -56,21 +59,23 @@ export default function App({ Component, pageProps }: AppProps) {
       <Provider store={store}>
         <PersistGate loading={null} persistor={persistor}>
           <QueryClientProvider client={queryClient}>
-            <ErrorBoundary>
-              <ToastProvider>
-                <Head>
-                  <meta name="viewport" content="width=device-width, initial-scale=1" />
-                  <title>Tamsket</title>
-                </Head>
-                <Startup>
-                  <QueryStateAdapter>{getLayout(<Page {...pageProps} />)}</QueryStateAdapter>
-                </Startup>
-                <AnalyticsRouteTracker />
-                <CacheUpdateNotice />
-                <ImageProcessingMonitor />
-                <Updates />
-              </ToastProvider>
-            </ErrorBoundary>
+            <StoreKitProvider>
+              <ErrorBoundary>
+                <ToastProvider>
+                  <Head>
+                    <meta name="viewport" content="width=device-width, initial-scale=1" />
+                    <title>Tamsket</title>
+                  </Head>
+                  <Startup>
+                    <QueryStateAdapter>{getLayout(<Page {...pageProps} />)}</QueryStateAdapter>
+                  </Startup>
+                  <AnalyticsRouteTracker />
+                  <CacheUpdateNotice />
+                  <ImageProcessingMonitor />
+                  <Updates />
+                </ToastProvider>
+              </ErrorBoundary>
+            </StoreKitProvider>
           </QueryClientProvider>
         </PersistGate>
       </Provider>

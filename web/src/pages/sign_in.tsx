@@ -1,11 +1,13 @@
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
+import { Button, Paper, Stack, Title } from '@mantine/core';
 import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useQueryClient } from '@tanstack/react-query';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { setPageTitle } from '@/store/themeConfigSlice';
 import { setUserData, updateUserData } from '@/store/userDataSlice';
 import { withLayout } from '@/layouts/withLayout';
+import { PasswordField, TextField, usePageTitle } from '@/ui';
+import { IconLock, IconUser, iconSize } from '@/ui/icons';
 import { showToast } from '@/components/Toast';
 import { homePath } from '@/lib/session';
 import { afterSignInPath, fetchIssuedCertificates, learnerSignedIn, requestSignIn } from '@/lib/session/signIn';
@@ -31,9 +33,13 @@ function SignIn() {
   const userRef = useRef<HTMLInputElement>(null);
   const passRef = useRef<HTMLInputElement>(null);
 
-  useEffect(() => {
-    dispatch(setPageTitle('Sign In'));
-  }, [dispatch]);
+  usePageTitle('Sign In');
+
+  // Typing clears the messages.
+  const edit = (set: (v: string) => void) => (e: ChangeEvent<HTMLInputElement>) => {
+    set(e.currentTarget.value);
+    setErrors({});
+  };
 
   async function submit(e: FormEvent) {
     e.preventDefault();
@@ -78,44 +84,51 @@ function SignIn() {
 
   return (
     <main className="sign-in">
-      <Link href={homePath(userData)} className="sign-in-logo">
-        Tamsket
-      </Link>
-      <h1>Sign In</h1>
-      <form onSubmit={submit} noValidate>
-        <label htmlFor="username">Email</label>
-        <input
-          id="username"
-          name="username"
-          ref={userRef}
-          placeholder="Username"
-          value={username}
-          onChange={(e) => {
-            setUsername(e.target.value);
-            setErrors({});
-          }}
-        />
-        {errors.username && <p className="field-error">{errors.username}</p>}
-        <input
-          id="password"
-          name="password"
-          ref={passRef}
-          type={show ? 'text' : 'password'}
-          placeholder="Password"
-          value={password}
-          onChange={(e) => {
-            setPassword(e.target.value);
-            setErrors({});
-          }}
-        />
-        <button type="button" aria-label={show ? 'Hide password' : 'Show password'} onClick={() => setShow(!show)}>
-          {show ? 'Hide' : 'Show'}
-        </button>
-        {errors.password && <p className="field-error">{errors.password}</p>}
-        <button type="submit" disabled={busy}>
-          {busy ? <span className="spinner" role="status" aria-label="Signing in" /> : 'Sign in'}
-        </button>
-      </form>
+      <Paper className="sign-in-card" withBorder shadow="md" radius="lg" p="xl">
+        <Stack gap="lg">
+          <Link href={homePath(userData)} className="sign-in-logo brand">
+            <img src="/assets/images/logo.svg" alt="" width={36} height={36} />
+            <span>Tamsket</span>
+          </Link>
+          <Title order={1} fz="h2">
+            Sign In
+          </Title>
+          <form onSubmit={submit} noValidate>
+            <Stack gap="md">
+              <TextField
+                id="username"
+                name="username"
+                label="Email"
+                ref={userRef}
+                placeholder="Username"
+                autoComplete="username"
+                leftSection={<IconUser size={iconSize.inline} />}
+                value={username}
+                error={errors.username}
+                onChange={edit(setUsername)}
+              />
+              <PasswordField
+                id="password"
+                name="password"
+                label="Password"
+                ref={passRef}
+                placeholder="Password"
+                autoComplete="current-password"
+                leftSection={<IconLock size={iconSize.inline} />}
+                visible={show}
+                onVisibilityChange={setShow}
+                visibilityToggleButtonProps={{ 'aria-label': show ? 'Hide password' : 'Show password' }}
+                value={password}
+                error={errors.password}
+                onChange={edit(setPassword)}
+              />
+              <Button type="submit" fullWidth size="md" disabled={busy} loading={busy}>
+                Sign in
+              </Button>
+            </Stack>
+          </form>
+        </Stack>
+      </Paper>
     </main>
   );
 }

@@ -37,26 +37,4 @@ export type RootState = ReturnType<typeof rootReducer>;
 export type AppStore = ReturnType<typeof makeStore>['store'];
 export type AppDispatch = AppStore['dispatch'];
 
-/** The signed-in user's id for modules without the store: persist:root, else the token's claim. */
-export function currentUserId(): number {
-  const positive = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
-  try {
-    const root = JSON.parse(localStorage.getItem('persist:root') ?? 'null');
-    const user = root && typeof root.userData === 'string' ? JSON.parse(root.userData) : null;
-    const id = positive(user?.user_id);
-    if (id) return id;
-  } catch {
-    // fall back to the token
-  }
-  try {
-    const token = localStorage.getItem('token');
-    const part = token?.split('.')[1];
-    if (part) {
-      const claims = JSON.parse(atob(part.replace(/-/g, '+').replace(/_/g, '/')));
-      return positive(claims?.user_id);
-    }
-  } catch {
-    // no user
-  }
-  return 0;
-}
+export { currentUserId } from '@/lib/auth/currentUser';

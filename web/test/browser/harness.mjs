@@ -92,3 +92,11 @@ export async function openPage(env, { role, token, bridge = false, storage = {} 
   const stand = bridge ? await installBridge(page, bridge === true ? {} : bridge) : null;
   return { context, page, problems, bridge: stand, claims, token, url: (p) => `${env.site.url}${p}` };
 }
+
+/** openPage, then goes to `path` and waits until the address is there. */
+export async function visit(env, options, path) {
+  const p = await openPage(env, options);
+  await p.page.goto(p.url(path));
+  await p.page.waitForURL((u) => u.pathname === path, { timeout: 15_000 });
+  return p;
+}

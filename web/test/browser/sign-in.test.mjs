@@ -54,6 +54,21 @@ test('staff sign in, land on /panel and get their permission table', async () =>
   await context.close();
 });
 
+test('the form names its fields and shows the password on request', async () => {
+  const { page, context } = await signInPage();
+  const email = page.getByLabel('Email', { exact: true });
+  assert.equal(await email.getAttribute('name'), 'username');
+  assert.equal(await email.getAttribute('placeholder'), 'Username');
+  const password = page.getByLabel('Password', { exact: true });
+  assert.equal(await password.getAttribute('name'), 'password');
+  assert.equal(await password.getAttribute('type'), 'password');
+  await page.getByRole('button', { name: 'Show password' }).click();
+  assert.equal(await password.getAttribute('type'), 'text');
+  await page.getByRole('button', { name: 'Hide password' }).click();
+  assert.equal(await password.getAttribute('type'), 'password');
+  await context.close();
+});
+
 test('missing fields, a wrong password and an unknown user keep the form with its values', async () => {
   const { page, submit, context } = await signInPage();
   await page.getByRole('button', { name: 'Sign in' }).click();
@@ -144,6 +159,7 @@ test('the password dialog proves the current password, then changes it', async (
   await dialog.getByRole('button', { name: 'Update Password' }).click();
   await page.locator('#toast-root').getByText('Password updated successfully').waitFor();
   assert.deepEqual(env.fake.requests('PATCH', '/api/v1/user/301').at(-1).body, { password: 'longer-secret' });
-  assert.equal(await dialog.count(), 0);
+  // closed, once its closing transition is over
+  await dialog.waitFor({ state: 'detached' });
   await context.close();
 });

@@ -3,7 +3,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
 import Link from 'next/link';
+import { ActionIcon, Button } from '@mantine/core';
 import { useToast } from '@/components/Toast';
+import { usePageTitle } from '@/ui';
+import { IconArrowLeft, IconDeviceFloppy, IconFileText, IconPlayerPlay, IconPlus, iconSize } from '@/ui/icons';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { decodeTokenPayload, getAuthToken } from '@/lib/auth/token';
 import { connectivity } from '@/lib/cache/connectivity';
@@ -100,6 +103,7 @@ function useNative(): boolean {
 }
 
 export default function IdePage() {
+  usePageTitle('Compilers');
   const router = useRouter();
   const userData = useAppSelector((s) => s.userData);
   const { showToast } = useToast();
@@ -841,10 +845,10 @@ export default function IdePage() {
   const shownName = project?.project_name ?? viewingName ?? 'Untitled';
   return (
     <div className="ide-page" style={{ display: 'flex', flexDirection: 'column', height: '100vh', background: '#fff', color: '#111' }}>
-      <header style={{ display: 'flex', alignItems: 'center', gap: 8, padding: '6px 10px', borderBottom: '1px solid #e5e7eb' }}>
-        <button type="button" onClick={() => router.back()} title="Go Back" aria-label="Go Back">
-          ←
-        </button>
+      <header className="ide-header">
+        <ActionIcon variant="subtle" color="gray" onClick={() => router.back()} title="Go Back" aria-label="Go Back">
+          <IconArrowLeft size={iconSize.nav} />
+        </ActionIcon>
         <strong>Compilers</strong>
         <span data-testid="ide-project-name">
           {shownName}
@@ -857,34 +861,39 @@ export default function IdePage() {
           </span>
         )}
         <span style={{ flex: 1 }} />
-        <button type="button" onClick={() => setFontSize((f) => Math.max(16, f - 2))} aria-label="Smaller font">
-          A−
-        </button>
-        <button type="button" onClick={() => setFontSize((f) => Math.min(36, f + 2))} aria-label="Larger font">
-          A+
-        </button>
-        <button type="button" title="New project" onClick={onNew}>
+        <Button.Group>
+          <Button variant="default" size="xs" onClick={() => setFontSize((f) => Math.max(16, f - 2))} aria-label="Smaller font">
+            A−
+          </Button>
+          <Button variant="default" size="xs" onClick={() => setFontSize((f) => Math.min(36, f + 2))} aria-label="Larger font">
+            A+
+          </Button>
+        </Button.Group>
+        <Button variant="default" size="xs" leftSection={<IconPlus size={iconSize.inline} />} title="New project" onClick={onNew}>
           New
-        </button>
-        <button type="button" title={apple() ? 'Save (⌘S)' : 'Save (Ctrl+S)'} onClick={() => void save()}>
+        </Button>
+        <Button variant="default" size="xs" leftSection={<IconDeviceFloppy size={iconSize.inline} />} title={apple() ? 'Save (⌘S)' : 'Save (Ctrl+S)'} onClick={() => void save()}>
           Save
-        </button>
-        <button
-          type="button"
+        </Button>
+        <Button
+          variant="default"
+          size="xs"
           title="Save as a new project"
           onClick={() => (userId ? void openSaveDialog('saveAs') : toast('error', 'Sign in to save projects'))}
         >
           Save as
-        </button>
-        <button
-          type="button"
+        </Button>
+        <Button
+          variant="default"
+          size="xs"
+          leftSection={<IconFileText size={iconSize.inline} />}
           onClick={() => (userId ? setMyCodes(true) : toast('error', 'Sign in to save projects'))}
         >
           My Codes
-        </button>
-        <button type="button" data-testid="ide-run" onClick={() => void startRun()} disabled={run.executing}>
+        </Button>
+        <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} data-testid="ide-run" onClick={() => void startRun()} disabled={run.executing}>
           Run Code
-        </button>
+        </Button>
       </header>
       <div style={{ display: 'flex', flex: 1, minHeight: 0 }} ref={row}>
         <nav aria-label="Languages" style={{ display: 'flex', flexDirection: 'column', gap: 4, padding: 6, borderRight: '1px solid #e5e7eb' }}>

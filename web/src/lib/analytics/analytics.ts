@@ -2,8 +2,7 @@
 // in batches of 50 to the analytics service.
 import axios, { type AxiosInstance } from 'axios';
 import { analyticsEnabled, analyticsHost, analyticsKey } from '@/lib/config';
-import { currentUserId } from '@/store';
-import { decodeTokenPayload } from '@/lib/auth/token';
+import { currentUserId, storedUser } from '@/lib/auth/currentUser';
 import { eventQueue as defaultQueue, type EventQueue } from './eventQueue';
 import { moduleOfPath } from './module';
 
@@ -65,22 +64,6 @@ function newUuid(): string {
     const r = (Math.random() * 16) | 0;
     return (ch === 'x' ? r : (r & 0x3) | 0x8).toString(16);
   });
-}
-
-/** The persisted user record, else the token's claims. */
-function storedUser(): Record<string, unknown> | null {
-  try {
-    const root = JSON.parse(localStorage.getItem('persist:root') ?? 'null');
-    const user = root && typeof root.userData === 'string' ? JSON.parse(root.userData) : null;
-    if (user && typeof user === 'object' && Object.keys(user).length) return user;
-  } catch {
-    // fall back to the token
-  }
-  try {
-    return decodeTokenPayload(localStorage.getItem('token'));
-  } catch {
-    return null;
-  }
 }
 
 function session<T>(key: string, fallback: T): T {

@@ -3,14 +3,15 @@
 
 export type TokenPayload = Record<string, unknown>;
 
-function readCookie(name: string): string | null {
+/** One cookie's decoded value, or null; unreadable cookies count as none. */
+export function readCookie(name: string): string | null {
   try {
     for (const part of document.cookie.split(';')) {
       const [k, ...rest] = part.trim().split('=');
       if (k === name) return decodeURIComponent(rest.join('='));
     }
   } catch {
-    // Cookies unreadable: as if none.
+    // unreadable cookies count as none
   }
   return null;
 }
@@ -37,6 +38,17 @@ export function clearAuthToken(): void {
   } catch (e) {
     console.error('[Auth Storage] Failed to clear token:', e);
   }
+}
+
+/** The stored token as it is (localStorage, else the cookie copy), expiry not looked at and nothing rewritten. */
+export function storedToken(): string | null {
+  try {
+    const token = localStorage.getItem('token');
+    if (token) return token;
+  } catch {
+    // fall through to the cookie
+  }
+  return readCookie('token');
 }
 
 /** The token, or null; an expired token is dropped unless the browser is offline. */

@@ -6,6 +6,7 @@ import { cacheManager as defaultManager, type CacheManager } from './cacheManage
 import { connectivity, type ConnectivityMonitor } from './connectivity';
 import { cacheUrl, inCacheScope, isSecondary, rewriteToSecondary } from './key';
 import { currentOwner, type Owner } from './owner';
+import { persistedUser } from '@/lib/auth/currentUser';
 import { throttledNotice } from './notices';
 import { policyFor } from './policy';
 import { isFresh, type CacheEntry } from './sqliteCache';
@@ -95,15 +96,8 @@ function bodyObject(data: unknown): Record<string, unknown> | null {
 
 /** The persisted user record first, then the token's claims. */
 function offlineUserId(owner: () => Owner): number {
-  try {
-    const root = JSON.parse(localStorage.getItem('persist:root') ?? 'null');
-    const user = root?.userData ? JSON.parse(root.userData) : null;
-    const id = Number(user?.user_id);
-    if (Number.isFinite(id) && id > 0) return id;
-  } catch {
-    // fall back to the token
-  }
-  return owner().userId;
+  const id = Number(persistedUser()?.user_id);
+  return Number.isFinite(id) && id > 0 ? id : owner().userId;
 }
 
 const isMarker = (e: unknown): e is CachedMarker => Boolean(e && typeof e === 'object' && (e as any).__CACHED_RESPONSE__);

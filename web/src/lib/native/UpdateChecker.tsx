@@ -1,5 +1,7 @@
 // Offers a newer version of the application: check, download with progress, install, restart.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { Button, CloseButton, Group, Loader, Paper, Progress, ScrollArea, Stack, Text, Title } from '@mantine/core';
+import { IconCloudDownload, iconSize } from '@/ui/icons';
 import type { Notify } from './fileExport';
 import { checkForUpdate, relaunch, type DownloadEvent, type Update } from './updater';
 
@@ -7,7 +9,7 @@ type Phase = 'hidden' | 'offered' | 'downloading' | 'installing';
 
 export interface UpdateCheckerProps {
   checkOnMount?: boolean;
-  /** Milliseconds between silent checks; 0 for none. */
+  /** Milliseconds between silent checks (an hour unless given); 0 for none. */
   checkInterval?: number;
   /** The current route path; some pages must not be interrupted by an install. */
   pathname: string;
@@ -30,7 +32,7 @@ export function downloadPercent(downloaded: number, total: number): number {
   return total > 0 ? Math.round((downloaded / total) * 100) : 0;
 }
 
-export default function UpdateChecker({ checkOnMount = true, checkInterval = 0, pathname, notify }: UpdateCheckerProps) {
+export default function UpdateChecker({ checkOnMount = true, checkInterval = 3_600_000, pathname, notify }: UpdateCheckerProps) {
   const [phase, setPhase] = useState<Phase>('hidden');
   const [update, setUpdate] = useState<Update | null>(null);
   const [progress, setProgress] = useState(0);
@@ -107,44 +109,57 @@ export default function UpdateChecker({ checkOnMount = true, checkInterval = 0, 
   if (phase === 'hidden' || !update) return null;
   const busy = phase === 'downloading' || phase === 'installing';
   return (
-    <div className="update-checker" role="dialog" aria-label="Update Available" style={{ position: 'fixed', top: 16, right: 16, zIndex: 1000 }}>
-      <div className="update-checker__header">
-        <h3>Update Available</h3>
-        {!busy && (
-          <button type="button" aria-label="Close" onClick={dismiss}>
-            ×
-          </button>
+    <Paper className="update-checker" role="dialog" aria-label="Update Available" withBorder shadow="lg" radius="md" p="md" w={340}>
+      <Group justify="space-between" wrap="nowrap" mb="xs">
+        <Group gap="xs" wrap="nowrap">
+          <IconCloudDownload size={iconSize.nav} aria-hidden="true" />
+          <Title order={3} fz="md">
+            Update Available
+          </Title>
+        </Group>
+        {!busy && <CloseButton aria-label="Close" onClick={dismiss} />}
+      </Group>
+      <Stack gap={6}>
+        <Text size="sm">
+          <strong>New Version:</strong> {update.version}
+        </Text>
+        <Text size="sm" c="dimmed">
+          <strong>Current:</strong> {update.currentVersion}
+        </Text>
+        {update.body ? (
+          <div>
+            <Text size="sm" fw={700}>
+              What&apos;s New:
+            </Text>
+            <ScrollArea.Autosize mah={160}>
+              <pre className="update-notes">{update.body}</pre>
+            </ScrollArea.Autosize>
+          </div>
+        ) : null}
+        {phase === 'downloading' && (
+          <div className="update-checker__progress">
+            <Group justify="space-between" mb={4}>
+              <Text size="sm">Downloading...</Text>
+              <Text size="sm" data-testid="update-progress">{`${progress}%`}</Text>
+            </Group>
+            <Progress value={progress} aria-label="Downloading..." radius="xl" />
+          </div>
         )}
-      </div>
-      <p>
-        <strong>New Version:</strong> {update.version}
-      </p>
-      <p>
-        <strong>Current:</strong> {update.currentVersion}
-      </p>
-      {update.body ? (
-        <div>
-          <strong>What&apos;s New:</strong>
-          <pre>{update.body}</pre>
-        </div>
-      ) : null}
-      {phase === 'downloading' && (
-        <div className="update-checker__progress">
-          <span>Downloading...</span> <span data-testid="update-progress">{progress}%</span>
-          <div className="update-checker__bar" style={{ width: `${progress}%` }} />
-        </div>
-      )}
-      {phase === 'installing' && <p>Installing update...</p>}
-      {!busy && (
-        <div className="update-checker__actions">
-          <button type="button" onClick={() => void install()}>
-            Update Now
-          </button>
-          <button type="button" onClick={dismiss}>
-            Later
-          </button>
-        </div>
-      )}
-    </div>
+        {phase === 'installing' && (
+          <Group gap="xs">
+            <Loader size="xs" />
+            <Text size="sm">Installing update...</Text>
+          </Group>
+        )}
+        {!busy && (
+          <Group justify="flex-end" gap="sm" mt="xs">
+            <Button variant="default" onClick={dismiss}>
+              Later
+            </Button>
+            <Button onClick={() => void install()}>Update Now</Button>
+          </Group>
+        )}
+      </Stack>
+    </Paper>
   );
 }

@@ -3,6 +3,9 @@ import { useEffect, useState } from 'react';
 import { useRouter } from 'next/router';
 import { showToast } from '@/components/Toast';
 import { globalCache as defaultCache, runPrecache, type GlobalCache, type PrecacheProgress } from './globalCache';
+import { Alert, Button, Code, Group, List, Stack, Text, ThemeIcon, Title } from '@mantine/core';
+import { LoadingState, ProgressBar, SectionCard } from '@/ui';
+import { IconCheck, IconCloudDownload, IconDownload, IconInfoCircle, iconSize } from '@/ui/icons';
 import styles from './setup.module.css';
 
 type Phase = 'checking' | 'welcome' | 'downloading';
@@ -54,7 +57,7 @@ export function SetupPage({ cache = defaultCache }: { cache?: GlobalCache }) {
   if (phase === 'checking') {
     return (
       <main className={styles.setup}>
-        <p>Checking installation status...</p>
+        <LoadingState label="Checking installation status..." />
       </main>
     );
   }
@@ -62,28 +65,43 @@ export function SetupPage({ cache = defaultCache }: { cache?: GlobalCache }) {
   if (phase === 'welcome') {
     return (
       <main className={styles.setup}>
-        <section className={styles.card}>
-          <h1>Welcome to Tamsket</h1>
-          <p className={styles.muted}>First-time setup</p>
-          <h2>Download Course Data for Duzivev Access</h2>
-          <p>We&apos;ll download all course materials, lessons, and timelines so you can access them even when offline.</p>
-          <ul>
-            <li>All courses and lessons</li>
-            <li>Timeline and progress tracking</li>
-            <li>Works without internet connection</li>
-          </ul>
-          <p className={styles.note}>
-            This process may take 5-10 minutes depending on your internet speed. Please ensure you have a stable internet connection.
-          </p>
-          <div className={styles.actions}>
-            <button type="button" onClick={() => void download()}>
-              Download Course Data
-            </button>
-            <button type="button" onClick={() => void router.push('/sign_in')}>
-              Skip (Online Only)
-            </button>
-          </div>
-        </section>
+        <SectionCard className={styles.card} padding="xl">
+          <Stack gap="sm">
+            <Group gap="sm" wrap="nowrap">
+              <ThemeIcon size={44} radius="md" variant="light" aria-hidden="true">
+                <IconCloudDownload size={26} />
+              </ThemeIcon>
+              <div>
+                <Title order={1} fz="h2">
+                  Welcome to Tamsket
+                </Title>
+                <Text size="sm" c="dimmed">
+                  First-time setup
+                </Text>
+              </div>
+            </Group>
+            <Title order={2} fz="h4" mt="sm">
+              Download Course Data for Duzivev Access
+            </Title>
+            <Text size="sm">We&apos;ll download all course materials, lessons, and timelines so you can access them even when offline.</Text>
+            <List size="sm" spacing={4} icon={<IconCheck size={iconSize.inline} color="var(--mantine-color-green-7)" aria-hidden="true" />}>
+              <List.Item>All courses and lessons</List.Item>
+              <List.Item>Timeline and progress tracking</List.Item>
+              <List.Item>Works without internet connection</List.Item>
+            </List>
+            <Alert color="yellow" variant="light" icon={<IconInfoCircle size={iconSize.inline} />}>
+              This process may take 5-10 minutes depending on your internet speed. Please ensure you have a stable internet connection.
+            </Alert>
+            <Group gap="sm" mt="xs">
+              <Button leftSection={<IconDownload size={iconSize.inline} />} onClick={() => void download()}>
+                Download Course Data
+              </Button>
+              <Button variant="default" onClick={() => void router.push('/sign_in')}>
+                Skip (Online Only)
+              </Button>
+            </Group>
+          </Stack>
+        </SectionCard>
       </main>
     );
   }
@@ -92,27 +110,34 @@ export function SetupPage({ cache = defaultCache }: { cache?: GlobalCache }) {
   const ratio = progress.total > 0 ? Math.min(1, progress.current / progress.total) : 0;
   return (
     <main className={styles.setup}>
-      <section className={styles.card} aria-live="polite">
-        <h1>{complete ? 'Complete!' : 'Downloading...'}</h1>
-        <p data-testid="setup-count">
-          {progress.current} / {progress.total}
-        </p>
-        <div className={styles.bar} role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(ratio * 100)}>
-          <div style={{ width: `${ratio * 100}%` }} />
-        </div>
-        <p>
-          Currently processing: <code>{progress.currentEndpoint}</code>
-        </p>
-        <p>Downloading course data...</p>
-        <p>Caching data for offline access...</p>
-        {complete && <p className={styles.done}>Installation complete! Redirecting...</p>}
-        {progress.status === 'error' && (
-          <p className={styles.failed}>
-            Installation failed: {progress.error || 'An unknown error occurred'}
-          </p>
-        )}
-        <p className={styles.note}>⚠️ Please do not close this window until the installation is complete.</p>
-      </section>
+      <SectionCard className={styles.card} padding="xl" aria-live="polite">
+        <Stack gap="sm">
+          <Title order={1} fz="h2">
+            {complete ? 'Complete!' : 'Downloading...'}
+          </Title>
+          <Text data-testid="setup-count" size="sm" c="dimmed">
+            {progress.current} / {progress.total}
+          </Text>
+          <ProgressBar value={ratio * 100} label="Downloading course data..." tone={complete ? 'success' : 'info'} active={!complete} />
+          <Text size="sm">
+            Currently processing: <Code>{progress.currentEndpoint}</Code>
+          </Text>
+          <Text size="sm" c="dimmed">
+            Caching data for offline access...
+          </Text>
+          {complete && (
+            <Text c="green.8" fw={600}>
+              Installation complete! Redirecting...
+            </Text>
+          )}
+          {progress.status === 'error' && (
+            <Text c="red.8">Installation failed: {progress.error || 'An unknown error occurred'}</Text>
+          )}
+          <Alert color="yellow" variant="light">
+            ⚠️ Please do not close this window until the installation is complete.
+          </Alert>
+        </Stack>
+      </SectionCard>
     </main>
   );
 }

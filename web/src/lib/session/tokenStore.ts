@@ -1,23 +1,11 @@
 // The session token in its three places: localStorage "token" (master copy), "token_expiry",
 // and a cookie mirror the app origin may not keep.
-import { clearAuthToken, decodeTokenPayload, getAuthToken, hasAuthToken } from '@/lib/auth/token';
+import { clearAuthToken, decodeTokenPayload, getAuthToken, hasAuthToken, readCookie } from '@/lib/auth/token';
 
 export { clearAuthToken, decodeTokenPayload, getAuthToken, hasAuthToken };
 
 const TEN_YEARS_MS = 315_360_000_000;
 const ONE_DAY_MS = 86_400_000;
-
-function readCookie(name: string): string | null {
-  try {
-    for (const part of document.cookie.split(';')) {
-      const [k, ...rest] = part.trim().split('=');
-      if (k === name) return decodeURIComponent(rest.join('='));
-    }
-  } catch {
-    // unreadable cookies count as none
-  }
-  return null;
-}
 
 function writeTokenCookie(token: string, expiry: Date | null) {
   let cookie = `token=${encodeURIComponent(token)}; Path=/; SameSite=Lax`;

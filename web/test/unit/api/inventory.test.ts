@@ -1,7 +1,6 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-// @ts-expect-error plain JavaScript test helper
 import { startFakeServer } from '../../fake-server/server.mjs';
 import { apiUrl, inventory, methodOf, type EndpointName } from '@/lib/api/inventory';
 import { rewriteToSecondary } from '@/lib/cache/key';

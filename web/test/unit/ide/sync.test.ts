@@ -1,9 +1,7 @@
 import axios from 'axios';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTestBridge } from '../support/bridge';
-// @ts-expect-error plain JavaScript test helper
 import { mintToken, startFakeServer } from '../../fake-server/server.mjs';
-// @ts-expect-error plain JavaScript test helper
 import { userByRole } from '../../fake-server/fixtures.mjs';
 import { createIdeDatabase } from '@/lib/db/files';
 import { IdeProjectStore, type SaveInput } from '@/lib/ide/projectStore';

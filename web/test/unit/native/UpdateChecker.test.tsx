@@ -1,7 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { installTestBridge, type TestBridge } from '../support/bridge';
+import type { ReactElement } from 'react';
+import { KitProvider } from '@/ui';
 import UpdateChecker, { downloadPercent } from '@/lib/native/UpdateChecker';
+
+const show = (ui: ReactElement) => render(<KitProvider>{ui}</KitProvider>);
 
 const offer = { rid: 4, currentVersion: '1.0.10', version: '1.1.0', date: '2026-12-01', body: '- faster start', rawJson: {} };
 
@@ -40,7 +44,7 @@ afterEach(() => {
 
 async function mountAndOffer(pathname = '/app', events: unknown[] = [], opts = {}) {
   bridge = await installTestBridge(updater(() => bridge, events, opts), { sql: false });
-  render(<UpdateChecker pathname={pathname} notify={notify} checkOnMount checkInterval={1_800_000} />);
+  show(<UpdateChecker pathname={pathname} notify={notify} checkOnMount checkInterval={1_800_000} />);
   await act(() => vi.advanceTimersByTimeAsync(5000));
   await screen.findByText('Update Available');
 }
@@ -129,9 +133,21 @@ describe('UpdateChecker', () => {
       },
       { sql: false },
     );
-    render(<UpdateChecker pathname="/app" notify={notify} />);
+    show(<UpdateChecker pathname="/app" notify={notify} />);
     await act(() => vi.advanceTimersByTimeAsync(5000));
     expect(bridge.callsOf('plugin:updater|check')).toHaveLength(1);
+    expect(notify).not.toHaveBeenCalled();
+  });
+
+  it('checks again every hour unless told otherwise', async () => {
+    bridge = await installTestBridge({ 'plugin:updater|check': () => null }, { sql: false });
+    show(<UpdateChecker pathname="/app" notify={notify} checkOnMount={false} />);
+    await act(() => vi.advanceTimersByTimeAsync(3_599_000));
+    expect(bridge.callsOf('plugin:updater|check')).toHaveLength(0);
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(bridge.callsOf('plugin:updater|check')).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(3_600_000));
+    expect(bridge.callsOf('plugin:updater|check')).toHaveLength(2);
     expect(notify).not.toHaveBeenCalled();
   });
 });

@@ -8,7 +8,7 @@ beforeEach(async () => {
   bridge = await installTestBridge({ get_platform: () => 'linux' }, { sql: false });
 });
 
-const channelId = (c: Channel<unknown>) => Number(String(c.toJSON()).split(':')[1]);
+const channelId = <T,>(c: Channel<T>) => Number(String(c.toJSON()).split(':')[1]);
 
 describe('invoke', () => {
   it('resolves results and rejects with the plain error text', async () => {

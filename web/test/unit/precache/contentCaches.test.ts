@@ -237,7 +237,7 @@ describe('dashboard snapshots', () => {
     expect(await snap.fetchOrSnapshot(snapshotKey('campus/analytics', { school_id: 11 }), fetcher)).toEqual({ data: { n: 1 } });
     const err = await snap.fetchOrSnapshot(insightKey('funnel', { from: '2026-03-12', to: '2026-06-10', school_id: 11 }), fetcher).catch((e) => e);
     expect(err).toBeInstanceOf(NoDashboardSnapshotError);
-    expect(err.message).toBe('No offline copy of this dashboard data');
+    expect((err as Error).message).toBe('No offline copy of this dashboard data');
     expect(fetcher).not.toHaveBeenCalled();
 
     fake.log.length = 0;

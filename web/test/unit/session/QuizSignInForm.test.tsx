@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/rea
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Provider } from 'react-redux';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { KitProvider } from '@/ui';
 import { type FakeServer, useFakeApi } from '../support/fakeServer';
 
 let server: FakeServer;
@@ -36,9 +37,11 @@ function mount() {
   render(
     <Provider store={store}>
       <QueryClientProvider client={queryClient}>
-        <ToastProvider>
-          <Form reload={reload} replace={replace} />
-        </ToastProvider>
+        <KitProvider>
+          <ToastProvider>
+            <Form reload={reload} replace={replace} />
+          </ToastProvider>
+        </KitProvider>
       </QueryClientProvider>
     </Provider>,
   );

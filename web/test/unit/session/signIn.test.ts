@@ -27,7 +27,7 @@ describe('requestSignIn against the platform server', () => {
     expect(result.user.role_id).toBe(role);
     expect(localStorage.getItem('token')).toBe(result.token);
     expect(localStorage.getItem('token_expiry')).toBe(new Date(Number(result.user.exp) * 1000).toISOString());
-    const sent = server.requests('POST', '/api/v1/auth/login').at(-1);
+    const sent = server.requests('POST', '/api/v1/auth/login').at(-1)!;
     expect(sent.body).toEqual({ identity, password });
     expect(sent.headers['content-type']).toContain('application/json');
   });

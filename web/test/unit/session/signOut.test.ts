@@ -1,5 +1,4 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-// @ts-expect-error plain JavaScript test helper
 import { mintToken } from '../../fake-server/server.mjs';
 import { claimsOf, type FakeServer, useFakeApi } from '../support/fakeServer';
 
@@ -51,7 +50,7 @@ describe('sign-out', () => {
     const { seen, deps: d } = deps();
     await signOut.directSignOut(d);
     expect(seen).toEqual(['user cleared', 'sign-in']);
-    expect(server.requests('POST', '/api/v1/auth/logout').at(-1).headers.authorization).toBe(`Bearer ${token}`);
+    expect(server.requests('POST', '/api/v1/auth/logout').at(-1)!.headers.authorization).toBe(`Bearer ${token}`);
     expect(localStorage.getItem('token')).toBeNull();
     expect(await cache.cacheManager.cache.get(`${server.apiBase}/courses`, 'GET', { userId: 101, roleId: 1 })).toBeNull();
     expect((await cache.cacheManager.cache.get(`${server.apiBase}/courses`, 'GET', { userId: 999, roleId: 3 }))?.data).toEqual({ theirs: true });
@@ -119,7 +118,7 @@ describe('password change', () => {
     const token = mintToken(claimsOf(3));
     store.setAuthToken(token, new Date(Date.now() + 3_600_000));
     expect(await password.changePassword(change())).toEqual({ type: 'success', message: 'Password updated successfully' });
-    const patch = server.requests('PATCH', '/api/v1/user/301').at(-1);
+    const patch = server.requests('PATCH', '/api/v1/user/301').at(-1)!;
     expect(patch.body).toEqual({ password: 'new-secret' });
     expect(patch.headers.authorization).toBe(`Bearer ${token}`);
   });

@@ -1,8 +1,6 @@
 import axios from 'axios';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-// @ts-expect-error plain JavaScript test helper
 import { mintToken } from '../../fake-server/server.mjs';
-// @ts-expect-error plain JavaScript test helper
 import { userByRole } from '../../fake-server/fixtures.mjs';
 import { type FakeServer, useFakeApi } from '../support/fakeServer';
 
@@ -48,7 +46,7 @@ describe('syncSession against the platform server', () => {
     const token = signIn();
     const result = await mod.syncSession();
     expect(result).toMatchObject({ outcome: 'unchanged', user: { user_id: 301 }, school: { school_id: 11 } });
-    const sent = server.requests('POST', '/api/v1/auth/sync').at(-1);
+    const sent = server.requests('POST', '/api/v1/auth/sync').at(-1)!;
     expect(sent.headers.authorization).toBe(`Bearer ${token}`);
     expect(sent.body).toEqual({});
     expect(mod.applySessionSync(result, token)).toMatchObject({ user_id: 301, role_id: 3 });

@@ -1,5 +1,4 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-// @ts-expect-error plain JavaScript test helper
 import { mintToken } from '../../fake-server/server.mjs';
 import type { StartupContext } from '@/lib/startup/context';
 import { claimsOf, type FakeServer, useFakeApi } from '../support/fakeServer';
@@ -52,7 +51,7 @@ describe('start-up tasks', () => {
     const { ctx, store } = context();
     await core.sessionSync.run(ctx);
     expect(store.getState().userData).toMatchObject({ user_id: 301, user_name: 'Lena Learner' });
-    expect(server.requests('POST', '/api/v1/auth/sync').at(-1).headers.authorization).toBe(`Bearer ${token}`);
+    expect(server.requests('POST', '/api/v1/auth/sync').at(-1)!.headers.authorization).toBe(`Bearer ${token}`);
   });
 
   it('session sync: nothing without a token', async () => {
@@ -102,7 +101,7 @@ describe('start-up tasks', () => {
     store.dispatch({ type: 'again' });
     await new Promise((r) => setTimeout(r, 50));
     expect(count()).toBe(start + 4);
-    expect(server.requests('GET', '/api/v1/student/coursesv2/dashboard').at(-1).headers.authorization).toMatch(/^Bearer /);
+    expect(server.requests('GET', '/api/v1/student/coursesv2/dashboard').at(-1)!.headers.authorization).toMatch(/^Bearer /);
     undo();
   });
 });

@@ -1,8 +1,6 @@
 // The fake platform server for a test file, started once and closed at the end.
 import { afterAll, beforeAll, beforeEach, vi } from 'vitest';
-// @ts-expect-error plain JavaScript test helper
 import { startFakeServer } from '../../fake-server/server.mjs';
-// @ts-expect-error plain JavaScript test helper
 import { userByRole } from '../../fake-server/fixtures.mjs';
 
 export type FakeServer = Awaited<ReturnType<typeof startFakeServer>>;

@@ -1,0 +1,22 @@
+import type { ReactNode } from 'react';
+import { Button, Stack, Text, Title } from '@mantine/core';
+import { IconHome, iconSize } from '@/ui/icons';
+import HomeLink from './HomeLink';
+
+/** The picture, words and home link shared by the error pages and the error boundary. */
+export default function ErrorScreen({ image, heading, text, homeLabel }: { image: string; heading?: ReactNode; text: ReactNode; homeLabel: string }) {
+  return (
+    <main className="error-page">
+      <Stack align="center" gap="md" maw={520} px="md" ta="center">
+        <img src={image} alt="" className="error-image" />
+        {heading ? <Title order={1} fz="h2">{heading}</Title> : null}
+        <Text size="lg" c="dimmed">
+          {text}
+        </Text>
+        <Button component={HomeLink} leftSection={<IconHome size={iconSize.inline} />}>
+          {homeLabel}
+        </Button>
+      </Stack>
+    </main>
+  );
+}

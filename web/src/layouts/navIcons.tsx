@@ -1,0 +1,61 @@
+import {
+  IconBook, IconBooks, IconBriefcase, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck,
+  IconChartBar, IconClipboardCheck, IconClipboardList, IconCode, IconCube, IconCube3dSphere, IconDeviceDesktopAnalytics,
+  IconFileCv, IconFlask, IconFlask2, IconLayoutDashboard, IconListCheck, IconMessageQuestion, IconMicroscope, IconNews,
+  IconPlaylist, IconReportAnalytics, IconRobot, IconRoute, IconSchool, IconShoppingCart, IconTags, IconTemplate, IconTestPipe,
+  IconTrophy, IconUserStar, IconUsers, IconUsersGroup, iconSize, type Icon,
+} from '@/ui/icons';
+
+// One picture per menu entry, by the entry's translation key.
+const byKey: Record<string, Icon> = {
+  dashboard: IconLayoutDashboard,
+  my_courses: IconBook,
+  courses: IconBooks,
+  my_labs: IconFlask,
+  academics: IconSchool,
+  timetable: IconCalendar,
+  attendance: IconCalendarCheck,
+  categories: IconTags,
+  lab_examples: IconFlask2,
+  virtual_labs: IconDeviceDesktopAnalytics,
+  dsa_practice: IconCode,
+  coding_problems: IconCode,
+  hackathon: IconTrophy,
+  hackathons: IconTrophy,
+  tests: IconClipboardCheck,
+  online_test: IconClipboardCheck,
+  quiz_reports: IconReportAnalytics,
+  '3d_lab': IconCube,
+  '3d_models': IconCube,
+  manage_3d_models: IconCube3dSphere,
+  placement_prep: IconBriefcase,
+  placement_preparation: IconBriefcase,
+  overview: IconRoute,
+  modules: IconListCheck,
+  resume_builder: IconFileCv,
+  resume_templates: IconTemplate,
+  preparation_tests: IconClipboardList,
+  preparation_tests_learner: IconClipboardList,
+  ai_interview: IconRobot,
+  ai_interviewer: IconRobot,
+  news_letter: IconNews,
+  ai_research: IconMicroscope,
+  research_assistant: IconMicroscope,
+  purchases: IconShoppingCart,
+  playlists: IconPlaylist,
+  students: IconUsers,
+  instructors: IconUserStar,
+  institute: IconBuilding,
+  institutes: IconBuilding,
+  institutes_admin: IconBuildingCommunity,
+  franchise_admin: IconBuildingCommunity,
+  lab_reports: IconTestPipe,
+  employees: IconUsersGroup,
+  team: IconUsersGroup,
+  enquiries: IconMessageQuestion,
+};
+
+export function NavIcon({ name }: { name: string }) {
+  const Picture = byKey[name] ?? IconChartBar;
+  return <Picture size={iconSize.nav} stroke={1.6} aria-hidden="true" className="nav-icon" />;
+}

@@ -1,0 +1,48 @@
+import { useEffect, type ReactNode } from 'react';
+import { Group, Stack, Text, Title } from '@mantine/core';
+import { useAppDispatch } from '@/store/hooks';
+import { setPageTitle } from '@/store/themeConfigSlice';
+
+export interface PageHeaderProps {
+  title: ReactNode;
+  /** One line under the title. */
+  description?: ReactNode;
+  /** Buttons or menus at the end of the header row. */
+  actions?: ReactNode;
+  /** Shown before the title, e.g. a back link or an icon. */
+  leading?: ReactNode;
+}
+
+/** The top of a page: its title, a short description and the page's main actions. */
+export function PageHeader({ title, description, actions, leading }: PageHeaderProps) {
+  return (
+    <Group component="header" justify="space-between" align="flex-start" wrap="wrap" gap="md" mb="lg" className="kit-page-header">
+      <Group gap="sm" align="flex-start" wrap="nowrap" style={{ minWidth: 0 }}>
+        {leading}
+        <Stack gap={4} style={{ minWidth: 0 }}>
+          <Title order={2} fz="h3">
+            {title}
+          </Title>
+          {description ? (
+            <Text size="sm" c="dimmed">
+              {description}
+            </Text>
+          ) : null}
+        </Stack>
+      </Group>
+      {actions ? (
+        <Group gap="xs" wrap="wrap">
+          {actions}
+        </Group>
+      ) : null}
+    </Group>
+  );
+}
+
+/** Sets the document title ("{title} | Tamsket") while the page is shown. */
+export function usePageTitle(title: string) {
+  const dispatch = useAppDispatch();
+  useEffect(() => {
+    dispatch(setPageTitle(title));
+  }, [dispatch, title]);
+}

@@ -1,0 +1,48 @@
+import type { ReactNode } from 'react';
+import { Tabs } from '@mantine/core';
+
+export interface TabItem {
+  value: string;
+  label: ReactNode;
+  icon?: ReactNode;
+  content: ReactNode;
+  disabled?: boolean;
+}
+
+export interface TabSetProps {
+  tabs: TabItem[];
+  /** Controlled: the open tab and its change handler. */
+  value?: string;
+  onChange?: (value: string) => void;
+  /** Uncontrolled: the tab open at first; defaults to the first tab. */
+  defaultValue?: string;
+  /** Keeps hidden tabs mounted (their state survives switching). */
+  keepMounted?: boolean;
+}
+
+/** Switches between views of one page. */
+export function TabSet({ tabs, value, onChange, defaultValue, keepMounted = false }: TabSetProps) {
+  return (
+    <Tabs
+      value={value}
+      onChange={(v) => {
+        if (v !== null) onChange?.(v);
+      }}
+      defaultValue={value === undefined ? defaultValue ?? tabs[0]?.value : undefined}
+      keepMounted={keepMounted}
+    >
+      <Tabs.List mb="md">
+        {tabs.map((t) => (
+          <Tabs.Tab key={t.value} value={t.value} leftSection={t.icon} disabled={t.disabled}>
+            {t.label}
+          </Tabs.Tab>
+        ))}
+      </Tabs.List>
+      {tabs.map((t) => (
+        <Tabs.Panel key={t.value} value={t.value}>
+          {t.content}
+        </Tabs.Panel>
+      ))}
+    </Tabs>
+  );
+}

@@ -1,0 +1,60 @@
+import type { ComponentType, Ref } from 'react';
+import { useController, type FieldPath, type FieldValues, type UseControllerProps } from 'react-hook-form';
+import type {
+  CheckboxProps, NumberInputProps, PasswordInputProps, SelectProps, SwitchProps, TextareaProps, TextInputProps,
+} from '@mantine/core';
+import type { DateInputProps } from '@mantine/dates';
+import {
+  CheckboxField, DateField, NumberField, PasswordField, SelectField, SwitchField, TextareaField, TextField,
+} from './fields';
+
+// The kit's fields bound to a React Hook Form `control`: the form's value, its validation message as
+// the field's error, and the field's element registered so `setFocus` and focus-on-error work.
+
+type Bound<P, T extends FieldValues, N extends FieldPath<T>> = UseControllerProps<T, N> &
+  Omit<P, 'name' | 'value' | 'defaultValue' | 'onChange' | 'onBlur' | 'error' | 'checked'> & { error?: string };
+
+interface FieldLike {
+  value?: unknown;
+  checked?: boolean;
+  onChange?: unknown;
+  onBlur?: unknown;
+  name?: string;
+  error?: unknown;
+  ref?: Ref<HTMLInputElement | HTMLTextAreaElement>;
+}
+
+type Kind = 'text' | 'select' | 'check' | 'date';
+
+function bind<P extends object>(Field: ComponentType<P>, kind: Kind) {
+  return function BoundField<T extends FieldValues, N extends FieldPath<T>>(props: Bound<P, T, N>) {
+    const { control, name, rules, shouldUnregister, defaultValue, disabled, error, ...rest } = props as Bound<P, T, N> &
+      UseControllerProps<T, N>;
+    const { field, fieldState } = useController({ control, name, rules, shouldUnregister, defaultValue, disabled });
+    const shown = error ?? fieldState.error?.message;
+    const common: FieldLike = { name: field.name, onBlur: field.onBlur, error: shown, ref: field.ref };
+    let own: FieldLike;
+    switch (kind) {
+      case 'check':
+        own = { checked: Boolean(field.value), onChange: (e: { currentTarget: { checked: boolean } }) => field.onChange(e.currentTarget.checked) };
+        break;
+      case 'text':
+        own = { value: field.value ?? '', onChange: field.onChange };
+        break;
+      default:
+        // Select and date pickers hand over the value itself.
+        own = { value: field.value ?? null, onChange: field.onChange };
+    }
+    const all = { ...rest, ...common, ...own, disabled: field.disabled } as unknown as P;
+    return <Field {...all} />;
+  };
+}
+
+export const FormTextField = bind<TextInputProps>(TextField, 'text');
+export const FormPasswordField = bind<PasswordInputProps>(PasswordField, 'text');
+export const FormTextareaField = bind<TextareaProps>(TextareaField, 'text');
+export const FormNumberField = bind<NumberInputProps>(NumberField, 'text');
+export const FormSelectField = bind<SelectProps>(SelectField, 'select');
+export const FormCheckboxField = bind<CheckboxProps>(CheckboxField, 'check');
+export const FormSwitchField = bind<SwitchProps>(SwitchField, 'check');
+export const FormDateField = bind<DateInputProps>(DateField, 'date');

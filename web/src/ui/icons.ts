@@ -1,0 +1,21 @@
+// The interface's icons, all from one package. Add a name here before using a new icon, so every
+// page draws the same picture for the same idea.
+export type { Icon, IconProps } from '@tabler/icons-react';
+export {
+  IconAlertCircle, IconAlertTriangle, IconArrowLeft, IconArrowRight, IconArrowUp, IconAward, IconBell, IconBinary,
+  IconBook, IconBooks, IconBrain, IconBriefcase, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck,
+  IconCalendarEvent, IconCategory, IconCertificate, IconChartBar, IconCheck, IconChevronDown, IconChevronLeft,
+  IconChevronRight, IconChevronUp, IconCircleCheck, IconClipboardCheck, IconClipboardList, IconCloudDownload, IconCode,
+  IconCopy, IconCube, IconCube3dSphere, IconDatabase, IconDeviceDesktopAnalytics, IconDeviceFloppy, IconDeviceLaptop,
+  IconDots, IconDownload, IconExternalLink, IconEye, IconEyeOff, IconFileCv, IconFileText, IconFilter, IconFlask,
+  IconFlask2, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
+  IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconListCheck, IconLoader2, IconLock, IconLogout,
+  IconMail, IconMenu2, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPencil,
+  IconPlayerPlay, IconPlaylist, IconPlus, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
+  IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTags, IconTemplate, IconTerminal2,
+  IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,
+  IconUserStar, IconWifiOff, IconX,
+} from '@tabler/icons-react';
+
+/** Icon size in px for each place an icon appears. */
+export const iconSize = { inline: 16, nav: 20, header: 22, state: 40 } as const;
