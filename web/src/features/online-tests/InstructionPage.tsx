@@ -158,6 +158,7 @@ export function InstructionPage() {
       return;
     }
     let live = true;
+    setLoaded({ state: 'loading' });
     void readCachedTests(userId).then((c) => {
       if (!live) return;
       if (c.state === 'missing') {
@@ -206,7 +207,7 @@ export function InstructionPage() {
         />
       </SectionCard>
     );
-  } else body = <Details test={loaded.test} userId={userId} />;
+  } else body = <Details key={loaded.test.ot_id} test={loaded.test} userId={userId} />;
 
   return (
     <Container size="md" py="xl" className="instruction-page">

@@ -50,7 +50,7 @@ function ResultButton({ row, onOpen }: { row: TestRow; onOpen: (row: TestRow) =>
   };
   // Looks disabled but still answers a press with the reason.
   return (
-    <Button size="xs" variant="light" title={s.title} data-disabled={!s.enabled || undefined} aria-disabled={!s.enabled || undefined} onClick={press}>
+    <Button size="xs" variant="light" title={s.title} data-disabled={!s.enabled || undefined} onClick={press}>
       {s.label}
     </Button>
   );
@@ -60,7 +60,6 @@ function NotEnrolled() {
   return (
     <SectionCard>
       <EmptyState
-        titleOrder={1}
         icon={<IconLock size={iconSize.state} stroke={1.5} />}
         title="Online tests are for enrolled learners"
         message="Enrol in a course to take its online tests."
