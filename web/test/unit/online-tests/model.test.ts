@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
   answerIds, attemptIdFor, cleanAnswerText, decodeTestText, flattenList, flattenTest, formatTestDate, isAnswerEmpty,
-  lastAttemptId, newAttemptId, orderByStatus, readPending, refusalReasonText, refusedSubmissions, testStatus, type Cache,
+  lastAttemptId, newAttemptId, orderByStatus, readPending, refusalReasonText, refusedSubmissions, testStatus,
 } from '@/lib/online-tests';
+import { memoryCache } from './memoryCache';
 
 const now = Date.parse('2025-03-05T12:00:00Z');
 const at = (offsetMs: number) => new Date(now + offsetMs).toISOString();
@@ -145,34 +146,24 @@ describe('refusals', () => {
   });
 });
 
-function memoryCache(values: Record<string, unknown> = {}): Cache & { values: Record<string, unknown> } {
-  return {
-    values,
-    loadData: async <T,>(key: string) => (key in values ? (values[key] as T) : null),
-    saveData: async (key: string, value: unknown) => {
-      values[key] = value;
-    },
-  } as Cache & { values: Record<string, unknown> };
-}
-
 describe('submissions on this computer', () => {
   it('waits when the map holds more tests than are refused', async () => {
-    const cache = memoryCache({
+    const { cache, values } = memoryCache({
       '9-submission-map': JSON.stringify({ 1: { attempt_id: 'a' } }),
       '9-submission-status': JSON.stringify({ 1: { state: 'rejected', reason: 'x', attempt_id: 'a', at: 0 } }),
     });
     expect(await readPending(9, cache)).toEqual({ waiting: false, refused: [{ testId: '1', reason: 'x' }] });
-    cache.values['9-submission-map'] = JSON.stringify({ 1: { attempt_id: 'a' }, 2: { attempt_id: 'b' } });
+    values['9-submission-map'] = JSON.stringify({ 1: { attempt_id: 'a' }, 2: { attempt_id: 'b' } });
     expect((await readPending(9, cache)).waiting).toBe(true);
     expect(await readPending(8, cache)).toEqual({ waiting: false, refused: [] });
   });
 
   it('makes an attempt id once per test and reuses it', async () => {
-    const cache = memoryCache({ '9-test-attempt-ids': JSON.stringify({ 5: 'kept' }) });
+    const { cache, values } = memoryCache({ '9-test-attempt-ids': JSON.stringify({ 5: 'kept' }) });
     expect(await attemptIdFor(9, '5', cache)).toBe('kept');
     const made = await attemptIdFor(9, '6', cache);
     expect(made).toMatch(/^duzivev-\d+-[0-9a-z]{1,13}$/);
-    expect(JSON.parse(cache.values['9-test-attempt-ids'] as string)).toEqual({ 5: 'kept', 6: made });
+    expect(JSON.parse(values['9-test-attempt-ids'] as string)).toEqual({ 5: 'kept', 6: made });
     expect(await attemptIdFor(9, '6', cache)).toBe(made);
   });
 

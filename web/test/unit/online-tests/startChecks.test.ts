@@ -1,20 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { flattenTest, type Cache } from '@/lib/online-tests';
+import { flattenTest } from '@/lib/online-tests';
+import { memoryCache } from './memoryCache';
 import { startAttempt } from '@/features/online-tests/startChecks';
 
 const now = new Date(2025, 2, 5, 12, 0).getTime();
 const iso = (d: Date) => d.toISOString();
 const window = { ot_start_date: iso(new Date(2025, 2, 5, 9, 5)), ot_end_date: iso(new Date(2025, 2, 5, 18, 30)) };
-
-function memoryCache(values: Record<string, unknown> = {}) {
-  const cache = {
-    loadData: async (key: string) => values[key] ?? null,
-    saveData: async (key: string, value: unknown) => {
-      values[key] = value;
-    },
-  };
-  return { cache: cache as unknown as Cache, values };
-}
 
 describe('starting a test', () => {
   it.each([
