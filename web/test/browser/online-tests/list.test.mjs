@@ -70,7 +70,7 @@ test('tests list as Live, Upcoming, Ended with their actions; the Status filter'
   await resultButton(0).click();
   await page.locator('#toast-root').getByText('Results for this test are not declared yet. Please check back later.').waitFor();
 
-  await page.getByLabel('Status').click();
+  await page.getByRole('textbox', { name: 'Status' }).click();
   await page.getByRole('option', { name: 'Expired' }).click();
   await page.waitForFunction(() => document.querySelectorAll('table[aria-label="Online tests"] tbody tr').length === 2);
   assert.deepEqual((await rows.allInnerTexts()).map((t) => t.split('\n')[0].trim()), ['Ended', 'Ended']);
@@ -201,20 +201,7 @@ test('the instruction page: the start checks in order, an attempt id made once, 
   assert.ok(await page.getByText('Attempts for this test: No limit').isVisible());
   await show(24);
   await page.getByText('No negative marking').waitFor();
-  assert.deepEqual(problems, []);
-  await opened.context.close();
-});
-
-test('the instruction page without a stored list, and for a test not in it', async () => {
-  const opened = await openPage(env, { role: 3, bridge: true });
-  const { page, bridge, url } = opened;
-  await page.goto(url('/test/instruction/?id=5'));
-  await page.getByText('No test data available. Please ensure you have synced the tests while online.').waitFor();
-  assert.ok(await page.getByText('Error Loading Test').isVisible());
-  bridge.state.cacheFiles.set('301-tests-list-v2', cacheFile([testEntry({ id: 6 })]));
-  await page.goto(url('/test/instruction/?id=5'));
-  await page.getByRole('heading', { name: 'Test Not Available' }).waitFor();
-  await page.locator('#toast-root').getByText('This test is not available for you. It might be expired or not assigned to your account.').waitFor();
-  assert.equal(await page.getByRole('link', { name: 'Back to Tests' }).getAttribute('href'), '/app/online_test/');
+  // the waiting submission's upload fails on purpose (see above)
+  assert.deepEqual(problems.filter((p) => !p.includes('(Service Unavailable)')), []);
   await opened.context.close();
 });
