@@ -2,36 +2,23 @@ import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
-import { getAuthToken, hasAuthToken } from '@/lib/auth/token';
-import { httpClient } from '@/lib/api/clients';
+import { hasAuthToken } from '@/lib/auth/token';
+import { checkEnrolment } from '@/lib/enrolment';
 import { useAppSelector } from '@/store/hooks';
 import { useMounted } from './frame';
-import { apiUrl } from '@/lib/api/inventory';
 import { Button, Group, Stack, Text, ThemeIcon, Title } from '@mantine/core';
 import { LoadingState, SectionCard } from '@/ui';
 import { IconLock, IconRefresh, iconSize } from '@/ui/icons';
 
 export type Enrolment = 'yes' | 'no' | 'login';
 
-/** GET /checkIfEnrolled: data true is "yes", false "no"; 401 or 403 asks for a sign-in. */
-export async function checkEnrolment(): Promise<Enrolment> {
-  const token = getAuthToken();
-  if (!token) return 'login';
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), 15_000);
-  try {
-    const res = await httpClient
-      .get(apiUrl('GET /checkIfEnrolled'), { headers: { Authorization: `Bearer ${token}` }, signal: controller.signal })
-      .catch((e: { response?: { status?: number } }) => {
-        const status = e?.response?.status;
-        if (status === 401 || status === 403) return null;
-        throw e;
-      });
-    if (!res) return 'login';
-    return (res.data as { data?: unknown } | null)?.data === true ? 'yes' : 'no';
-  } finally {
-    clearTimeout(timer);
-  }
+/** The shared enrolment check as the gate's answer; a check that could not decide fails the query. */
+export async function gateEnrolment(userId: unknown): Promise<Enrolment> {
+  const outcome = await checkEnrolment(userId);
+  if (outcome === 'enrolled') return 'yes';
+  if (outcome === 'not-enrolled') return 'no';
+  if (outcome === 'sign-in') return 'login';
+  throw new Error('The enrolment could not be checked');
 }
 
 function Loading() {
@@ -68,7 +55,7 @@ export default function PlacementAccessGate({ children }: { children: ReactNode 
   const router = useRouter();
   const userId = useAppSelector((s) => s.userData.user_id ?? s.userData.id);
   const signedIn = mounted && hasAuthToken();
-  const query = useQuery(['enrolment', userId], checkEnrolment, {
+  const query = useQuery(['enrolment', userId], () => gateEnrolment(userId), {
     enabled: signedIn,
     retry: 1,
     staleTime: 600_000,

@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { OnlineTestsPage } from '@/features/online-tests/OnlineTestsPage';
 
-export default placeholderPage('/app/online_test', 'Online test');
+function OnlineTest() {
+  return <OnlineTestsPage />;
+}
+
+export default withLayout(OnlineTest, '/app/online_test');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { InstructionPage } from '@/features/online-tests/InstructionPage';
 
-export default placeholderPage('/test/instruction', 'Instruction');
+export default withLayout(InstructionPage, '/test/instruction');

@@ -1,0 +1,36 @@
+// The checks made before a test starts, in order; the first that fails gives the message shown.
+import { analytics } from '@/lib/analytics/analytics';
+import {
+  attemptIdFor, dateMs, formatTestDate, hasWaitingSubmission, type Cache, type TestRow,
+} from '@/lib/online-tests';
+import { DuzivevCache } from '@/lib/native/duzivevCache';
+
+export class StartRefused extends Error {}
+
+export interface StartDeps {
+  now?: () => number;
+  cache?: Cache;
+  track?: (name: string, props: Record<string, unknown>) => Promise<void>;
+}
+
+/** Runs the checks and returns the attempt id to start with; throws StartRefused with the reason. */
+export async function startAttempt(test: TestRow, userId: string | number, deps: StartDeps = {}): Promise<string> {
+  const now = (deps.now ?? Date.now)();
+  const cache = deps.cache ?? DuzivevCache;
+  const start = dateMs(test.ot_start_date);
+  const end = dateMs(test.ot_end_date);
+  if (start !== null && now < start) {
+    throw new StartRefused(`Test has not started yet. It will be available from ${formatTestDate(test.ot_start_date)}`);
+  }
+  if (end !== null && now > end) throw new StartRefused(`Test has ended. The deadline was ${formatTestDate(test.ot_end_date)}`);
+  const max = test.ot_maximum_attempts;
+  if (max !== -1 && test.total_attempts >= max) {
+    throw new StartRefused(`You have exhausted all ${max} attempts for this test. No more attempts available.`);
+  }
+  if (await hasWaitingSubmission(userId, test.ot_id, cache)) {
+    throw new StartRefused('Cannot start test again. Please wait for your previous attempt to sync or contact support.');
+  }
+  const attemptId = await attemptIdFor(userId, test.ot_id, cache);
+  await (deps.track ?? ((n, p) => analytics.capture(n, p)))('online_test.started', { test_id: test.ot_id });
+  return attemptId;
+}

@@ -1,0 +1,207 @@
+// The online-test list and instruction pages with the fake platform server and the bridge
+// stand-in: statuses and actions, refused submissions, an expired sign-in, the start checks.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEnvironment, openPage } from '../harness.mjs';
+import { cacheFile, testEntry, testListBridge } from './fixtures.mjs';
+
+let env;
+const enrolled = () => ({ status: 200, body: { data: true } });
+before(async () => {
+  env = await startEnvironment();
+  env.fake.route('GET /sapi/v1/checkIfEnrolled', enrolled);
+  // uploads of saved submissions fail, so the seeded maps stay as they are
+  env.fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 503, body: { message: 'busy' } }));
+});
+after(() => env?.close());
+
+const listUrl = '/app/online_test/';
+const rowsOf = (page) => page.locator('table[aria-label="Online tests"] tbody tr');
+
+async function openList(entries, seed = {}) {
+  const opened = await openPage(env, { role: 3, bridge: testListBridge(() => entries) });
+  for (const [key, value] of Object.entries(seed)) opened.bridge.state.cacheFiles.set(key, cacheFile(value));
+  await opened.page.goto(opened.url(listUrl));
+  return opened;
+}
+
+test('tests list as Live, Upcoming, Ended with their actions; the Status filter', async () => {
+  const entries = [
+    testEntry({ id: 1, title: 'Ended, declared', fromHours: -48, toHours: -24, attempts: 1, declared: 1 }),
+    testEntry({ id: 2, title: 'Upcoming quiz', fromHours: 24, toHours: 48 }),
+    testEntry({ id: 3, title: 'Live, pending', fromHours: -1, toHours: 1, attempts: 2, declared: 0 }),
+    testEntry({ id: 4, title: 'Ended, never taken', fromHours: -48, toHours: -24 }),
+  ];
+  const { page, bridge, problems, context } = await openList(entries);
+  const rows = rowsOf(page);
+  await rows.nth(3).waitFor();
+  const cells = async (i) => (await rows.nth(i).locator('td').allInnerTexts()).map((t) => t.trim());
+  const table = [];
+  for (let i = 0; i < 4; i++) {
+    const c = await cells(i);
+    table.push([c[0], c[1], c[4]]);
+  }
+  assert.deepEqual(table, [
+    ['Live', 'Live, pending', '2'],
+    ['Upcoming', 'Upcoming quiz', '-'],
+    ['Ended', 'Ended, declared', '1'],
+    ['Ended', 'Ended, never taken', '-'],
+  ]);
+
+  const [fetch] = bridge.callsOf('fetch_test_v2');
+  assert.deepEqual(fetch.args, { token: fetch.args.token, userId: '301', serverUrl: env.fake.origin, domainFlag: 'default' });
+  assert.ok(fetch.args.token.split('.').length === 3);
+
+  assert.equal(await rows.nth(0).getByRole('link', { name: 'Start Test' }).getAttribute('href'), '/test/instruction/?id=3');
+  assert.ok(await rows.nth(1).getByRole('button', { name: 'Stay Tuned!' }).isDisabled());
+  const resultButton = (i) => rows.nth(i).getByRole('button').last();
+  const states = [];
+  for (const i of [0, 2, 3]) {
+    const b = resultButton(i);
+    states.push([await b.innerText(), await b.getAttribute('title'), await b.getAttribute('data-disabled')]);
+  }
+  assert.deepEqual(states, [
+    ['Results Pending', 'Results are not declared yet', 'true'],
+    ['Show Result', 'View your result', null],
+    ['Not Attempted', "You haven't attempted this test", 'true'],
+  ]);
+  await resultButton(3).click();
+  await page.locator('#toast-root').getByText('You have not attempted this test yet.').waitFor();
+  await resultButton(0).click();
+  await page.locator('#toast-root').getByText('Results for this test are not declared yet. Please check back later.').waitFor();
+
+  await page.getByRole('textbox', { name: 'Status' }).click();
+  await page.getByRole('option', { name: 'Expired' }).click();
+  await page.waitForFunction(() => document.querySelectorAll('table[aria-label="Online tests"] tbody tr').length === 2);
+  assert.deepEqual((await rows.allInnerTexts()).map((t) => t.split('\n')[0].trim()), ['Ended', 'Ended']);
+
+  // every focus of the window asks for the list again
+  const asked = bridge.callsOf('fetch_test_v2').length;
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  const until = Date.now() + 5_000;
+  while (bridge.callsOf('fetch_test_v2').length === asked && Date.now() < until) await page.waitForTimeout(50);
+  assert.ok(bridge.callsOf('fetch_test_v2').length > asked, 'no new fetch on focus');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a list the native side cannot give reads as no tests, with its reason', async () => {
+  const opened = await openPage(env, { role: 3, bridge: { commands: { fetch_test_v2: () => { throw 'Failed to read cache: disk gone'; } } } });
+  await opened.page.goto(opened.url(listUrl));
+  await opened.page.getByText('Failed to read cache: disk gone').waitFor();
+  assert.equal(await rowsOf(opened.page).count(), 0);
+  await opened.context.close();
+});
+
+test('refused submissions are named with the reason; a status of an older attempt does not count', async () => {
+  const entries = [testEntry({ id: 11, title: 'Algebra quiz' }), testEntry({ id: 12, title: 'Geometry quiz' })];
+  const at = Date.now();
+  const { page, bridge, context } = await openList(entries, {
+    '301-submission-map': JSON.stringify({ 11: { test_id: 11, attempt_id: 'att-1' }, 12: { test_id: 12, attempt_id: 'att-2' } }),
+    '301-submission-status': JSON.stringify({
+      11: { state: 'rejected', reason: 'maximum attempts reached', attempt_id: 'att-1', at },
+      12: { state: 'rejected', reason: 'invalid test id', attempt_id: 'att-0', at },
+    }),
+  });
+  const waiting = page.getByText('⚠️ You have test results that need to be synced. Please connect to the internet to sync your results.');
+  await waiting.waitFor();
+  await page.getByText('Your answers for Algebra quiz were not accepted: all attempts for this test were already used.').waitFor();
+  assert.equal(await page.getByText(/were not accepted/).count(), 1);
+  assert.equal(await page.getByText('They are still saved on this computer. Please tell your teacher.').count(), 1);
+
+  // read again within 5 s: now the second one is refused for its own attempt too
+  bridge.state.cacheFiles.set(
+    '301-submission-status',
+    cacheFile(
+      JSON.stringify({
+        11: { state: 'rejected', reason: 'maximum attempts reached', attempt_id: 'att-1', at },
+        12: { state: 'rejected', reason: 'invalid test id', attempt_id: 'att-2', at },
+      }),
+    ),
+  );
+  await page.getByText('Your answers for Geometry quiz were not accepted: the test no longer exists.').waitFor({ timeout: 8_000 });
+  await waiting.waitFor({ state: 'detached' });
+  assert.equal(await page.getByText('They are still saved on this computer. Please tell your teacher.').count(), 1);
+  await context.close();
+});
+
+test('an expired sign-in is told, and 2.5 s later the sign-in page opens for this page', async () => {
+  env.fake.route('GET /sapi/v1/checkIfEnrolled', () => ({ status: 401, body: { message: 'Unauthorized' } }));
+  try {
+    const { page, context } = await openList([testEntry({ id: 1 })]);
+    await page.locator('#toast-root').getByText('Your login has expired. Please sign in again.').waitFor();
+    const told = Date.now();
+    await page.waitForURL(/\/sign_in\//, { timeout: 10_000 });
+    assert.ok(Date.now() - told >= 1_500, 'the sign-in page opened too early');
+    assert.equal(new URL(page.url()).searchParams.get('redirect'), listUrl);
+    assert.equal(await page.evaluate(() => localStorage.getItem('token')), null);
+    await context.close();
+  } finally {
+    env.fake.route('GET /sapi/v1/checkIfEnrolled', enrolled);
+  }
+});
+
+test('the instruction page: the start checks in order, an attempt id made once, titles as text', async () => {
+  const hostile = '<img src=x onerror="window.__ran=1">';
+  const entries = [
+    testEntry({ id: 21, fromHours: 24, toHours: 48 }),
+    testEntry({ id: 22, fromHours: -48, toHours: -24 }),
+    testEntry({ id: 23, ot_maximum_attempts: 2, attempts: 2 }),
+    testEntry({ id: 24 }),
+    testEntry({ id: 25, title: hostile, ot_maximum_attempts: -1, attempts: 9, ot_negative_marking: 1 }),
+  ];
+  const opened = await openPage(env, { role: 3, bridge: testListBridge(() => entries) });
+  const { page, bridge, url, problems } = opened;
+  bridge.state.cacheFiles.set('301-tests-list-v2', cacheFile(entries));
+  bridge.state.cacheFiles.set('301-submission-map', cacheFile(JSON.stringify({ 24: { test_id: 24, attempt_id: 'waiting' } })));
+  const consent = 'I have read instructions carefully and have understood them.';
+  // one load, then moves inside the page as a link would
+  await page.goto(url('/test/instruction/?id=21'));
+  await page.getByLabel(consent).waitFor();
+  const show = (id) => page.evaluate((to) => window.next.router.push(to), `/test/instruction/?id=${id}`);
+  const start = async (id) => {
+    await show(id);
+    await page.getByText(`About Test ${id}`).or(page.getByText(`About ${hostile}`)).waitFor();
+    await page.getByLabel(consent).check();
+    await page.getByRole('button', { name: 'Start Test' }).click();
+  };
+  const refusals = [
+    [21, /^Test has not started yet\. It will be available from \d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d{2}(am|pm)$/],
+    [22, /^Test has ended\. The deadline was \d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d{2}(am|pm)$/],
+    [23, /^You have exhausted all 2 attempts for this test\. No more attempts available\.$/],
+    [24, /^Cannot start test again\. Please wait for your previous attempt to sync or contact support\.$/],
+  ];
+  for (const [id, message] of refusals) {
+    await start(id);
+    const alert = page.getByRole('alert').filter({ hasText: message });
+    await alert.waitFor();
+    assert.ok(await page.getByRole('button', { name: 'Start Test' }).isDisabled());
+  }
+
+  await start(25);
+  await page.waitForURL(/\/test\/\?/);
+  const first = new URL(page.url()).searchParams;
+  assert.equal(first.get('id'), '25');
+  assert.match(first.get('attempt_id'), /^duzivev-\d+-[0-9a-z]{1,13}$/);
+  const kept = JSON.parse(JSON.parse(bridge.state.cacheFiles.get('301-test-attempt-ids')).data);
+  assert.deepEqual(kept, { 25: first.get('attempt_id') });
+  const events = await page.evaluate(() => JSON.parse(sessionStorage.getItem('_ph_recent_events') ?? '[]'));
+  assert.deepEqual(events.filter((e) => e.name === 'online_test.started').map((e) => e.properties.test_id), ['25']);
+
+  await start(25);
+  await page.waitForURL(/\/test\/\?/);
+  assert.equal(new URL(page.url()).searchParams.get('attempt_id'), first.get('attempt_id'));
+
+  // the hostile title is text; a test with negative marking gets no "No negative marking" line
+  await show(25);
+  await page.getByRole('heading', { name: hostile }).waitFor();
+  assert.equal(await page.locator('img[src="x"]').count(), 0);
+  assert.equal(await page.evaluate(() => window.__ran), undefined);
+  assert.equal(await page.getByText('No negative marking').count(), 0);
+  assert.ok(await page.getByText('Attempts for this test: No limit').isVisible());
+  await show(24);
+  await page.getByText('No negative marking').waitFor();
+  // the waiting submission's upload fails on purpose (see above)
+  assert.deepEqual(problems.filter((p) => !p.includes('(Service Unavailable)')), []);
+  await opened.context.close();
+});
