@@ -8,6 +8,7 @@ export function coursesRoutes(user) {
   return {
     'GET /api/v1/student/coursesv2/dashboard': () => json(200, { data: {} }),
     'GET /api/v1/student/coursesv2/subjects': () => json(200, { data: [] }),
+    'GET /api/v1/student/coursesv2/subject/courses': signedIn(() => json(200, { data: [] })),
     'GET /api/v1/student-profile/counts': signedIn(() => json(200, { data: { curr_streak: 0, max_streak: 0 } })),
     'POST /api/v1/student-profile/calender-logins': signedIn(() => json(200, { data: { login_dates: [] } })),
     'GET /sapi/v1/company/dashboard/widget': signedIn(() => json(200, { data: { last_taken: null } })),
