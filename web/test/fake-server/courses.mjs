@@ -69,3 +69,10 @@ export function subjectGroups() {
     ],
   };
 }
+
+/** Puts the learner fixtures above on a running fake server. */
+export function installLearnerData(fake) {
+  fake.route('GET /api/v1/student/coursesv2/dashboard', () => ({ status: 200, body: dashboardRecord(fake.origin) }));
+  fake.route('GET /trees/7.json', () => ({ status: 200, body: courseTree() }));
+  fake.route('GET /api/v1/student/coursesv2/subjects', () => ({ status: 200, body: subjectGroups() }));
+}

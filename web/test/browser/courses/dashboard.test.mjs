@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
-import { courseTree, dashboardRecord, subjectGroups } from '../../fake-server/courses.mjs';
+import { installLearnerData } from '../../fake-server/courses.mjs';
 
 let env;
 before(async () => {
@@ -9,10 +9,6 @@ before(async () => {
 });
 after(() => env?.close());
 
-const settle = async (page, path) => {
-  await page.waitForURL((u) => u.pathname === path, { timeout: 15_000 });
-  await page.waitForLoadState('networkidle');
-};
 const until = async (ok, ms = 5_000) => {
   for (const end = Date.now() + ms; !ok(); ) {
     if (Date.now() > end) throw new Error('timed out');
@@ -21,11 +17,7 @@ const until = async (ok, ms = 5_000) => {
 };
 const withoutSlash = (href) => href.replace(/\/(?=\?|$)/, '');
 
-function learnerData() {
-  env.fake.route('GET /api/v1/student/coursesv2/dashboard', () => ({ status: 200, body: dashboardRecord(env.fake.origin) }));
-  env.fake.route('GET /trees/7.json', () => ({ status: 200, body: courseTree() }));
-  env.fake.route('GET /api/v1/student/coursesv2/subjects', () => ({ status: 200, body: subjectGroups() }));
-}
+const learnerData = () => installLearnerData(env.fake);
 
 test('the dashboard greets the learner with the streak, today\'s task, readiness and quick actions', async () => {
   learnerData();
@@ -56,7 +48,7 @@ test('the dashboard greets the learner with the streak, today\'s task, readiness
 test('a staff user on /app ends on /panel', async () => {
   const { page, context } = await openPage(env, { role: 1 });
   await page.goto(`${env.site.url}/app/`);
-  await settle(page, '/panel/');
+  await page.waitForURL((u) => u.pathname === '/panel/', { timeout: 15_000 });
   await context.close();
 });
 

@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
-import { courseTree, dashboardRecord, subjectGroups } from '../../fake-server/courses.mjs';
+import { installLearnerData, subjectGroups } from '../../fake-server/courses.mjs';
 import { userByRole } from '../../fake-server/fixtures.mjs';
 import { mintToken } from '../../fake-server/server.mjs';
 
@@ -13,11 +13,13 @@ after(() => env?.close());
 
 const withoutSlash = (href) => href.replace(/\/(?=\?|$)/, '');
 
-function learnerData() {
-  env.fake.route('GET /api/v1/student/coursesv2/dashboard', () => ({ status: 200, body: dashboardRecord(env.fake.origin) }));
-  env.fake.route('GET /trees/7.json', () => ({ status: 200, body: courseTree() }));
-  env.fake.route('GET /api/v1/student/coursesv2/subjects', () => ({ status: 200, body: subjectGroups() }));
-}
+const learnerData = () => installLearnerData(env.fake);
+const enrolledIn = (ids) =>
+  env.fake.route('GET /api/v1/student/coursesv2/subjects', () => {
+    const body = subjectGroups();
+    for (const g of body.data) for (const s of g.sub_categories) s.purchased = ids.includes(s.sub_category_id);
+    return { status: 200, body };
+  });
 
 test('with the server down and no snapshot the subject list shows its failure, not a spinner', async () => {
   const { page, context } = await openPage(env, { role: 3 });
@@ -102,11 +104,7 @@ test('an independent learner sees enrolled subjects, then the others to explore'
   const independent = { ...claims, school_id: 0, is_univ: 0 };
   const storage = { 'persist:root': JSON.stringify({ userData: JSON.stringify(independent), _persist: JSON.stringify({ version: -1, rehydrated: true }) }) };
   const token = mintToken(independent);
-  env.fake.route('GET /api/v1/student/coursesv2/subjects', () => {
-    const body = subjectGroups();
-    for (const g of body.data) for (const s of g.sub_categories) s.purchased = s.sub_category_id === 41;
-    return { status: 200, body };
-  });
+  enrolledIn([41]);
   let p = await openPage(env, { token, storage });
   await p.page.goto(`${env.site.url}/app/my_courses/`);
   const explore = p.page.locator('.explore-section');
@@ -117,11 +115,7 @@ test('an independent learner sees enrolled subjects, then the others to explore'
   assert.equal(withoutSlash(href), '/app/course?sub_cat_id=42&cat_id=5&class_name=Mathematics&subject_name=Geometry');
   await p.context.close();
 
-  env.fake.route('GET /api/v1/student/coursesv2/subjects', () => {
-    const body = subjectGroups();
-    for (const g of body.data) for (const s of g.sub_categories) s.purchased = false;
-    return { status: 200, body };
-  });
+  enrolledIn([]);
   p = await openPage(env, { token, storage });
   await p.page.goto(`${env.site.url}/app/my_courses/`);
   await p.page.getByText("You don't have any courses yet.").waitFor();
