@@ -3,6 +3,7 @@ import http from 'node:http';
 import crypto from 'node:crypto';
 import { users } from './fixtures.mjs';
 import { createIdeWebsite, ideRoutes } from './ide.mjs';
+import { coursesRoutes } from './courses.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -41,6 +42,7 @@ const json = (status, body) => ({ status, body });
 function defaultRoutes(ide) {
   return {
     ...ideRoutes(ide, tokenUser),
+    ...coursesRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
       const user = users.find((u) => u.email === body?.identity);
@@ -68,8 +70,6 @@ function defaultRoutes(ide) {
       tokenUser(req) ? json(200, { data: [] }) : json(401, { message: 'Unauthorized' }),
     'GET /sapi/v1/checkIfEnrolled': (req) =>
       tokenUser(req) ? json(200, { data: true }) : json(401, { message: 'Unauthorized' }),
-    'GET /api/v1/student/coursesv2/dashboard': () => json(200, { data: {} }),
-    'GET /api/v1/student/coursesv2/subjects': () => json(200, { data: [] }),
     'POST /api/v1/timeline/save_quiz_result': (req) =>
       tokenUser(req) ? json(200, { ack: true, message: 'saved' }) : json(401, { message: 'Unauthorized' }),
     'GET /api/v1/admin/attendence/sheet': () => json(200, { data: [] }),

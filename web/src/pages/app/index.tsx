@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import DashboardPage from '@/features/courses/DashboardPage';
 
-export default placeholderPage('/app', 'Dashboard');
+export default withLayout(DashboardPage, '/app');

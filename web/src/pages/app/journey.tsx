@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import JourneyPage from '@/features/courses/JourneyPage';
 
-export default placeholderPage('/app/journey', 'Journey');
+export default withLayout(JourneyPage, '/app/journey');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import SubjectListPage from '@/features/courses/SubjectListPage';
 
-export default placeholderPage('/app/my_courses', 'My courses');
+export default withLayout(SubjectListPage, '/app/my_courses');
