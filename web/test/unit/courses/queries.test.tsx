@@ -87,6 +87,6 @@ describe('course fetchers against the server', () => {
     const { authorisedHttpClient } = await import('@/lib/api/clients');
     server.route('GET /sapi/v1/admin/resume', () => ({ status: 200, body: { data: [{ score: 50 }] } }));
     expect(await fetchMyResumes(authorisedHttpClient)).toEqual({ data: [{ score: 50 }] });
-    expect(server.requests('GET', '/sapi/v1/admin/resume').at(-1).query).toEqual({ limit: '100', mine: 'true' });
+    expect(server.requests('GET', '/sapi/v1/admin/resume').at(-1)?.query).toEqual({ limit: '100', mine: 'true' });
   });
 });
