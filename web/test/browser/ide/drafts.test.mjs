@@ -31,6 +31,8 @@ async function session(options = {}) {
   const sql = (query, values = []) => p.bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_ide.db', query, values });
   return {
     ...p,
+    // a page that may never show code (a missing or refused project)
+    visit: (query) => p.page.goto(p.url(`/virtual_labs/ide/${query}`)),
     async open(query) {
       await p.page.goto(p.url(`/virtual_labs/ide/${query}`));
       await p.page.locator('.cm-content').waitFor();
@@ -217,16 +219,16 @@ const flows = [
       await sleep(900);
       assert.deepEqual(await s.drafts(), {}, 'no autosave while viewing');
 
-      await s.open('?lang=71&id=gone-1');
+      await s.visit('?lang=71&id=gone-1');
       await s.page.getByText('This project no longer exists.').waitFor();
 
       const out = await session({ role: undefined });
-      await out.open('?lang=71&id=web-7');
+      await out.visit('?lang=71&id=web-7');
       await out.page.getByText('Sign in to open this project.').waitFor();
       await out.context.close();
 
       const refused = await session({ role: undefined, token: 'not-a-valid-token', storage: { 'ovx-ide-0-71': 'print(0)' } });
-      await refused.open('?lang=71&id=web-7');
+      await refused.visit('?lang=71&id=web-7');
       await refused.page.getByText('Sign in to open this project.').waitFor();
       await refused.context.close();
     },
