@@ -1,11 +1,13 @@
 """Test registry and runner for the end-to-end suites: each test gets a fresh program with
 its own HOME and XDG folders, driven through WebKitWebDriver."""
 import os
+import struct
 import subprocess
 import shutil
 import tempfile
 import time
 import traceback
+import zlib
 
 from webdriver import Driver
 
@@ -145,3 +147,41 @@ def run_suites(names):
                     traceback.print_exc()
     print(f"{passed} passed, {failed} failed", flush=True)
     return failed == 0 and passed > 0
+
+
+def read_png(path):
+    """(width, height, bytes per pixel, unfiltered rows) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is a PNG")
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            check(depth == 8 and colour in (2, 6) and body[12] == 0,
+                  f"{path}: plain 8-bit RGB(A), got depth {depth} colour {colour} interlace {body[12]}")
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    px = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), width * px, [], bytearray(width * px)
+    for y in range(height):
+        filt, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - px] if i >= px else 0
+            b, c = prev[i], prev[i - px] if i >= px else 0
+            if filt == 1:
+                line[i] = (line[i] + a) & 255
+            elif filt == 2:
+                line[i] = (line[i] + b) & 255
+            elif filt == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif filt == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, px, rows

@@ -1,58 +1,22 @@
 """The web interface's export in the real program: the index page loads and routes without
 console errors or policy violations, and the sign-in page and both frames are painted."""
 import os
-import struct
 import subprocess
-import zlib
 
-from harness import WEB_PROGRAM, check, check_eq, test, wait_until
+from harness import WEB_PROGRAM, check, check_eq, read_png, test, wait_until
 from test_stores import sign_in
 from webapp import POLICY_WATCH, Console, FakeServer, find_when_shown, wait_for_route
 
 
-def read_png(path):
-    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG without interlacing."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is a PNG")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + size]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + size
-    width, height, depth, colour, _, _, interlace = header
-    check(depth == 8 and colour in (2, 6) and interlace == 0, f"a plain 8-bit RGB(A) PNG: {header}")
-    step = 3 if colour == 2 else 4
-    stride = width * step
-    raw = zlib.decompress(idat)
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - step] if i >= step else 0
-            up, corner = prev[i], prev[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
-        prev = line
-    return width, height, rows
+def read_png_pixels(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
+    width, height, px, rows = read_png(path)
+    return width, height, [[tuple(line[x:x + 3]) for x in range(0, width * px, px)] for line in rows]
 
 
 def check_painted(path):
     """The screenshot shows a drawn page: many colours, none covering nearly all of it."""
-    width, height, rows = read_png(path)
+    width, height, rows = read_png_pixels(path)
     counts = {}
     for row in rows[::5]:
         for px in row[::5]:
@@ -150,7 +114,7 @@ def the_notices_emoji_render_in_colour(ctx):
         " document.body.appendChild(s); const r = s.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };"
         "return [make('\U0001F389\U0001F504', 'e2e-emoji'), make('AB', 'e2e-plain')];")
     settled(d)
-    _, _, rows = read_png(d.screenshot(ctx.artifact("emoji.png")))
+    _, _, rows = read_png_pixels(d.screenshot(ctx.artifact("emoji.png")))
     emoji, plain = saturated(rows, rects[0]), saturated(rows, rects[1])
     check(plain < 20, f"plain dark text has no strong colour ({plain} pixels)")
     check(emoji > 400, f"the emoji are drawn in colour, not as empty boxes ({emoji} coloured pixels)")
