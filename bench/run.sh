@@ -18,14 +18,8 @@ mkdir -p "$site"
 cp -a -u tests/fixtures/site/. "$site/"
 [ -f "$site/big.bin" ] || head -c 16777216 /dev/urandom > "$site/big.bin"
 # The interface itself, for the start-up figures: its test export (rebuilt when web/ changed).
-web_site=()
-if [ -d web/node_modules ]; then
-  if [ ! -f web/out-test/index.html ] || [ ! -f web/out-test.json ] ||
-     [ -n "$(find web/src web/public web/package-lock.json -newer web/out-test.json -print -quit)" ]; then
-    (cd web && NEXT_TELEMETRY_DISABLED=1 npm run --silent build:test >/dev/null)
-  fi
-  web_site=(-DTAMSKET_E2E_WEB_SITE="$here/web/out-test")
-fi
+scripts/web-export test
+web_site=(-DTAMSKET_E2E_WEB_SITE="$here/web/out-test")
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF \
   -DTAMSKET_BENCH=ON -DTAMSKET_SITE_DIR="$here/$site" "${web_site[@]}" >/dev/null
 cmake --build build/bench -j "$jobs" >/dev/null
