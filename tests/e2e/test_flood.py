@@ -121,7 +121,7 @@ def the_ide_stays_usable_while_a_program_floods_and_stop_ends_it(ctx):
     # How fast this page answers is its console's own rendering (every line kept and drawn);
     # the window's part is proven above. Here: it answers, and keeps filling.
     slowest, seen = answers_while_flooding(
-        d, "return document.querySelector('[data-testid=ide-console-output]').childElementCount")
+        d, "return document.querySelectorAll('[data-testid=ide-console-output] .console-line').length")
     print(f"  IDE console: {seen[0]} then {seen[-1]} lines; slowest page script answer {slowest:.2f}s")
     check(seen[-1] > seen[0], f"the console kept filling: {seen[0]} then {seen[-1]} lines")
 
@@ -130,8 +130,9 @@ def the_ide_stays_usable_while_a_program_floods_and_stop_ends_it(ctx):
         " || null"), timeout=10, what="the Stop button")
     d.click(stop)
     wait_until(lambda: not alive(pid), timeout=10, what="the program to end")
+    # textContent: rows the console has not drawn yet (off screen) still count
     wait_until(lambda: "Program stopped." in d.execute(
-        "return document.querySelector('[data-testid=ide-console-output]').innerText"), timeout=10,
+        "return document.querySelector('[data-testid=ide-console-output]').textContent"), timeout=10,
         what="the console to say the program stopped")
     check(not d.execute("return !!document.querySelector('[data-testid=ide-run]').disabled"),
           "Run Code can be pressed again")
