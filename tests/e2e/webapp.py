@@ -9,6 +9,7 @@ import re
 import subprocess
 
 from harness import ROOT, check, wait_until
+from webdriver import WebDriverError
 
 FAKE_SERVER = os.path.join(ROOT, "tests", "e2e", "fake_server.mjs")
 CONSOLE_LINE = re.compile(r"^(?:\S*:\d+:\d+: )?CONSOLE (.*)$")
@@ -92,8 +93,16 @@ class Console:
 def wait_for_route(d, path, timeout=30):
     """Waits until the page is at tamsket://localhost{path} and done loading."""
     want = f"tamsket://localhost{path}"
-    wait_until(lambda: d.url() == want and d.execute("return document.readyState") == "complete",
-               timeout=timeout, what=f"the page {want} (at {d.url()})")
+
+    def there():
+        try:
+            return d.url() == want and d.execute("return document.readyState") == "complete"
+        except WebDriverError as e:
+            # the driver answers "unknown error" for a moment while a start-up navigation commits
+            if e.error != "unknown error":
+                raise
+            return False
+    wait_until(there, timeout=timeout, what=f"the page {want}")
 
 
 POLICY_WATCH = ("window.__e2eViolations = [];"
