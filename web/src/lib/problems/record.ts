@@ -124,3 +124,9 @@ export function webAddress(v: unknown): string | null {
     return null;
   }
 }
+
+/** The route's query names a contest attempt: the contest layout's, not the practice page's. */
+export function isContestQuery(query: Record<string, unknown>): boolean {
+  const given = (v: unknown) => (Array.isArray(v) ? v.length > 0 && v[0] !== '' : v !== undefined && v !== null && v !== '');
+  return given(query.hackathonId) || given(query.attachmentId);
+}
