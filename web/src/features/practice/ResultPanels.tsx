@@ -29,6 +29,17 @@ function ErrorBlock({ text }: { text: string }) {
   );
 }
 
+function RunMyInputPrompt({ text, onRunMyInput }: { text: string; onRunMyInput: () => void }) {
+  return (
+    <Group gap="sm">
+      <Text size="sm">{text}</Text>
+      <Button size="xs" variant="light" onClick={onRunMyInput}>
+        Run my input
+      </Button>
+    </Group>
+  );
+}
+
 /** The judge's returned value for example `k`: one value per example when it returned a list for several. */
 function resultFor(examples: readonly Example[], result: JudgeResult, k: number): { has: boolean; value?: unknown } {
   const r = result.output.result;
@@ -73,12 +84,7 @@ export function ExamplesResult({ examples, result, onRunMyInput }: { examples: r
             </Stack>
           );
         })}
-        <Group gap="sm">
-          <Text size="sm">Want to test custom edge cases?</Text>
-          <Button size="xs" variant="light" onClick={onRunMyInput}>
-            Run my input
-          </Button>
-        </Group>
+        <RunMyInputPrompt text="Want to test custom edge cases?" onRunMyInput={onRunMyInput} />
       </Stack>
     </SectionCard>
   );
@@ -250,12 +256,7 @@ export function VerdictPanel({ submission, languageLabel, problemId, onRunMyInpu
             ) : null}
             <Value label="YOUR OUTPUT">{output.result === undefined ? 'No value returned' : valueJson(output.result)}</Value>
             {output.expected !== undefined ? <Value label="EXPECTED">{valueJson(output.expected)}</Value> : null}
-            <Group gap="sm">
-              <Text size="sm">Try running your own testcase to debug the boundary conditions.</Text>
-              <Button size="xs" variant="light" onClick={onRunMyInput}>
-                Run my input
-              </Button>
-            </Group>
+            <RunMyInputPrompt text="Try running your own testcase to debug the boundary conditions." onRunMyInput={onRunMyInput} />
           </Stack>
         </SectionCard>
       );
