@@ -20,3 +20,4 @@ export {
 } from './states';
 export { iconSize } from './icons';
 export { StoreKitProvider } from './StoreKitProvider';
+export { Markdown, openWebAddress } from './Markdown';

@@ -30,6 +30,7 @@ export interface FakeServer {
   apiBase: string;
   log: LoggedRequest[];
   ide: any;
+  problems: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

@@ -4,6 +4,7 @@ import crypto from 'node:crypto';
 import { users } from './fixtures.mjs';
 import { createIdeWebsite, ideRoutes } from './ide.mjs';
 import { coursesRoutes } from './courses.mjs';
+import { createProblemBank, problemRoutes } from './problems.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -39,9 +40,10 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide) {
+function defaultRoutes(ide, problems) {
   return {
     ...ideRoutes(ide, tokenUser),
+    ...problemRoutes(problems, tokenUser),
     ...coursesRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
@@ -105,7 +107,8 @@ function match(routes, method, pathname) {
 
 export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const ide = createIdeWebsite();
-  const routes = defaultRoutes(ide);
+  const problems = createProblemBank();
+  const routes = defaultRoutes(ide, problems);
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -160,6 +163,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     log,
     /** The website's IDE projects. */
     ide,
+    /** The bank's problems and playlists. */
+    problems,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;

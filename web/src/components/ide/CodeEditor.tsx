@@ -1,5 +1,5 @@
 // The IDE's editor: CodeMirror 6 with the language support of the selected language.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, type MutableRefObject } from 'react';
 import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
@@ -42,9 +42,16 @@ export interface CodeEditorProps {
   fontSize: number;
   /** Only the learner's edits; a new `value` from the page is not reported back. */
   onChange(code: string): void;
+  /** Filled with the editor's handle while it is mounted. */
+  handle?: MutableRefObject<CodeEditorHandle | null>;
 }
 
-export function CodeEditor({ value, languageId, fontSize, onChange }: CodeEditorProps) {
+export interface CodeEditorHandle {
+  /** Types `text` at the cursor, replacing the selection: the learner's edit. */
+  insert(text: string): void;
+}
+
+export function CodeEditor({ value, languageId, fontSize, onChange, handle }: CodeEditorProps) {
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
   const language = useRef(new Compartment());
@@ -75,9 +82,18 @@ export function CodeEditor({ value, languageId, fontSize, onChange }: CodeEditor
       }),
     });
     view.current = v;
+    if (handle) {
+      handle.current = {
+        insert(text) {
+          v.dispatch(v.state.replaceSelection(text));
+          v.focus();
+        },
+      };
+    }
     return () => {
       v.destroy();
       view.current = null;
+      if (handle) handle.current = null;
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);

@@ -1,3 +1,17 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import type { ComponentType } from 'react';
+import { useRouter } from 'next/router';
+import { withLayout } from '@/layouts/withLayout';
+import { PracticeProblemPage } from '@/features/practice/PracticeProblemPage';
+import { isContestQuery } from '@/lib/problems';
 
-export default placeholderPage('/app/code_editor/problem', 'Problem');
+// The layout for a contest attempt (hackathonId or attachmentId); without one every query opens
+// the practice page.
+const contestLayout: ComponentType | null = null;
+
+function ProblemRoute() {
+  const { query } = useRouter();
+  const Page = (isContestQuery(query) && contestLayout) || PracticeProblemPage;
+  return <Page />;
+}
+
+export default withLayout(ProblemRoute, '/app/code_editor/problem');

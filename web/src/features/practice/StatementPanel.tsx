@@ -1,0 +1,164 @@
+// The "Problem" tab of the statement: categories, resources, description, input, examples,
+// constraints and the companies that asked it.
+import { useState } from 'react';
+import { Badge, Button, Group, Stack, Text, Title, Tooltip } from '@mantine/core';
+import { Markdown, openWebAddress } from '@/ui';
+import { IconExternalLink, iconSize } from '@/ui/icons';
+import { authorisedHttpClient } from '@/lib/api/clients';
+import { apiUrl } from '@/lib/api/inventory';
+import { useToast } from '@/components/Toast';
+import {
+  classifyTags, companyBadge, companyName, constraintItems, exampleInputText, exampleOutput, examplesOf, exampleValueText, webAddress,
+  type LoadedProblem,
+} from '@/lib/problems';
+
+function paramsText(params: unknown): string {
+  if (params === null || params === undefined) return '';
+  return typeof params === 'string' ? params : JSON.stringify(params);
+}
+
+/** The lesson file's address (POST /code/files/download-urls), or null. */
+async function lessonAddress(key: string): Promise<string | null> {
+  const res = await authorisedHttpClient.post(apiUrl('POST /code/files/download-urls'), { keys: [key] });
+  return webAddress(res.data?.urls?.[key]);
+}
+
+function Resources({ problem }: { problem: LoadedProblem }) {
+  const { showToast } = useToast();
+  const [opening, setOpening] = useState(false);
+  const extras = problem.question.extras ?? {};
+  const video = webAddress(extras.videoUrl);
+  const editorial = webAddress(extras.editorialUrl);
+  const lesson = typeof extras.attachmentKey === 'string' && extras.attachmentKey ? extras.attachmentKey : null;
+  if (!video && !editorial && !lesson) return null;
+  const openLesson = async () => {
+    setOpening(true);
+    try {
+      const url = await lessonAddress(lesson!);
+      if (url) openWebAddress(url);
+      else showToast('error', 'This file is unavailable.');
+    } catch {
+      showToast('error', 'This file is unavailable.');
+    } finally {
+      setOpening(false);
+    }
+  };
+  return (
+    <Group gap="xs">
+      {video ? (
+        <Button size="xs" variant="light" onClick={() => openWebAddress(video)}>
+          Video
+        </Button>
+      ) : null}
+      {editorial ? (
+        <Button
+          size="xs"
+          variant="light"
+          component="a"
+          href={editorial}
+          target="_blank"
+          rel="noopener noreferrer"
+          rightSection={<IconExternalLink size={iconSize.inline} />}
+          onClick={(e: React.MouseEvent) => {
+            e.preventDefault();
+            openWebAddress(editorial);
+          }}
+        >
+          Editorial
+        </Button>
+      ) : null}
+      {lesson ? (
+        <Button size="xs" variant="light" loading={opening} onClick={() => void openLesson()}>
+          Lesson
+        </Button>
+      ) : null}
+    </Group>
+  );
+}
+
+export function StatementPanel({ problem }: { problem: LoadedProblem }) {
+  const q = problem.question;
+  const { categories, companies } = classifyTags(problem.tags);
+  const examples = examplesOf(q);
+  const constraints = constraintItems(q.constraints);
+  const params = paramsText(q.params);
+  const description = typeof q.description === 'string' ? q.description.trim() : '';
+  return (
+    <Stack gap="md" className="problem-statement">
+      {categories.length ? (
+        <Group gap={6} aria-label="Topics">
+          {categories.map((c) => (
+            <Badge key={c} variant="light" color="gray" tt="none" radius="sm">
+              {c}
+            </Badge>
+          ))}
+        </Group>
+      ) : null}
+      <Resources problem={problem} />
+      <div className="problem-description">{description ? <Markdown>{description}</Markdown> : <Text c="dimmed">No description provided.</Text>}</div>
+      {params ? (
+        <section>
+          <Title order={3} fz="md" mb={4}>
+            Input
+          </Title>
+          <Text size="sm" style={{ whiteSpace: 'pre-wrap' }}>
+            {params}
+          </Text>
+        </section>
+      ) : null}
+      {examples.length ? (
+        <section>
+          <Title order={3} fz="md" mb={4}>
+            Examples
+          </Title>
+          <Stack gap="sm">
+            {examples.map((e, i) => (
+              <div key={i} className="problem-example">
+                <Text size="sm" fw={600}>{`Example ${i + 1}`}</Text>
+                <Text size="sm" ff="monospace">
+                  {exampleInputText(e.input)} → <strong>{exampleValueText(exampleOutput(e))}</strong>
+                </Text>
+                {e.explanation || e.description ? (
+                  <Text size="sm" c="dimmed">
+                    {e.explanation || e.description}
+                  </Text>
+                ) : null}
+              </div>
+            ))}
+          </Stack>
+        </section>
+      ) : null}
+      {constraints.length ? (
+        <section>
+          <Title order={3} fz="md" mb={4}>
+            Constraints
+          </Title>
+          <ul style={{ margin: 0, paddingInlineStart: 20 }}>
+            {constraints.map((c, i) => (
+              <li key={i}>
+                <Text size="sm" ff="monospace">
+                  {c}
+                </Text>
+              </li>
+            ))}
+          </ul>
+        </section>
+      ) : null}
+      {companies.length ? (
+        <Group gap={6} align="center">
+          <Text size="sm" fw={600}>
+            Asked in:
+          </Text>
+          {companies.slice(0, 5).map((c) => (
+            <Tooltip key={c} label={companyName(c)}>
+              <img src={companyBadge(c)} alt={companyName(c)} width={24} height={24} />
+            </Tooltip>
+          ))}
+          {companies.length > 5 ? (
+            <Text size="sm" c="dimmed">{`+${companies.length - 5}`}</Text>
+          ) : null}
+        </Group>
+      ) : null}
+    </Stack>
+  );
+}

@@ -1,0 +1,9 @@
+// Bank problems, shared by the practice page, the contest layout and the DSA pages.
+export * from './languages';
+export * from './codeStore';
+export * from './tags';
+export * from './record';
+export * from './statement';
+export * from './fields';
+export * from './judge';
+export * from './playlist';
