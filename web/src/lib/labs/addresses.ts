@@ -2,6 +2,7 @@
 // access key, the link target of a card, and how a link is opened.
 import { appScheme, isNativeShell } from '@/lib/native/bridge';
 import { openExternal } from '@/lib/native/commands';
+import { safeRedirectPath } from '@/lib/routing/guard';
 import { flag, type LabRecord } from './catalogue';
 
 export const openFailed = 'Failed to open lab';
@@ -92,9 +93,9 @@ export function linkTarget(lab: Pick<LabRecord, 'id' | 'url' | 'is_saved' | 'is_
 
 /** A server address a page may use: http(s), or a path with one leading "/". */
 export function isSafeLabAddress(address: unknown): address is string {
-  if (typeof address !== 'string' || address !== address.trim() || /[\u0000-\u001f\\]/.test(address)) return false;
-  if (/^\/(?!\/)/.test(address)) return true;
-  if (!/^https?:\/\//i.test(address)) return false;
+  if (typeof address !== 'string' || address !== address.trim()) return false;
+  if (address.startsWith('/')) return safeRedirectPath(address) !== null;
+  if (!/^https?:\/\//i.test(address) || /[\u0000-\u001f]/.test(address)) return false;
   try {
     return /^https?:$/.test(new URL(address).protocol);
   } catch {
@@ -106,11 +107,34 @@ export interface OpenDeps {
   native?: () => boolean;
   /** Opens a path of the interface in this page. */
   navigate: (path: string) => unknown;
-  openWindow?: (address: string) => Window | null;
+  /** Opens a new window without an opener; false when the browser refused one. */
+  openWindow?: (address: string) => boolean;
   external?: (address: string) => Promise<unknown>;
 }
 
-const newWindow = (address: string) => (typeof window === 'undefined' ? null : window.open(address, '_blank', 'noopener,noreferrer'));
+/** A new window that cannot reach this page; false when the browser refused it. */
+export function openNewWindow(address: string): boolean {
+  if (typeof window === 'undefined') return false;
+  const w = window.open('about:blank', '_blank');
+  if (!w) return false;
+  w.opener = null;
+  w.location.href = address;
+  return true;
+}
+
+/** An absolute web address away from the interface: the system browser inside the shell, else a new window (or this page when refused). */
+export async function openAway(address: string, d: Omit<OpenDeps, 'navigate'> = {}): Promise<void> {
+  if (!isSafeLabAddress(address)) throw new Error(openFailed);
+  if ((d.native ?? isNativeShell)()) {
+    try {
+      await (d.external ?? openExternal)(address);
+    } catch {
+      throw new Error(openFailed);
+    }
+    return;
+  }
+  if (!(d.openWindow ?? openNewWindow)(address)) window.location.assign(address);
+}
 
 /**
  * Opens a lab link. Outside the shell: a new window. Inside it: paths in this page, web
@@ -119,16 +143,9 @@ const newWindow = (address: string) => (typeof window === 'undefined' ? null : w
 export async function openLabLink(address: string, d: OpenDeps): Promise<void> {
   if (!isSafeLabAddress(address)) throw new Error(openFailed);
   if (!(d.native ?? isNativeShell)()) {
-    (d.openWindow ?? newWindow)(address);
+    (d.openWindow ?? openNewWindow)(address);
     return;
   }
-  if (address.startsWith('/')) {
-    await d.navigate(address);
-    return;
-  }
-  try {
-    await (d.external ?? openExternal)(address);
-  } catch {
-    throw new Error(openFailed);
-  }
+  if (address.startsWith('/')) await d.navigate(address);
+  else await openAway(address, d);
 }

@@ -8,3 +8,4 @@ export { LabAccessKey, labAccessKey, accessKeyMaxAgeMs } from './accessKey';
 export * from './store';
 export { useDuzivevLabs } from './useDuzivevLabs';
 export * from './embedding';
+export * from './opening';
