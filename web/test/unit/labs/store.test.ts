@@ -13,7 +13,7 @@ function rig(o: { installed?: DuzivevLabInfo[]; online?: boolean; rows?: any[]; 
   const pending: Array<() => void> = [];
   const download = vi.fn((p: any) => new Promise((resolve) => pending.push(() => resolve(info(p.lab_id, p.issued_at)))));
   const remove = vi.fn(async () => null);
-  const get = vi.fn(async (url: string) => ({ status: 200, data: { status: 'success', data: pkg(Number(url.split('/')[2])) } }));
+  const get = vi.fn(async (url: string, _config?: unknown) => ({ status: 200, data: { status: 'success', data: pkg(Number(url.split('/')[2])) } }));
   let online = o.online ?? true;
   const store = new DuzivevLabStore({
     native: () => true,
