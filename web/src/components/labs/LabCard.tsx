@@ -23,7 +23,7 @@ function Thumbnail({ url }: { url: unknown }) {
   const cached = useCachedImage(web);
   const path = typeof url === 'string' && /^\/(?![/\\])/.test(url) ? url : null;
   const src = web ? cached.src : path;
-  return <Image src={src ?? labThumbFallback} fallbackSrc={labThumbFallback} onError={web ? cached.onError : undefined} alt="" h={120} fit="cover" />;
+  return <Image src={src ?? labThumbFallback} fallbackSrc={labThumbFallback} onError={web ? cached.onError : undefined} alt="" h={120} fit="contain" bg="var(--mantine-color-default-hover)" p="xs" />;
 }
 
 const dateText = (v: string) => {
