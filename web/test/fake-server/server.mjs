@@ -5,6 +5,7 @@ import { users } from './fixtures.mjs';
 import { createIdeWebsite, ideRoutes } from './ide.mjs';
 import { coursesRoutes } from './courses.mjs';
 import { createProblemBank, problemRoutes } from './problems.mjs';
+import { labsRoutes } from './labs.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -45,6 +46,7 @@ function defaultRoutes(ide, problems) {
     ...ideRoutes(ide, tokenUser),
     ...problemRoutes(problems, tokenUser),
     ...coursesRoutes(tokenUser),
+    ...labsRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
       const user = users.find((u) => u.email === body?.identity);
