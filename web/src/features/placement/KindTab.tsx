@@ -94,12 +94,14 @@ export function KindTab({ kind }: { kind: Kind }) {
   const names = kindNames[kind];
   const { filters, set } = useCatalogueFilters();
   const [typed, setTyped] = useState(filters.search);
+  const setSearch = useRef(set.search);
+  setSearch.current = set.search;
   useEffect(() => setTyped(filters.search), [filters.search]);
   useEffect(() => {
     if (typed === filters.search) return;
-    const t = setTimeout(() => void set.search(typed || null), searchDelayMs);
+    const t = setTimeout(() => void setSearch.current(typed || null), searchDelayMs);
     return () => clearTimeout(t);
-  }, [typed, filters.search, set]);
+  }, [typed, filters.search]);
 
   const types = useCompanyTypes(kind);
   const typeNames = useMemo(() => new Map((types.data ?? []).map((t) => [t.id, t.name])), [types.data]);
