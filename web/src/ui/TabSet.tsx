@@ -1,5 +1,14 @@
-import type { ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import { Tabs } from '@mantine/core';
+
+/** Home and End open the first or last tab, as the arrow keys open their neighbours. */
+function openEnd(event: KeyboardEvent<HTMLButtonElement>) {
+  if (event.key !== 'Home' && event.key !== 'End') return;
+  const list = event.currentTarget.closest('[role="tablist"]');
+  const tabs = Array.from(list?.querySelectorAll<HTMLButtonElement>('[role="tab"]:not(:disabled)') ?? []);
+  const target = event.key === 'Home' ? tabs[0] : tabs[tabs.length - 1];
+  target?.click();
+}
 
 export interface TabItem {
   value: string;
@@ -33,7 +42,7 @@ export function TabSet({ tabs, value, onChange, defaultValue, keepMounted = fals
     >
       <Tabs.List mb="md">
         {tabs.map((t) => (
-          <Tabs.Tab key={t.value} value={t.value} leftSection={t.icon} disabled={t.disabled}>
+          <Tabs.Tab key={t.value} value={t.value} leftSection={t.icon} disabled={t.disabled} onKeyDown={openEnd}>
             {t.label}
           </Tabs.Tab>
         ))}

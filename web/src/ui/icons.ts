@@ -3,7 +3,7 @@
 export type { Icon, IconProps } from '@tabler/icons-react';
 export {
   IconAlertCircle, IconAlertTriangle, IconArrowLeft, IconArrowRight, IconArrowUp, IconAward, IconBell, IconBinary,
-  IconBook, IconBooks, IconBrain, IconBriefcase, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck,
+  IconBook, IconBooks, IconBrain, IconBriefcase, IconBulb, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck,
   IconCalendarEvent, IconCategory, IconCertificate, IconChartBar, IconCheck, IconChevronDown, IconChevronLeft,
   IconChevronRight, IconChevronUp, IconCircleCheck, IconClipboardCheck, IconClock, IconClipboardList, IconCloudDownload, IconCode,
   IconCopy, IconCube, IconCube3dSphere, IconDatabase, IconDeviceDesktopAnalytics, IconDeviceFloppy, IconDeviceLaptop,

@@ -151,6 +151,15 @@ describe('indicators and tabs', () => {
     expect(screen.getByText('second panel')).toBeTruthy();
     expect(screen.queryByText('first panel')).toBeNull();
   });
+
+  it('End opens the last tab and Home the first', () => {
+    const tabs = ['Alpha', 'Beta', 'Gamma'].map((label) => ({ value: label, label, content: `${label} panel` }));
+    wrap(<TabSet tabs={tabs} />);
+    fireEvent.keyDown(screen.getByRole('tab', { name: 'Alpha' }), { key: 'End' });
+    expect(screen.getByText('Gamma panel')).toBeTruthy();
+    fireEvent.keyDown(screen.getByRole('tab', { name: 'Gamma' }), { key: 'Home' });
+    expect(screen.getByText('Alpha panel')).toBeTruthy();
+  });
 });
 
 describe('KitProvider', () => {

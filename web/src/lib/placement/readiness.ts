@@ -1,5 +1,6 @@
 // Placement readiness: résumé, preparation tests and interviews weighed into one score.
 import { bandLabels, bandOf, notStarted, type Band } from './bands';
+import { num, rowsOf } from './records';
 
 export type PartName = 'resume' | 'practice' | 'interview';
 export const partWeights: Record<PartName, number> = { resume: 0.2, practice: 0.4, interview: 0.4 };
@@ -55,16 +56,6 @@ export const explanation = {
   formula: (p: Record<PartName, Part>) => `0.2 × ${p.resume.score} + 0.4 × ${p.practice.score} + 0.4 × ${p.interview.score}`,
   notStarted: "A part you haven't started counts as 0. Retaking a test replaces your old score for it.",
   band: 'The band appears once all three parts have a score. Your targets change your suggestions, not this score.',
-};
-
-const num = (v: unknown) => {
-  const n = Number(v);
-  return v === null || v === undefined || v === '' || !Number.isFinite(n) ? null : n;
-};
-const rowsOf = (body: unknown): Record<string, unknown>[] => {
-  const b = body as { data?: unknown } | unknown[] | null;
-  const list = Array.isArray(b) ? b : Array.isArray((b as { data?: unknown })?.data) ? (b as { data: unknown[] }).data : [];
-  return list.filter((r): r is Record<string, unknown> => Boolean(r) && typeof r === 'object');
 };
 
 /** A saved résumé's score; the place to put a scorer of the résumé content. */

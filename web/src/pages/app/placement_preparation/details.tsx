@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import DetailsPage from '@/features/placement/DetailsPage';
 
-export default placeholderPage('/app/placement_preparation/details', 'Details');
+export default withLayout(DetailsPage, '/app/placement_preparation/details');

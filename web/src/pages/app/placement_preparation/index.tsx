@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CataloguePage from '@/features/placement/CataloguePage';
 
-export default placeholderPage('/app/placement_preparation', 'Placement preparation');
+export default withLayout(CataloguePage, '/app/placement_preparation');
