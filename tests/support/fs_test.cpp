@@ -2,20 +2,18 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 
 #include <fcntl.h>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "testing/special_files.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace tamsket {
@@ -114,32 +112,9 @@ TEST(AtomicWrite, SweepsStaleTempFilesOfItsFolder) {
   EXPECT_EQ(sweep_stale_temp_files(dir / "missing"), 0u);
 }
 
-// What stands where a file belongs, made by the test.
-enum class Kind { Fifo, Socket, Device, Folder };
-
-void make_kind(const std::filesystem::path& p, Kind kind) {
-  switch (kind) {
-    case Kind::Fifo:
-      ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
-      break;
-    case Kind::Socket: {
-      int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      ASSERT_LT(p.string().size(), sizeof addr.sun_path);
-      std::strcpy(addr.sun_path, p.c_str());
-      ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-      ::close(s);  // the name stays
-      break;
-    }
-    case Kind::Device:
-      std::filesystem::create_symlink("/dev/zero", p);
-      break;
-    case Kind::Folder:
-      std::filesystem::create_directory(p);
-      break;
-  }
-}
+using testing::make_special;
+using testing::special_unchanged;
+using Kind = testing::SpecialKind;
 
 TEST(OpenRegularFile, RefusesWhatIsNotAFileWithoutBlocking) {
   struct Case {
@@ -156,7 +131,7 @@ TEST(OpenRegularFile, RefusesWhatIsNotAFileWithoutBlocking) {
   for (const auto& c : cases) {
     testing::TempDir dir;
     const auto p = dir / "f";
-    make_kind(p, c.kind);
+    make_special(p, c.kind);
     // A reader on the FIFO: a write that got through would land in it.
     int reader = c.kind == Kind::Fifo ? ::open(p.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     auto r = read_file(p);
@@ -172,6 +147,7 @@ TEST(OpenRegularFile, RefusesWhatIsNotAFileWithoutBlocking) {
       EXPECT_EQ(::read(reader, &b, 1), 0) << "nothing written into the FIFO";
       ::close(reader);
     }
+    EXPECT_TRUE(special_unchanged(p, c.kind)) << testing::special_kind_name(c.kind);
   }
 }
 
