@@ -169,7 +169,7 @@ std::expected<std::string, int> read_fd_to_end_errno(int fd, std::size_t max_byt
 Result<std::string> read_fd_to_end(int fd, std::size_t max_bytes) {
   auto out = read_fd_to_end_errno(fd, max_bytes);
   if (!out) {
-    if (out.error() == EFBIG) return fail(file_too_large_text(max_bytes));
+    if (out.error() == EFBIG && max_bytes != kNoSizeLimit) return fail(file_too_large_text(max_bytes));
     return std::unexpected(os_error(out.error()));
   }
   return std::move(*out);
