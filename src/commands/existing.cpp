@@ -5,11 +5,9 @@
 #include "modules/key_value_store.hpp"
 #include "support/fs.hpp"
 
-#include <cerrno>
 #include <chrono>
 
 #include <fcntl.h>
-
 #include <unistd.h>
 
 namespace tamsket::commands {
@@ -113,28 +111,18 @@ void register_data_url_commands(CommandTable& table) {
 }  // namespace
 
 Result<void> append_boot_report(const std::filesystem::path& data_dir, std::string_view line) {
-  if (auto made = create_dirs(data_dir); !made) return made;
-  const auto path = data_dir / "boot-report.log";
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(last_os_error());
+  // The same folder step as the store's, so one cause reads the same from both.
+  if (auto made = create_dir_all(data_dir); !made) return made;
+  // A FIFO in the log's place would hold the window's thread: it is refused, not opened.
+  auto fd = open_regular_file(data_dir / "boot-report.log", O_WRONLY | O_APPEND | O_CREAT, 0666);
+  if (!fd) return std::unexpected(fd.error());
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
   // One write per entry so concurrent appenders never interleave inside it.
-  const std::string entry = fmt::format("[{}] {}\n", secs < 0 ? 0 : secs, line);
-  std::string_view rest = entry;
-  Result<void> result;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = std::unexpected(last_os_error());
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return result;
+  auto written = write_all(*fd, fmt::format("[{}] {}\n", secs < 0 ? 0 : secs, line));
+  ::close(*fd);
+  return written;
 }
 
 void register_existing_commands(CommandTable& table) {

@@ -27,6 +27,9 @@ struct CommandCall {
   // Absent when the call carried raw bytes instead of a JSON object.
   std::optional<Json> args;
   Resolver resolve;
+  // Set when the shell could not take the arguments (they nest too deep): a program
+  // command is answered with this text and its body does not run.
+  std::optional<std::string> refusal = {};
 };
 
 inline CommandResult ok_json(const Json& value) { return to_json_text(value); }

@@ -40,6 +40,10 @@ void run_body(const CommandEntry& entry, PendingCall& call, AppHandle& app) {
 bool Dispatcher::dispatch(CommandCall call) {
   const CommandEntry* entry = table_.find(call.name);
   if (!entry) return false;
+  if (call.refusal) {
+    call.resolve(err_text(std::move(*call.refusal)));
+    return true;
+  }
   auto pending = std::make_shared<PendingCall>();
   pending->name = std::move(call.name);
   pending->args = std::move(call.args);

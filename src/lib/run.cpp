@@ -1,5 +1,6 @@
 #include "lib/run.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "shell/plugins/window.hpp"
 #include "shell/shell.hpp"
 #include "shell/webview_setup.hpp"
+#include "support/fs.hpp"
 
 namespace tamsket {
 namespace {
@@ -53,6 +55,9 @@ std::shared_ptr<updater::UpdaterService> updater_service;
 std::shared_ptr<sql::Databases> sql_databases;
 
 Result<void> setup_hook(shell::Shell& shell) {
+  // The one instance for this user, before anything of it writes: every temp file in the
+  // data folder (the store's among them) is a crash leftover, however young.
+  if (auto dir = shell.app_data_dir()) sweep_stale_temp_files(*dir, std::chrono::seconds(0));
   auto ready = setup_services(shell, [&shell] {
     // The SQL plug-in joins the running application here.
     sql_databases = std::make_shared<sql::Databases>([&shell] { return shell.app_config_dir(); });

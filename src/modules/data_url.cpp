@@ -1,14 +1,9 @@
 #include "modules/data_url.hpp"
 
-#include "support/fs.hpp"
-
-#include <cerrno>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/crypto.hpp"
+#include "support/fs.hpp"
 #include "support/text.hpp"
 
 namespace tamsket {
@@ -23,25 +18,6 @@ std::optional<std::string> extension(std::string_view path) {
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   return std::string(name.substr(dot + 1));
-}
-
-Result<std::string> read_regular_file(const char* path) {
-  // Non-blocking open so that a FIFO swapped in after the check cannot hold the caller.
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::unexpected(last_os_error());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    auto e = last_os_error();
-    ::close(fd);
-    return std::unexpected(e);
-  }
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fail(std::string(kNotARegularFile));
-  }
-  auto out = read_fd_to_end(fd);
-  ::close(fd);
-  return out;
 }
 
 }  // namespace
@@ -65,9 +41,8 @@ Result<std::string> read_file_as_data_url(std::string_view path) {
   const std::string p(path);
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0) return fail(std::string(kFileDoesNotExist));
-  // A FIFO or a device would block the window's thread or never end.
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return fail(std::string(kNotARegularFile));
-  auto content = read_regular_file(p.c_str());
+  // Runs on the window's thread: a FIFO or a device must not hold it, nor a huge file.
+  auto content = read_file(p, kMaxDataUrlFileBytes);
   if (!content) return std::unexpected(content.error());
   return "data:" + std::string(data_url_media_type(p)) + ";base64," + base64_encode(*content);
 }

@@ -73,7 +73,10 @@ std::optional<std::filesystem::path> configured_downloads(const UserDirsEnv& env
   } else {
     return std::nullopt;
   }
-  auto text = read_file(config / "user-dirs.dirs");
+  // A FIFO or a runaway file there must not hold show_in_folder, which runs on the window's
+  // thread: such a file names no folder.
+  constexpr std::size_t kMaxUserDirsBytes = 1024 * 1024;
+  auto text = read_file(config / "user-dirs.dirs", kMaxUserDirsBytes);
   if (!text) return std::nullopt;
   std::optional<std::filesystem::path> found;
   std::string_view rest = *text;

@@ -24,7 +24,7 @@ KeyValueStore::KeyValueStore(std::filesystem::path data_dir)
 Result<Json> KeyValueStore::read() const {
   struct stat st {};
   if (::stat(file_.c_str(), &st) != 0) return Json::object();
-  auto text = read_file(file_);
+  auto text = read_file(file_, kMaxStoreBytes);
   if (!text) return std::unexpected(text.error());
   if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
   auto parsed = parse_json(*text, kStoreDepth);
@@ -37,7 +37,9 @@ Result<void> KeyValueStore::write(const Json& store) const {
   mode_t mode = 0666;
   struct stat st {};
   if (::stat(file_.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  return atomic_write(file_, store_text(store), mode);
+  const std::string text = store_text(store);
+  if (text.size() > kMaxStoreBytes) return fail(file_too_large_text(kMaxStoreBytes));
+  return atomic_write(file_, text, mode);
 }
 
 Result<Json> KeyValueStore::get(std::string_view key) const {

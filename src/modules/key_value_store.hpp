@@ -1,6 +1,7 @@
 #pragma once
 // "store.json" in the data folder: one JSON object of named values for the web interface,
 // read afresh at every call and replaced whole at every change.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ inline constexpr std::string_view kTestDataPrefix = "test_data_";
 inline constexpr std::string_view kThemeKey = "app_theme";
 inline constexpr std::string_view kDefaultTheme = "light";
 inline constexpr std::string_view kProjectsPrefix = "projects_lang_";
+// Every store command reads the whole file on the window's thread; neither a read nor a
+// write goes past this, so the store never holds what it could not read back.
+inline constexpr std::size_t kMaxStoreBytes = 64 * 1024 * 1024;
 
 // The file's written form: two-space indent, members in byte order at every depth,
 // numbers in the kind they were read as, no final line break.
@@ -31,7 +35,8 @@ class KeyValueStore {
   const std::filesystem::path& file() const { return file_; }
 
   // The whole store: an empty object when the file is absent, unparsable or not an object.
-  // Fails only when the file cannot be read or is not UTF-8.
+  // Fails only when the file cannot be read (a FIFO, socket or device is not read), is
+  // larger than kMaxStoreBytes or is not UTF-8.
   Result<Json> read() const;
 
   // The value under the key, or null.

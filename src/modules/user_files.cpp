@@ -60,24 +60,16 @@ Result<void> delete_file(const std::string& path) {
 }
 
 Result<void> write_text_file(const std::string& path, std::string_view contents) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return lead("Failed to write file", last_os_error());
-  while (!contents.empty()) {
-    ssize_t n = ::write(fd, contents.data(), contents.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Error e = n < 0 ? last_os_error() : Error{"failed to write whole buffer"};
-      ::close(fd);
-      return lead("Failed to write file", e);
-    }
-    contents.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0 && errno != EINTR) return lead("Failed to write file", last_os_error());
+  auto fd = open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!fd) return lead("Failed to write file", fd.error());
+  auto written = write_all(*fd, contents);
+  if (::close(*fd) != 0 && errno != EINTR && written) written = std::unexpected(last_os_error());
+  if (!written) return lead("Failed to write file", written.error());
   return {};
 }
 
 Result<std::string> read_text_file(const std::string& path) {
-  auto text = read_file(path);
+  auto text = read_file(path, kMaxTextFileBytes);
   if (!text) return lead("Failed to read file", text.error());
   if (!is_valid_utf8(*text)) return fail("Failed to read file: stream did not contain valid UTF-8");
   return std::move(*text);

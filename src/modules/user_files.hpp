@@ -1,6 +1,7 @@
 #pragma once
 // Plain file access for the web view. Each operation answers its command's own text on
 // failure: the lead-in followed by the system's cause.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,13 @@ Result<void> create_directory(const std::string& path);
 bool file_exists(const std::string& path);
 // Removes a file or a link itself; never a folder.
 Result<void> delete_file(const std::string& path);
-// Creates or truncates, then writes the bytes exactly; parents are not created.
+// Creates or truncates, then writes the bytes exactly; parents are not created. Only a
+// regular file is written: a FIFO, socket or device is refused and left alone.
 Result<void> write_text_file(const std::string& path, std::string_view contents);
-// The whole file, which must be UTF-8.
+// The page gets the whole text back as one string.
+inline constexpr std::size_t kMaxTextFileBytes = 64 * 1024 * 1024;
+
+// The whole file, which must be UTF-8 and at most kMaxTextFileBytes long.
 Result<std::string> read_text_file(const std::string& path);
 
 }  // namespace tamsket

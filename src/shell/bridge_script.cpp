@@ -90,8 +90,47 @@ std::string bridge_script(std::string_view secret, std::string_view window_label
   return out;
 }
 
+namespace {
+
+// A message that nests deeper than parse_json allows: read again keeping only the secret
+// and the command, so that a call from the page learns which argument was too deep.
+std::optional<Json> read_too_deep_message(std::string_view text, std::string& deep_key) {
+  std::string envelope_key, args_key;
+  bool found = false;
+  auto keep_top = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::key && depth <= 2 && parsed.is_string())
+      (depth == 1 ? envelope_key : args_key) = parsed.get<std::string>();
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth && !found) {
+      found = envelope_key == "args" && !args_key.empty();
+      deep_key = args_key;
+    }
+    return depth <= 1;  // nothing inside the arguments is built
+  };
+  try {
+    Json m = Json::parse(text.begin(), text.end(), keep_top);
+    if (!found) return std::nullopt;
+    return m;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string too_deep_text(const BridgeMessage& msg) {
+  std::string_view command = msg.cmd;
+  if (command.starts_with("plugin:")) command = command.substr(command.find('|') + 1);
+  return fmt::format("invalid args `{}` for command `{}`: the value is nested more than {} levels deep",
+                     msg.too_deep_key.value_or(""), command, kMaxArgumentDepth);
+}
+
 std::optional<BridgeMessage> parse_bridge_message(std::string_view text, std::string_view secret) {
   auto parsed = parse_json(text);
+  std::string deep_key;
+  if (!parsed && parsed.error().message == "recursion limit exceeded") {
+    if (auto shallow = read_too_deep_message(text, deep_key)) parsed = std::move(*shallow);
+  }
   if (!parsed || !parsed->is_object()) return std::nullopt;
   const Json& m = *parsed;
   auto s = m.find("secret");
@@ -103,6 +142,10 @@ std::optional<BridgeMessage> parse_bridge_message(std::string_view text, std::st
   if (c == m.end() || !c->is_string()) return std::nullopt;
   BridgeMessage out;
   out.cmd = c->get<std::string>();
+  if (!deep_key.empty()) {
+    out.too_deep_key = std::move(deep_key);
+    return out;
+  }
   if (auto b = m.find("bytes"); b != m.end()) {
     if (!b->is_array()) return std::nullopt;
     for (const auto& v : *b) {

@@ -16,10 +16,19 @@ struct BridgeMessage {
   std::string cmd;
   std::optional<Json> args;  // absent when the call carried raw bytes
   std::string bytes;
+  // Set, with no arguments read, when this argument nests deeper than a call may carry.
+  std::optional<std::string> too_deep_key;
 };
+
+// How deep one argument value may nest: the call's envelope and its arguments object take
+// two of the kMaxJsonDepth levels a page's message may have.
+inline constexpr int kMaxArgumentDepth = kMaxJsonDepth - 2;
 
 // The message of one call, or none when it is malformed or lacks the run's secret.
 std::optional<BridgeMessage> parse_bridge_message(std::string_view text, std::string_view secret);
+
+// "invalid args `{key}` for command `{command}`: ..." for a message with too_deep_key.
+std::string too_deep_text(const BridgeMessage& msg);
 
 // Replies as the page script reads them.
 std::string reply_ok(std::string_view json_text);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -204,7 +205,10 @@ struct Shell::Impl {
       route_plugin(label, page, std::move(*msg), std::move(resolve));
       return;
     }
-    invoke_command(*dispatcher, CommandCall{std::move(msg->cmd), std::move(msg->args), std::move(resolve)});
+    std::optional<std::string> refusal;
+    if (msg->too_deep_key) refusal = too_deep_text(*msg);
+    invoke_command(*dispatcher,
+                   CommandCall{std::move(msg->cmd), std::move(msg->args), std::move(resolve), std::move(refusal)});
   }
 
   void route_plugin(const std::string& label, const char* page, BridgeMessage msg, Resolver resolve) {
@@ -219,6 +223,7 @@ struct Shell::Impl {
     if (plugin == "automation" && origin == config::kAppOrigin) allowed = true;
 #endif
     if (!allowed) return resolve(err_text(acl::refusal_text(msg.cmd)));
+    if (msg.too_deep_key) return resolve(err_text(too_deep_text(msg)));
     for (auto& p : plugins) {
       if (p.name != plugin || !p.handle) continue;
       PluginCall call{plugin, command, msg.args ? std::move(*msg.args) : Json::object(), label, label,
@@ -444,7 +449,26 @@ class ShellWindowHost : public WindowHost {
 Shell::Shell() = default;
 Shell::~Shell() = default;
 
+namespace {
+
+// A failure before the window loop starts: the program cannot run at all.
+int start_failure(std::string_view cause) {
+  std::fprintf(stderr, "error while running tamsket application: %.*s\n", static_cast<int>(cause.size()),
+               cause.data());
+  std::fflush(stderr);
+  return 101;
+}
+
+}  // namespace
+
 int Shell::run(ShellOptions options, AppContext context) {
+  // Checked before anything starts, so that no display is an error of its own rather than
+  // the toolkit's warning and exit.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return start_failure(display && *display ? fmt::format("cannot open display {}", display)
+                                             : std::string("cannot open display: DISPLAY is not set"));
+  }
   std::unique_ptr<Shell> shell(new Shell());
   shell->impl_ = std::make_unique<Impl>(std::move(context));
   Impl& impl = *shell->impl_;
@@ -480,10 +504,7 @@ int Shell::run(ShellOptions options, AppContext context) {
   if (impl.options.commands) impl.dispatcher = std::make_unique<Dispatcher>(*shell, std::move(*impl.options.commands));
   else impl.dispatcher = std::make_unique<Dispatcher>(*shell, CommandTable{});
   auto secret = random_bytes(32);
-  if (!secret) {
-    std::fprintf(stderr, "error while running tamsket application: %s\n", secret.error().message.c_str());
-    return 101;
-  }
+  if (!secret) return start_failure(secret.error().message);
   impl.secret = to_hex(*secret);
 
   shell->state().manage<WindowHost>(std::make_shared<ShellWindowHost>(&impl));
@@ -502,6 +523,14 @@ int Shell::run(ShellOptions options, AppContext context) {
 #endif
   impl.gapp = gtk_application_new(std::string(config::kIdentifier).c_str(), flags);
   g_signal_connect(impl.gapp, "activate", G_CALLBACK(Impl::on_activate), &impl);
+  // Registering is where a unique application meets the session bus; a failure there ends
+  // the start here with its cause.
+  if (GError* error = nullptr; !g_application_register(G_APPLICATION(impl.gapp), nullptr, &error)) {
+    std::string cause = error ? error->message : "the application could not be registered";
+    if (error) g_error_free(error);
+    g_object_unref(impl.gapp);
+    return start_failure(cause);
+  }
   // Arguments are not the program's: only the program name goes to the application.
   char prog[] = "tamsket";
   char* argv[] = {prog, nullptr};

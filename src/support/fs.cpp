@@ -116,34 +116,70 @@ Result<void> create_dir_all(const std::filesystem::path& path) {
   return std::unexpected(os_error(e));
 }
 
-std::expected<std::string, int> read_fd_to_end_errno(int fd) {
+std::string file_too_large_text(std::size_t max_bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (max_bytes >= kMiB && max_bytes % kMiB == 0) return fmt::format("File is larger than {} MiB", max_bytes / kMiB);
+  return fmt::format("File is larger than {} bytes", max_bytes);
+}
+
+Result<int> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode) {
+  const auto refused = [](mode_t m) { return !S_ISREG(m) && !S_ISDIR(m); };
+  // Opening a socket fails and opening a FIFO for writing may: the check before the open
+  // gives them the same text. The non-blocking open covers a FIFO put there after it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && refused(st.st_mode)) return fail(std::string(kNotARegularFile));
+  const bool truncate = (flags & O_TRUNC) != 0;
+  int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return std::unexpected(last_os_error());
+  Result<int> out = fd;
+  if (::fstat(fd, &st) != 0) {
+    out = std::unexpected(last_os_error());
+  } else if (refused(st.st_mode)) {
+    out = fail(std::string(kNotARegularFile));
+  } else if (S_ISREG(st.st_mode)) {
+    if (truncate && ::ftruncate(fd, 0) != 0) out = std::unexpected(last_os_error());
+    else if (int fl = ::fcntl(fd, F_GETFL); fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
+  if (!out) ::close(fd);
+  return out;
+}
+
+std::expected<std::string, int> read_fd_to_end_errno(int fd, std::size_t max_bytes) {
   std::string out;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    out.reserve(std::min(static_cast<std::size_t>(st.st_size), max_bytes));
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    // One byte past the limit tells a file of exactly the limit from a longer one.
+    const std::size_t room = max_bytes - out.size();
+    const std::size_t want = room < sizeof buf ? room + 1 : sizeof buf;
+    ssize_t n = ::read(fd, buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(errno);
     }
     if (n == 0) break;
+    if (static_cast<std::size_t>(n) > room) return std::unexpected(EFBIG);
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;
 }
 
-Result<std::string> read_fd_to_end(int fd) {
-  auto out = read_fd_to_end_errno(fd);
-  if (!out) return std::unexpected(os_error(out.error()));
+Result<std::string> read_fd_to_end(int fd, std::size_t max_bytes) {
+  auto out = read_fd_to_end_errno(fd, max_bytes);
+  if (!out) {
+    if (out.error() == EFBIG && max_bytes != kNoSizeLimit) return fail(file_too_large_text(max_bytes));
+    return std::unexpected(os_error(out.error()));
+  }
   return std::move(*out);
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(last_os_error());
-  auto out = read_fd_to_end(fd);
-  ::close(fd);
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  auto fd = open_regular_file(path, O_RDONLY);
+  if (!fd) return std::unexpected(fd.error());
+  auto out = read_fd_to_end(*fd, max_bytes);
+  ::close(*fd);
   return out;
 }
 

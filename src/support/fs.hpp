@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -41,13 +42,28 @@ Result<void> create_dir_all(const std::filesystem::path& path);
 // Writes all of `data` to an open descriptor, retrying short writes and EINTR.
 Result<void> write_all(int fd, std::string_view data);
 
-// Reads a whole regular file.
-Result<std::string> read_file(const std::filesystem::path& path);
+// The cause given when a FIFO, socket or device stands where a file belongs.
+inline constexpr std::string_view kNotARegularFile = "Not a regular file";
+
+inline constexpr std::size_t kNoSizeLimit = SIZE_MAX;
+
+// "File is larger than {limit}", the cause given when a bounded read reaches its limit.
+std::string file_too_large_text(std::size_t max_bytes);
+
+// Opens a file whose contents are to be read or written, never blocking on what is there:
+// a FIFO, socket or device is refused with kNotARegularFile and left alone. A folder is
+// let through so that reading it fails with the system's own text. O_TRUNC in `flags` is
+// applied only once the file is known to be a regular one. The descriptor is CLOEXEC.
+Result<int> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode = 0666);
+
+// Reads a whole regular file (open_regular_file); a file longer than `max_bytes` fails
+// with file_too_large_text.
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes = kNoSizeLimit);
 
 // Reads an open descriptor to its end (it stays open); sized from fstat when it is a file.
-Result<std::string> read_fd_to_end(int fd);
+Result<std::string> read_fd_to_end(int fd, std::size_t max_bytes = kNoSizeLimit);
 
-// The same, keeping the errno of a failure for callers that act on it.
-std::expected<std::string, int> read_fd_to_end_errno(int fd);
+// The same, keeping the errno of a failure for callers that act on it (EFBIG past the limit).
+std::expected<std::string, int> read_fd_to_end_errno(int fd, std::size_t max_bytes = kNoSizeLimit);
 
 }  // namespace tamsket

@@ -39,10 +39,11 @@ TEST(BootReport, ArgumentAndFolderErrors) {
   CommandRunner runner(t.path());
   EXPECT_EQ(runner.call("boot_report"),
             err_text("invalid args `line` for command `boot_report`: command boot_report missing required key line"));
-  // The data folder path is taken by a file.
+  // The data folder path is taken by a file: the same cause as the store's for it.
   ASSERT_TRUE(atomic_write(t / "file", "x"));
   CommandRunner blocked(t / "file");
-  EXPECT_EQ(blocked.call("boot_report", Json{{"line", "x"}}), err_text("Not a directory (os error 20)"));
+  EXPECT_EQ(blocked.call("boot_report", Json{{"line", "x"}}), err_text("File exists (os error 17)"));
+  EXPECT_EQ(blocked.call("store_data", Json{{"key", "k"}, {"value", 1}}), err_text("File exists (os error 17)"));
 }
 
 }  // namespace

@@ -104,6 +104,18 @@ def program_windows():
     return [line for line in out.splitlines() if '("tamsket" "Tamsket")' in line]
 
 
+def start_window_manager(env):
+    """Full screen and minimising need a window manager; the test runs one of its own on
+    its display (stop it with terminate and wait)."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def running():
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
+        return "window id" in out
+    wait_until(running, what="the window manager")
+    return wm
+
+
 def wait_until(pred, timeout=20, interval=0.1, what="condition"):
     deadline = time.monotonic() + timeout
     while True:

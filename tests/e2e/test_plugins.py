@@ -6,7 +6,7 @@ import signal
 import subprocess
 import time
 
-from harness import check, check_eq, test, wait_until
+from harness import check, check_eq, start_window_manager, test, wait_until
 
 ACL = "Command {} not allowed by ACL"
 
@@ -63,17 +63,6 @@ def emitted_events_reach_listeners(ctx):
     check_eq(r["bad"], "invalid args `event` for command `emit`: command emit missing required key event",
              "missing event name")
     check("Event name must include only" in r["badName"], f"bad name: {r['badName']}")
-
-
-def start_window_manager(env):
-    """Full screen needs a window manager; the test runs one of its own on its display."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def running():
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
-        return "window id" in out
-    wait_until(running, what="the window manager")
-    return wm
 
 
 @test("plugins")

@@ -1,12 +1,14 @@
 """The shell's spine: window, bridge, events, served pages, asset protocol, single instance."""
+import ctypes
 import os
 import re
+import stat
 import subprocess
 import struct
 import time
 import zlib
 
-from harness import RELEASE, check, check_eq, test, wait_until
+from harness import RELEASE, check, check_eq, start_window_manager, test, wait_until
 
 TITLE = "Tamsket - AI-Powered Learning Platform"
 
@@ -195,17 +197,54 @@ def asset_protocol_reaches_only_the_caches(ctx):
         check_eq(d.execute_async(LOAD_IMAGE, path), want, f"image {path}")
 
 
+def iconify(window_id):
+    """Asks the window manager to minimise a window, as a user's click would."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x11.XIconifyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(None)
+    check(dpy, "the test reaches the display")
+    try:
+        check(x11.XIconifyWindow(dpy, window_id, x11.XDefaultScreen(dpy)) != 0, "minimise request sent")
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def window_state(window_id):
+    out = subprocess.run(["xprop", "-id", hex(window_id), "WM_STATE"], capture_output=True, text=True).stdout
+    m = re.search(r"window state: (\w+)", out)
+    return m.group(1) if m else None
+
+
+def active_window():
+    out = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True).stdout
+    m = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m else 0
+
+
 @test("shell")
-def second_start_focuses_the_first_and_exits(ctx):
+def second_start_restores_and_focuses_the_minimised_first(ctx):
     check(os.access(RELEASE, os.X_OK), f"{RELEASE} is built")
+    wm = start_window_manager(ctx.home.env)
     first = subprocess.Popen([RELEASE], env=ctx.home.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_until(lambda: len(titled_windows()) == 1, timeout=30, what="the first window")
+        window = int(titled_windows()[0].split()[0], 16)
+        wait_until(lambda: window_state(window) == "Normal", what="the window to be mapped")
+        iconify(window)
+        wait_until(lambda: window_state(window) == "Iconic", what="the window to be minimised")
+        wait_until(lambda: active_window() != window, what="the minimised window to lose the focus")
         second = subprocess.run([RELEASE, "--some", "argument"], env=ctx.home.env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, timeout=60)
         check_eq(second.returncode, 0, "second start's exit status")
-        time.sleep(1)
-        check_eq(len(titled_windows()), 1, f"windows after the second start {titled_windows()} {subprocess.run(['xwininfo', '-root', '-tree'], capture_output=True, text=True).stdout}")
+        wait_until(lambda: window_state(window) == "Normal", what="the first window to be restored")
+        wait_until(lambda: active_window() == window, what="the first window to take the focus")
+        check_eq(len(titled_windows()), 1, f"windows after the second start {titled_windows()}")
         check(first.poll() is None, "the first instance keeps running")
     finally:
         first.terminate()
@@ -214,6 +253,67 @@ def second_start_focuses_the_first_and_exits(ctx):
         except subprocess.TimeoutExpired:
             first.kill()
             first.wait()
+        wm.terminate()
+        wm.wait(timeout=10)
+
+
+@test("shell")
+def a_start_without_a_display_exits_101_with_its_cause(ctx):
+    env = {k: v for k, v in ctx.home.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    r = subprocess.run([RELEASE], env=env, capture_output=True, text=True, timeout=60)
+    check_eq(r.returncode, 101, "exit status")
+    check_eq(r.stderr, "error while running tamsket application: cannot open display: DISPLAY is not set\n",
+             "the message")
+    check_eq(titled_windows(), [], "no window")
+
+
+@test("shell")
+def no_file_in_the_data_folder_can_hold_the_window(ctx):
+    os.makedirs(ctx.home.app_data, exist_ok=True)
+    for name in ("store.json", "boot-report.log"):
+        os.mkfifo(os.path.join(ctx.home.app_data, name))
+    d = ctx.driver
+    for command, args in (("get_data", {"key": "k"}), ("store_data", {"key": "k", "value": 1}),
+                          ("get_all_projects", {}), ("boot_report", {"line": "x"})):
+        check_eq(d.invoke(command, args, timeout=10), {"err": "Not a regular file"}, command)
+    check_eq(d.invoke("get_platform"), {"ok": "linux"}, "the window still answers")
+    for name in ("store.json", "boot-report.log"):
+        check(stat.S_ISFIFO(os.lstat(os.path.join(ctx.home.app_data, name)).st_mode), f"{name} left alone")
+
+
+@test("shell")
+def crash_leftovers_of_the_store_are_swept_at_start(ctx):
+    os.makedirs(ctx.home.app_data, exist_ok=True)
+    young = os.path.join(ctx.home.app_data, ".tmp-0123456789abcdef")  # a write killed a moment ago
+    kept = os.path.join(ctx.home.app_data, "notes.tmp")
+    for path, text in ((young, '{"half":'), (kept, "mine"), (os.path.join(ctx.home.app_data, "store.json"),
+                                                            '{\n  "k": 1\n}')):
+        with open(path, "w") as f:
+            f.write(text)
+    d = ctx.driver
+    check_eq(d.invoke("get_data", {"key": "k"}), {"ok": 1}, "the store as it was")
+    check(not os.path.exists(young), "the temp file is gone")
+    check(os.path.exists(kept), "other files stay")
+
+
+NESTED = ("const done = arguments[arguments.length - 1]; let v = 1;"
+          "for (let i = 0; i < arguments[0]; i++) v = [v];"
+          "window.__TAMSKET_INTERNALS__.invoke('store_data', {key: 'deep', value: v})"
+          ".then(r => done({ok: r}), e => done({err: e}));")
+
+
+@test("shell")
+def an_argument_nested_too_deep_is_named(ctx):
+    d = ctx.driver
+    check_eq(d.execute_async(NESTED, 126), {"ok": None}, "the deepest value a call carries")
+    check_eq(d.execute_async(NESTED, 127),
+             {"err": "invalid args `value` for command `store_data`: the value is nested more than 126 levels deep"},
+             "one level deeper")
+    got = d.invoke("get_data", {"key": "deep"})["ok"]
+    depth = 0
+    while isinstance(got, list):
+        got, depth = got[0], depth + 1
+    check_eq(depth, 126, "the stored value is the one that fitted")
 
 
 @test("shell")

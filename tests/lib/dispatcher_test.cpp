@@ -216,5 +216,61 @@ TEST(CommandTable, ProgramCommandsThroughTheRealTable) {
             err_text("command boot_report expected a value for key line but the IPC call used a bytes payload"));
 }
 
+// Quick commands run on the window's thread, so a command of the wrong kind either holds
+// the window or answers out of order.
+TEST(CommandTable, EachCommandHasItsKind) {
+  constexpr auto Q = CommandKind::Quick;
+  constexpr auto T = CommandKind::Task;
+  const std::vector<std::pair<std::string, CommandKind>> kinds = {
+      {"get_data", Q}, {"store_data", Q}, {"delete_data", Q}, {"get_all_keys", Q},
+      {"get_test_data", Q}, {"save_test_data", Q}, {"get_theme", Q}, {"set_theme", Q},
+      {"get_all_projects", Q}, {"show_in_folder", Q}, {"save_to_downloads", T}, {"read_file_as_base64", Q},
+      {"get_pdf_base64", Q}, {"boot_report", Q}, {"get_platform", Q}, {"list_directory", T},
+      {"create_directory", T}, {"file_exists", T}, {"delete_file", T}, {"write_text_file", T},
+      {"read_text_file", T}, {"generate_pdf_duzivev", T}, {"generate_pdf", T}, {"decrypt_pdf", T},
+      {"select_directory", T}, {"create_terminal_session", T}, {"write_to_terminal", T}, {"terminate_terminal", T},
+      {"list_terminal_sessions", T}, {"run_code", T}, {"run_code_interactive", T}, {"send_process_input", T},
+      {"terminate_process", T}, {"get_available_languages", T}, {"install_compiler", T}, {"get_compiler_path", T},
+      {"check_compiler", T}, {"fetch_test_v2", T}, {"get_all_cache_keys", T}, {"load_cache_from_file", T},
+      {"save_cache_to_file", T}, {"delete_cache_file", T}, {"cache_school_logo", T}, {"delete_school_logo", T},
+      {"find_cached_image", Q}, {"check_image_cache", Q}, {"duzivev_lab_download", T}, {"duzivev_lab_list", Q},
+      {"duzivev_lab_remove", Q},
+  };
+  ASSERT_EQ(kinds.size(), kCommandCount);
+  const CommandTable table = make_command_table();
+  std::size_t quick = 0;
+  for (const auto& [name, kind] : kinds) {
+    const CommandEntry* entry = table.find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->kind, kind) << name;
+    quick += kind == Q;
+  }
+  EXPECT_EQ(quick, 18u);
+}
+
+// Arguments the shell could not take: a program command answers the shell's text without
+// running its body; a name that is not one still gets "not found".
+TEST(Dispatcher, ARefusedCallIsAnsweredWithoutItsBody) {
+  TempDir dir;
+  HeadlessApp app(dir.path());
+  bool ran = false;
+  CommandTable t;
+  for (auto [id, kind] : {std::pair{CommandId::StoreData, CommandKind::Quick}, {CommandId::RunCode, CommandKind::Task}})
+    t.add(id, kind, [&ran](const Args&) -> CommandResult {
+      ran = true;
+      return ok_null();
+    });
+  Dispatcher d(app, std::move(t));
+  for (const char* name : {"store_data", "run_code", "nope_command"}) {
+    std::promise<CommandResult> p;
+    auto f = p.get_future();
+    invoke_command(d, CommandCall{name, std::nullopt, [&p](CommandResult r) { p.set_value(std::move(r)); },
+                                  std::string("too deep")});
+    EXPECT_EQ(f.get(), err_text(std::string(name) == "nope_command" ? "Command nope_command not found" : "too deep"))
+        << name;
+  }
+  EXPECT_FALSE(ran);
+}
+
 }  // namespace
 }  // namespace tamsket

@@ -56,6 +56,20 @@ TEST(FileSystem, RefusesFoldersThatAreNotPrivate) {
   EXPECT_FALSE(FileSystem::create_in(t.path()));
 }
 
+// In a shared /tmp another user may have made the name first, private to them.
+TEST(FileSystem, RefusesAFolderOwnedByAnotherUser) {
+  TempDir t;
+  auto dir = work_path(t);
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  ::chmod(dir.c_str(), 0700);
+  const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+  if (::chown(dir.c_str(), other, static_cast<gid_t>(-1)) != 0) GTEST_SKIP() << "giving a folder away needs CAP_CHOWN";
+  auto fs = FileSystem::create_in(t.path());
+  ASSERT_FALSE(fs);
+  EXPECT_EQ(fs.error().message, fmt::format("work folder {} is owned by another user", dir.string()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
 TEST(FileSystem, WriteReplacesDeleteToleratesAbsence) {
   TempDir t;
   auto fs = *FileSystem::create_in(t.path());

@@ -9,9 +9,11 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "testing/special_files.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace tamsket {
@@ -108,6 +110,89 @@ TEST(AtomicWrite, SweepsStaleTempFilesOfItsFolder) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / ".tmp-2222222222222222"));
   EXPECT_EQ(*read_file(dir / "store.json"), "new");
   EXPECT_EQ(sweep_stale_temp_files(dir / "missing"), 0u);
+}
+
+using testing::make_special;
+using testing::special_unchanged;
+using Kind = testing::SpecialKind;
+
+TEST(OpenRegularFile, RefusesWhatIsNotAFileWithoutBlocking) {
+  struct Case {
+    Kind kind;
+    std::string read_error;
+    std::string write_error;
+  };
+  const std::vector<Case> cases = {
+      {Kind::Fifo, "Not a regular file", "Not a regular file"},
+      {Kind::Socket, "Not a regular file", "Not a regular file"},
+      {Kind::Device, "Not a regular file", "Not a regular file"},
+      {Kind::Folder, "Is a directory (os error 21)", "Is a directory (os error 21)"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const auto p = dir / "f";
+    make_special(p, c.kind);
+    // A reader on the FIFO: a write that got through would land in it.
+    int reader = c.kind == Kind::Fifo ? ::open(p.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    auto r = read_file(p);
+    ASSERT_FALSE(r) << c.read_error;
+    EXPECT_EQ(r.error().message, c.read_error);
+    for (int flags : {O_WRONLY | O_CREAT | O_TRUNC, O_WRONLY | O_APPEND | O_CREAT}) {
+      auto w = open_regular_file(p, flags);
+      ASSERT_FALSE(w) << c.write_error;
+      EXPECT_EQ(w.error().message, c.write_error);
+    }
+    if (reader >= 0) {
+      char b;
+      EXPECT_EQ(::read(reader, &b, 1), 0) << "nothing written into the FIFO";
+      ::close(reader);
+    }
+    EXPECT_TRUE(special_unchanged(p, c.kind)) << testing::special_kind_name(c.kind);
+  }
+}
+
+TEST(OpenRegularFile, TruncatesOnlyARegularFile) {
+  testing::TempDir dir;
+  ASSERT_TRUE(atomic_write(dir / "f", "old contents"));
+  auto fd = open_regular_file(dir / "f", O_WRONLY | O_CREAT | O_TRUNC);
+  ASSERT_TRUE(fd) << fd.error().message;
+  ASSERT_TRUE(write_all(*fd, "new"));
+  // The descriptor blocks as usual once it is known to be a file.
+  EXPECT_EQ(::fcntl(*fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(::fcntl(*fd, F_GETFD) & FD_CLOEXEC, 0);
+  ::close(*fd);
+  EXPECT_EQ(*read_file(dir / "f"), "new");
+  auto created = open_regular_file(dir / "new", O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_TRUE(created);
+  ::close(*created);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "new"));
+}
+
+TEST(ReadFile, BoundedReadsStopOneBytePastTheLimit) {
+  testing::TempDir dir;
+  struct Case {
+    std::size_t size;
+    std::size_t limit;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, true}, {1, 0, false}, {10, 10, true}, {11, 10, false},
+      {65536, 65536, true}, {65537, 65536, false}, {200000, 1024 * 1024, true},
+  };
+  for (const auto& c : cases) {
+    const std::string data(c.size, 'x');
+    ASSERT_TRUE(atomic_write(dir / "f", data));
+    auto r = read_file(dir / "f", c.limit);
+    EXPECT_EQ(r.has_value(), c.fits) << c.size << " of " << c.limit;
+    if (r) EXPECT_EQ(*r, data);
+    else EXPECT_EQ(r.error().message, file_too_large_text(c.limit));
+  }
+  EXPECT_EQ(file_too_large_text(64 * 1024 * 1024), "File is larger than 64 MiB");
+  EXPECT_EQ(file_too_large_text(1000), "File is larger than 1000 bytes");
+  // The bound counts what is read, not the size the system reports (0 here).
+  auto r = read_file("/proc/self/status", 16);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "File is larger than 16 bytes");
 }
 
 TEST(OsErrorText, NamesDescriptionAndNumber) {
