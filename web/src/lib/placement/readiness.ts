@@ -1,4 +1,5 @@
 // Placement readiness: résumé, preparation tests and interviews weighed into one score.
+import { scoreOfRecord, type ResumeRecord } from '@/lib/resume/recordScore';
 import { bandLabels, bandOf, notStarted, type Band } from './bands';
 
 export type PartName = 'resume' | 'practice' | 'interview';
@@ -67,9 +68,9 @@ const rowsOf = (body: unknown): Record<string, unknown>[] => {
   return list.filter((r): r is Record<string, unknown> => Boolean(r) && typeof r === 'object');
 };
 
-/** A saved résumé's score; the place to put a scorer of the résumé content. */
+/** A résumé's score: the same one its list and builder show. */
 export function resumeScoreOf(record: Record<string, unknown>): number | null {
-  return num(record.score);
+  return scoreOfRecord(record as ResumeRecord);
 }
 
 /** Average of the résumé scores above 0. */
