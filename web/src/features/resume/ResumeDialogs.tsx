@@ -80,11 +80,30 @@ export function CreateResumeDialog({ opened, count, template, onClose }: { opene
   );
 }
 
-export function RenameResumeDialog({ row, onClose, onDone }: { row: ResumeRow | null; onClose: () => void; onDone: () => void }) {
+/** One server write of a dialog: busy while it runs, its notice, then the list refreshed and the dialog closed. */
+function useDialogWrite(onDone: () => void, onClose: () => void) {
   const { showToast } = useToast();
+  const [busy, setBusy] = useState(false);
+  const run = async (write: () => Promise<unknown>, done: string) => {
+    setBusy(true);
+    try {
+      await write();
+      showToast('success', done);
+      onDone();
+      onClose();
+    } catch (e) {
+      showToast('error', writeErrorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return { busy, run };
+}
+
+export function RenameResumeDialog({ row, onClose, onDone }: { row: ResumeRow | null; onClose: () => void; onDone: () => void }) {
   const [name, setName] = useState('');
   const [error, setError] = useState<string | undefined>();
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useDialogWrite(onDone, onClose);
   useEffect(() => {
     setName(row ? String(row.record.file_name ?? '') : '');
     setError(undefined);
@@ -96,17 +115,7 @@ export function RenameResumeDialog({ row, onClose, onDone }: { row: ResumeRow | 
       setError('Enter a name for the resume.');
       return;
     }
-    setBusy(true);
-    try {
-      await renameResume(row.record.id, name.trim());
-      showToast('success', 'Resume renamed.');
-      onDone();
-      onClose();
-    } catch (e) {
-      showToast('error', writeErrorText(e));
-    } finally {
-      setBusy(false);
-    }
+    await run(() => renameResume(row.record.id, name.trim()), 'Resume renamed.');
   };
 
   return (
@@ -142,21 +151,9 @@ export function RenameResumeDialog({ row, onClose, onDone }: { row: ResumeRow | 
 }
 
 export function DeleteResumeDialog({ row, onClose, onDone }: { row: ResumeRow | null; onClose: () => void; onDone: () => void }) {
-  const { showToast } = useToast();
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useDialogWrite(onDone, onClose);
   const remove = async () => {
-    if (!row) return;
-    setBusy(true);
-    try {
-      await deleteResume(row.record.id);
-      showToast('success', 'Resume deleted.');
-      onDone();
-      onClose();
-    } catch (e) {
-      showToast('error', writeErrorText(e));
-    } finally {
-      setBusy(false);
-    }
+    if (row) await run(() => deleteResume(row.record.id), 'Resume deleted.');
   };
   return (
     <ConfirmDialog

@@ -215,6 +215,24 @@ function readCurrentOrEntries(parts: Part[], withHeaders: boolean): Resume {
   return r;
 }
 
+interface EntryPart {
+  header: string;
+  location: string;
+  /** Adds the entry; its name for the location line. */
+  add: (r: Resume, o: Obj) => string;
+}
+const workPart: EntryPart = { header: 'Work Experience Header', location: 'Work Location', add: (r, o) => (r.workExperiences.push(work(o)), work(o).company) };
+const educationPart: EntryPart = { header: 'Education Header', location: 'Education Location', add: (r, o) => (r.educations.push(education(o)), education(o).school) };
+const projectPart: EntryPart = { header: 'Projects Header', location: 'Project Location', add: (r, o) => (r.projects.push(project(o)), project(o).project) };
+const entryParts: Record<string, EntryPart> = {
+  workExperience: workPart,
+  workExperiences: workPart,
+  education: educationPart,
+  educations: educationPart,
+  project: projectPart,
+  projects: projectPart,
+};
+
 /** The older editor's list: one entry per part; what has no place of its own becomes custom lines. */
 function readSingleEntries(parts: Part[]): Resume {
   const r = emptyResume();
@@ -231,36 +249,19 @@ function readSingleEntries(parts: Part[]): Resume {
   for (const part of parts) {
     const o = objects(part.values)[0] ?? {};
     const header = str(part.header).trim();
+    const kind = entryParts[part.name];
+    if (kind) {
+      const name = kind.add(r, o);
+      headerLine(kind.header, header);
+      if (pick(o, 'location')) line(`${kind.location} (${name}): ${pick(o, 'location')}`);
+      continue;
+    }
     switch (part.name) {
       case 'profile':
         if (profiles++ === 0) profileOf(o, r.profile);
         if (pick(o, 'title')) line(`Title: ${pick(o, 'title')}`);
         if (pick(o, 'profilePhoto', 'photo', 'image')) line(`Profile Photo: ${pick(o, 'profilePhoto', 'photo', 'image')}`);
         break;
-      case 'workExperience':
-      case 'workExperiences': {
-        const w = work(o);
-        r.workExperiences.push(w);
-        headerLine('Work Experience Header', header);
-        if (pick(o, 'location')) line(`Work Location (${w.company}): ${pick(o, 'location')}`);
-        break;
-      }
-      case 'education':
-      case 'educations': {
-        const e = education(o);
-        r.educations.push(e);
-        headerLine('Education Header', header);
-        if (pick(o, 'location')) line(`Education Location (${e.school}): ${pick(o, 'location')}`);
-        break;
-      }
-      case 'project':
-      case 'projects': {
-        const p = project(o);
-        r.projects.push(p);
-        headerLine('Projects Header', header);
-        if (pick(o, 'location')) line(`Project Location (${p.project}): ${pick(o, 'location')}`);
-        break;
-      }
       case 'summary': {
         const text = textOf(part.values);
         if (summaries++ === 0) r.summary = text;

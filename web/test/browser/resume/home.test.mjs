@@ -113,3 +113,41 @@ test('"Download PDF" hands the shell a PDF; no request leaves for another host',
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('the import page needs a session, and shows the same list in the plain frame', async () => {
+  installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
+  const away = await openPage(env, {});
+  await away.page.goto(away.url('/resume-import/'));
+  await away.page.waitForURL((u) => u.pathname.startsWith('/sign_in'));
+  await away.context.close();
+
+  const { page, context } = await home(3, '/resume-import/');
+  await page.getByRole('table', { name: 'My resumes' }).getByText('Lena CV').waitFor();
+  assert.equal(await page.getByRole('navigation', { name: 'Learner menu' }).count(), 0);
+  await context.close();
+});
+
+test('offline the list comes from the stored answer and a rename is refused with its reason', async () => {
+  installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
+  const { page, context } = await home(3, '/app/resume/', { bridge: true });
+  const table = page.getByRole('table', { name: 'My resumes' });
+  await table.getByText('Lena CV').waitFor();
+  await page.waitForLoadState('networkidle');
+  await context.route(`${env.site.url}/**`, async (route) => {
+    const r = await fetch(route.request().url());
+    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
+  });
+  await context.setOffline(true);
+  await page.reload();
+  await table.getByText('Lena CV').waitFor();
+  const puts = env.fake.requests('PUT', '/sapi/v1/admin/resume/1').length;
+  await table.getByRole('button', { name: /More actions/ }).click();
+  await page.getByRole('menuitem', { name: 'Rename' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Rename Resume' });
+  await dialog.getByLabel('Resume Name').fill('Offline name');
+  await dialog.getByRole('button', { name: 'Rename' }).click();
+  await page.locator('#toast-root').getByText('You are offline. Connect to the internet and try again.').waitFor();
+  await dialog.waitFor();
+  assert.equal(env.fake.requests('PUT', '/sapi/v1/admin/resume/1').length, puts);
+  await context.close();
+});
