@@ -7,6 +7,7 @@ import test_flood  # noqa: F401
 import test_ide  # noqa: F401
 import test_labs  # noqa: F401
 import test_plugins  # noqa: F401
+import test_resume  # noqa: F401
 import test_sessions  # noqa: F401
 import test_shell  # noqa: F401  (registers its tests)
 import test_signin  # noqa: F401

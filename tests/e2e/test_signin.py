@@ -2,7 +2,7 @@
 session survives a restart of the program with the same folders."""
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
 from test_web import check_painted, settled
-from webapp import FakeServer, boot_lines, find_when_shown, wait_for_route
+from webapp import FakeServer, boot_lines, sign_in, wait_for_route
 
 SIDEBAR_USER = "const u = document.querySelector('.sidebar-user'); return u && u.innerText.includes('Lena Learner')"
 
@@ -13,11 +13,7 @@ STORED = "return {token: localStorage.getItem('token'), expiry: localStorage.get
 def a_signed_in_learner_stays_signed_in_after_a_restart(ctx):
     fake = FakeServer(ctx)
     d = ctx.driver
-    wait_for_route(d, "/sign_in/")
-    d.send_keys(find_when_shown(d, "#username"), "learner@example.test")
-    d.send_keys(find_when_shown(d, "#password"), "learner-pass")
-    d.click(d.find("button[type=submit]"))
-    wait_for_route(d, "/app/")
+    sign_in(d, "learner@example.test", "learner-pass", "/app/")
     logins = fake.requests("POST", "/api/v1/auth/login")
     check_eq([r["body"] for r in logins], [{"identity": "learner@example.test", "password": "learner-pass"}],
              "one login request with the typed credentials")

@@ -7,7 +7,7 @@ import sqlite3
 import time
 
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
-from webapp import FakeServer, find_when_shown, wait_for_route
+from webapp import FakeServer, sign_in, wait_for_route
 
 # Columns as PRAGMA table_info gives them: name, type, notnull, default, primary key.
 T, I = "TEXT", "INTEGER"
@@ -152,14 +152,6 @@ def column_text(c):
     name, kind, notnull, default, pk = c
     return " ".join([name, kind] + ["NOT NULL"] * notnull + [f"DEFAULT {default}"] * (default is not None) +
                     ["PRIMARY KEY"] * pk)
-
-
-def sign_in(d, email, password, home):
-    wait_for_route(d, "/sign_in/")
-    d.send_keys(find_when_shown(d, "#username"), email)
-    d.send_keys(find_when_shown(d, "#password"), password)
-    d.click(d.find("button[type=submit]"))
-    wait_for_route(d, home)
 
 
 def go_offline_and_back(d):

@@ -4,8 +4,7 @@ import os
 import subprocess
 
 from harness import WEB_PROGRAM, check, check_eq, read_png, test, wait_until
-from test_stores import sign_in
-from webapp import POLICY_WATCH, Console, FakeServer, find_when_shown, wait_for_route
+from webapp import POLICY_WATCH, Console, FakeServer, find_when_shown, sign_in, wait_for_route
 
 
 def read_png_pixels(path):

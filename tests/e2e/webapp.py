@@ -90,6 +90,15 @@ class Console:
                           what=f"a console line with {text!r}")
 
 
+def sign_in(d, email, password, home):
+    """Signs in through the sign-in page and waits for the user's home route."""
+    wait_for_route(d, "/sign_in/")
+    d.send_keys(find_when_shown(d, "#username"), email)
+    d.send_keys(find_when_shown(d, "#password"), password)
+    d.click(d.find("button[type=submit]"))
+    wait_for_route(d, home)
+
+
 def wait_for_route(d, path, timeout=30):
     """Waits until the page is at tamsket://localhost{path} and done loading."""
     want = f"tamsket://localhost{path}"

@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ResumeHome } from '@/features/resume/ResumeHome';
 
-export default placeholderPage('/resume-import', 'Resume import');
+function ResumeImport() {
+  return <ResumeHome area="import" />;
+}
+
+export default withLayout(ResumeImport, '/resume-import');

@@ -1,4 +1,5 @@
 // Placement readiness: résumé, preparation tests and interviews weighed into one score.
+import { scoreOfRecord, type ResumeRecord } from '@/lib/resume/recordScore';
 import { bandLabels, bandOf, notStarted, type Band } from './bands';
 import { num, rowsOf } from './records';
 
@@ -58,9 +59,9 @@ export const explanation = {
   band: 'The band appears once all three parts have a score. Your targets change your suggestions, not this score.',
 };
 
-/** A saved résumé's score; the place to put a scorer of the résumé content. */
+/** A résumé's score: the same one its list and builder show. */
 export function resumeScoreOf(record: Record<string, unknown>): number | null {
-  return num(record.score);
+  return scoreOfRecord(record as ResumeRecord);
 }
 
 /** Average of the résumé scores above 0. */

@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ResumeHome } from '@/features/resume/ResumeHome';
 
-export default placeholderPage('/app/resume', 'Resume');
+function Resume() {
+  return <ResumeHome area="learner" />;
+}
+
+export default withLayout(Resume, '/app/resume');

@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ResumeHome } from '@/features/resume/ResumeHome';
 
-export default placeholderPage('/panel/resume', 'Resume');
+function StaffResume() {
+  return <ResumeHome area="staff" />;
+}
+
+export default withLayout(StaffResume, '/panel/resume');

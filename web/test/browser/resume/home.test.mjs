@@ -1,0 +1,153 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEnvironment, openPage } from '../harness.mjs';
+import { formField, installResumes, plainResumes, resumeRecord } from '../../fake-server/resume.mjs';
+
+let env;
+before(async () => {
+  env = await startEnvironment();
+});
+after(() => env?.close());
+
+const writes = () => env.fake.log.filter((r) => r.path.startsWith('/sapi/v1/admin/resume') && r.method !== 'GET');
+const lena = { name: 'Lena Learner', email: 'lena@mail.test', phone: '98765 43210', url: 'https://lena.dev', location: 'Pune' };
+
+async function home(role, path, options = {}) {
+  const p = await openPage(env, { role, ...options });
+  await p.page.goto(p.url(path));
+  await p.page.getByRole('heading', { name: 'Resumes that get you shortlisted' }).waitFor();
+  return p;
+}
+
+test('the create dialog keeps to 10 résumés; a new one waits in the tab as a draft, nothing sent', async () => {
+  installResumes(env.fake, plainResumes(10));
+  const before = writes().length;
+  const { page, context, problems } = await home(3, '/app/resume/');
+  await page.getByText('10 of 10 used').waitFor();
+  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
+  const full = page.getByRole('dialog', { name: 'Resume limit reached' });
+  await full.getByText('You can keep up to 10 resumes. Delete one to make room.').waitFor();
+  await full.getByRole('button', { name: 'OK' }).click();
+
+  installResumes(env.fake, plainResumes(9));
+  await page.reload();
+  await page.getByText('9 of 10 used').waitFor();
+  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
+  const free = page.getByRole('dialog', { name: 'A slot is free' });
+  await free.getByText('Name your new resume and create it.').waitFor();
+  await free.getByLabel('Resume name').fill('Data analyst');
+  await free.getByRole('button', { name: 'Create' }).click();
+  await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+  const id = new URL(page.url()).searchParams.get('draft');
+  const draft = JSON.parse(await page.evaluate((k) => sessionStorage.getItem(k), `resume-draft:${id}`));
+  assert.equal(draft.file_name, 'Data analyst');
+  assert.ok(Array.isArray(JSON.parse(draft.section)));
+  assert.equal(writes().length, before, 'nothing is sent to the server');
+  assert.equal(env.fake.requests('POST', '/sapi/v1/admin/resume').length, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('rename sends the new name; delete asks first; an unreadable résumé keeps its own actions', async () => {
+  const list = installResumes(env.fake, [
+    resumeRecord(1, 'resume_1700000000', lena),
+    { id: 2, file_name: 'Broken CV', section: '{not json', score: 0 },
+  ]);
+  const { page, context } = await home(3, '/app/resume/');
+  const table = page.getByRole('table', { name: 'My resumes' });
+  const dated = table.getByRole('row').filter({ hasText: 'Resume from' });
+  // contact details complete, nothing else: 20 of 100
+  await dated.getByText('20 / 100').waitFor();
+  const broken = table.getByRole('row').filter({ hasText: 'Broken CV' });
+  await broken.getByText('Could not open this resume').waitFor();
+  assert.equal(await broken.getByRole('button', { name: /Download PDF/ }).count(), 0);
+
+  await dated.getByRole('button', { name: /More actions/ }).click();
+  await page.getByRole('menuitem', { name: 'Rename' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Rename Resume' });
+  await dialog.getByLabel('Resume Name').fill('Frontend developer');
+  await dialog.getByRole('button', { name: 'Rename' }).click();
+  await table.getByText('Frontend developer').waitFor();
+  const put = env.fake.requests('PUT', '/sapi/v1/admin/resume/1').at(-1);
+  assert.equal(formField(put.body, 'file_name'), 'Frontend developer');
+
+  await broken.getByRole('button', { name: /More actions/ }).click();
+  await page.getByRole('menuitem', { name: 'Delete' }).click();
+  const confirm = page.getByRole('alertdialog');
+  await confirm.getByText('Delete resume?').waitFor();
+  await confirm.getByText('Delete “Broken CV”?', { exact: false }).waitFor();
+  assert.equal(env.fake.requests('DELETE', '/sapi/v1/admin/resume/2').length, 0, 'not before the answer');
+  await confirm.getByRole('button', { name: 'Delete' }).click();
+  await table.getByText('Broken CV').waitFor({ state: 'detached' });
+  assert.equal(env.fake.requests('DELETE', '/sapi/v1/admin/resume/2').length, 1);
+  assert.deepEqual(list.map((r) => r.id), [1]);
+  await context.close();
+});
+
+test('staff delete from their own list and stay on it', async () => {
+  installResumes(env.fake, [resumeRecord(5, 'Staff CV', lena), resumeRecord(6, 'Spare', lena)]);
+  const { page, context } = await home(1, '/panel/resume/');
+  const row = page.getByRole('row').filter({ hasText: 'Spare' });
+  await row.getByRole('button', { name: /More actions/ }).click();
+  assert.equal(await page.getByRole('menuitem', { name: 'AI interview on this resume' }).count(), 0);
+  await page.getByRole('menuitem', { name: 'Delete' }).click();
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Delete' }).click();
+  await row.waitFor({ state: 'detached' });
+  assert.equal(new URL(page.url()).pathname, '/panel/resume/');
+  await context.close();
+});
+
+test('"Download PDF" hands the shell a PDF; no request leaves for another host', async () => {
+  installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
+  const { page, context, bridge, problems } = await home(3, '/app/resume/', { bridge: true });
+  const hosts = new Set();
+  page.on('request', (r) => {
+    const u = new URL(r.url());
+    if (u.protocol.startsWith('http')) hosts.add(u.origin);
+  });
+  await page.getByRole('button', { name: 'Download PDF of Lena CV' }).click();
+  await page.getByText('Saved Lena_CV.pdf to Downloads.').waitFor({ timeout: 20_000 });
+  const saved = bridge.state.downloads.get('Lena_CV.pdf');
+  assert.equal(saved.subarray(0, 4).toString('latin1'), '%PDF');
+  assert.deepEqual([...hosts].filter((h) => h !== env.site.url && h !== env.fake.origin), []);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('the import page needs a session, and shows the same list in the plain frame', async () => {
+  installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
+  const away = await openPage(env, {});
+  await away.page.goto(away.url('/resume-import/'));
+  await away.page.waitForURL((u) => u.pathname.startsWith('/sign_in'));
+  await away.context.close();
+
+  const { page, context } = await home(3, '/resume-import/');
+  await page.getByRole('table', { name: 'My resumes' }).getByText('Lena CV').waitFor();
+  assert.equal(await page.getByRole('navigation', { name: 'Learner menu' }).count(), 0);
+  await context.close();
+});
+
+test('offline the list comes from the stored answer and a rename is refused with its reason', async () => {
+  installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
+  const { page, context } = await home(3, '/app/resume/', { bridge: true });
+  const table = page.getByRole('table', { name: 'My resumes' });
+  await table.getByText('Lena CV').waitFor();
+  await page.waitForLoadState('networkidle');
+  await context.route(`${env.site.url}/**`, async (route) => {
+    const r = await fetch(route.request().url());
+    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
+  });
+  await context.setOffline(true);
+  await page.reload();
+  await table.getByText('Lena CV').waitFor();
+  const puts = env.fake.requests('PUT', '/sapi/v1/admin/resume/1').length;
+  await table.getByRole('button', { name: /More actions/ }).click();
+  await page.getByRole('menuitem', { name: 'Rename' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Rename Resume' });
+  await dialog.getByLabel('Resume Name').fill('Offline name');
+  await dialog.getByRole('button', { name: 'Rename' }).click();
+  await page.locator('#toast-root').getByText('You are offline. Connect to the internet and try again.').waitFor();
+  await dialog.waitFor();
+  assert.equal(env.fake.requests('PUT', '/sapi/v1/admin/resume/1').length, puts);
+  await context.close();
+});
