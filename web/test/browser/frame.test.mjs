@@ -144,7 +144,7 @@ test('the placement access gate by enrolment and sign-in', async () => {
   let enrolled = true;
   env.fake.route('GET /sapi/v1/checkIfEnrolled', () => ({ status: 200, body: { data: enrolled } }));
   let p = await visit({ role: 3 }, '/app/placement_preparation/');
-  await p.page.getByText('This section is not available yet.').waitFor();
+  await p.page.getByRole('heading', { name: 'Preparation tests' }).waitFor();
   await p.context.close();
 
   enrolled = false;

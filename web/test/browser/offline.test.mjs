@@ -50,7 +50,7 @@ test('going offline is announced; a reload offline is answered from the cache', 
   await settle(page, '/app/');
   assert.deepEqual(await certificates(), ['Semester: Maths', 'Semester: CS']);
   await page.goto(`${env.site.url}/app/placement_preparation/`);
-  await page.getByText('This section is not available yet.').waitFor();
+  await page.getByRole('heading', { name: 'Preparation tests' }).waitFor();
   const api = env.fake.apiBase;
   const stored = await cachedUrls();
   for (const url of [`${api}/certificate/list`, `${env.fake.origin}/sapi/v1/checkIfEnrolled`, `${api}/student/coursesv2/dashboard`]) {
@@ -64,7 +64,7 @@ test('going offline is announced; a reload offline is answered from the cache', 
 
   const asked = env.fake.log.length;
   await page.reload();
-  await page.getByText('This section is not available yet.').waitFor();
+  await page.getByRole('heading', { name: 'Preparation tests' }).waitFor();
   await page.getByText('Duzivev Mode').waitFor();
   await page.goto(`${env.site.url}/app/`);
   await settle(page, '/app/');
