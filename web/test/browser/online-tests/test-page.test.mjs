@@ -223,6 +223,65 @@ test('question texts are shown as text, never run as markup', async () => {
   await context.close();
 });
 
+test('below 960 px the palette slides in; Previous and Next wrap around', async () => {
+  const { page, context } = await openTest({ attempt: 'att-6' });
+  await page.setViewportSize({ width: 900, height: 800 });
+  await pressOk(page);
+  assert.equal(await page.getByRole('button', { name: 'Question 2, not visited' }).count(), 0, 'no palette beside the question');
+  await page.getByRole('button', { name: 'Previous' }).click();
+  await page.getByRole('heading', { name: 'Question 3' }).waitFor();
+  await page.getByRole('button', { name: 'Next' }).click();
+  await page.getByRole('heading', { name: 'Question 1' }).waitFor();
+  await page.getByRole('button', { name: 'Question palette' }).click();
+  const drawer = page.getByRole('dialog', { name: 'Questions' });
+  await drawer.getByRole('button', { name: 'Question 3, visited, not answered' }).waitFor();
+  await drawer.getByRole('button', { name: 'Question 2, not visited' }).click();
+  await page.getByRole('heading', { name: 'Question 2' }).waitFor();
+  await drawer.waitFor({ state: 'hidden' });
+  await context.close();
+});
+
+test('staff previewing a test finish into the test editor, keeping nothing', async () => {
+  const opened = await openPage(env, { role: 1, bridge: true });
+  const { page, bridge, context } = opened;
+  bridge.state.cacheFiles.set('101-tests-list-v2', cacheFile([entryWithQuestions('7', questions)]));
+  await page.goto(opened.url('/test/?id=7&attempt_id=preview-1'));
+  await pressOk(page);
+  await page.getByRole('radio', { name: /Seven/ }).click();
+  await page.getByRole('button', { name: 'Finish Test' }).click();
+  await dialog(page, 'Finish Test').getByRole('button', { name: 'Yes, Submit' }).click();
+  await page.waitForURL((u) => u.pathname === '/test/view/' && u.searchParams.get('ot_id') === '7');
+  assert.equal(bridge.state.cacheFiles.has('101-submission-map'), false);
+  assert.equal(await page.evaluate(() => localStorage.getItem('test_preview-1')), null);
+  await context.close();
+});
+
+test('an automatic submission that cannot be saved lists the ids to note and offers no way back', async () => {
+  const state = {
+    user_id: '301', attempt_id: 'att-7', test_id: '7', timeLeft: 0, selectedQuestion: 0, selectedOption: 'o1',
+    attemptedQuestions: ['q1'], completedQuestions: {}, alerts: 0,
+  };
+  const opened = await openPage(env, { role: 3, bridge: true, storage: { 'test_att-7': JSON.stringify(state) } });
+  const { page, bridge, context } = opened;
+  bridge.state.cacheFiles.set(`${userId}-tests-list-v2`, cacheFile([entryWithQuestions('7', questions, { ot_title: 'Primes <b>&amp;</b> more' })]));
+  bridge.commands.load_cache_from_file = ({ key }) => {
+    if (key === mapKey) throw 'Failed to read cache file: Permission denied (os error 13)';
+    return bridge.state.cacheFiles.get(key) ?? null;
+  };
+  await page.clock.install();
+  await page.goto(opened.url('/test/?id=7&attempt_id=att-7'));
+  await dialog(page, "Time's Up!").waitFor();
+  const failed = dialog(page, 'Submission Failed');
+  for (let i = 0; i < 20 && !(await failed.isVisible()); i++) await page.clock.runFor(4000);
+  await failed.getByText('Attempt id: att-7').waitFor();
+  await failed.getByText('Test id: 7').waitFor();
+  await failed.getByText('Test: Primes <b>&</b> more').waitFor();
+  assert.equal(await failed.getByRole('button', { name: 'Back to test' }).count(), 0);
+  assert.equal(bridge.callsOf('save_cache_to_file').length, 0, 'a map that could not be read is never written back');
+  assert.ok(await page.evaluate(() => localStorage.getItem('test_att-7')), 'the answers stay on this computer');
+  await context.close();
+});
+
 async function waitFor(pred, what, timeout = 5000) {
   const end = Date.now() + timeout;
   while (!pred()) {
