@@ -6,6 +6,7 @@ import test_bridge  # noqa: F401
 import test_flood  # noqa: F401
 import test_ide  # noqa: F401
 import test_labs  # noqa: F401
+import test_onlinetests  # noqa: F401
 import test_plugins  # noqa: F401
 import test_resume  # noqa: F401
 import test_sessions  # noqa: F401

@@ -17,6 +17,17 @@ export class DuzivevCache {
     }
   }
 
+  /**
+   * The stored value, or null when there is none; a file that cannot be read or parsed throws,
+   * for callers that must not take a failed read for an empty one before writing the key back.
+   */
+  static async readData<T = unknown>(key: string): Promise<T | null> {
+    const text = await invoke<string | null>('load_cache_from_file', { key });
+    if (text == null) return null;
+    const stored = JSON.parse(text) as Stored<T>;
+    return stored && typeof stored === 'object' ? (stored.data ?? null) : null;
+  }
+
   /** The stored value, or null when missing, unreadable or older than maxAgeMs (then removed). */
   static async loadData<T = unknown>(key: string, maxAgeMs?: number): Promise<T | null> {
     try {

@@ -5,3 +5,7 @@ export * from './text';
 export * from './dates';
 export * from './submissions';
 export * from './list';
+export * from './questions';
+export * from './attemptState';
+export * from './submissionRecord';
+export * from './integrity';

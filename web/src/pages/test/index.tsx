@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { TestPage } from '@/features/online-tests/test-page/TestPage';
 
-export default placeholderPage('/test', 'Test');
+export default withLayout(TestPage, '/test');

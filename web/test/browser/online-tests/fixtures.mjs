@@ -47,3 +47,21 @@ export function testListBridge(list) {
     },
   };
 }
+
+export const b64 = (text) => Buffer.from(text, 'utf8').toString('base64');
+
+/** A question as the server sends it; `options` are [id, text] pairs. */
+export const question = (id, text, type = 'SINGLE_CHOICE', options = [], pictures = []) => ({
+  otq_id: id,
+  otq_question: b64(text),
+  otq_question_type: type,
+  otq_blob: JSON.stringify(pictures),
+  options: options.map(([oto_id, t]) => ({ oto_id, oto_option: b64(t), oto_blob: '[]' })),
+});
+
+/** A live test entry holding these questions. */
+export function entryWithQuestions(id, questions, overview = {}) {
+  const entry = testEntry({ id, ot_no_of_questions: questions.length, ...overview });
+  entry.details = { questions };
+  return entry;
+}
