@@ -59,7 +59,6 @@ export function ResultPage() {
         opened={mounted && router.isReady && autoSubmitted && !noticeSeen}
         onClose={() => setNoticeSeen(true)}
         title="⚠️ Test Integrity Violation!"
-        role="alertdialog"
         centered
         actions={
           <Button color="red" onClick={() => setNoticeSeen(true)} data-autofocus>
