@@ -11,6 +11,7 @@ import zlib
 from datetime import datetime, timedelta, timezone
 
 from harness import BUILD, WEB_PROGRAM, check, check_eq, test, wait_until
+from test_plugins import start_window_manager
 from test_stores import sign_in
 from test_web import check_painted, settled
 from webapp import Console, FakeServer, find_when_shown, wait_for_route
@@ -106,12 +107,19 @@ def submission_seen(ctx, fake, attempt_id):
 def a_test_is_taken_in_full_screen_with_its_stored_picture(ctx):
     picture = lay_out_cache(ctx.home.app_data)
     check_eq(harness_finds(ctx.home.app_data), "ok " + json.dumps(picture), "the native lookup finds the laid-out picture")
+    wm = start_window_manager(ctx.home.env)
+
+    def stop_wm():
+        wm.terminate()
+        wm.wait(timeout=10)
+    ctx.on_close(stop_wm)
     fake = FakeServer(ctx)
-    console = Console(ctx)
     d = ctx.driver
     sign_in(d, "learner@example.test", "learner-pass", "/app/")
     d.execute("location.href = '/test/instruction/?id=7';")
     wait_for_route(d, "/test/instruction/?id=7")
+    # From here on: the dashboard's requests cut short by leaving it are not this test's.
+    console = Console(ctx)
     d.click(find_when_shown(d, "input[type=checkbox]"))
     d.click(button(d, "Start Test"))
     wait_until(lambda: d.url().startswith("tamsket://localhost/test/?"), what="the test page")
@@ -146,4 +154,4 @@ def a_test_is_taken_in_full_screen_with_its_stored_picture(ctx):
     wait_until(lambda: d.invoke("plugin:window|is_fullscreen", {"label": "main"}) == {"ok": False},
                what="full screen left after the submission")
     check_eq(d.execute(f"return localStorage.getItem('test_{attempt_id}')"), None, "the saved state is gone")
-    check_eq([p for p in console.problems() if "Failed to fetch tests" not in p], [], "console errors on the way")
+    check_eq(console.problems(), [], "console errors while the test was taken")

@@ -62,7 +62,7 @@ export function QuestionView({ question, index, answer, locked, userId, testId, 
             userId={userId}
             testId={testId}
             alt={`Picture of question ${index + 1}`}
-            style={{ maxWidth: '100%', maxHeight: 320, objectFit: 'contain' }}
+            style={{ maxWidth: '100%', maxHeight: 320, objectFit: 'contain', alignSelf: 'flex-start' }}
           />
         ) : null}
         {question.type === 'BLANK' ? (
@@ -111,7 +111,7 @@ export function QuestionView({ question, index, answer, locked, userId, testId, 
                           userId={userId}
                           testId={testId}
                           alt={`Picture of option ${letter(i)}`}
-                          style={{ maxWidth: '100%', maxHeight: 200, objectFit: 'contain' }}
+                          style={{ maxWidth: '100%', maxHeight: 200, objectFit: 'contain', alignSelf: 'flex-start' }}
                         />
                       ) : null}
                     </Stack>

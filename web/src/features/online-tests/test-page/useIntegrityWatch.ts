@@ -44,19 +44,17 @@ export function useIntegrityWatch(active: boolean, onViolation: () => void) {
       lastResize = now;
       if (late && (window.outerWidth !== window.screen.width || window.outerHeight !== window.screen.height)) violation();
     };
-    document.addEventListener('visibilitychange', hiddenWithoutFocus);
-    window.addEventListener('blur', hiddenWithoutFocus);
-    window.addEventListener('keydown', onKey, true);
-    document.addEventListener('contextmenu', onMenu);
-    document.addEventListener('fullscreenchange', onFullScreen);
-    window.addEventListener('resize', onResize);
+    const listeners: [Window | Document, string, (e: any) => void, boolean][] = [
+      [document, 'visibilitychange', hiddenWithoutFocus, false],
+      [window, 'blur', hiddenWithoutFocus, false],
+      [window, 'keydown', onKey, true],
+      [document, 'contextmenu', onMenu, false],
+      [document, 'fullscreenchange', onFullScreen, false],
+      [window, 'resize', onResize, false],
+    ];
+    for (const [target, name, fn, capture] of listeners) target.addEventListener(name, fn, capture);
     return () => {
-      document.removeEventListener('visibilitychange', hiddenWithoutFocus);
-      window.removeEventListener('blur', hiddenWithoutFocus);
-      window.removeEventListener('keydown', onKey, true);
-      document.removeEventListener('contextmenu', onMenu);
-      document.removeEventListener('fullscreenchange', onFullScreen);
-      window.removeEventListener('resize', onResize);
+      for (const [target, name, fn, capture] of listeners) target.removeEventListener(name, fn, capture);
     };
   }, [active]);
 }
