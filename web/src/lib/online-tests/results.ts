@@ -3,17 +3,8 @@
 import dayjs from 'dayjs';
 import { answerIds, cleanAnswerText } from './answers';
 import { decodeBase64Text, pictureList, type QuestionType } from './questions';
-import { dateMs, type TestRow } from './testData';
+import { dateMs, flag, isObject, num, text, type TestRow } from './testData';
 import { decodeTestText } from './text';
-
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
-const text = (v: unknown): string => (v === null || v === undefined ? '' : String(v));
-const num = (v: unknown): number => {
-  if (v === null || v === undefined || v === '') return 0;
-  const n = typeof v === 'number' ? v : Number(String(v).trim());
-  return Number.isFinite(n) ? n : 0;
-};
-const flag = (v: unknown): boolean => v === true || v === 1 || (typeof v === 'string' && ['true', '1'].includes(v.trim().toLowerCase()));
 
 export interface ResultOption {
   id: string;
