@@ -9,3 +9,4 @@ export * from './questions';
 export * from './attemptState';
 export * from './submissionRecord';
 export * from './integrity';
+export * from './results';

@@ -30,17 +30,18 @@ export interface TestRow {
 
 export type TestStatus = 'live' | 'upcoming' | 'ended';
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
+// Readers of server values, shared by the online-test records.
+export const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
 
-const text = (v: unknown): string => (v === null || v === undefined ? '' : String(v));
+export const text = (v: unknown): string => (v === null || v === undefined ? '' : String(v));
 
-const num = (v: unknown): number => {
+export const num = (v: unknown): number => {
   if (v === null || v === undefined || v === '') return 0;
   const n = typeof v === 'number' ? v : Number(String(v).trim());
   return Number.isFinite(n) ? n : 0;
 };
 
-const flag = (v: unknown): boolean => v === true || (typeof v === 'string' && v.trim().toLowerCase() === 'true') || num(v) > 0;
+export const flag = (v: unknown): boolean => v === true || (typeof v === 'string' && v.trim().toLowerCase() === 'true') || num(v) > 0;
 
 const list = (v: unknown): string[] =>
   Array.isArray(v)

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ResultPage } from '@/features/online-tests/results/ResultPage';
 
-export default placeholderPage('/test/result', 'Result');
+export default withLayout(ResultPage, '/test/result');
