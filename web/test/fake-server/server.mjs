@@ -4,6 +4,7 @@ import crypto from 'node:crypto';
 import { users } from './fixtures.mjs';
 import { createIdeWebsite, ideRoutes } from './ide.mjs';
 import { coursesRoutes } from './courses.mjs';
+import { labsRoutes } from './labs.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -43,6 +44,7 @@ function defaultRoutes(ide) {
   return {
     ...ideRoutes(ide, tokenUser),
     ...coursesRoutes(tokenUser),
+    ...labsRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
       const user = users.find((u) => u.email === body?.identity);
