@@ -33,7 +33,7 @@ export function lessonTree() {
           node(11, 'Integers', 1, { video_url: 'https://video.example/v?id=1', duration_seconds: 125 }),
           node(12, 'Notes', 2, { file_key: 'files/notes.pdf' }, [{ id: 902, resource_key: 'res/notes.pdf' }, { id: 903, resource_key: '' }]),
           node(13, 'Far notes', 3, { file_key: 'files/far.pdf' }),
-          node(14, 'Reading', 4, {}),
+          node(14, 'Reading', 4, {}, [{ id: 904, lab_id: 33 }, { id: 905, lab_id: 777 }]),
         ],
       },
       {

@@ -155,3 +155,29 @@ export function modelIds(attachments: readonly Attachment[]): string[] {
   const ids = attachments.map((a) => a.zede_model_id).filter((v) => present(v) && Number(v) !== 0).map(String);
   return [...new Set(ids)].slice(0, 100);
 }
+
+export interface LabHit {
+  labId: string;
+  exampleId: string | number | null;
+  nodeId: string;
+}
+
+export interface LabUnit {
+  key: string;
+  /** The section's title, or "General" for a lesson at the top of the tree. */
+  title: string;
+  hits: LabHit[];
+}
+
+/** Lab attachments grouped by top-level node in position order, depth-first within; units without labs dropped. */
+export function labUnits(tree: readonly TreeNode[]): LabUnit[] {
+  const collect = (n: TreeNode): LabHit[] => [
+    ...attachmentsOf(n)
+      .filter((a) => present(a.lab_id) && Number(a.lab_id) !== 0)
+      .map((a) => ({ labId: String(a.lab_id), exampleId: present(a.lab_example_id) ? (a.lab_example_id as string | number) : null, nodeId: String(n.id) })),
+    ...byPosition(n.children).flatMap(collect),
+  ];
+  return byPosition(tree)
+    .map((n) => ({ key: String(n.id), title: n.kind === 'SECTION' ? String(n.title ?? '') : 'General', hits: collect(n) }))
+    .filter((u) => u.hits.length > 0);
+}

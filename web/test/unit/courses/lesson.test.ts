@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  chooseCourse, chooseNode, chosenIndex, contentKind, countdownLabel, durationLabel, isCorrectAnswer, lessonLabel, modelIds,
+  chooseCourse, chooseNode, chosenIndex, contentKind, countdownLabel, durationLabel, isCorrectAnswer, labUnits, lessonLabel, modelIds,
   pathTo, progressMessage, quizMinutes, quizQuestions,
 } from '@/lib/courses/lesson';
 import type { TreeNode } from '@/lib/courses/records';
@@ -146,5 +146,20 @@ describe('model ids of attachments', () => {
     expect(ids[0]).toBe('1');
     expect(new Set(ids).size).toBe(100);
     expect(modelIds([])).toEqual([]);
+  });
+});
+
+describe('lab units', () => {
+  it('groups lab attachments by top-level node in position order, depth-first within', () => {
+    const labs = (n: TreeNode, ...a: Record<string, unknown>[]): TreeNode => ({ ...n, attachments: a.map((x, i) => ({ id: `${n.id}-${i}`, ...x })) });
+    const t: TreeNode[] = [
+      labs(lesson(5, 3), { lab_id: 9 }),
+      section(3, 2, [labs(lesson(31, 2), { lab_id: 4, lab_example_id: 2 }), labs(section(32, 1, [labs(lesson(321, 1), { lab_id: 7 })]), { lab_id: 0 })]),
+      section(4, 1, [labs(lesson(41, 1), { resource_key: 'x.pdf' })]),
+    ];
+    expect(labUnits(t)).toEqual([
+      { key: '3', title: 'Section 3', hits: [{ labId: '7', exampleId: null, nodeId: '321' }, { labId: '4', exampleId: 2, nodeId: '31' }] },
+      { key: '5', title: 'General', hits: [{ labId: '9', exampleId: null, nodeId: '5' }] },
+    ]);
   });
 });

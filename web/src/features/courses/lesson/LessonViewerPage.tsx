@@ -18,6 +18,7 @@ import { postCompletion, useFileLinks, useModels } from '@/lib/courses/lessonQue
 import { NotEnrolledError, courseTreeQuery, useSubjectCourses, useSubjects } from '@/lib/courses/queries';
 import type { CourseRef, TreeNode } from '@/lib/courses/records';
 import { CourseContent, type TreeState } from './CourseContent';
+import { LabsDrawer } from './LabsDrawer';
 import { ResourcesButton } from './ResourcesButton';
 
 const first = (v: string | string[] | undefined): string | null => {
@@ -129,6 +130,7 @@ function Viewer({ subjectId, urlCourseId, urlNodeId }: { subjectId: string; urlC
   }, [treeCourses, ...treeResults.map((r) => r.data), ...treeResults.map((r) => r.isLoading)]);
 
   const activeTree = activeCourseId ? trees[activeCourseId] : undefined;
+  const treeNodes = useMemo(() => Object.fromEntries(Object.entries(trees).map(([id, t]) => [id, t.nodes])), [trees]);
 
   // The first node once the chosen course's tree is there, with its path opened.
   useEffect(() => {
@@ -280,6 +282,7 @@ function Viewer({ subjectId, urlCourseId, urlNodeId }: { subjectId: string; urlC
             onToggleSection={toggleSection}
             onSelect={select}
           />
+          <LabsDrawer courses={courses} trees={treeNodes} subjectId={subjectId} />
           {node ? <Models node={node} /> : null}
         </Stack>
       </Grid.Col>
