@@ -30,7 +30,7 @@ function OpenLab({ hit, lab, onBack }: { hit: LabHit; lab: LabRecord | undefined
   const box = useRef<HTMLDivElement>(null);
   const { fullScreen, toggleFullScreen } = usePlayerFullScreen(box);
   return (
-    <Stack gap="sm" h="100%">
+    <div ref={box} className="drawer-lab" style={{ display: 'flex', flexDirection: 'column', gap: 'var(--mantine-spacing-sm)' }}>
       <Group justify="space-between">
         <Button variant="subtle" leftSection={<IconArrowLeft size={iconSize.inline} />} onClick={onBack}>
           Back
@@ -39,10 +39,10 @@ function OpenLab({ hit, lab, onBack }: { hit: LabHit; lab: LabRecord | undefined
           Fullscreen
         </Button>
       </Group>
-      <div ref={box} className="drawer-lab" style={{ height: '70vh' }}>
+      <div style={{ flex: 1, minHeight: '70vh' }}>
         {lab ? <LabFrame lab={lab} exampleId={hit.exampleId ?? undefined} userId={currentUserId() || null} /> : <EmptyState icon={<IconFlask size={iconSize.state} stroke={1.5} />} title="This lab could not be loaded" />}
       </div>
-    </Stack>
+    </div>
   );
 }
 
