@@ -58,6 +58,8 @@ test('an unknown node opens the last touched lesson; the tree goes out without t
   assert.deepEqual(await content.locator('.section-title').allTextContents(), ['1.1 Notes', '1.2 Checks']);
   assert.equal(await rowOf(page, 11).locator('.lesson-label').textContent(), '0h 2m 5s');
   assert.equal(await rowOf(page, 14).getAttribute('aria-current'), 'true');
+  // the opened path shows every lesson of its section
+  for (const n of [11, 12, 13, 14]) await rowOf(page, n).waitFor();
   await page.locator('.progress-count').getByText('(3/8 lessons)').waitFor();
   assert.deepEqual(problems, []);
   await context.close();
