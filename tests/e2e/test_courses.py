@@ -15,7 +15,7 @@ FIXTURES = (f"import {{ twoPagePdf, lessonTree }} from 'file://{ROOT}/web/test/f
 PAGE_STATUS = "const s = document.querySelector('.pdf-page-status'); return s ? s.textContent : null"
 # Share of the first page's pixels that are not near white, and its drawing size against its laid-out size.
 CANVAS = ("const c = document.querySelector('canvas.pdf-page[data-page=\"1\"]');"
-          "if (!c || !c.width) return null;"
+          "if (!c || !c.style.width) return null;"
           "const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
           "let inked = 0; for (let i = 0; i < px.length; i += 4) if (px[i] < 200 || px[i + 1] < 200) inked++;"
           "return {inked: inked / (px.length / 4), width: c.width, css: parseFloat(c.style.width)};")
@@ -48,12 +48,13 @@ def serve_lesson(fake, fx):
 @test("courses", program=WEB_PROGRAM)
 def a_lessons_pdf_renders_in_the_window(ctx):
     fake = FakeServer(ctx)
-    console = Console(ctx)
     serve_lesson(fake, fixtures())
     d = ctx.driver
     sign_in(d, "learner@example.test", "learner-pass", "/app/")
     d.get("tamsket://localhost/app/my_courses/lesson/?sub_category_id=41&course_id=7&node_id=12")
     wait_for_route(d, "/app/my_courses/lesson/?sub_category_id=41&course_id=7&node_id=12")
+    # from here on: the dashboard's requests cut short by leaving it are not this page's
+    console = Console(ctx)
     wait_until(lambda: d.execute(PAGE_STATUS) == "Page 1 of 2", timeout=60,
                what=f"the PDF's page status (now {d.execute(PAGE_STATUS)!r})")
     drawn = wait_until(lambda: (lambda c: c if c and c["inked"] > 0.05 else None)(d.execute(CANVAS)), timeout=30,
