@@ -1,6 +1,7 @@
-// The attempt timer of a problem page: a countdown to a target or a stopwatch, one second per
-// tick. The practice page and the contest layout's header share this model; only their labels
-// differ. Pure state steps plus one hook that ticks them.
+// The attempt timer of a problem page: a countdown to a target or a stopwatch. The practice page
+// and the contest layout's header share this model; only their labels differ. Pure state steps
+// that take the time in ms, plus one hook that ticks them. Seconds are counted from the clock, not
+// from the number of ticks, so a throttled hidden window does not slow the timer down.
 import { useCallback, useEffect, useState } from 'react';
 
 export type TimerChoice = { kind: 'stopwatch' } | { kind: 'countdown'; minutes: number };
@@ -14,6 +15,8 @@ export interface ActiveTimer {
   paused: boolean;
   /** Stopped by a submission that passed. */
   finished: boolean;
+  /** When the last counted second ended (ms). */
+  at: number;
 }
 
 /** null: idle, no timer chosen. */
@@ -32,10 +35,10 @@ export function clampMinutes(n: number): number {
   return Math.min(customRange.max, Math.max(customRange.min, Math.round(n)));
 }
 
-export function startTimer(choice: TimerChoice): ActiveTimer {
-  if (choice.kind === 'stopwatch') return { kind: 'stopwatch', seconds: 0, total: 0, paused: false, finished: false };
+export function startTimer(choice: TimerChoice, now: number): ActiveTimer {
+  if (choice.kind === 'stopwatch') return { kind: 'stopwatch', seconds: 0, total: 0, paused: false, finished: false, at: now };
   const total = clampMinutes(choice.minutes) * 60;
-  return { kind: 'countdown', seconds: total, total, paused: false, finished: false };
+  return { kind: 'countdown', seconds: total, total, paused: false, finished: false, at: now };
 }
 
 export const atZero = (t: TimerState): boolean => t !== null && t.kind === 'countdown' && t.seconds <= 0;
@@ -43,29 +46,35 @@ export const atZero = (t: TimerState): boolean => t !== null && t.kind === 'coun
 /** The clock moves: not idle, paused, finished or a countdown at zero. */
 export const isTicking = (t: TimerState): t is ActiveTimer => t !== null && !t.paused && !t.finished && !atZero(t);
 
-/** One second later. */
-export function tick(t: TimerState): TimerState {
+/** The whole seconds gone by until `now` counted. */
+export function tick(t: TimerState, now: number): TimerState {
   if (!isTicking(t)) return t;
-  return { ...t, seconds: t.kind === 'countdown' ? Math.max(0, t.seconds - 1) : t.seconds + 1 };
+  const steps = Math.floor((now - t.at) / 1000);
+  if (steps <= 0) return t;
+  return { ...t, seconds: t.kind === 'countdown' ? Math.max(0, t.seconds - steps) : t.seconds + steps, at: t.at + steps * 1000 };
 }
 
 /** Pause and resume are offered while the timer is neither finished nor at zero. */
 export const canPause = (t: TimerState): t is ActiveTimer => t !== null && !t.finished && !atZero(t);
 
-export function setPaused(t: TimerState, paused: boolean): TimerState {
-  return canPause(t) ? { ...t, paused } : t;
+export function setPaused(t: TimerState, paused: boolean, now: number): TimerState {
+  if (!canPause(t) || t.paused === paused) return t;
+  // pausing counts the seconds run so far; resuming counts on from now
+  return paused ? { ...(tick(t, now) as ActiveTimer), paused: true } : { ...t, paused: false, at: now };
 }
 
 /** Countdowns only; one at zero runs again. */
 export const canAddTime = (t: TimerState): t is ActiveTimer => t !== null && t.kind === 'countdown' && !t.finished;
 
-export function addFiveMinutes(t: TimerState): TimerState {
-  return canAddTime(t) ? { ...t, seconds: t.seconds + addedSeconds, total: t.total + addedSeconds } : t;
+export function addFiveMinutes(t: TimerState, now: number): TimerState {
+  if (!canAddTime(t)) return t;
+  const current = tick(t, now) as ActiveTimer;
+  return { ...current, seconds: current.seconds + addedSeconds, total: current.total + addedSeconds, at: atZero(current) ? now : current.at };
 }
 
 /** A submission that passed stops the timer where it stands. */
-export function finishTimer(t: TimerState): TimerState {
-  return t === null || t.finished ? t : { ...t, finished: true };
+export function finishTimer(t: TimerState, now: number): TimerState {
+  return t === null || t.finished ? t : { ...(tick(t, now) as ActiveTimer), finished: true };
 }
 
 /** mm:ss, or h:mm:ss from one hour. */
@@ -113,19 +122,19 @@ export function useProblemTimer(): ProblemTimer {
   const ticking = isTicking(state);
   useEffect(() => {
     if (!ticking) return;
-    const id = setInterval(() => setState(tick), 1000);
+    const id = setInterval(() => setState((t) => tick(t, Date.now())), 1000);
     return () => clearInterval(id);
   }, [ticking]);
   return {
     state,
     start: useCallback((choice: TimerChoice) => {
       writeTimerChoice(choice);
-      setState(startTimer(choice));
+      setState(startTimer(choice, Date.now()));
     }, []),
-    pause: useCallback(() => setState((t) => setPaused(t, true)), []),
-    resume: useCallback(() => setState((t) => setPaused(t, false)), []),
-    addFive: useCallback(() => setState(addFiveMinutes), []),
+    pause: useCallback(() => setState((t) => setPaused(t, true, Date.now())), []),
+    resume: useCallback(() => setState((t) => setPaused(t, false, Date.now())), []),
+    addFive: useCallback(() => setState((t) => addFiveMinutes(t, Date.now())), []),
     reset: useCallback(() => setState(null), []),
-    finish: useCallback(() => setState(finishTimer), []),
+    finish: useCallback(() => setState((t) => finishTimer(t, Date.now())), []),
   };
 }
