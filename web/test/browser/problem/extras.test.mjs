@@ -124,7 +124,8 @@ test('a 15-minute countdown with 5 more minutes stops at 00:00 after 20; the nex
   await page.clock.fastForward(10 * 60_000);
   await page.clock.runFor(1000);
   assert.equal(await time.innerText(), '09:59');
-  await page.clock.runFor(10 * 60_000);
+  await page.clock.fastForward(599_000);
+  await page.clock.runFor(5_000);
   assert.equal(await time.innerText(), '00:00');
   await page.getByRole('button', { name: 'Timer options (pause, reset, +5m)' }).click();
   assert.equal(await page.getByRole('menuitem', { name: /Pause timer|Resume timer/ }).count(), 0);
