@@ -3,6 +3,7 @@ import sys
 
 import harness
 import test_bridge  # noqa: F401
+import test_courses  # noqa: F401
 import test_flood  # noqa: F401
 import test_ide  # noqa: F401
 import test_labs  # noqa: F401

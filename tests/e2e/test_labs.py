@@ -1,7 +1,8 @@
 """Offline labs in the real program: a lab downloaded over HTTPS into the test's data folder
 (the harness's download command, trusting the test server's own CA) opens in an iframe at
 ovxlab://localhost/<id>/ from an application page; its scripts run and it cannot call the
-bridge."""
+bridge. In the web interface the lab library lists it from the real lab store and the lab
+viewer shows it through the lab scheme."""
 import hashlib
 import http.server
 import json
@@ -10,7 +11,9 @@ import ssl
 import subprocess
 import threading
 
-from harness import BUILD, check, check_eq, test, wait_until
+from harness import BUILD, WEB_PROGRAM, check, check_eq, test, wait_until
+from test_stores import sign_in
+from webapp import FakeServer, find_when_shown, wait_for_route
 
 LAB_ID = 4242
 
@@ -155,3 +158,30 @@ def an_installed_lab_runs_in_a_frame_without_the_bridge(ctx):
     d.switch_to_parent()
     check_eq(d.invoke("get_platform"), {"ok": "linux"}, "the application page still has the bridge")
 
+
+
+@test("labs", program=WEB_PROGRAM)
+def the_library_lists_a_downloaded_lab_and_the_viewer_runs_it(ctx):
+    install_lab(ctx)
+    FakeServer(ctx)
+    d = ctx.driver
+    sign_in(d, "learner@example.test", "learner-pass", "/app/")
+    d.get("tamsket://localhost/app/virtual_labs/")
+    wait_for_route(d, "/app/virtual_labs/")
+    listed = find_when_shown(d, f'.labs-duzivev .lab-card[data-lab="{LAB_ID}"]')
+    check("Circuit lab" in d.execute("return arguments[0].textContent", listed),
+          "the lab store's copy is listed under its name")
+    check("Duzivev labs" in d.execute("return document.querySelector('.labs-duzivev').textContent"),
+          "in the section of downloaded labs")
+
+    d.get(f"tamsket://localhost/virtual_labs/view/?duzivev={LAB_ID}")
+    wait_for_route(d, f"/virtual_labs/view/?duzivev={LAB_ID}")
+    frame = find_when_shown(d, "iframe.lab-frame")
+    check_eq(d.execute("return arguments[0].getAttribute('src')", frame), f"ovxlab://localhost/{LAB_ID}/index.html",
+             "the viewer frames the device copy")
+    check_eq(d.execute("return document.querySelector('.lab-viewer-name').textContent"), "Circuit lab", "the viewer's title")
+    d.switch_to_frame(frame)
+    wait_until(lambda: d.execute("return document.getElementById('status').textContent") == "lab script ran",
+               what="the lab's script to run in the viewer")
+    d.switch_to_parent()
+    d.screenshot(ctx.artifact("lab-viewer.png"))

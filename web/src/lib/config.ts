@@ -19,3 +19,6 @@ export const analyticsHost: string = process.env.NEXT_PUBLIC_ANALYTICS_HOST ?? '
 export const analyticsKey: string = process.env.NEXT_PUBLIC_ANALYTICS_KEY ?? '';
 /** "0" switches analytics off. */
 export const analyticsEnabled: string | undefined = process.env.NEXT_PUBLIC_ANALYTICS_ENABLED;
+
+/** The lab access key used when the server gives none or the computer is offline (four digits). */
+export const labFallbackKey: string = /^\d{4}$/.test(process.env.NEXT_PUBLIC_LAB_FALLBACK_KEY ?? '') ? String(process.env.NEXT_PUBLIC_LAB_FALLBACK_KEY) : '';

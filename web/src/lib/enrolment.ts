@@ -15,6 +15,7 @@ export interface EnrolmentDeps {
   url?: string;
   token?: () => string | null;
   storage?: Pick<Storage, 'getItem'>;
+  timeoutMs?: number;
 }
 
 /** The cached {isEnrolled, timestamp, userId} when it belongs to this user. */
@@ -50,7 +51,7 @@ export async function checkEnrolment(userId: unknown, deps: EnrolmentDeps = {}):
   try {
     const res = await (deps.client ?? httpClient).get(deps.url ?? apiUrl('GET /checkIfEnrolled'), {
       headers: { Authorization: `Bearer ${token}` },
-      timeout: enrolmentTimeoutMs,
+      timeout: deps.timeoutMs ?? enrolmentTimeoutMs,
     });
     const data = (res.data as { data?: unknown } | null)?.data;
     return data === true ? 'enrolled' : data === false ? 'not-enrolled' : 'undetermined';

@@ -5,16 +5,16 @@ export {
   IconAlertCircle, IconAlertTriangle, IconArrowLeft, IconArrowRight, IconArrowUp, IconAward, IconBell, IconBinary,
   IconBook, IconBooks, IconBrain, IconBriefcase, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck,
   IconCalendarEvent, IconCategory, IconCertificate, IconChartBar, IconCheck, IconChevronDown, IconChevronLeft,
-  IconChevronRight, IconChevronUp, IconCircleCheck, IconClipboardCheck, IconClock, IconClipboardList, IconCloudDownload, IconCode,
+  IconChevronRight, IconChevronsLeft, IconChevronsRight, IconChevronUp, IconCircleCheck, IconClipboardCheck, IconClock, IconClipboardList, IconCloudDownload, IconCode,
   IconCopy, IconCube, IconCube3dSphere, IconDatabase, IconDeviceDesktopAnalytics, IconDeviceFloppy, IconDeviceLaptop,
-  IconDots, IconDownload, IconExternalLink, IconEye, IconEyeOff, IconFileCv, IconFileText, IconFilter, IconFlame, IconFlask,
+  IconDots, IconDownload, IconExternalLink, IconEraser, IconEye, IconEyeOff, IconFileCv, IconFileText, IconFilter, IconFlame, IconFlask,
   IconFlask2, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
   IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconListCheck, IconLoader2, IconLock, IconLogout,
-  IconMail, IconMenu2, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPencil,
-  IconPlayerPlay, IconPlaylist, IconPlus, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
+  IconMail, IconMaximize, IconMenu2, IconMinimize, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPaperclip, IconPencil,
+  IconPlayerPlay, IconPlaylist, IconPlus, IconPresentation, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
   IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,
-  IconUserStar, IconWifiOff, IconX,
+  IconUserStar, IconVideo, IconWifiOff, IconX, IconZoomIn, IconZoomOut, IconZoomReset,
 } from '@tabler/icons-react';
 
 /** Icon size in px for each place an icon appears. */

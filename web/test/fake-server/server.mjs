@@ -6,6 +6,7 @@ import { createIdeWebsite, ideRoutes } from './ide.mjs';
 import { coursesRoutes } from './courses.mjs';
 import { createProblemBank, problemRoutes } from './problems.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
+import { labsRoutes } from './labs.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -47,6 +48,7 @@ function defaultRoutes(ide, problems, problemExtras) {
     ...problemRoutes(problems, tokenUser),
     ...problemExtrasRoutes(problemExtras, tokenUser),
     ...coursesRoutes(tokenUser),
+    ...labsRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
       const user = users.find((u) => u.email === body?.identity);

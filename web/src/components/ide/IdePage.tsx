@@ -2,15 +2,13 @@
 // drafts, projects and their sync with the account.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
-import Link from 'next/link';
 import { ActionIcon, Button } from '@mantine/core';
 import { useToast } from '@/components/Toast';
-import { usePageTitle } from '@/ui';
+import { NotEnrolledNotice, useLearnerEnrolment } from '@/components/enrolment/EnrolmentGate';
+import { LoadingState, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconDeviceFloppy, IconFileText, IconPlayerPlay, IconPlus, iconSize } from '@/ui/icons';
-import { authorisedHttpClient } from '@/lib/api/clients';
-import { decodeTokenPayload, getAuthToken } from '@/lib/auth/token';
+import { getAuthToken } from '@/lib/auth/token';
 import { connectivity } from '@/lib/cache/connectivity';
-import { sapiBase } from '@/lib/config';
 import { hasBridge, invoke } from '@/lib/native/bridge';
 import { homePath } from '@/lib/session';
 import { useAppSelector } from '@/store/hooks';
@@ -48,37 +46,7 @@ const api = new IdeSyncApi();
 
 function session() {
   const token = getAuthToken();
-  const claims = decodeTokenPayload(token);
-  return { token, userId: userIdOf(token), roleId: Number(claims?.role_id ?? 0) };
-}
-
-/** Learners see the IDE only when enrolled in a course. */
-function useEnrolment(roleId: number, userId: number): 'pending' | 'yes' | 'no' {
-  const [state, setState] = useState<'pending' | 'yes' | 'no'>(roleId === 3 ? 'pending' : 'yes');
-  useEffect(() => {
-    if (roleId !== 3) {
-      setState('yes');
-      return;
-    }
-    let live = true;
-    try {
-      const cached = JSON.parse(localStorage.getItem('enrollment_status_cache') ?? 'null');
-      if (cached && typeof cached.isEnrolled === 'boolean' && Number(cached.userId) === userId) {
-        setState(cached.isEnrolled ? 'yes' : 'no');
-        return;
-      }
-    } catch {
-      // no usable copy
-    }
-    authorisedHttpClient
-      .get(`${sapiBase}/checkIfEnrolled`, { timeout: 5000 })
-      .then((r) => live && setState(r.data?.data === true ? 'yes' : 'no'))
-      .catch(() => live && setState('no'));
-    return () => {
-      live = false;
-    };
-  }, [roleId, userId]);
-  return state;
+  return { token, userId: userIdOf(token) };
 }
 
 function useNative(): boolean {
@@ -108,12 +76,12 @@ export default function IdePage() {
   const userData = useAppSelector((s) => s.userData);
   const { showToast } = useToast();
   const toast = useCallback((type: 'success' | 'error' | 'info' | 'warning', message: string) => showToast(type, message), [showToast]);
-  const [{ userId, roleId }, setSession] = useState(() => ({ userId: 0, roleId: 0 }));
+  const [{ userId }, setSession] = useState(() => ({ userId: 0 }));
   useEffect(() => {
     const s = session();
-    setSession({ userId: s.userId, roleId: s.roleId });
+    setSession({ userId: s.userId });
   }, [router.asPath]);
-  const enrolled = useEnrolment(roleId, userId);
+  const enrolled = useLearnerEnrolment();
   const native = useNative();
 
   const [languageId, setLanguageId] = useState(71);
@@ -830,17 +798,8 @@ export default function IdePage() {
     window.addEventListener('mouseup', up);
   };
 
-  if (enrolled === 'pending') return <div className="ide-spinner" role="status" aria-label="Loading" style={{ padding: 40 }}>Loading…</div>;
-  if (enrolled === 'no') {
-    const staff = router.asPath.startsWith('/panel');
-    return (
-      <section className="ide-not-enrolled" style={{ padding: 40 }}>
-        <h1>The IDE is for enrolled learners</h1>
-        <p>Enrol in a course to use the code editor.</p>
-        <Link href={homePath(userData)}>Return to Dashboard</Link> <Link href={staff ? '/panel/my_courses' : '/app/my_courses'}>Browse Courses</Link>
-      </section>
-    );
-  }
+  if (enrolled === 'pending') return <LoadingState label="Loading" />;
+  if (enrolled === 'no') return <NotEnrolledNotice />;
 
   const shownName = project?.project_name ?? viewingName ?? 'Untitled';
   return (

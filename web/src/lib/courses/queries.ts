@@ -122,13 +122,19 @@ export function usePlacementWidget() {
   return q;
 }
 
-/** A course's tree from the network or the tree store; it never goes stale during the visit. */
-export function useCourseTree(course: Pick<CourseRef, 'course_id' | 'tree_url' | 'revision' | 'title'> | null | undefined) {
-  return useQuery<LoadedTree | null>({
+type TreeSource = Pick<CourseRef, 'course_id' | 'tree_url' | 'revision' | 'title'>;
+
+/** The query of a course's tree from the network or the tree store; it never goes stale during the visit. */
+export function courseTreeQuery(course: TreeSource | null | undefined) {
+  return {
     queryKey: courseKeys.tree(course?.course_id, course?.revision),
     queryFn: () => loadCourseTree(course?.course_id, course?.tree_url, course?.revision, course?.title),
     enabled: Boolean(course && present(course.course_id)),
     staleTime: Infinity,
     cacheTime: Infinity,
-  });
+  };
+}
+
+export function useCourseTree(course: TreeSource | null | undefined) {
+  return useQuery<LoadedTree | null>(courseTreeQuery(course));
 }

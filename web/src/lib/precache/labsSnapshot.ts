@@ -5,11 +5,10 @@ import { apiBase } from '@/lib/config';
 import { getAuthToken } from '@/lib/auth/token';
 import { cacheManager as defaultManager, type CacheManager } from '@/lib/cache/cacheManager';
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
+import { builtInLabIds } from '@/lib/labs/catalogue';
 import { imageCache as defaultImages, type ImageCache } from './imageCache';
 
 export const labsSnapshotKey = 'my-labs-snapshot://rows';
-/** Labs that ship with the interface; they have no server rows to keep. */
-export const builtInLabIds = new Set([1, 2, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43]);
 export const labIdsPerRequest = 100;
 
 export interface LabsSnapshotDeps {
@@ -85,6 +84,7 @@ export class LabsSnapshot {
   }
 
   async storeLabRows(ids: (number | string)[]): Promise<number> {
+    // labs that ship with the interface have no server rows to keep
     const wanted = ids.filter((id) => !builtInLabIds.has(Number(id)));
     let stored = 0;
     for (let i = 0; i < wanted.length; i += labIdsPerRequest) {

@@ -1,3 +1,13 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
+import LibraryPage from '@/features/labs/LibraryPage';
 
-export default placeholderPage('/app/virtual_labs', 'Virtual labs');
+function LearnerLibrary() {
+  return (
+    <EnrolmentGate>
+      <LibraryPage staff={false} />
+    </EnrolmentGate>
+  );
+}
+
+export default withLayout(LearnerLibrary, '/app/virtual_labs');

@@ -1,3 +1,6 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import LibraryPage from '@/features/labs/LibraryPage';
 
-export default placeholderPage('/panel/virtual_labs', 'Virtual labs');
+const StaffLibrary = () => <LibraryPage staff />;
+
+export default withLayout(StaffLibrary, '/panel/virtual_labs');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import PublicIndexPage from '@/features/labs/PublicIndexPage';
 
-export default placeholderPage('/virtual_labs', 'Virtual labs');
+export default withLayout(PublicIndexPage, '/virtual_labs');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ServerLabViewer from '@/features/labs/ServerLabViewer';
 
-export default placeholderPage('/virtual_labs/v', 'V');
+export default withLayout(ServerLabViewer, '/virtual_labs/v');

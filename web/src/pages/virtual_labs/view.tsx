@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ViewerPage from '@/features/labs/ViewerPage';
 
-export default placeholderPage('/virtual_labs/view', 'View');
+export default withLayout(ViewerPage, '/virtual_labs/view');

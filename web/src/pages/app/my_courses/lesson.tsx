@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import LessonViewerPage from '@/features/courses/lesson/LessonViewerPage';
 
-export default placeholderPage('/app/my_courses/lesson', 'Lesson');
+export default withLayout(LessonViewerPage, '/app/my_courses/lesson');
