@@ -3,6 +3,8 @@
 import { Box, Button, Stack, Text } from '@mantine/core';
 import { Dialog, LoadingState, openWebAddress } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';
+import { PdfViewer } from '@/components/learning/PdfViewer';
+import { VideoPlayer } from '@/components/learning/VideoPlayer';
 import { fileKind, unpreviewableText, useFileAddress } from '@/lib/problems';
 
 export type Resource = { kind: 'video'; url: string } | { kind: 'lesson'; key: string };
@@ -29,19 +31,6 @@ function Unavailable() {
   return <Text c="dimmed">This file is unavailable.</Text>;
 }
 
-function VideoFile({ url, title }: { url: string; title: string }) {
-  return <video src={url} controls aria-label={title} style={{ width: '100%', maxHeight: '70vh', background: '#000' }} />;
-}
-
-function PdfFile({ url }: { url: string; title: string }) {
-  return (
-    <Stack gap="sm" align="flex-start">
-      <Text>{unpreviewableText('.pdf')}</Text>
-      <DownloadLink url={url} />
-    </Stack>
-  );
-}
-
 function LessonFile({ fileKey, title }: { fileKey: string; title: string }) {
   const address = useFileAddress(fileKey);
   if (address.isLoading) return <LoadingState label="Loading file..." />;
@@ -49,11 +38,12 @@ function LessonFile({ fileKey, title }: { fileKey: string; title: string }) {
   if (address.isError || !url) return <Unavailable />;
   switch (fileKind(fileKey)) {
     case 'pdf':
-      return <PdfFile url={url} title={title} />;
+      // the bundled viewer: the document is fetched from its own host and drawn here
+      return <PdfViewer url={url} title={title} />;
     case 'image':
       return <img src={url} alt={title} style={{ maxWidth: '100%', maxHeight: '70vh', display: 'block', margin: '0 auto' }} />;
     case 'video':
-      return <VideoFile url={url} title={title} />;
+      return <VideoPlayer url={url} title={title} />;
     default:
       return (
         <Stack gap="sm" align="flex-start">
@@ -71,7 +61,7 @@ export function ResourceViewer({ resource, problemName, onClose }: { resource: R
     <Dialog opened={resource !== null} onClose={onClose} title={video ? 'Video solution' : 'Lesson'} size="xl" lockScroll className="problem-resource">
       <Text fw={600}>{title}</Text>
       <Box>
-        {resource?.kind === 'video' ? <VideoFile url={resource.url} title={title} /> : null}
+        {resource?.kind === 'video' ? <VideoPlayer url={resource.url} title={title} /> : null}
         {resource?.kind === 'lesson' ? <LessonFile fileKey={resource.key} title={title} /> : null}
       </Box>
     </Dialog>

@@ -1,6 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
+import { twoPagePdf } from '../../fake-server/lessons.mjs';
 
 let env;
 before(async () => {
@@ -175,6 +176,21 @@ test('lesson files: a DOCX offers "Download"; a PDF stays on its own host', asyn
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
   await context.close();
+
+  // a PDF is drawn by the bundled viewer, fetched from the file's own host and nowhere else
+  env.fake.problems.put(problem(4707, { extras: { attachmentKey: 'code_ques/file/week.pdf' } }));
+  env.fake.problemExtras.files.set('code_ques/file/week.pdf', `${env.fake.origin}/files/week.pdf`);
+  env.fake.route('GET /files/week.pdf', () => ({ status: 200, raw: twoPagePdf('Week Slides'), type: 'application/pdf' }));
+  const second = await open(4707);
+  const hosts = new Set();
+  second.page.on('request', (r) => hosts.add(new URL(r.url()).origin));
+  await second.page.getByRole('button', { name: 'Lesson' }).click();
+  const viewer = second.page.getByRole('dialog', { name: 'Lesson' }).locator('.pdf-viewer');
+  await viewer.getByText('Page 1 of 2').waitFor();
+  assert.equal(env.fake.requests('GET', '/files/week.pdf').length, 1);
+  assert.deepEqual([...hosts].filter((h) => h !== env.fake.origin && h !== new URL(env.site.url).origin), []);
+  assert.deepEqual(second.problems, []);
+  await second.context.close();
 });
 
 test('inside a DSA playlist, "dsa.problem_submitted" carries the example runs and the time spent', async () => {
