@@ -68,6 +68,8 @@ export function PracticeProblemPage() {
   const narrow = width < narrowBelow;
 
   const [problem, setProblem] = useState<LoadedProblem | null>(null);
+  // the problemId the shown problem was loaded for (the render after a change still shows the old one)
+  const [loadedFor, setLoadedFor] = useState('');
   const [hints, setHints] = useState<Hint[]>([]);
   const [language, setLanguage] = useState<LanguageName>('javascript');
   const [code, setCode] = useState('');
@@ -123,6 +125,7 @@ export function PracticeProblemPage() {
         if (!live || !loaded) return;
         const s = starterCodes(loaded.languages);
         setProblem(loaded);
+        setLoadedFor(problemId);
         setStarters(s);
         setLanguage('javascript');
         setCode(cleanTail(savedCode(problemId, 'javascript') ?? s.js ?? ''));
@@ -136,7 +139,7 @@ export function PracticeProblemPage() {
   }, [problemId]);
 
   // inside a DSA playlist: once per problem, when the playlist details have loaded or failed
-  const dsa = dsaPlaylist && problem && !playlist.isLoading ? dsaContext(problem, dsaPlaylist, playlist.data) : null;
+  const dsa = dsaPlaylist && problem && loadedFor === problemId && !playlist.isLoading ? dsaContext(problem, dsaPlaylist, playlist.data) : null;
   const dsaNow = useRef(dsa);
   dsaNow.current = dsa;
   const openedSent = useRef('');
@@ -302,7 +305,8 @@ export function PracticeProblemPage() {
         { value: 'problem', label: 'Problem', content: <StatementPanel problem={problem} /> },
         { value: 'hints', label: hintsTabLabel(hints, failed), content: <HintsTab hints={hints} failed={failed} /> },
         { value: 'notes', label: 'Notes', content: <NotesTab problemId={problemId} /> },
-        { value: 'submissions', label: 'Submissions', content: <SubmissionsTab problemId={problemId} /> },
+        // loaded when looked at, so the list is fresh after new submissions
+        { value: 'submissions', label: 'Submissions', content: statementTab === 'submissions' ? <SubmissionsTab problemId={problemId} /> : null },
       ]}
     />
   ) : null;
