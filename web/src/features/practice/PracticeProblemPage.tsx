@@ -218,9 +218,10 @@ export function PracticeProblemPage() {
       } catch (e) {
         if (unanswered(e) && !connectivity.isOnline()) {
           showToast('error', offlineRunText);
-          if (kind === 'examples') runCount.current -= 1;
-          if (kind === 'examples') setExamplesRun(null);
-          else if (kind === 'custom') setCustomRun(null);
+          if (kind === 'examples') {
+            runCount.current -= 1;
+            setExamplesRun(null);
+          } else if (kind === 'custom') setCustomRun(null);
           else {
             setSubmission(null);
             submits.current = Math.max(0, submits.current - 1);
