@@ -31,6 +31,7 @@ export interface FakeServer {
   log: LoggedRequest[];
   ide: any;
   problems: any;
+  problemExtras: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

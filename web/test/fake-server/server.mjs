@@ -7,6 +7,7 @@ import { coursesRoutes } from './courses.mjs';
 import { createProblemBank, problemRoutes } from './problems.mjs';
 import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
+import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -42,10 +43,11 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide, problems) {
+function defaultRoutes(ide, problems, problemExtras) {
   return {
     ...ideRoutes(ide, tokenUser),
     ...problemRoutes(problems, tokenUser),
+    ...problemExtrasRoutes(problemExtras, tokenUser),
     ...coursesRoutes(tokenUser),
     ...labsRoutes(tokenUser),
     ...placementRoutes(tokenUser),
@@ -112,7 +114,8 @@ function match(routes, method, pathname) {
 export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const ide = createIdeWebsite();
   const problems = createProblemBank();
-  const routes = defaultRoutes(ide, problems);
+  const problemExtras = createProblemExtras();
+  const routes = defaultRoutes(ide, problems, problemExtras);
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -169,6 +172,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     ide,
     /** The bank's problems and playlists. */
     problems,
+    /** Notes, submissions, file addresses and staff playlists around the bank's problems. */
+    problemExtras,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;

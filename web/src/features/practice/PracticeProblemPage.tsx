@@ -5,22 +5,28 @@ import { useRouter } from 'next/router';
 import { useQueryClient } from '@tanstack/react-query';
 import { Box, Button, Group, Indicator, Stack, Tabs, Text } from '@mantine/core';
 import { ConfirmDialog, SectionCard, TabSet, usePageTitle } from '@/ui';
-import { IconPlayerPlay, IconRefresh, IconUpload, iconSize } from '@/ui/icons';
+import { IconPlayerPlay, IconPlaylist, IconRefresh, IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { CodeEditor, type CodeEditorHandle } from '@/components/ide/CodeEditor';
 import NeedsInternetNotice from '@/layouts/NeedsInternetNotice';
 import { connectivity } from '@/lib/cache/connectivity';
 import { useAppSelector } from '@/store/hooks';
 import {
-  availableLanguages, cleanTail, examplesOf, expectedKind, fetchHints, fetchProblem, inputFields, languageByName, neighbours,
-  offlineRunText, practiceKeys, publicCaseText, readExpected, requestErrorText, saveCode, savedCode, starterCodes, submitCode,
-  unanswered, usePlaylist, type Hint, type JudgeResult, type LanguageName, type LoadedProblem, type PlaylistQuestion,
-  type ProblemLanguage, type ShortKey, type SubmitBody,
+  availableLanguages, cleanTail, examplesOf, expectedKind, fetchHints, fetchProblem, hintAvailableText, inputFields, languageByName,
+  neighbours, offlineRunText, openHintCount, practiceKeys, publicCaseText, readExpected, requestErrorText, saveCode, savedCode,
+  starterCodes, submitCode, unanswered, useFailedAttempts, usePlaylist, useProblemTimer, verdictOf, type Hint, type JudgeResult,
+  type LanguageName, type LoadedProblem, type PlaylistQuestion, type ProblemLanguage, type ShortKey, type SubmitBody,
 } from '@/lib/problems';
 import { ProblemHeader, type Back } from './ProblemHeader';
 import { StatementPanel } from './StatementPanel';
 import { CustomInputForm, initialCustomInput, parsedInput, type CustomInputState } from './CustomInputForm';
 import { CustomResult, ExamplesResult, ResultIdle, VerdictPanel, type CustomRun, type Submission } from './ResultPanels';
+import { HintLadder, HintsTab, hintsTabLabel } from './Hints';
+import { NotesTab } from './NotesTab';
+import { SubmissionsTab, submissionsKey } from './SubmissionsTab';
+import { TimerControl } from './TimerControl';
+import { AddToPlaylistDialog } from './AddToPlaylistDialog';
+import { dsaContext, problemOpened, problemSubmitted } from './dsaEvents';
 
 const codingProblems = 'Coding Problems';
 const codingProblem = 'Coding Problem';
@@ -51,6 +57,7 @@ export function PracticeProblemPage() {
   const dsaPlaylist = one(router.query.playlist_id);
   const staffPlaylist = one(router.query.playlist);
   const role = Number(useAppSelector((s) => s.userData.role_id)) || 0;
+  const userId = String(useAppSelector((s) => s.userData.user_id) ?? '');
   const mayEditPlaylists = role === 1 || role >= 6;
   const staffPlaylistApplies = Boolean(staffPlaylist) && (mayEditPlaylists || role === 3);
   const playlistId = dsaPlaylist || (staffPlaylistApplies ? staffPlaylist : '');
@@ -61,7 +68,9 @@ export function PracticeProblemPage() {
   const narrow = width < narrowBelow;
 
   const [problem, setProblem] = useState<LoadedProblem | null>(null);
-  const [, setHints] = useState<Hint[]>([]);
+  // the problemId the shown problem was loaded for (the render after a change still shows the old one)
+  const [loadedFor, setLoadedFor] = useState('');
+  const [hints, setHints] = useState<Hint[]>([]);
   const [language, setLanguage] = useState<LanguageName>('javascript');
   const [code, setCode] = useState('');
   const [starters, setStarters] = useState<Partial<Record<ShortKey, string>>>({});
@@ -75,8 +84,16 @@ export function PracticeProblemPage() {
   const [custom, setCustom] = useState<CustomInputState>({ values: {}, expected: '' });
   const [mobileTab, setMobileTab] = useState<MobileTab>('problem');
   const [resetAsk, setResetAsk] = useState(false);
+  const [statementTab, setStatementTab] = useState('problem');
+  const [playlistAsk, setPlaylistAsk] = useState(false);
   const submits = useRef(0);
   const openedAt = useRef(Date.now());
+  // example runs since the last submission, for the DSA usage events
+  const runCount = useRef(0);
+  const timer = useProblemTimer();
+  const { failed, addFailure } = useFailedAttempts(userId, problemId, hints, (h) => showToast('success', hintAvailableText(h)));
+  const failedNow = useRef(failed);
+  failedNow.current = failed;
   const editor = useRef<CodeEditorHandle | null>(null);
   // the latest values, for the keyboard and for requests that finish later
   const now = useRef({ code, language, problemId });
@@ -94,7 +111,10 @@ export function PracticeProblemPage() {
     let live = true;
     openedAt.current = Date.now();
     submits.current = 0;
+    runCount.current = 0;
     setProblem(null);
+    setHints([]);
+    setStatementTab('problem');
     setExamplesRun(null);
     setCustomRun(null);
     setSubmission(null);
@@ -105,6 +125,7 @@ export function PracticeProblemPage() {
         if (!live || !loaded) return;
         const s = starterCodes(loaded.languages);
         setProblem(loaded);
+        setLoadedFor(problemId);
         setStarters(s);
         setLanguage('javascript');
         setCode(cleanTail(savedCode(problemId, 'javascript') ?? s.js ?? ''));
@@ -116,6 +137,17 @@ export function PracticeProblemPage() {
       live = false;
     };
   }, [problemId]);
+
+  // inside a DSA playlist: once per problem, when the playlist details have loaded or failed
+  const dsa = dsaPlaylist && problem && loadedFor === problemId && !playlist.isLoading ? dsaContext(problem, dsaPlaylist, playlist.data) : null;
+  const dsaNow = useRef(dsa);
+  dsaNow.current = dsa;
+  const openedSent = useRef('');
+  useEffect(() => {
+    if (!dsa || openedSent.current === problemId) return;
+    openedSent.current = problemId;
+    problemOpened(dsa);
+  }, [dsa, problemId]);
 
   const switchLanguage = useCallback(
     (l: ProblemLanguage) => {
@@ -155,28 +187,56 @@ export function PracticeProblemPage() {
         else if (kind === 'custom') setCustomRun({ result, expected });
         else setSubmission({ result, count, elapsed: (Date.now() - openedAt.current) / 1000 });
       };
+      const submitted = (passed: boolean, verdict: ReturnType<typeof verdictOf> | 'error') => {
+        const context = dsaNow.current;
+        if (context) {
+          problemSubmitted(context, {
+            language: lang,
+            passed,
+            verdict,
+            hints_unlocked: openHintCount(hints, failedNow.current),
+            hints_total: hints.length,
+            run_count: runCount.current,
+            time_spent_sec: Math.round((Date.now() - openedAt.current) / 1000),
+          });
+        }
+        runCount.current = 0;
+        void queryClient.invalidateQueries(submissionsKey(id));
+      };
+      if (kind === 'examples') runCount.current += 1;
       try {
         const result = await submitCode(body);
         show(result);
-        if (kind === 'submit' && result.output.passed) void queryClient.invalidateQueries(practiceKeys.all);
+        if (!result.output.passed) failedNow.current = addFailure();
+        if (kind === 'submit') {
+          if (result.output.passed) {
+            timer.finish();
+            void queryClient.invalidateQueries(practiceKeys.all);
+          }
+          submitted(result.output.passed, verdictOf(result.output));
+        }
       } catch (e) {
         if (unanswered(e) && !connectivity.isOnline()) {
           showToast('error', offlineRunText);
-          if (kind === 'examples') setExamplesRun(null);
-          else if (kind === 'custom') setCustomRun(null);
+          if (kind === 'examples') {
+            runCount.current -= 1;
+            setExamplesRun(null);
+          } else if (kind === 'custom') setCustomRun(null);
           else {
             setSubmission(null);
             submits.current = Math.max(0, submits.current - 1);
           }
         } else {
           show({ output: { passed: false, error: requestErrorText(e) } });
+          failedNow.current = addFailure();
+          if (kind === 'submit') submitted(false, 'error');
         }
       } finally {
         saveCode(id, lang, text);
         setBusy(null);
       }
     },
-    [problem, busy, fields, custom, narrow, queryClient, showToast],
+    [problem, busy, fields, custom, narrow, queryClient, showToast, hints, addFailure, timer.finish],
   );
 
   const openCustom = useCallback(() => {
@@ -237,7 +297,20 @@ export function PracticeProblemPage() {
   const running = busy !== null;
   const hasResult = Boolean(examplesRun || customRun || submission);
 
-  const statement = problem ? <TabSet tabs={[{ value: 'problem', label: 'Problem', content: <StatementPanel problem={problem} /> }]} /> : null;
+  const statement = problem ? (
+    <TabSet
+      value={statementTab}
+      onChange={setStatementTab}
+      keepMounted
+      tabs={[
+        { value: 'problem', label: 'Problem', content: <StatementPanel problem={problem} /> },
+        { value: 'hints', label: hintsTabLabel(hints, failed), content: <HintsTab hints={hints} failed={failed} /> },
+        { value: 'notes', label: 'Notes', content: <NotesTab problemId={problemId} /> },
+        // loaded when looked at, so the list is fresh after new submissions
+        { value: 'submissions', label: 'Submissions', content: statementTab === 'submissions' ? <SubmissionsTab problemId={problemId} /> : null },
+      ]}
+    />
+  ) : null;
 
   const editorPanel = (
     <NeedsInternetNotice title={codingProblems} keepOpen>
@@ -318,6 +391,14 @@ export function PracticeProblemPage() {
       languages={languages}
       onLanguage={switchLanguage}
       modKey="Ctrl"
+      timer={<TimerControl timer={timer} />}
+      addToPlaylist={
+        mayEditPlaylists && problemId ? (
+          <Button size="xs" variant="default" leftSection={<IconPlaylist size={iconSize.inline} />} onClick={() => setPlaylistAsk(true)}>
+            Add to playlist
+          </Button>
+        ) : null
+      }
     />
   );
 
@@ -348,6 +429,20 @@ export function PracticeProblemPage() {
           </Stack>
         </Group>
       )}
+      {!narrow && problem ? (
+        <Box mt="lg">
+          <HintLadder hints={hints} failed={failed} />
+        </Box>
+      ) : null}
+      {mayEditPlaylists && problemId ? (
+        <AddToPlaylistDialog
+          opened={playlistAsk}
+          onClose={() => setPlaylistAsk(false)}
+          problemId={problem?.question.id ?? problemId}
+          problemName={problem?.question.name ?? ''}
+          userId={userId}
+        />
+      ) : null}
       <ConfirmDialog
         opened={resetAsk}
         title="Reset code?"

@@ -26,6 +26,10 @@ export interface ProblemHeaderProps {
   languages: readonly ProblemLanguage[];
   onLanguage: (l: ProblemLanguage) => void;
   modKey: string;
+  /** The attempt timer, beside the language menu. */
+  timer?: React.ReactNode;
+  /** Staff: "Add to playlist", before the name. */
+  addToPlaylist?: React.ReactNode;
 }
 
 function Arrow({ dir, to, hrefOf }: { dir: 'Previous' | 'Next'; to: PlaylistQuestion | null; hrefOf: (q: PlaylistQuestion) => string }) {
@@ -45,7 +49,7 @@ function Arrow({ dir, to, hrefOf }: { dir: 'Previous' | 'Next'; to: PlaylistQues
   );
 }
 
-export function ProblemHeader({ problem, back, place, hrefOf, language, languages, onLanguage, modKey }: ProblemHeaderProps) {
+export function ProblemHeader({ problem, back, place, hrefOf, language, languages, onLanguage, modKey, timer, addToPlaylist }: ProblemHeaderProps) {
   const q = problem?.question;
   const d = difficultyBadge[difficultyOf(q)];
   const expected = Number(q?.expected_time);
@@ -62,6 +66,7 @@ export function ProblemHeader({ problem, back, place, hrefOf, language, language
             <Arrow dir="Next" to={place.next} hrefOf={hrefOf} />
           </Group>
         ) : null}
+        {addToPlaylist}
         <Title order={1} fz="h3" style={{ minWidth: 0 }}>
           {q?.name ?? 'Loading problem...'}
         </Title>
@@ -70,18 +75,21 @@ export function ProblemHeader({ problem, back, place, hrefOf, language, language
           <Text size="sm" c="dimmed">{`Expected ${expected} min`}</Text>
         ) : null}
       </Group>
-      <Menu position="bottom-end" withinPortal>
-        <Menu.Target>
-          <Button variant="default" size="xs" aria-label={`Language: ${language.label}`}>{`${language.label} ▾`}</Button>
-        </Menu.Target>
-        <Menu.Dropdown>
-          {languages.map((l, i) => (
-            <Menu.Item key={l.name} onClick={() => onLanguage(l)} rightSection={<Text size="xs" c="dimmed">{`${modKey}+${i + 1}`}</Text>}>
-              {l.label}
-            </Menu.Item>
-          ))}
-        </Menu.Dropdown>
-      </Menu>
+      <Group gap="xs" wrap="nowrap">
+        {timer}
+        <Menu position="bottom-end" withinPortal>
+          <Menu.Target>
+            <Button variant="default" size="xs" aria-label={`Language: ${language.label}`}>{`${language.label} ▾`}</Button>
+          </Menu.Target>
+          <Menu.Dropdown>
+            {languages.map((l, i) => (
+              <Menu.Item key={l.name} onClick={() => onLanguage(l)} rightSection={<Text size="xs" c="dimmed">{`${modKey}+${i + 1}`}</Text>}>
+                {l.label}
+              </Menu.Item>
+            ))}
+          </Menu.Dropdown>
+        </Menu>
+      </Group>
     </Group>
   );
 }

@@ -4,49 +4,28 @@ import { useState } from 'react';
 import { Badge, Button, Group, Stack, Text, Title, Tooltip } from '@mantine/core';
 import { Markdown, openWebAddress } from '@/ui';
 import { IconExternalLink, iconSize } from '@/ui/icons';
-import { authorisedHttpClient } from '@/lib/api/clients';
-import { apiUrl } from '@/lib/api/inventory';
-import { useToast } from '@/components/Toast';
 import {
   classifyTags, companyBadge, companyName, constraintItems, exampleInputText, exampleOutput, examplesOf, exampleValueText, webAddress,
   type LoadedProblem,
 } from '@/lib/problems';
+import { ResourceViewer, type Resource } from './ResourceViewer';
 
 function paramsText(params: unknown): string {
   if (params === null || params === undefined) return '';
   return typeof params === 'string' ? params : JSON.stringify(params);
 }
 
-/** The lesson file's address (POST /code/files/download-urls), or null. */
-async function lessonAddress(key: string): Promise<string | null> {
-  const res = await authorisedHttpClient.post(apiUrl('POST /code/files/download-urls'), { keys: [key] });
-  return webAddress(res.data?.urls?.[key]);
-}
-
 function Resources({ problem }: { problem: LoadedProblem }) {
-  const { showToast } = useToast();
-  const [opening, setOpening] = useState(false);
+  const [open, setOpen] = useState<Resource | null>(null);
   const extras = problem.question.extras ?? {};
   const video = webAddress(extras.videoUrl);
   const editorial = webAddress(extras.editorialUrl);
   const lesson = typeof extras.attachmentKey === 'string' && extras.attachmentKey ? extras.attachmentKey : null;
   if (!video && !editorial && !lesson) return null;
-  const openLesson = async () => {
-    setOpening(true);
-    try {
-      const url = await lessonAddress(lesson!);
-      if (url) openWebAddress(url);
-      else showToast('error', 'This file is unavailable.');
-    } catch {
-      showToast('error', 'This file is unavailable.');
-    } finally {
-      setOpening(false);
-    }
-  };
   return (
     <Group gap="xs">
       {video ? (
-        <Button size="xs" variant="light" onClick={() => openWebAddress(video)}>
+        <Button size="xs" variant="light" onClick={() => setOpen({ kind: 'video', url: video })}>
           Video
         </Button>
       ) : null}
@@ -68,10 +47,11 @@ function Resources({ problem }: { problem: LoadedProblem }) {
         </Button>
       ) : null}
       {lesson ? (
-        <Button size="xs" variant="light" loading={opening} onClick={() => void openLesson()}>
+        <Button size="xs" variant="light" onClick={() => setOpen({ kind: 'lesson', key: lesson })}>
           Lesson
         </Button>
       ) : null}
+      <ResourceViewer resource={open} problemName={problem.question.name} onClose={() => setOpen(null)} />
     </Group>
   );
 }

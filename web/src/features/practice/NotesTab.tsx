@@ -1,0 +1,136 @@
+// "Notes": the learner's private note on the problem, saved as they type.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { Button, Group, Stack, Text, Title } from '@mantine/core';
+import { TextareaField } from '@/ui';
+import { IconTrash, iconSize } from '@/ui/icons';
+import { useToast } from '@/components/Toast';
+import { deleteNote, fetchNote, noteCounterFrom, noteLimit, noteNeedsSave, noteSaveDelayMs, saveNote } from '@/lib/problems';
+
+type Status = 'idle' | 'saving' | 'saved' | 'failed';
+const statusText: Record<Status, string> = { idle: '', saving: 'Saving...', saved: 'Saved', failed: 'Failed to save' };
+
+export function NotesTab({ problemId }: { problemId: string }) {
+  const { showToast } = useToast();
+  const [text, setText] = useState('');
+  const [loading, setLoading] = useState(true);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [status, setStatus] = useState<Status>('idle');
+  const [deleting, setDeleting] = useState(false);
+  // what the server holds, and the text typed last, for saves that finish later
+  const stored = useRef('');
+  const latest = useRef('');
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const shown = useRef(problemId);
+  shown.current = problemId;
+
+  const save = useCallback(
+    async (id: string, value: string) => {
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = null;
+      if (!noteNeedsSave(value, stored.current)) return;
+      // the box may show another problem by now
+      const same = () => shown.current === id;
+      if (same()) setStatus('saving');
+      try {
+        await saveNote(id, value);
+        if (!same()) return;
+        stored.current = value;
+        if (latest.current === value) setStatus('saved');
+      } catch (e) {
+        console.warn('Failed to save note:', e);
+        if (same() && latest.current === value) setStatus('failed');
+      }
+    },
+    [],
+  );
+
+  useEffect(() => {
+    let live = true;
+    stored.current = '';
+    latest.current = '';
+    setText('');
+    setStatus('idle');
+    setLoadFailed(false);
+    setLoading(true);
+    fetchNote(problemId)
+      .then((note) => {
+        if (!live) return;
+        stored.current = note;
+        latest.current = note;
+        setText(note);
+      })
+      .catch((e) => {
+        console.warn('Failed to load note:', e);
+        if (live) setLoadFailed(true);
+      })
+      .finally(() => live && setLoading(false));
+    return () => {
+      live = false;
+      // a change not yet sent goes out for the problem it was typed for
+      if (timer.current) void save(problemId, latest.current);
+    };
+  }, [problemId, save]);
+
+  const onChange = (value: string) => {
+    const next = value.slice(0, noteLimit);
+    latest.current = next;
+    setText(next);
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = setTimeout(() => void save(problemId, next), noteSaveDelayMs);
+  };
+
+  const remove = async () => {
+    setDeleting(true);
+    try {
+      await deleteNote(problemId);
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = null;
+      stored.current = '';
+      latest.current = '';
+      setText('');
+      setStatus('idle');
+    } catch (e) {
+      console.warn('Failed to delete note:', e);
+      showToast('error', 'Could not delete the note.');
+    } finally {
+      setDeleting(false);
+    }
+  };
+
+  return (
+    <Stack gap="sm" className="problem-notes">
+      <div>
+        <Title order={2} fz="md">
+          Personal Notes
+        </Title>
+        <Text size="sm" c="dimmed">
+          Private notes for this problem (autosaved)
+        </Text>
+      </div>
+      {text.length > noteCounterFrom ? (
+        <Text size="xs" c="dimmed" ta="end" aria-live="polite">{`${text.length} / ${noteLimit}`}</Text>
+      ) : null}
+      <TextareaField
+        aria-label="Personal Notes"
+        placeholder="Write your private notes, approaches, edge cases, or complexity analysis here..."
+        value={text}
+        maxLength={noteLimit}
+        autosize
+        minRows={8}
+        maxRows={20}
+        disabled={loading}
+        onChange={(e) => onChange(e.currentTarget.value)}
+        onBlur={() => void save(problemId, latest.current)}
+        error={loadFailed ? 'Could not load your note.' : undefined}
+      />
+      <Group justify="space-between">
+        <Text size="sm" c={status === 'failed' ? 'red' : 'dimmed'} role="status" aria-live="polite">
+          {statusText[status]}
+        </Text>
+        <Button size="xs" variant="subtle" color="red" leftSection={<IconTrash size={iconSize.inline} />} loading={deleting} disabled={loading} onClick={() => void remove()}>
+          Delete
+        </Button>
+      </Group>
+    </Stack>
+  );
+}
