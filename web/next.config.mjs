@@ -1,6 +1,8 @@
 // Static export packed into the executable; every route becomes route/index.html.
 // The IDE's TypeScript declarations are laid out in public/ts-lib before each build.
 import './scripts/ts-lib.mjs';
+// The web lab demo's scripts are laid out in public/webdev/lib.
+import './scripts/webdev-lib.mjs';
 const missingBase =
   '❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.';
 

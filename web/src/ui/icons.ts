@@ -10,7 +10,7 @@ export {
   IconDots, IconDownload, IconExternalLink, IconEye, IconEyeOff, IconFileCv, IconFileText, IconFilter, IconFlame, IconFlask,
   IconFlask2, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
   IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconListCheck, IconLoader2, IconLock, IconLogout,
-  IconMail, IconMenu2, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPencil,
+  IconMail, IconMaximize, IconMenu2, IconMessageQuestion, IconMinimize, IconMinus, IconPhoto, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPencil,
   IconPlayerPlay, IconPlaylist, IconPlus, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
   IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,

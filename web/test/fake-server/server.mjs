@@ -7,6 +7,7 @@ import { coursesRoutes } from './courses.mjs';
 import { createProblemBank, problemRoutes } from './problems.mjs';
 import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
+import { webdevRoutes } from './webdev.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -49,6 +50,7 @@ function defaultRoutes(ide, problems) {
     ...coursesRoutes(tokenUser),
     ...labsRoutes(tokenUser),
     ...placementRoutes(tokenUser),
+    ...webdevRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
       const user = users.find((u) => u.email === body?.identity);
