@@ -218,6 +218,7 @@ function WebDevLab() {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
+  const loadProjects = useCallback(() => api.list(), []);
   const deleteProject = async (id: string) => {
     try {
       await api.remove(id);
@@ -459,7 +460,7 @@ function WebDevLab() {
       <ProjectsDialog
         opened={panel === 'projects'}
         onClose={() => setPanel(null)}
-        load={useCallback(() => api.list(), [])}
+        load={loadProjects}
         onOpen={(id) => void openServerProject(id)}
         onDelete={deleteProject}
       />

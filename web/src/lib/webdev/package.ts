@@ -20,9 +20,11 @@ export async function readPackage(data: Blob | ArrayBuffer | Uint8Array): Promis
   const texts: Partial<Record<FileName, string>> = {};
   const entries: FileName[] = [];
   for (const entry of Object.values(zip.files)) {
-    if (entry.dir || !isFileName(entry.name)) continue;
-    texts[entry.name] = await entry.async('string');
-    entries.push(entry.name);
+    // JSZip folds "../index.html" into "index.html"; only the name as written in the archive counts.
+    const written = (entry as { unsafeOriginalName?: string }).unsafeOriginalName ?? entry.name;
+    if (entry.dir || !isFileName(written) || entries.includes(written)) continue;
+    texts[written] = await entry.async('string');
+    entries.push(written);
   }
   return { texts, entries };
 }
