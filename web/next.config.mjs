@@ -3,6 +3,8 @@
 // out before each build.
 import './scripts/ts-lib.mjs';
 import './scripts/pdf-worker.mjs';
+// The web lab demo's scripts are laid out in public/webdev/lib.
+import './scripts/webdev-lib.mjs';
 const missingBase =
   '❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.';
 

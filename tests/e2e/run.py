@@ -17,6 +17,7 @@ import test_sql  # noqa: F401
 import test_stores  # noqa: F401
 import test_updater  # noqa: F401
 import test_web  # noqa: F401
+import test_webdev  # noqa: F401
 
 if __name__ == "__main__":
     names = sys.argv[1:] or sorted(harness.SUITES)

@@ -10,7 +10,7 @@ export {
   IconDots, IconDownload, IconExternalLink, IconEraser, IconEye, IconEyeOff, IconFileCv, IconFileText, IconFilter, IconFlame, IconFlask,
   IconFlask2, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
   IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconListCheck, IconLoader2, IconLock, IconLogout,
-  IconMail, IconMaximize, IconMenu2, IconMinimize, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPaperclip, IconPencil,
+  IconMail, IconMaximize, IconMenu2, IconMinimize, IconMinus, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPaperclip, IconPencil, IconPhoto,
   IconPlayerPlay, IconPlaylist, IconPlus, IconPresentation, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
   IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,

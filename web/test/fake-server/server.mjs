@@ -8,6 +8,7 @@ import { createProblemBank, problemRoutes } from './problems.mjs';
 import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
+import { webdevRoutes } from './webdev.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -51,6 +52,7 @@ function defaultRoutes(ide, problems, problemExtras) {
     ...coursesRoutes(tokenUser),
     ...labsRoutes(tokenUser),
     ...placementRoutes(tokenUser),
+    ...webdevRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {
       const user = users.find((u) => u.email === body?.identity);

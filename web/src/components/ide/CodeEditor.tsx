@@ -1,4 +1,5 @@
-// The IDE's editor: CodeMirror 6 with the language support of the selected language.
+// The IDE's editor: CodeMirror 6 with the language support of the selected language. The web
+// lab uses it too, with its own language, theme and options.
 import { useEffect, useRef, type MutableRefObject } from 'react';
 import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
@@ -38,7 +39,11 @@ const fontTheme = (px: number) => EditorView.theme({ '&': { fontSize: `${px}px`,
 
 export interface CodeEditorProps {
   value: string;
-  languageId: number;
+  /** The IDE's language id; `language`, when given, is used instead. */
+  languageId?: number;
+  language?: Extension;
+  /** Further extensions (theme, wrapping, bracket closing), reconfigured when they change. */
+  extensions?: Extension;
   fontSize: number;
   /** Only the learner's edits; a new `value` from the page is not reported back. */
   onChange(code: string): void;
@@ -51,11 +56,15 @@ export interface CodeEditorHandle {
   insert(text: string): void;
 }
 
-export function CodeEditor({ value, languageId, fontSize, onChange, handle }: CodeEditorProps) {
+const noExtensions: Extension = [];
+
+export function CodeEditor({ value, languageId = 0, language: languageOverride, extensions = noExtensions, fontSize, onChange, handle }: CodeEditorProps) {
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
   const language = useRef(new Compartment());
   const font = useRef(new Compartment());
+  const extra = useRef(new Compartment());
+  const support = languageOverride ?? languageSupport(languageId);
   const changed = useRef(onChange);
   changed.current = onChange;
 
@@ -73,8 +82,9 @@ export function CodeEditor({ value, languageId, fontSize, onChange, handle }: Co
           bracketMatching(),
           syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
           keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
-          language.current.of(languageSupport(languageId)),
+          language.current.of(support),
           font.current.of(fontTheme(fontSize)),
+          extra.current.of(extensions),
           EditorView.updateListener.of((u) => {
             if (u.docChanged && !u.transactions.some((t) => t.annotation(fromPage))) changed.current(u.state.doc.toString());
           }),
@@ -106,8 +116,13 @@ export function CodeEditor({ value, languageId, fontSize, onChange, handle }: Co
   }, [value]);
 
   useEffect(() => {
-    view.current?.dispatch({ effects: language.current.reconfigure(languageSupport(languageId)) });
-  }, [languageId]);
+    view.current?.dispatch({ effects: language.current.reconfigure(support) });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [languageId, languageOverride]);
+
+  useEffect(() => {
+    view.current?.dispatch({ effects: extra.current.reconfigure(extensions) });
+  }, [extensions]);
 
   useEffect(() => {
     view.current?.dispatch({ effects: font.current.reconfigure(fontTheme(fontSize)) });

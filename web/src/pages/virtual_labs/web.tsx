@@ -1,3 +1,7 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import dynamic from 'next/dynamic';
+import { withLayout } from '@/layouts/withLayout';
 
-export default placeholderPage('/virtual_labs/web', 'Web');
+// The editor and the preview exist only in the browser.
+const WebDevPage = dynamic(() => import('@/features/webdev/WebDevPage'), { ssr: false });
+
+export default withLayout(WebDevPage, '/virtual_labs/web');

@@ -1,0 +1,512 @@
+// The web-development lab: the four files of a project in the editor, a live preview in an
+// opaque-origin frame, packages, examples and projects saved on the server.
+import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useRouter } from 'next/router';
+import { ActionIcon, Box, Button, Group, SegmentedControl, Tabs, Text, Tooltip } from '@mantine/core';
+import { useMediaQuery } from '@mantine/hooks';
+import { EditorView, keymap } from '@codemirror/view';
+import type { Extension } from '@codemirror/state';
+import { closeBrackets, closeBracketsKeymap } from '@codemirror/autocomplete';
+import { html } from '@codemirror/lang-html';
+import { css } from '@codemirror/lang-css';
+import { sass } from '@codemirror/lang-sass';
+import { javascript } from '@codemirror/lang-javascript';
+import { dracula } from '@uiw/codemirror-theme-dracula';
+import { useToast } from '@/components/Toast';
+import { CodeEditor } from '@/components/ide/CodeEditor';
+import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
+import { ConfirmDialog } from '@/ui';
+import {
+  IconArrowLeft, IconBooks, IconDeviceFloppy, IconDownload, IconFileText, IconMaximize, IconMinimize, IconMinus, IconPhoto,
+  IconPlus, IconRefresh, IconSettings, IconUpload, iconSize,
+} from '@/ui/icons';
+import { useFullScreen } from '@/hooks/useFullScreen';
+import { getAuthToken } from '@/lib/auth/token';
+import { exportFile } from '@/lib/native/fileExport';
+import { WebDevApi } from '@/lib/webdev/api';
+import { demoProject } from '@/lib/webdev/demo';
+import { type FileName, type ProjectFiles, applyServerCode, fileNames, projectFrom, serverCode, withText, emptyProject } from '@/lib/webdev/files';
+import { baseName, isPackageName, packageFileName, readPackage, writePackage } from '@/lib/webdev/package';
+import { compileScss, defaultTitle, previewDocument } from '@/lib/webdev/preview';
+import { type Settings, clampFontSize, defaultSettings, keys, put, start, storeFiles, writeSettings } from '@/lib/webdev/storage';
+import { PreviewFrame } from './PreviewFrame';
+import { AssetsDialog, ExamplesDialog, ProjectsDialog, SaveProjectDialog, SettingsDialog, UploadDialog, type Example } from './panels';
+
+export const editDelayMs = 600;
+export const resizeDelayMs = 200;
+const api = new WebDevApi();
+const apple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
+
+type Panel = null | 'save' | 'projects' | 'upload' | 'download' | 'reset' | 'examples' | 'assets' | 'settings';
+
+function languageOf(name: FileName, autoClose: boolean): Extension {
+  switch (name) {
+    case 'index.html':
+      return html({ autoCloseTags: autoClose });
+    case 'style.css':
+      return css();
+    case 'style.scss':
+      return sass();
+    default:
+      return javascript();
+  }
+}
+
+function WebDevLab() {
+  const router = useRouter();
+  const { showToast } = useToast();
+  const wide = useMediaQuery('(min-width: 1024px)', true);
+  const { enterFullScreen, exitFullScreen, isFullScreen } = useFullScreen();
+
+  const [ready, setReady] = useState(false);
+  const [settings, setSettings] = useState<Settings>(defaultSettings);
+  const [files, setFiles] = useState<ProjectFiles>(emptyProject);
+  const [name, setName] = useState<string | null>(null);
+  const [active, setActive] = useState<FileName>('index.html');
+  const [panel, setPanel] = useState<Panel>(null);
+  const [saving, setSaving] = useState(false);
+  const [example, setExample] = useState<Example | null>(null);
+  const [narrowView, setNarrowView] = useState<'editor' | 'preview'>('editor');
+  const [split, setSplit] = useState(50);
+  const [dragging, setDragging] = useState(false);
+  const [preview, setPreview] = useState<{ text: string; generation: number } | null>(null);
+  const [previewTitle, setPreviewTitle] = useState('');
+  const [signedIn, setSignedIn] = useState(false);
+  const filesRef = useRef(files);
+  filesRef.current = files;
+  const openedWithId = useRef(false);
+
+  const toast = useCallback((type: 'success' | 'error' | 'info' | 'warning', message: string) => showToast(type, message), [showToast]);
+  const store = () => window.localStorage;
+
+  // The preview: the newest build wins; older compiles that finish late are dropped.
+  const builds = useRef(0);
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  const build = useCallback(async () => {
+    clearTimeout(timer.current);
+    const mine = ++builds.current;
+    const f = filesRef.current;
+    const compiledScss = await compileScss(f['style.scss'].value);
+    if (mine !== builds.current) return;
+    const text = previewDocument({ compiledScss, css: f['style.css'].value, html: f['index.html'].value, js: f['script.js'].value });
+    setPreviewTitle('');
+    setPreview({ text, generation: mine });
+  }, []);
+  const buildLater = useCallback(
+    (ms: number) => {
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => void build(), ms);
+    },
+    [build],
+  );
+  useEffect(() => () => clearTimeout(timer.current), []);
+
+  const showFiles = useCallback(
+    (next: ProjectFiles, at: 'now' | 'later' = 'now') => {
+      setFiles(next);
+      filesRef.current = next;
+      storeFiles(store(), next);
+      if (at === 'now') void build();
+      else buildLater(editDelayMs);
+    },
+    [build, buildLater],
+  );
+
+  const openServerProject = useCallback(
+    async (id: string) => {
+      let project;
+      try {
+        project = await api.get(id);
+      } catch {
+        toast('error', 'Failed to load project');
+        showFiles(demoProject());
+        return;
+      }
+      try {
+        const next = applyServerCode(filesRef.current, project.code);
+        const title = project.title || 'Project Name';
+        put(store(), keys.id, String(project.id ?? id));
+        put(store(), keys.name, title);
+        setName(title);
+        showFiles(next);
+        setPanel(null);
+        toast('success', 'Project loaded successfully');
+      } catch (e) {
+        console.error('web lab: the project could not be read:', e);
+        toast('error', 'Error loading project');
+        showFiles(demoProject());
+      }
+    },
+    [showFiles, toast],
+  );
+
+  // Start: settings and the restored project, then the route's project once the route is known.
+  useEffect(() => {
+    if (!router.isReady || ready) return;
+    const s = start(store(), demoProject);
+    setSettings(s.settings);
+    setName(s.name);
+    setFiles(s.files);
+    filesRef.current = s.files;
+    setSignedIn(Boolean(getAuthToken()));
+    setReady(true);
+    const id = router.query.id;
+    const routeId = Array.isArray(id) ? id[0] : id;
+    if (routeId) {
+      openedWithId.current = true;
+      void openServerProject(routeId);
+    } else void build();
+  }, [router.isReady, router.query.id, ready, build, openServerProject]);
+
+  useEffect(() => {
+    document.title = previewTitle || defaultTitle;
+  }, [previewTitle, preview]);
+
+  useEffect(() => {
+    const onResize = () => buildLater(resizeDelayMs);
+    window.addEventListener('resize', onResize);
+    return () => window.removeEventListener('resize', onResize);
+  }, [buildLater]);
+
+  const edit = useCallback(
+    (value: string) => {
+      showFiles(withText(filesRef.current, active, value), 'later');
+    },
+    [active, showFiles],
+  );
+
+  const changeSettings = (next: Settings) => {
+    setSettings(next);
+    writeSettings(store(), next);
+  };
+
+  // Saving and the server projects.
+  const post = async (title: string) => {
+    setSaving(true);
+    try {
+      const id = await api.save({ id: store().getItem(keys.id) ?? '', title: title || 'Untitled Project', code: serverCode(filesRef.current) });
+      put(store(), keys.id, id);
+      put(store(), keys.name, title || 'Untitled Project');
+      setName(title || 'Untitled Project');
+      setPanel((p) => (p === 'save' ? null : p));
+      toast('success', 'Project saved successfully');
+    } catch {
+      toast('error', 'Error saving project');
+    } finally {
+      setSaving(false);
+    }
+  };
+  const save = () => {
+    if (!signedIn || saving) return;
+    if (openedWithId.current) {
+      toast('error', 'You are not authorized to save this project');
+      return;
+    }
+    if (store().getItem(keys.id)) void post(name ?? '');
+    else setPanel('save');
+  };
+  const saveRef = useRef(save);
+  saveRef.current = save;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if ((apple() ? e.metaKey : e.ctrlKey) && e.key.toLowerCase() === 's') {
+        e.preventDefault();
+        saveRef.current();
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  const loadProjects = useCallback(() => api.list(), []);
+  const deleteProject = async (id: string) => {
+    try {
+      await api.remove(id);
+      toast('success', 'Project deleted successfully');
+      return true;
+    } catch {
+      toast('error', 'Error deleting project');
+      return false;
+    }
+  };
+
+  // Packages.
+  const upload = async (chosen: File[]) => {
+    if (chosen.length !== 1) {
+      if (chosen.length > 1) toast('error', 'Choose one project file.');
+      return;
+    }
+    const [file] = chosen;
+    if (!isPackageName(file.name)) {
+      toast('error', 'Only .ovx files are allowed.');
+      return;
+    }
+    try {
+      const { texts, entries } = await readPackage(file);
+      if (entries.length === 0) throw new Error('no project files in the package');
+      let next = filesRef.current;
+      for (const entry of entries) next = withText(next, entry, texts[entry] ?? '');
+      const projectName = baseName(entries[entries.length - 1]);
+      setName(projectName);
+      if (settings.autosave) storeFiles(store(), next, keys.imported);
+      showFiles(next);
+      setPanel(null);
+      toast('success', 'Project uploaded successfully');
+    } catch (e) {
+      console.error('web lab: the package could not be read:', e);
+      toast('error', 'Error processing the file. Please check the format.');
+    }
+  };
+
+  const download = async () => {
+    setPanel(null);
+    try {
+      const blob = await writePackage(filesRef.current);
+      await exportFile(blob, packageFileName(name || 'Project Name'), toast);
+      storeFiles(store(), filesRef.current);
+      toast('success', 'Project downloaded successfully');
+    } catch (e) {
+      console.error('web lab: download failed:', e);
+    }
+  };
+
+  const reset = () => {
+    setPanel(null);
+    put(store(), keys.id, '');
+    store().removeItem(keys.name);
+    setName('Project Name');
+    showFiles(emptyProject());
+    toast('success', 'Project reset successfully');
+  };
+
+  const loadExample = async (e: Example) => {
+    setExample(null);
+    setPanel(null);
+    try {
+      const r = await fetch(e.path);
+      if (!r.ok) throw new Error(`HTTP ${r.status}`);
+      const { texts } = await readPackage(await r.arrayBuffer());
+      store().removeItem(keys.id);
+      put(store(), keys.name, e.title);
+      setName(e.title);
+      setActive('index.html');
+      showFiles(projectFrom(texts));
+      toast('success', 'Example loaded successfully');
+    } catch (err) {
+      console.error('web lab: example failed:', err);
+      toast('error', 'Failed to load example');
+    }
+  };
+
+  // The divider, dragged between 20 % and 80 %.
+  const splitBox = useRef<HTMLDivElement>(null);
+  const startDrag = (e: ReactPointerEvent) => {
+    e.preventDefault();
+    setDragging(true);
+    const move = (ev: PointerEvent) => {
+      const box = splitBox.current?.getBoundingClientRect();
+      if (box && box.width > 0) setSplit(Math.min(80, Math.max(20, ((ev.clientX - box.left) / box.width) * 100)));
+    };
+    const up = () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
+      setDragging(false);
+      void build();
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', up);
+  };
+  const nudge = (delta: number) => {
+    setSplit((s) => Math.min(80, Math.max(20, s + delta)));
+    void build();
+  };
+
+  const extensions = useMemo<Extension>(
+    () => [
+      settings.theme === 'dracula' ? dracula : [],
+      settings.textWrap ? EditorView.lineWrapping : [],
+      settings.autoComplete ? [closeBrackets(), keymap.of(closeBracketsKeymap)] : [],
+    ],
+    [settings.theme, settings.textWrap, settings.autoComplete],
+  );
+  const language = useMemo(() => languageOf(active, settings.autoComplete), [active, settings.autoComplete]);
+
+  const editor = (
+    <Box style={{ display: 'flex', flexDirection: 'column', minWidth: 0, height: '100%' }}>
+      <Tabs value={active} onChange={(v) => v && setActive(v as FileName)} variant="outline">
+        <Tabs.List>
+          {fileNames.map((f) => (
+            <Tabs.Tab key={f} value={f}>
+              {f}
+            </Tabs.Tab>
+          ))}
+        </Tabs.List>
+      </Tabs>
+      <Box style={{ flex: 1, minHeight: 0 }} data-testid="webdev-editor">
+        <CodeEditor key={active} value={files[active].value} language={language} extensions={extensions} fontSize={settings.fontSize} onChange={edit} />
+      </Box>
+    </Box>
+  );
+  const previewPane = (
+    <Box style={{ height: '100%', minWidth: 0, background: '#fff' }}>
+      {preview ? <PreviewFrame key={preview.generation} text={preview.text} onTitle={setPreviewTitle} inert={dragging} /> : null}
+    </Box>
+  );
+
+  const fontButton = (delta: number, label: string, icon: JSX.Element) => (
+    <Tooltip label={label}>
+      <ActionIcon
+        variant="default"
+        aria-label={label}
+        onClick={() => changeSettings({ ...settings, fontSize: clampFontSize(settings.fontSize + delta) })}
+        disabled={delta < 0 ? settings.fontSize <= 15 : settings.fontSize >= 37}
+      >
+        {icon}
+      </ActionIcon>
+    </Tooltip>
+  );
+
+  return (
+    <Box style={{ display: 'flex', flexDirection: 'column', height: '100vh' }}>
+      <Group justify="space-between" gap="xs" px="sm" py={6} wrap="wrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
+        <Group gap="xs" wrap="nowrap">
+          <ActionIcon variant="subtle" color="gray" aria-label="Go Back" onClick={() => router.back()}>
+            <IconArrowLeft size={iconSize.header} />
+          </ActionIcon>
+          <Text fw={600} data-testid="webdev-project-name" truncate>
+            {name || 'Project Name'}
+          </Text>
+        </Group>
+        <Group gap={6} wrap="wrap">
+          <Button size="xs" leftSection={<IconDeviceFloppy size={iconSize.inline} />} onClick={save} disabled={!signedIn} loading={saving}>
+            Save
+          </Button>
+          <Button size="xs" variant="default" leftSection={<IconFileText size={iconSize.inline} />} onClick={() => setPanel('projects')} disabled={!signedIn}>
+            Your Projects
+          </Button>
+          <Button size="xs" variant="default" leftSection={<IconUpload size={iconSize.inline} />} onClick={() => setPanel('upload')}>
+            Upload project
+          </Button>
+          <Button size="xs" variant="default" leftSection={<IconDownload size={iconSize.inline} />} onClick={() => setPanel('download')}>
+            Download project
+          </Button>
+          <Button size="xs" variant="default" leftSection={<IconRefresh size={iconSize.inline} />} onClick={() => setPanel('reset')}>
+            Reset Editor
+          </Button>
+          <Button size="xs" variant="default" leftSection={<IconBooks size={iconSize.inline} />} onClick={() => setPanel('examples')}>
+            Example Projects
+          </Button>
+          <Button size="xs" variant="default" leftSection={<IconPhoto size={iconSize.inline} />} onClick={() => setPanel('assets')}>
+            Available Assets
+          </Button>
+          {fontButton(-1, 'Smaller font', <IconMinus size={iconSize.inline} />)}
+          <Text size="sm" aria-label="Font size" w={24} ta="center">
+            {settings.fontSize}
+          </Text>
+          {fontButton(1, 'Larger font', <IconPlus size={iconSize.inline} />)}
+          <Tooltip label="Settings">
+            <ActionIcon variant="default" aria-label="Settings" onClick={() => setPanel('settings')}>
+              <IconSettings size={iconSize.inline} />
+            </ActionIcon>
+          </Tooltip>
+          <Tooltip label={isFullScreen ? 'Exit full screen' : 'Full screen'}>
+            <ActionIcon
+              variant="default"
+              aria-label={isFullScreen ? 'Exit full screen' : 'Full screen'}
+              onClick={() => void (isFullScreen ? exitFullScreen() : enterFullScreen()).catch(() => toast('error', 'Full screen is not available.'))}
+            >
+              {isFullScreen ? <IconMinimize size={iconSize.inline} /> : <IconMaximize size={iconSize.inline} />}
+            </ActionIcon>
+          </Tooltip>
+        </Group>
+      </Group>
+
+      {wide ? (
+        <div ref={splitBox} style={{ flex: 1, minHeight: 0, display: 'flex', userSelect: dragging ? 'none' : undefined }}>
+          <div style={{ width: `${split}%`, minWidth: 0 }}>{editor}</div>
+          <div
+            role="separator"
+            aria-orientation="vertical"
+            aria-label="Resize the editor and the preview"
+            aria-valuemin={20}
+            aria-valuemax={80}
+            aria-valuenow={Math.round(split)}
+            tabIndex={0}
+            onPointerDown={startDrag}
+            onKeyDown={(e) => {
+              if (e.key === 'ArrowLeft') nudge(-5);
+              if (e.key === 'ArrowRight') nudge(5);
+            }}
+            style={{ width: 6, cursor: 'col-resize', background: 'var(--mantine-color-default-border)', flex: 'none' }}
+          />
+          <div style={{ flex: 1, minWidth: 0 }}>{previewPane}</div>
+        </div>
+      ) : (
+        <Box style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column' }}>
+          <SegmentedControl
+            m="xs"
+            value={narrowView}
+            onChange={(v) => setNarrowView(v as 'editor' | 'preview')}
+            data={[
+              { value: 'editor', label: 'Editor' },
+              { value: 'preview', label: 'Preview' },
+            ]}
+          />
+          <Box style={{ flex: 1, minHeight: 0 }}>{narrowView === 'editor' ? editor : previewPane}</Box>
+        </Box>
+      )}
+
+      <SaveProjectDialog opened={panel === 'save'} busy={saving} onClose={() => setPanel(null)} onSave={(n) => void post(n)} />
+      <ProjectsDialog
+        opened={panel === 'projects'}
+        onClose={() => setPanel(null)}
+        load={loadProjects}
+        onOpen={(id) => void openServerProject(id)}
+        onDelete={deleteProject}
+      />
+      <UploadDialog opened={panel === 'upload'} onClose={() => setPanel(null)} onFiles={(f) => void upload(f)} />
+      <ConfirmDialog
+        opened={panel === 'download'}
+        title="Download project"
+        message="Are you sure you want to download your current working project? All of your data will be zipped and downloaded in one file."
+        confirmLabel="Download"
+        onConfirm={() => void download()}
+        onCancel={() => setPanel(null)}
+      />
+      <ConfirmDialog
+        opened={panel === 'reset'}
+        title="Reset Editor"
+        message="Are you sure you want to reset your code editor? You can lose your code, please save the project before resetting it."
+        confirmLabel="Reset"
+        danger
+        onConfirm={reset}
+        onCancel={() => setPanel(null)}
+      />
+      <ExamplesDialog opened={panel === 'examples' && !example} onClose={() => setPanel(null)} onChoose={setExample} />
+      <ConfirmDialog
+        opened={example !== null}
+        title="Load Example"
+        message="Loading this example will replace your current code. Please save your work before proceeding. Do you want to continue?"
+        confirmLabel="Load"
+        onConfirm={() => example && void loadExample(example)}
+        onCancel={() => setExample(null)}
+      />
+      <AssetsDialog opened={panel === 'assets'} onClose={() => setPanel(null)} onCopyFailed={() => toast('error', 'Failed to copy image')} />
+      <SettingsDialog
+        opened={panel === 'settings'}
+        onClose={() => setPanel(null)}
+        settings={settings}
+        onChange={changeSettings}
+        onDefaults={() => changeSettings(defaultSettings)}
+      />
+    </Box>
+  );
+}
+
+export default function WebDevPage() {
+  return (
+    <EnrolmentGate>
+      <WebDevLab />
+    </EnrolmentGate>
+  );
+}

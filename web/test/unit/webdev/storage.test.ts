@@ -1,0 +1,58 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { demoProject } from '@/lib/webdev/demo';
+import { projectFrom } from '@/lib/webdev/files';
+import { defaultSettings, keys, readSettings, start, writeSettings } from '@/lib/webdev/storage';
+
+const mine = projectFrom({ 'index.html': '<p>mine</p>', 'script.js': 'go()' });
+const demoHtml = demoProject()['index.html'].value;
+
+beforeEach(() => localStorage.clear());
+
+describe('start of the web lab', () => {
+  it.each<[string, Record<string, string>, { html: string; name: string | null; id: string | null; keptId: string | null; keptName: string | null }]>([
+    ['nothing stored: the demo, no name', {}, { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
+    ['autosave off: the demo, the stored id and name removed', { [keys.autosave]: 'false', [keys.code]: JSON.stringify(mine), [keys.id]: '7', [keys.name]: 'Mine' },
+      { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
+    ['autosave on: the stored files, name and id come back', { [keys.autosave]: 'true', [keys.code]: JSON.stringify(mine), [keys.id]: '7', [keys.name]: 'Mine' },
+      { html: '<p>mine</p>', name: 'Mine', id: '7', keptId: '7', keptName: 'Mine' }],
+    ['autosave on, no files stored: the demo is stored and the name removed', { [keys.autosave]: 'true', [keys.name]: 'Mine' },
+      { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
+    ['autosave on, unreadable files: as if none were stored', { [keys.autosave]: 'true', [keys.code]: '{not json', [keys.name]: 'Mine' },
+      { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
+  ])('%s', (_name, stored, want) => {
+    for (const [k, v] of Object.entries(stored)) localStorage.setItem(k, v);
+    const s = start(localStorage, demoProject);
+    expect(s.files['index.html'].value).toBe(want.html);
+    expect(s.name).toBe(want.name);
+    expect(s.id).toBe(want.id);
+    expect(localStorage.getItem(keys.id)).toBe(want.keptId);
+    expect(localStorage.getItem(keys.name)).toBe(want.keptName);
+    // whatever is shown is what is stored
+    expect(JSON.parse(localStorage.getItem(keys.code)!)['index.html'].value).toBe(want.html);
+  });
+
+  it('fills in missing settings with their defaults and keeps stored ones', () => {
+    localStorage.setItem(keys.fontSize, '22');
+    localStorage.setItem(keys.textWrap, 'true');
+    const s = start(localStorage, demoProject);
+    expect(s.settings).toEqual({ ...defaultSettings, fontSize: 22, textWrap: true });
+    expect([keys.autosave, keys.theme, keys.autoComplete].map((k) => localStorage.getItem(k))).toEqual(['false', 'dracula', 'true']);
+  });
+});
+
+describe('settings', () => {
+  it.each<[string, string, number]>([
+    ['below the range', '3', 15],
+    ['above the range', '90', 37],
+    ['not a number', 'big', 16],
+  ])('a stored font size %s is read as %i', (_n, stored, size) => {
+    localStorage.setItem(keys.fontSize, stored);
+    expect(readSettings(localStorage).fontSize).toBe(size);
+  });
+
+  it('"Default Settings" are autosave off, dracula, 16, no wrap, auto closing on', () => {
+    writeSettings(localStorage, { autosave: true, theme: 'default', fontSize: 30, textWrap: true, autoComplete: false });
+    writeSettings(localStorage, defaultSettings);
+    expect(readSettings(localStorage)).toEqual({ autosave: false, theme: 'dracula', fontSize: 16, textWrap: false, autoComplete: true });
+  });
+});
