@@ -1,7 +1,7 @@
 // The course area's server queries: subject list, subject courses, the learner's dashboard
 // record, the placement widget and course trees. Shared by every course page.
 import type { AxiosInstance } from 'axios';
-import { useQuery } from '@tanstack/react-query';
+import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { currentUserId } from '@/lib/auth/currentUser';
@@ -122,13 +122,22 @@ export function usePlacementWidget() {
   return q;
 }
 
+type TreeCourse = Pick<CourseRef, 'course_id' | 'tree_url' | 'revision' | 'title'>;
+
 /** A course's tree from the network or the tree store; it never goes stale during the visit. */
-export function useCourseTree(course: Pick<CourseRef, 'course_id' | 'tree_url' | 'revision' | 'title'> | null | undefined) {
-  return useQuery<LoadedTree | null>({
-    queryKey: courseKeys.tree(course?.course_id, course?.revision),
-    queryFn: () => loadCourseTree(course?.course_id, course?.tree_url, course?.revision, course?.title),
-    enabled: Boolean(course && present(course.course_id)),
-    staleTime: Infinity,
-    cacheTime: Infinity,
-  });
+const courseTreeQuery = (course: TreeCourse | null | undefined) => ({
+  queryKey: courseKeys.tree(course?.course_id, course?.revision),
+  queryFn: () => loadCourseTree(course?.course_id, course?.tree_url, course?.revision, course?.title),
+  enabled: Boolean(course && present(course.course_id)),
+  staleTime: Infinity,
+  cacheTime: Infinity,
+});
+
+export function useCourseTree(course: TreeCourse | null | undefined) {
+  return useQuery<LoadedTree | null>(courseTreeQuery(course));
+}
+
+/** The trees of several courses, loaded in parallel, in the order of `courses`. */
+export function useCourseTrees(courses: readonly TreeCourse[]) {
+  return useQueries({ queries: courses.map((c) => courseTreeQuery(c)) }) as UseQueryResult<LoadedTree | null>[];
 }
