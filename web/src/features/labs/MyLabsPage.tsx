@@ -1,10 +1,10 @@
 // My Labs: the learner's subjects by category; a subject opens the labs of its courses.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import Link from 'next/link';
 import { Button, Card, Image, SimpleGrid, Stack, Text } from '@mantine/core';
-import { EmptyState, ErrorState, PageHeader, SkeletonCard, TabSet, usePageTitle } from '@/ui';
-import { IconLock, IconSchool, iconSize } from '@/ui/icons';
-import { errorText } from '@/lib/api/errorText';
+import { EmptyState, PageHeader, TabSet, usePageTitle } from '@/ui';
+import { IconLock, iconSize } from '@/ui/icons';
+import { NoSubjects, SubjectsLoading, subjectGrid } from '@/features/courses/SubjectStates';
 import { getAuthToken } from '@/lib/auth/token';
 import { useOnline } from '@/lib/cache/useOnline';
 import { useSubjects } from '@/lib/courses/queries';
@@ -15,7 +15,7 @@ import { useAppSelector } from '@/store/hooks';
 import { readView, storeView, type LabsView } from './myLabs';
 import { SubjectLabs, type Selection } from './SubjectLabs';
 
-const grid = { base: 1, sm: 2, lg: 3 };
+const grid = subjectGrid;
 
 interface Group {
   id: string;
@@ -109,53 +109,28 @@ function MyLabs() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [known, cat, s, tile, groups]);
 
-  const header = <PageHeader title="My Labs" />;
-  if (!known) {
-    return (
-      <Stack gap="md">
-        {header}
-        {subjects.isError ? (
-          <ErrorState title="Couldn't load your courses" message={errorText(subjects.error)} onRetry={() => void subjects.refetch()} retrying={subjects.isFetching} />
-        ) : (
-          <SimpleGrid cols={grid} aria-busy="true">
-            {Array.from({ length: 6 }, (_, i) => (
-              <SkeletonCard key={i} />
-            ))}
-          </SimpleGrid>
-        )}
-      </Stack>
-    );
-  }
-
-  if (!groups.length) {
-    return (
-      <Stack gap="md">
-        {header}
-        <EmptyState
-          icon={<IconSchool size={iconSize.state} stroke={1.5} />}
-          title="You have not been assigned any courses yet."
-          message="Please contact your institute administration for assistance."
-        />
-      </Stack>
-    );
-  }
+  const page = (content: ReactNode) => (
+    <Stack gap="md" className="my-labs">
+      <PageHeader title="My Labs" />
+      {content}
+    </Stack>
+  );
+  if (!known) return page(<SubjectsLoading subjects={subjects} />);
+  if (!groups.length) return page(<NoSubjects />);
 
   if (tile) {
-    return (
-      <Stack gap="md" className="my-labs">
-        {header}
-        <SubjectLabs
-          key={tile.sub_category_id}
-          tile={tile}
-          online={online}
-          userId={userId}
-          view={view}
-          onView={setView}
-          selection={{ node, lab }}
-          onSelect={select}
-          onBack={() => openSubject(null)}
-        />
-      </Stack>
+    return page(
+      <SubjectLabs
+        key={tile.sub_category_id}
+        tile={tile}
+        online={online}
+        userId={userId}
+        view={view}
+        onView={setView}
+        selection={{ node, lab }}
+        onSelect={select}
+        onBack={() => openSubject(null)}
+      />,
     );
   }
 
@@ -180,15 +155,12 @@ function MyLabs() {
     </Stack>
   );
 
-  return (
-    <Stack gap="md" className="my-labs">
-      {header}
-      <TabSet
-        value={selected}
-        onChange={(v) => void setCat(v === 'all' ? null : v)}
-        tabs={[{ value: 'all', label: 'All Courses', content: all }, ...groups.map((g) => ({ value: g.id, label: g.name, content: tiles(g.tiles) }))]}
-      />
-    </Stack>
+  return page(
+    <TabSet
+      value={selected}
+      onChange={(v) => void setCat(v === 'all' ? null : v)}
+      tabs={[{ value: 'all', label: 'All Courses', content: all }, ...groups.map((g) => ({ value: g.id, label: g.name, content: tiles(g.tiles) }))]}
+    />,
   );
 }
 

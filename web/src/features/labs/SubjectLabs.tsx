@@ -109,7 +109,7 @@ export function SubjectLabs({ tile, online, userId, view, onView, selection, onS
     return rowsPending ? undefined : null;
   }, [selection, fallbackSettled, fallback, treesSettled, coursesFailed, units, rowMap, state, rowsPending]);
 
-  const stale = selected === null && selection.node !== null;
+  const stale = selected === null && (selection.node !== null || selection.lab !== null);
   useEffect(() => {
     // a selection that names nothing shown any more is cleared
     if (stale) onSelect({ node: null, lab: null });
