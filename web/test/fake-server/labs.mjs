@@ -1,4 +1,5 @@
-// Labs on the fake server: downloadable labs in pages of a cursor, lab packages, rows by id,
+// Labs on the fake server: downloadable labs in pages of a cursor, course and featured lists
+// (empty unless a test routes them), lab packages, rows by id,
 // one server lab's address and the lab access key. Tests replace answers with `route`.
 import crypto from 'node:crypto';
 
@@ -51,6 +52,9 @@ export function labsRoutes(user, labs = downloadableLabs()) {
       const page = hits.slice(from, from + limit);
       return json(200, { status: 'success', data: page, next_cursor: from + limit < hits.length ? String(from + limit) : null, is_featured: false });
     }),
+    // before ':id', which would take these names for ids
+    'GET /api/v1/labs/student': signedIn(() => json(200, { status: 'success', data: [], next_cursor: null, is_featured: false })),
+    'GET /api/v1/labs/featured': signedIn(() => json(200, { status: 'success', data: [], next_cursor: null, is_featured: true })),
     'GET /api/v1/labs/:id/duzivev': signedIn((req, body, params) => {
       const lab = byId(params.id);
       return lab ? json(200, { status: 'success', data: labPackage(lab) }) : json(404, { status: 'error', message: 'No such lab' });

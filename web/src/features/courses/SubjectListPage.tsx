@@ -1,17 +1,16 @@
 // The learner's subjects by category, with a tab per category kept in the address.
 import { useEffect, useMemo, useRef } from 'react';
 import { Alert, Button, Group, SimpleGrid, Stack, Text, Title } from '@mantine/core';
-import { EmptyState, ErrorState, PageHeader, SkeletonCard, TabSet, usePageTitle } from '@/ui';
-import { IconSchool, iconSize } from '@/ui/icons';
+import { PageHeader, TabSet, usePageTitle } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { errorText } from '@/lib/api/errorText';
 import { useSubjects } from '@/lib/courses/queries';
 import { coursePageHref, isIndependentLearner, lessonHref, orderCategories, type CategoryGroup, type SubjectTile as Tile } from '@/lib/courses/records';
 import { useQueryState } from '@/lib/routing/queryState';
 import { useAppSelector } from '@/store/hooks';
 import { SubjectTile } from './SubjectTile';
+import { NoSubjects, SubjectsLoading, subjectGrid } from './SubjectStates';
 
-const grid = { base: 1, sm: 2, lg: 3 };
+const grid = subjectGrid;
 
 interface Section {
   id: string;
@@ -80,15 +79,7 @@ export default function SubjectListPage() {
     return (
       <Stack gap="md">
         {header}
-        {subjects.isError ? (
-          <ErrorState title="Couldn't load your courses" message={errorText(subjects.error)} onRetry={() => void subjects.refetch()} retrying={subjects.isFetching} />
-        ) : (
-          <SimpleGrid cols={grid} aria-busy="true">
-            {Array.from({ length: 6 }, (_, i) => (
-              <SkeletonCard key={i} />
-            ))}
-          </SimpleGrid>
-        )}
+        <SubjectsLoading subjects={subjects} />
       </Stack>
     );
   }
@@ -97,11 +88,7 @@ export default function SubjectListPage() {
     return (
       <Stack gap="md">
         {header}
-        <EmptyState
-          icon={<IconSchool size={iconSize.state} stroke={1.5} />}
-          title="You have not been assigned any courses yet."
-          message="Please contact your institute administration for assistance."
-        />
+        <NoSubjects />
       </Stack>
     );
   }

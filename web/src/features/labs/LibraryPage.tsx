@@ -1,6 +1,6 @@
 // The lab library: the built-in labs, the server's downloadable labs (searched, filtered, paged
 // on scrolling) and the labs downloaded to this device.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Alert, Button, Group, SimpleGrid, Stack, Text } from '@mantine/core';
@@ -8,20 +8,18 @@ import { EmptyState, ErrorState, PageHeader, SectionCard, SelectField, SkeletonC
 import { IconFlask, IconSearch, IconWifiOff, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { LabCard } from '@/components/labs/LabCard';
+import { ScrollSentinel } from '@/components/labs/ScrollSentinel';
 import { useOnline } from '@/lib/cache/useOnline';
 import { labsSnapshot } from '@/lib/precache/labsSnapshot';
 import { useAppSelector } from '@/store/hooks';
 import {
-  duzivevLabStore, duzivevViewerRoute, labAccessKey, linkTarget, matchesSearch, openAway, openErrorText, openFromIndex,
-  openLabLink, recordLabOpened, sortedCatalogue, useDuzivevLabs, type DuzivevLabInfo, type LabRecord,
+  duzivevLabStore, duzivevViewerRoute, labAccessKey, labFromCopy, linkTarget, matchesSearch, openAway, openErrorText, openFromIndex,
+  openLabLink, recordLabOpened, sortedCatalogue, useDuzivevLabs, type LabRecord,
 } from '@/lib/labs';
 import { useCourses, useDownloadableLabs, useInstitutes } from '@/lib/labs/queries';
 
 export const searchDelayMs = 400;
 const grid = { base: 1, sm: 2, md: 3, xl: 4 };
-
-/** A downloaded lab without a server row, described from its local copy. */
-const fromCopy = (info: DuzivevLabInfo): LabRecord => ({ id: info.lab_id, name: info.name, url: '', updated_at: info.updated_at, is_downloadable: true, thumbnail: null });
 
 function useDebounced(value: string, ms: number) {
   const [settled, setSettled] = useState(value);
@@ -30,21 +28,6 @@ function useDebounced(value: string, ms: number) {
     return () => clearTimeout(t);
   }, [value, ms]);
   return settled;
-}
-
-/** Calls `onVisible` whenever the element scrolls into view. */
-function ScrollSentinel({ onVisible }: { onVisible: () => void }) {
-  const ref = useRef<HTMLDivElement>(null);
-  const latest = useRef(onVisible);
-  latest.current = onVisible;
-  useEffect(() => {
-    const el = ref.current;
-    if (!el || typeof IntersectionObserver === 'undefined') return;
-    const o = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && latest.current());
-    o.observe(el);
-    return () => o.disconnect();
-  }, []);
-  return <div ref={ref} className="labs-more" style={{ height: 1 }} />;
 }
 
 export default function LibraryPage({ staff }: { staff: boolean }) {
@@ -87,7 +70,7 @@ export default function LibraryPage({ staff }: { staff: boolean }) {
   const described = useMemo(() => {
     const byId = new Map<number, LabRecord>();
     for (const r of [...(rows.data ?? []), ...pages]) if (r && r.id !== undefined) byId.set(Number(r.id), r as LabRecord);
-    return copies.map((c) => byId.get(c.lab_id) ?? fromCopy(c)).filter((l) => matchesSearch(l.name, search));
+    return copies.map((c) => byId.get(c.lab_id) ?? labFromCopy(c)).filter((l) => matchesSearch(l.name, search));
   }, [copies, rows.data, pages, search]);
   const totalMb = copies.reduce((n, c) => n + (Number(c.total_size) || 0), 0) / 1_000_000;
 

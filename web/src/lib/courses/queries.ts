@@ -1,7 +1,7 @@
 // The course area's server queries: subject list, subject courses, the learner's dashboard
 // record, the placement widget and course trees. Shared by every course page.
 import type { AxiosInstance } from 'axios';
-import { useQuery } from '@tanstack/react-query';
+import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { currentUserId } from '@/lib/auth/currentUser';
@@ -137,4 +137,9 @@ export function courseTreeQuery(course: TreeSource | null | undefined) {
 
 export function useCourseTree(course: TreeSource | null | undefined) {
   return useQuery<LoadedTree | null>(courseTreeQuery(course));
+}
+
+/** The trees of several courses, loaded in parallel, in the order of `courses`. */
+export function useCourseTrees(courses: readonly TreeSource[]) {
+  return useQueries({ queries: courses.map((c) => courseTreeQuery(c)) }) as UseQueryResult<LoadedTree | null>[];
 }

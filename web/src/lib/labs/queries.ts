@@ -1,4 +1,5 @@
-// Server lists of labs: pages of downloadable labs, one lab's address, and the library's filters.
+// Server lists of labs: pages of downloadable, course and featured labs, one lab's address, and
+// the library's filters.
 import type { AxiosInstance } from 'axios';
 import { useInfiniteQuery, useQuery } from '@tanstack/react-query';
 import { authorisedHttpClient } from '@/lib/api/clients';
@@ -46,6 +47,44 @@ export function useDownloadableLabs(f: DownloadableFilters) {
     queryKey: ['labs', 'downloadable', f.search, f.schoolId, f.courseId],
     queryFn: ({ pageParam }) => fetchDownloadable(f, pageParam),
     getNextPageParam: (last) => last.nextCursor ?? undefined,
+    staleTime: 60_000,
+  });
+}
+
+/** A list page of GET /labs/student or /labs/featured; a failed request lists nothing. */
+async function fetchLabList(path: 'GET /labs/student' | 'GET /labs/featured', extra: Record<string, unknown>, cursor: unknown, client: AxiosInstance): Promise<LabPage> {
+  const params: Record<string, unknown> = { ...extra, limit: labsPerPage };
+  if (cursor !== undefined && cursor !== null) params.cursor = cursor;
+  try {
+    return labPageOf((await client.get(apiUrl(path), { params })).data);
+  } catch (e) {
+    console.warn('[Labs] list not loaded:', e);
+    return { labs: [], nextCursor: null };
+  }
+}
+
+export const fetchCategoryLabs = (categoryId: unknown, cursor: unknown, client: AxiosInstance = authorisedHttpClient) =>
+  fetchLabList('GET /labs/student', { category_id: categoryId }, cursor, client);
+
+export const fetchFeaturedLabs = (cursor: unknown, client: AxiosInstance = authorisedHttpClient) => fetchLabList('GET /labs/featured', {}, cursor, client);
+
+/** The labs of a course category, in pages. */
+export function useCategoryLabs(categoryId: unknown, enabled: boolean) {
+  return useInfiniteQuery<LabPage>({
+    queryKey: ['labs', 'student', categoryId ?? null],
+    queryFn: ({ pageParam }) => fetchCategoryLabs(categoryId, pageParam),
+    getNextPageParam: (last) => last.nextCursor ?? undefined,
+    enabled,
+    staleTime: 60_000,
+  });
+}
+
+export function useFeaturedLabs(enabled: boolean) {
+  return useInfiniteQuery<LabPage>({
+    queryKey: ['labs', 'featured'],
+    queryFn: ({ pageParam }) => fetchFeaturedLabs(pageParam),
+    getNextPageParam: (last) => last.nextCursor ?? undefined,
+    enabled,
     staleTime: 60_000,
   });
 }

@@ -1,4 +1,5 @@
 // What the native lab store answers, and the state of this page's downloads.
+import type { LabRecord } from './catalogue';
 
 /** One installed lab, as `duzivev_lab_list` and `duzivev_lab_download` answer it. */
 export interface DuzivevLabInfo {
@@ -40,3 +41,6 @@ export function sizeText(bytes: number): string {
   if (b >= 1_000_000) return `${(b / 1_000_000).toFixed(1)} MB`;
   return `${Math.max(1, Math.round(b / 1000))} KB`;
 }
+
+/** A downloaded lab without a server row, described from its local copy. */
+export const labFromCopy = (info: DuzivevLabInfo): LabRecord => ({ id: info.lab_id, name: info.name, url: '', updated_at: info.updated_at, is_downloadable: true, thumbnail: null });

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import MyLabsPage from '@/features/labs/MyLabsPage';
 
-export default placeholderPage('/app/my_labs', 'My labs');
+export default withLayout(MyLabsPage, '/app/my_labs');
