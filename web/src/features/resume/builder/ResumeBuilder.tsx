@@ -148,13 +148,15 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
     [],
   );
 
+  const sync = useCallback(() => {
+    const v = structuredClone(getValues());
+    setLive(v);
+    autosave.change(v);
+  }, [getValues, autosave]);
+
   useEffect(() => {
     autosave.change(structuredClone(getValues()));
-    const sub = watch(() => {
-      const v = structuredClone(getValues());
-      setLive(v);
-      autosave.change(v);
-    });
+    const sub = watch(sync);
     const leave = () => void autosave.flush();
     router.events.on('routeChangeStart', leave);
     window.addEventListener('pagehide', leave);
@@ -181,6 +183,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
 
   const applyTemplate = (t: ResumeTemplate) => {
     form.reset(withTemplate(getValues(), t), { keepDefaultValues: true });
+    sync();
     setPanel('design');
     showToast('success', `${t.name} is on.`);
   };

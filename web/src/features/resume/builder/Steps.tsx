@@ -185,9 +185,8 @@ function SkillsList() {
 /** Topics at Strong in the learner's preparation tests, to add as skills. */
 function PreparationSkills() {
   const topics = useTriedTopics();
-  const { control } = useFormContext<Resume>();
-  const { fields, append } = useFieldArray({ control, name: 'skills.featuredSkills' });
-  const featured = useWatch({ control, name: 'skills.featuredSkills' }) ?? fields;
+  const { control, getValues, setValue } = useFormContext<Resume>();
+  const featured = useWatch({ control, name: 'skills.featuredSkills' }) ?? [];
   const have = new Set(featured.map((s) => s.skill.trim().toLowerCase()));
   const strong = useMemo(
     () => [...new Set((topics.data ?? []).filter((t) => bandOf(t.mastery) === 'strong').map((t) => t.topic_name.trim()))].filter(Boolean),
@@ -207,7 +206,7 @@ function PreparationSkills() {
             variant="light"
             disabled={have.has(name.toLowerCase())}
             leftSection={<IconPlus size={iconSize.inline} />}
-            onClick={() => append({ skill: name, rating: 0 })}
+            onClick={() => setValue('skills.featuredSkills', [...getValues('skills.featuredSkills'), { skill: name, rating: 0 }], { shouldDirty: true })}
           >
             {name}
           </Button>
