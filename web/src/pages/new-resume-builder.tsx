@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ResumeBuilder } from '@/features/resume/builder/ResumeBuilder';
 
-export default placeholderPage('/new-resume-builder', 'New resume builder');
+function NewResumeBuilder() {
+  return <ResumeBuilder />;
+}
+
+export default withLayout(NewResumeBuilder, '/new-resume-builder');

@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { OlderEditor } from '@/features/resume/older/OlderEditor';
 
-export default placeholderPage('/resume-builder', 'Resume builder');
+function ResumeEditorPage() {
+  return <OlderEditor />;
+}
+
+export default withLayout(ResumeEditorPage, '/resume-builder');

@@ -3,8 +3,10 @@ import { FLUSH, PAUSE, PERSIST, PURGE, REGISTER, REHYDRATE, persistReducer, pers
 import type { WebStorage } from 'redux-persist/es/types';
 import themeConfig from './themeConfigSlice';
 import userData from './userDataSlice';
+import { resumeEditorReducers } from './resumeEditorSlice';
+import { sectionsMirrorMiddleware, sectionsSaveMiddleware } from './resumeMiddleware';
 
-const rootReducer = combineReducers({ themeConfig, userData });
+const rootReducer = combineReducers({ themeConfig, userData, ...resumeEditorReducers });
 
 // localStorage when there is one; the static export renders pages without it.
 const noStorage: WebStorage = {
@@ -28,7 +30,10 @@ export function makeStore() {
   const store = configureStore({
     reducer: persistReducer(persistConfig, rootReducer),
     middleware: (getDefault) =>
-      getDefault({ serializableCheck: { ignoredActions: [FLUSH, REHYDRATE, PAUSE, PERSIST, PURGE, REGISTER] } }),
+      getDefault({ serializableCheck: { ignoredActions: [FLUSH, REHYDRATE, PAUSE, PERSIST, PURGE, REGISTER] } }).concat(
+        sectionsSaveMiddleware(),
+        sectionsMirrorMiddleware,
+      ),
   });
   return { store, persistor: persistStore(store) };
 }

@@ -21,11 +21,24 @@ export function formField(raw, name) {
 export function installResumes(fake, records, { templates = [] } = {}) {
   const list = [...records];
   fake.route('GET /sapi/v1/admin/resume', () => json(200, { data: list }));
+  fake.route('GET /sapi/v1/admin/resume/:id', (req, body, params) => {
+    const row = list.find((r) => String(r.id) === params.id);
+    return row ? json(200, { data: row }) : json(404, { message: 'Resume not found' });
+  });
+  fake.route('POST /sapi/v1/admin/resume', (req, body) => {
+    const id = Math.max(500, ...list.map((r) => Number(r.id) || 0)) + 1;
+    const row = { id, file_name: formField(body, 'file_name'), updated_at: new Date().toISOString() };
+    for (const k of ['section', 'theme_color', 'font_size', 'score']) row[k] = formField(body, k);
+    list.push(row);
+    return json(200, { message: 'Resume created', data: row });
+  });
   fake.route('PUT /sapi/v1/admin/resume/:id', (req, body, params) => {
     const row = list.find((r) => String(r.id) === params.id);
     if (!row) return json(404, { message: 'Resume not found' });
-    const name = formField(body, 'file_name');
-    if (name !== null) row.file_name = name;
+    for (const k of ['file_name', 'section', 'theme_color', 'font_size', 'score']) {
+      const v = formField(body, k);
+      if (v !== null) row[k] = v;
+    }
     return json(200, { message: 'Resume updated', data: row });
   });
   fake.route('DELETE /sapi/v1/admin/resume/:id', (req, body, params) => {

@@ -76,9 +76,9 @@ export function ResumeDocument({ resume, template }: Props) {
         {filled(date) ? <div style={{ opacity: 0.8 }}>{date}</div> : null}
       </div>
     );
-  const bulletList = (items: string[]) =>
+  const bulletList = (items: string[], key: SectionKey) =>
     lines(items).length ? (
-      <ul style={{ margin: '2px 0 0', paddingInlineStart: 16 }}>
+      <ul style={s.showBulletPoints[key] === false ? { margin: '2px 0 0', paddingInlineStart: 0, listStyle: 'none' } : { margin: '2px 0 0', paddingInlineStart: 16 }}>
         {lines(items).map((d, i) => (
           <li key={i}>{d}</li>
         ))}
@@ -105,13 +105,13 @@ export function ResumeDocument({ resume, template }: Props) {
       case 'summary':
         return block('summary', <p style={{ margin: 0, whiteSpace: 'pre-line' }}>{resume.summary}</p>);
       case 'workExperiences':
-        return resume.workExperiences.map((w, i) => block(`w${i}`, <>{entryHead(w.company, w.jobTitle, w.date)}{bulletList(w.descriptions)}</>));
+        return resume.workExperiences.map((w, i) => block(`w${i}`, <>{entryHead(w.company, w.jobTitle, w.date)}{bulletList(w.descriptions, 'workExperiences')}</>));
       case 'educations':
         return resume.educations.map((e, i) =>
-          block(`e${i}`, <>{entryHead(e.school, [e.degree, filled(e.gpa) ? `GPA ${e.gpa}` : ''].filter(filled).join(', '), e.date)}{bulletList(e.descriptions)}</>),
+          block(`e${i}`, <>{entryHead(e.school, [e.degree, filled(e.gpa) ? `GPA ${e.gpa}` : ''].filter(filled).join(', '), e.date)}{bulletList(e.descriptions, 'educations')}</>),
         );
       case 'projects':
-        return resume.projects.map((p, i) => block(`p${i}`, <>{entryHead(p.project, '', p.date)}{bulletList(p.descriptions)}</>));
+        return resume.projects.map((p, i) => block(`p${i}`, <>{entryHead(p.project, '', p.date)}{bulletList(p.descriptions, 'projects')}</>));
       case 'skills':
         return block('skills', skillsBody());
       case 'certificates':
@@ -122,7 +122,7 @@ export function ResumeDocument({ resume, template }: Props) {
       case 'hobbies':
         return resume[key].map((a, i) => block(`${key}${i}`, entryHead(a.title, a.description, '')));
       case 'custom':
-        return block('custom', bulletList(resume.custom.descriptions));
+        return block('custom', bulletList(resume.custom.descriptions, 'custom'));
     }
   };
 

@@ -95,6 +95,8 @@ export interface ResumeSettings {
   formToShow: Record<SectionKey, boolean>;
   formToHeading: Record<SectionKey, string>;
   formsOrder: SectionKey[];
+  /** Sections whose points show with bullet marks. */
+  showBulletPoints: Record<SectionKey, boolean>;
   /** The catalogue entry the résumé was made for. */
   entry: LinkedEntry | null;
   /** The template it is shown with; empty for the first built-in one. */
@@ -123,6 +125,7 @@ export const defaultSettings = (): ResumeSettings => ({
   formToShow: Object.fromEntries(sectionKeys.map((k) => [k, true])) as Record<SectionKey, boolean>,
   formToHeading: { ...defaultHeadings },
   formsOrder: [...sectionKeys],
+  showBulletPoints: Object.fromEntries(sectionKeys.map((k) => [k, true])) as Record<SectionKey, boolean>,
   entry: null,
   template: '',
 });

@@ -150,6 +150,7 @@ function settingsOf(v: unknown, into: ResumeSettings) {
   if (str(v.fontFamily)) into.fontFamily = str(v.fontFamily);
   if (v.documentSize === 'Letter' || v.documentSize === 'A4') into.documentSize = v.documentSize;
   Object.assign(into.formToShow, keyMap(v.formToShow, (x): x is boolean => typeof x === 'boolean'));
+  Object.assign(into.showBulletPoints, keyMap(v.showBulletPoints, (x): x is boolean => typeof x === 'boolean'));
   Object.assign(into.formToHeading, keyMap(v.formToHeading, (x): x is string => typeof x === 'string' && x.trim() !== ''));
   if (Array.isArray(v.formsOrder)) into.formsOrder = completeOrder(v.formsOrder.map((k) => keyOfName[str(k)] ?? k));
   if (isObj(v.entry) && (str(v.entry.id) || str(v.entry.name))) into.entry = { id: (v.entry.id as string | number) ?? '', name: str(v.entry.name) };

@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { OlderEditor } from '@/features/resume/older/OlderEditor';
 
-export default placeholderPage('/app/resume/editor', 'Editor');
+function ResumeEditorPage() {
+  return <OlderEditor />;
+}
+
+export default withLayout(ResumeEditorPage, '/app/resume/editor');

@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { OlderEditor } from '@/features/resume/older/OlderEditor';
 
-export default placeholderPage('/panel/resume/editor', 'Editor');
+function ResumeEditorPage() {
+  return <OlderEditor staff />;
+}
+
+export default withLayout(ResumeEditorPage, '/panel/resume/editor');

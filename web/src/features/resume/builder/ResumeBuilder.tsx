@@ -1,0 +1,303 @@
+// The résumé builder: steps on one side, the live page on the other, saving by itself.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useRouter } from 'next/router';
+import { FormProvider, useForm } from 'react-hook-form';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { Box, Button, Grid, Group, NavLink, Stack, Text } from '@mantine/core';
+import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, TabSet, usePageTitle } from '@/ui';
+import { IconDeviceFloppy, IconDownload, iconSize } from '@/ui/icons';
+import { useToast } from '@/components/Toast';
+import { useMounted } from '@/layouts/frame';
+import { exportFile } from '@/lib/native/fileExport';
+import {
+  Autosave, autosaveTexts, createResume, fetchResume, holdsOnlySample, readSection, resumeTitle, scoreResume, templateById,
+  updateResume, withTemplate, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
+} from '@/lib/resume';
+import { ResumeDocument, lookOf } from '../ResumeDocument';
+import { TemplateGallery } from '../TemplateGallery';
+import { useLearnerTemplates } from '../useResumes';
+import { pdfFileName, resumePdf } from '../pdf';
+import { LayoutPanel, ScorePanel, SettingsCard } from './Panels';
+import { StepForm, builderSteps, type StepKey } from './Steps';
+
+const draftKey = (id: string) => `resume-draft:${id}`;
+
+type Source = { kind: 'id'; id: string } | { kind: 'draft'; id: string } | { kind: 'none' };
+
+interface Loaded {
+  resume: Resume;
+  fileName: string;
+  /** null until the server has it. */
+  id: string | null;
+  draft: string | null;
+}
+
+function readDraft(id: string): Loaded | null {
+  let raw: string | null = null;
+  try {
+    raw = sessionStorage.getItem(draftKey(id));
+  } catch {
+    return null;
+  }
+  if (!raw) return null;
+  try {
+    const d = JSON.parse(raw) as { file_name?: unknown; section?: unknown };
+    const read = readSection(d.section);
+    if (!read.ok) return null;
+    return { resume: read.resume, fileName: typeof d.file_name === 'string' ? d.file_name : `resume_${Date.now()}`, id: null, draft: id };
+  } catch {
+    return null;
+  }
+}
+
+export function ResumeBuilder() {
+  usePageTitle('Resume Builder');
+  const router = useRouter();
+  const mounted = useMounted();
+  // The address changes once a new résumé is created; the page keeps what it opened.
+  const [source, setSource] = useState<Source | null>(null);
+  useEffect(() => {
+    if (!router.isReady || source) return;
+    const id = typeof router.query.id === 'string' ? router.query.id : '';
+    const draft = typeof router.query.draft === 'string' ? router.query.draft : '';
+    setSource(id ? { kind: 'id', id } : draft ? { kind: 'draft', id: draft } : { kind: 'none' });
+  }, [router.isReady, router.query, source]);
+
+  const saved = useQuery({
+    queryKey: ['resume', 'one', source?.kind === 'id' ? source.id : null],
+    queryFn: () => fetchResume((source as { id: string }).id),
+    enabled: source?.kind === 'id',
+    retry: 1,
+    staleTime: Infinity,
+    cacheTime: 0,
+    refetchOnWindowFocus: false,
+  });
+  const loaded = useMemo<Loaded | null | 'unreadable'>(() => {
+    if (!source || !mounted) return null;
+    if (source.kind === 'draft') return readDraft(source.id);
+    if (source.kind === 'id' && saved.data) {
+      const read = readSection(saved.data.section, saved.data);
+      return read.ok ? { resume: read.resume, fileName: String(saved.data.file_name ?? ''), id: source.id, draft: null } : 'unreadable';
+    }
+    return null;
+  }, [source, mounted, saved.data]);
+
+  const back = (
+    <Button onClick={() => void router.push('/app/resume')} variant="light">
+      Back to my resumes
+    </Button>
+  );
+  if (!source || !mounted || (source.kind === 'id' && saved.isLoading)) return <LoadingState label="Loading resume..." />;
+  if (source.kind === 'id' && (saved.isError || loaded === 'unreadable')) {
+    return (
+      <Box p="xl">
+        <ErrorState title="Could not open this resume" message="Go back to your resumes and open it again, or try once more." onRetry={() => void saved.refetch()} retrying={saved.isFetching} />
+        <Group justify="center" mt="md">
+          {back}
+        </Group>
+      </Box>
+    );
+  }
+  if (!loaded || loaded === 'unreadable') {
+    return (
+      <Box p="xl">
+        <EmptyState title="This new resume wasn't saved" message="A new resume saves once you change its sample text. Go back to your resumes and start it again." action={back} />
+      </Box>
+    );
+  }
+  return <BuilderBody loaded={loaded} />;
+}
+
+function BuilderBody({ loaded }: { loaded: Loaded }) {
+  const router = useRouter();
+  const { showToast } = useToast();
+  const queryClient = useQueryClient();
+  const form = useForm<Resume>({ defaultValues: loaded.resume, mode: 'onChange' });
+  const { getValues, setValue, watch } = form;
+  const [live, setLive] = useState<Resume>(loaded.resume);
+  const [status, setStatus] = useState<AutosaveStatus>('idle');
+  const [step, setStep] = useState<StepKey>('profile');
+  const [panel, setPanel] = useState('design');
+  const [generating, setGenerating] = useState(false);
+  const idRef = useRef<string | null>(loaded.id);
+  const templates = useLearnerTemplates();
+  const template: ResumeTemplate = templateById(live.settings.template, templates.data ?? []);
+
+  const save = useCallback(
+    async (r: Resume) => {
+      if (idRef.current === null) {
+        const id = await createResume(r, loaded.fileName);
+        idRef.current = id;
+        try {
+          if (loaded.draft) sessionStorage.removeItem(draftKey(loaded.draft));
+        } catch {
+          // a draft left behind is only read again by its own address
+        }
+        void router.replace({ pathname: router.pathname, query: { id } }, undefined, { shallow: true });
+      } else {
+        await updateResume(idRef.current, r);
+      }
+      void queryClient.invalidateQueries({ queryKey: ['resume', 'mine'] });
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [],
+  );
+  const autosave = useMemo(
+    () => new Autosave<Resume>({ save, held: (r) => idRef.current === null && holdsOnlySample(r), onStatus: setStatus }, loaded.id === null ? null : loaded.resume),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [],
+  );
+
+  const sync = useCallback(() => {
+    const v = structuredClone(getValues());
+    setLive(v);
+    autosave.change(v);
+  }, [getValues, autosave]);
+
+  useEffect(() => {
+    autosave.change(structuredClone(getValues()));
+    const sub = watch(sync);
+    const leave = () => void autosave.flush();
+    router.events.on('routeChangeStart', leave);
+    window.addEventListener('pagehide', leave);
+    return () => {
+      sub.unsubscribe();
+      router.events.off('routeChangeStart', leave);
+      window.removeEventListener('pagehide', leave);
+      void autosave.flush().finally(() => autosave.dispose());
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const score = useMemo(() => scoreResume(live), [live]);
+  const title = resumeTitle(loaded.fileName);
+
+  const move = (key: SectionKey, by: -1 | 1) => {
+    const order = [...getValues('settings.formsOrder')];
+    const at = order.indexOf(key);
+    const to = at + by;
+    if (at < 0 || to < 0 || to >= order.length) return;
+    [order[at], order[to]] = [order[to], order[at]];
+    setValue('settings.formsOrder', order, { shouldDirty: true });
+  };
+
+  const applyTemplate = (t: ResumeTemplate) => {
+    form.reset(withTemplate(getValues(), t), { keepDefaultValues: true });
+    sync();
+    setPanel('design');
+    showToast('success', `${t.name} is on.`);
+  };
+
+  const saveNow = async () => {
+    const ok = await autosave.flush();
+    showToast(ok ? 'success' : 'error', ok ? 'Resume saved.' : 'Could not save the resume. Try again.');
+  };
+
+  const download = async () => {
+    setGenerating(true);
+    try {
+      const blob = await resumePdf(getValues(), template);
+      await exportFile(blob, pdfFileName(title), showToast);
+    } catch (e) {
+      console.error('[Resume] PDF failed:', e);
+      showToast('error', 'Could not make the PDF. Try again.');
+    } finally {
+      setGenerating(false);
+    }
+  };
+
+  const openStep = (s: StepKey) => {
+    setStep(s);
+    setPanel('design');
+  };
+
+  const design = (
+    <Grid gutter="md">
+      <Grid.Col span={{ base: 12, sm: 4 }}>
+        <nav aria-label="Steps">
+          {builderSteps.map((s, i) => (
+            <NavLink key={s.key} label={`${i + 1}. ${s.label}`} active={step === s.key} onClick={() => setStep(s.key)} aria-current={step === s.key ? 'step' : undefined} />
+          ))}
+        </nav>
+      </Grid.Col>
+      <Grid.Col span={{ base: 12, sm: 8 }}>
+        <SectionCard title={builderSteps.find((s) => s.key === step)?.label}>
+          {step === 'finalize' ? (
+            <Stack gap="md">
+              <SettingsCard template={template} onUnlink={() => setValue('settings.entry', null, { shouldDirty: true })} />
+              <Group>
+                <Button leftSection={<IconDeviceFloppy size={iconSize.inline} />} onClick={() => void saveNow()} loading={status === 'saving'}>
+                  Save resume
+                </Button>
+              </Group>
+            </Stack>
+          ) : (
+            <StepForm step={step} onMove={move} />
+          )}
+        </SectionCard>
+      </Grid.Col>
+    </Grid>
+  );
+
+  const preview = (() => {
+    const width = 460;
+    const page = lookOf(live, template).page;
+    const k = width / page.width;
+    return (
+      <Box aria-label="Preview" role="region" style={{ width, maxWidth: '100%', overflow: 'hidden', border: '1px solid var(--mantine-color-default-border)' }}>
+        <div style={{ transform: `scale(${k})`, transformOrigin: 'top left', width: page.width, height: 0 }}>
+          <ResumeDocument resume={live} template={template} />
+        </div>
+        <div style={{ height: page.height * k }} />
+      </Box>
+    );
+  })();
+
+  return (
+    <FormProvider {...form}>
+      <Box p="md" className="resume-builder">
+        <PageHeader
+          title={title}
+          description={<span role="status" aria-live="polite">{autosaveTexts[status]}</span>}
+          actions={
+            <Group gap="xs">
+              <Button variant="default" onClick={() => void router.push('/app/resume')}>
+                My resumes
+              </Button>
+              <Button leftSection={<IconDownload size={iconSize.inline} />} onClick={() => void download()} loading={generating} loaderProps={{ type: 'dots' }}>
+                {generating ? 'Generating...' : 'Download'}
+              </Button>
+            </Group>
+          }
+        />
+        <Grid gutter="lg">
+          <Grid.Col span={{ base: 12, lg: 7 }}>
+            <TabSet
+              value={panel}
+              onChange={setPanel}
+              tabs={[
+                { value: 'design', label: 'Design', content: design },
+                {
+                  value: 'templates',
+                  label: 'Templates',
+                  content: (
+                    <Stack gap="sm">
+                      <Text fw={600}>Choose a Template</Text>
+                      <Text size="sm" c="dimmed">
+                        Your content stays. Empty sections the template shows get sample text to write over.
+                      </Text>
+                      <TemplateGallery onUse={applyTemplate} />
+                    </Stack>
+                  ),
+                },
+                { value: 'layout', label: 'Layout', content: <LayoutPanel onReorder={(o) => setValue('settings.formsOrder', o, { shouldDirty: true })} onInspire={() => setPanel('templates')} /> },
+                { value: 'score', label: `Score ${score.score}`, content: <ScorePanel score={score} onOpen={openStep} /> },
+              ]}
+            />
+          </Grid.Col>
+          <Grid.Col span={{ base: 12, lg: 5 }}>{preview}</Grid.Col>
+        </Grid>
+      </Box>
+    </FormProvider>
+  );
+}
