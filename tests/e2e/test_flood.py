@@ -120,9 +120,12 @@ def the_ide_stays_usable_while_a_program_floods_and_stop_ends_it(ctx):
 
     # How fast this page answers is its console's own rendering (every line kept and drawn);
     # the window's part is proven above. Here: it answers, and keeps filling.
+    # Rows shown plus rows dropped from the top of the bounded console: a count that only grows.
     slowest, seen = answers_while_flooding(
-        d, "return document.querySelectorAll('[data-testid=ide-console-output] .console-line').length")
-    print(f"  IDE console: {seen[0]} then {seen[-1]} lines; slowest page script answer {slowest:.2f}s")
+        d, "const rows = document.querySelectorAll('[data-testid=ide-console-output] .console-line').length;"
+           "const note = document.querySelector('[data-testid=ide-console-dropped]');"
+           "return rows + (note ? parseInt(note.textContent.replace(/[^0-9]/g, ''), 10) : 0)")
+    print(f"  IDE console: {seen[0]} then {seen[-1]} lines in all; slowest page script answer {slowest:.2f}s")
     check(seen[-1] > seen[0], f"the console kept filling: {seen[0]} then {seen[-1]} lines")
 
     stop = wait_until(lambda: d.execute(
