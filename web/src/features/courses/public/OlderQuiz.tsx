@@ -76,7 +76,7 @@ function SignedInQuiz({ quizId, title, duration }: OlderQuizProps) {
     const picked = chosenRef.current;
     const correct = pageScore(list, picked);
     const result = { quiz_id: Number(quizId), total_questions: list.length, correct_answers: correct };
-    const keep = () => saveQuizResultOffline({ ...result, user_id: currentUserId() }, (type, message) => showToast(type, message));
+    const keep = () => saveQuizResultOffline({ ...result, user_id: currentUserId() });
     try {
       if (!connectivity.isOnline() || navigator.onLine === false) await keep();
       else {
