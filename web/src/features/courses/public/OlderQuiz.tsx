@@ -1,20 +1,21 @@
 // The quiz of the older lesson pages: sign-in first, the questions against the clock, the score
 // counted here and saved online or kept as a pending result offline.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { Alert, Button, Checkbox, Group, Image, Progress, Radio, Stack, Text, Title } from '@mantine/core';
+import { Button, Checkbox, Group, Image, Radio, Stack, Text, Title } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { EmptyState, LoadingState, SectionCard } from '@/ui';
 import { IconClock, IconListCheck, IconMoodEmpty, IconWifiOff, iconSize } from '@/ui/icons';
 import QuizSignInForm from '@/components/session/QuizSignInForm';
 import { OfflineNotice } from '@/components/learning/OfflineNotice';
 import { QuizResults, type ResultItem } from '@/components/learning/QuizResults';
+import { AlreadyTaken, LastScore, QuestionHeader, useQuizCountdown } from '@/components/learning/quizParts';
 import { useToast } from '@/components/Toast';
 import { hasAuthToken } from '@/lib/auth/token';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { errorText } from '@/lib/api/errorText';
 import { connectivity } from '@/lib/cache/connectivity';
 import { useOnline } from '@/lib/cache/useOnline';
-import { countdownLabel, percentOf, scoreTone } from '@/lib/courses/lesson';
+import { countdownLabel } from '@/lib/courses/lesson';
 import { durationSeconds, pageScore, pick, type OlderQuestion } from '@/lib/courses/publicCourse';
 import { fetchOlderQuiz, fetchOlderQuizResult, saveOlderQuizResult } from '@/lib/courses/publicQueries';
 import { saveQuizResultOffline } from '@/lib/results/quizOffline';
@@ -54,7 +55,7 @@ function SignedInQuiz({ quizId, title, duration }: OlderQuizProps) {
   const [screen, setScreen] = useState<Screen>({ name: 'details' });
   const [index, setIndex] = useState(0);
   const [chosen, setChosen] = useState<Record<string, number[]>>({});
-  const [left, setLeft] = useState(seconds);
+  const [startedAt, setStartedAt] = useState<number | null>(null);
   const [busy, setBusy] = useState(false);
   const chosenRef = useRef(chosen);
   chosenRef.current = chosen;
@@ -95,19 +96,8 @@ function SignedInQuiz({ quizId, title, duration }: OlderQuizProps) {
     setScreen({ name: 'results', correct, chosen: picked });
   }, [list, quizId, queryClient, showToast]);
 
-  // The countdown; at zero the quiz ends with the answers given so far.
-  useEffect(() => {
-    if (screen.name !== 'questions' || !seconds || !attempt.current) return;
-    const deadline = attempt.current.startedAt + seconds * 1000;
-    const tick = () => {
-      const rest = Math.max(0, Math.ceil((deadline - Date.now()) / 1000));
-      setLeft(rest);
-      if (rest <= 0) void finish();
-    };
-    tick();
-    const t = setInterval(tick, 1000);
-    return () => clearInterval(t);
-  }, [screen.name, seconds, finish]);
+  // at zero the quiz ends with the answers given so far
+  const left = useQuizCountdown(screen.name === 'questions', startedAt, seconds, () => void finish());
 
   if (questions.isLoading) return <LoadingState label="Loading quiz…" />;
   if (questions.isError) {
@@ -134,13 +124,7 @@ function SignedInQuiz({ quizId, title, duration }: OlderQuizProps) {
     const lastOne = index === list.length - 1;
     return (
       <SectionCard className="older-quiz" data-screen="questions">
-        <Group justify="space-between" mb="xs">
-          <Text fw={600} size="sm">{`Question ${index + 1} of ${list.length}`}</Text>
-          <Text size="sm" ff="monospace" className="quiz-countdown" aria-label="Time left">
-            {countdownLabel(seconds ? left : 0)}
-          </Text>
-        </Group>
-        <Progress value={((index + 1) / list.length) * 100} mb="md" aria-label="Quiz progress" />
+        <QuestionHeader index={index} count={list.length} secondsLeft={left} />
         <Text fw={600} mb="sm" className="quiz-question">{`${index + 1}. ${q.title}`}</Text>
         {q.image ? <Image src={q.image} alt={`Question ${index + 1}`} mah={240} fit="contain" mb="sm" /> : null}
         <Stack gap="xs" mb="md" role={q.multiple ? 'group' : 'radiogroup'} aria-label={`Question ${index + 1}`}>
@@ -175,12 +159,11 @@ function SignedInQuiz({ quizId, title, duration }: OlderQuizProps) {
   }
 
   const prev = last.data?.completed ? last.data : null;
-  const prevPercent = prev ? percentOf(prev.correct, prev.total) : 0;
   const start = () => {
     attempt.current = { startedAt: Date.now(), finished: false };
     setChosen({});
     setIndex(0);
-    setLeft(seconds);
+    setStartedAt(attempt.current.startedAt);
     setScreen({ name: 'questions' });
   };
   return (
@@ -205,18 +188,9 @@ function SignedInQuiz({ quizId, title, duration }: OlderQuizProps) {
             {plural(list.length, 'question')}
           </Text>
         </Group>
-        {prev ? (
-          <Group gap={6} className="quiz-last-score">
-            <Text size="sm">Last score</Text>
-            <Text size="sm" fw={600} c={scoreTone(prevPercent)}>{`${prev.correct}/${prev.total} (${prevPercent}%)`}</Text>
-          </Group>
-        ) : null}
+        {prev ? <LastScore correct={prev.correct} total={prev.total} /> : null}
       </Group>
-      {prev ? (
-        <Alert color="blue" variant="light" mb="md" title="You have already taken this quiz">
-          Take it again any time to improve your score.
-        </Alert>
-      ) : null}
+      {prev ? <AlreadyTaken /> : null}
       <Button onClick={start}>Start quiz</Button>
     </SectionCard>
   );
