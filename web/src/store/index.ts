@@ -5,8 +5,9 @@ import themeConfig from './themeConfigSlice';
 import userData from './userDataSlice';
 import { resumeEditorReducers } from './resumeEditorSlice';
 import { sectionsMirrorMiddleware, sectionsSaveMiddleware } from './resumeMiddleware';
+import coursesLesson from './coursesLessonSlice';
 
-const rootReducer = combineReducers({ themeConfig, userData, ...resumeEditorReducers });
+const rootReducer = combineReducers({ themeConfig, userData, coursesLesson, ...resumeEditorReducers });
 
 // localStorage when there is one; the static export renders pages without it.
 const noStorage: WebStorage = {

@@ -1,15 +1,16 @@
 // A course quiz graded by the server: details, the questions against the clock, then the results.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { Alert, Button, Checkbox, Group, Progress, Stack, Text, Title } from '@mantine/core';
+import { Alert, Button, Checkbox, Group, Stack, Text, Title } from '@mantine/core';
 import { useQueryClient } from '@tanstack/react-query';
 import { SectionCard } from '@/ui';
 import { IconClock, IconListCheck, IconWifiOff, iconSize } from '@/ui/icons';
 import { analytics } from '@/lib/analytics/analytics';
 import { useOnline } from '@/lib/cache/useOnline';
-import { chosenIndex, countdownLabel, optionNumbers, percentOf, quizMinutes, quizQuestions, scoreTone } from '@/lib/courses/lesson';
+import { chosenIndex, optionNumbers, quizMinutes, quizQuestions } from '@/lib/courses/lesson';
 import { lessonKeys, submitQuiz, useQuizAttempt, type QuizAttempt } from '@/lib/courses/lessonQueries';
 import type { TreeNode } from '@/lib/courses/records';
 import { QuizResults, type ResultItem } from './QuizResults';
+import { AlreadyTaken, LastScore, QuestionHeader, useQuizCountdown } from './quizParts';
 
 export const needsConnectionText = 'This quiz is graded on our servers, so submitting needs a connection. Reconnect to take it.';
 export const queuedText = "You went offline mid-quiz, so this attempt couldn't be graded. Reconnect and retake it.";
@@ -29,7 +30,7 @@ export function CourseQuiz({ node }: { node: TreeNode }) {
   const [screen, setScreen] = useState<Screen>({ name: 'details' });
   const [index, setIndex] = useState(0);
   const [chosen, setChosen] = useState<Record<string, number[]>>({});
-  const [left, setLeft] = useState(seconds);
+  const [startedAt, setStartedAt] = useState<number | null>(null);
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
   const chosenRef = useRef(chosen);
@@ -66,19 +67,8 @@ export function CourseQuiz({ node }: { node: TreeNode }) {
     }
   }, [node.id, questions, queryClient, title]);
 
-  // The countdown; at zero the answers given so far are submitted.
-  useEffect(() => {
-    if (screen.name !== 'questions' || !seconds || !attempt.current) return;
-    const deadline = attempt.current.startedAt.getTime() + seconds * 1000;
-    const tick = () => {
-      const rest = Math.max(0, Math.ceil((deadline - Date.now()) / 1000));
-      setLeft(rest);
-      if (rest <= 0) void submit();
-    };
-    tick();
-    const t = setInterval(tick, 1000);
-    return () => clearInterval(t);
-  }, [screen.name, seconds, submit]);
+  // at zero the answers given so far are submitted
+  const left = useQuizCountdown(screen.name === 'questions', startedAt, seconds, () => void submit());
 
   const start = () => {
     if (!online) {
@@ -89,7 +79,7 @@ export function CourseQuiz({ node }: { node: TreeNode }) {
     attempt.current = { startedAt: new Date(), submitted: false };
     setChosen({});
     setIndex(0);
-    setLeft(seconds);
+    setStartedAt(attempt.current.startedAt.getTime());
     setScreen({ name: 'questions' });
     void analytics.capture('quiz.started', { quiz_id: node.id, quiz_title: title });
   };
@@ -115,13 +105,7 @@ export function CourseQuiz({ node }: { node: TreeNode }) {
     const lastOne = index === questions.length - 1;
     return (
       <SectionCard className="course-quiz" data-screen="questions">
-        <Group justify="space-between" mb="xs">
-          <Text fw={600} size="sm">{`Question ${index + 1} of ${questions.length}`}</Text>
-          <Text size="sm" ff="monospace" className="quiz-countdown" aria-label="Time left">
-            {countdownLabel(seconds ? left : 0)}
-          </Text>
-        </Group>
-        <Progress value={((index + 1) / questions.length) * 100} mb="md" aria-label="Quiz progress" />
+        <QuestionHeader index={index} count={questions.length} secondsLeft={left} />
         <Text fw={600} mb="sm" className="quiz-question">{`${index + 1}. ${q.text}`}</Text>
         <Stack gap="xs" mb="md">
           {q.options.map((o, i) => (
@@ -136,7 +120,6 @@ export function CourseQuiz({ node }: { node: TreeNode }) {
   }
 
   const prev = last.data ?? null;
-  const prevPercent = prev ? percentOf(prev.correct, prev.total) : 0;
   return (
     <SectionCard className="course-quiz" data-screen="details">
       <Title order={2} fz="lg" mb={4}>
@@ -156,18 +139,9 @@ export function CourseQuiz({ node }: { node: TreeNode }) {
             {questions.length}
           </Text>
         </Group>
-        {prev ? (
-          <Group gap={6} className="quiz-last-score">
-            <Text size="sm">Last score</Text>
-            <Text size="sm" fw={600} c={scoreTone(prevPercent)}>{`${prev.correct}/${prev.total} (${prevPercent}%)`}</Text>
-          </Group>
-        ) : null}
+        {prev ? <LastScore correct={prev.correct} total={prev.total} /> : null}
       </Group>
-      {prev ? (
-        <Alert color="blue" variant="light" mb="md" title="You have already taken this quiz">
-          Take it again any time to improve your score.
-        </Alert>
-      ) : null}
+      {prev ? <AlreadyTaken /> : null}
       {message ? (
         <Alert color={message === needsConnectionText ? 'yellow' : 'red'} variant="light" mb="md" role="alert" icon={message === submitFailedText ? undefined : <IconWifiOff size={iconSize.inline} />}>
           {message}

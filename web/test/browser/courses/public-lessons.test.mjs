@@ -1,0 +1,104 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEnvironment, openPage } from '../harness.mjs';
+import { catId, installPublicCourses, subCatId } from '../../fake-server/publicCourses.mjs';
+
+let env;
+before(async () => {
+  env = await startEnvironment();
+});
+after(() => env?.close());
+
+const lessonPath = (lessonId) =>
+  `/course/lesson/?${new URLSearchParams({ section_id: '2', lesson_id: String(lessonId), course_id: '70', sub_cat_id: String(subCatId), cat_id: String(catId) })}`;
+
+/** A signed-in learner; `goOffline` cuts the platform server while the interface's own files still come. */
+async function learner(options = {}) {
+  installPublicCourses(env.fake);
+  const p = await openPage(env, { role: 3, ...options });
+  const goOffline = async () => {
+    await p.context.route(`${env.site.url}/**`, async (route) => {
+      const r = await fetch(route.request().url());
+      await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
+    });
+    await p.context.setOffline(true);
+  };
+  return { ...p, goOffline };
+}
+
+test('signed in, "Start" resumes at the recent lesson and "Previous" walks back across sections to the document', async () => {
+  const { page, context, url } = await learner();
+  await page.goto(url(`/course/?cat_id=${catId}&sub_cat_id=${subCatId}`));
+  await page.getByRole('button', { name: 'Start', exact: true }).click();
+  assert.equal(env.fake.requests('GET', '/api/v1/course').at(-1).query.subject, String(subCatId));
+  await page.waitForURL((u) => u.pathname === '/course/lesson/' && u.searchParams.get('lesson_id') === '703');
+  await page.getByRole('heading', { name: 'Integers', level: 1 }).waitFor();
+  await page.locator('.video-player iframe').waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Next' }).isDisabled(), true);
+
+  await page.getByRole('button', { name: 'Previous' }).click();
+  await page.getByRole('heading', { name: 'Numbers quiz', level: 1 }).waitFor();
+  await page.getByRole('button', { name: 'Previous' }).click();
+  await page.waitForURL((u) => u.searchParams.get('lesson_id') === '701' && u.searchParams.get('section_id') === '1');
+  await page.getByText('Page 1 of 2').waitFor();
+  assert.deepEqual(
+    env.fake.requests('POST', '/api/v1/timeline/recent').slice(-3).map((r) => r.body),
+    [{ lesson_id: 703, section_id: 2 }, { lesson_id: 702, section_id: 2 }, { lesson_id: 701, section_id: 1 }],
+  );
+  await context.close();
+});
+
+test('offline, the older quiz opens from its cached answer; one never loaded says it was not downloaded', async () => {
+  const { page, context, url, goOffline } = await learner({ bridge: true });
+  await page.goto(url(lessonPath(702)));
+  await page.getByRole('button', { name: 'Start quiz' }).waitFor();
+  await goOffline();
+  await page.reload();
+  await page.getByRole('button', { name: 'Start quiz' }).click();
+  await page.getByText('Two plus two?').waitFor();
+  await context.close();
+
+  const second = await learner({ bridge: true });
+  env.fake.route('GET /api/v1/timeline/quiz', () => ({ status: 500, body: { message: 'Quiz store down' } }));
+  await second.page.goto(second.url(lessonPath(702)));
+  await second.page.getByText("Couldn't load this quiz").waitFor();
+  await second.page.getByText('Quiz store down').waitFor();
+  await second.goOffline();
+  await second.page.reload();
+  await second.page.getByText("You're offline").waitFor();
+  await second.page.getByText("This quiz hasn't been downloaded, so it isn't available offline. Reconnect to load it.").waitFor();
+  await second.context.close();
+});
+
+test('certificates: "Download" opens the view in the program\'s window, elsewhere in a new window without opener', async () => {
+  env.fake.route('GET /api/v1/certificate/list', () => ({
+    status: 200,
+    body: { data: [{ id: 'cert-1', student_name: 'Lena Learner', subject_name: 'Algebra' }, { id: null, student_name: 'Lena Learner', subject_name: 'Broken' }] },
+  }));
+  const shell = await learner({ bridge: true });
+  await shell.page.goto(shell.url('/app/certificates/'));
+  await shell.page.getByText('Algebra').waitFor();
+  await shell.page.locator('.certificate-card', { hasText: 'Broken' }).getByRole('button', { name: 'Download' }).click();
+  await shell.page.getByText('An error occurred while getting the certificate').waitFor();
+  await shell.page.locator('.certificate-card', { hasText: 'Algebra' }).getByRole('button', { name: 'Download' }).click();
+  await shell.page.waitForURL((u) => u.pathname === '/certificate/view/' && u.searchParams.get('id') === 'cert-1');
+  await shell.page.getByText('Certificate verified successfully!').waitFor();
+  await shell.context.close();
+
+  const browser = await learner();
+  await browser.page.goto(browser.url('/app/certificates/'));
+  const [popup] = await Promise.all([
+    browser.page.waitForEvent('popup'),
+    browser.page.locator('.certificate-card', { hasText: 'Algebra' }).getByRole('button', { name: 'Download' }).click(),
+  ]);
+  await popup.waitForURL((u) => u.pathname === '/certificate/view/' && u.searchParams.get('id') === 'cert-1');
+  assert.equal(await popup.evaluate(() => window.opener), null);
+  assert.equal(new URL(browser.page.url()).pathname, '/app/certificates/');
+  await browser.context.close();
+
+  env.fake.route('GET /api/v1/certificate/list', () => ({ status: 200, body: { data: [] } }));
+  const empty = await learner();
+  await empty.page.goto(empty.url('/app/certificates/'));
+  await empty.page.getByText('No Certificates Issued').waitFor();
+  await empty.context.close();
+});
