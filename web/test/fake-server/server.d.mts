@@ -23,6 +23,8 @@ export interface LoggedRequest {
   query: Record<string, string>;
   headers: IncomingMessage['headers'];
   body: any;
+  /** The fields of a multipart body: text, or {filename, type, size} for a file. */
+  fields?: Record<string, string | { filename: string; type: string; size: number }>;
 }
 
 export interface FakeServer {
@@ -31,6 +33,7 @@ export interface FakeServer {
   log: LoggedRequest[];
   ide: any;
   problems: any;
+  staff: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

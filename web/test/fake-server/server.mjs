@@ -7,6 +7,7 @@ import { coursesRoutes } from './courses.mjs';
 import { createProblemBank, problemRoutes } from './problems.mjs';
 import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
+import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -42,8 +43,9 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide, problems) {
+function defaultRoutes(ide, problems, staff) {
   return {
+    ...staffRoutes(staff, tokenUser),
     ...ideRoutes(ide, tokenUser),
     ...problemRoutes(problems, tokenUser),
     ...coursesRoutes(tokenUser),
@@ -112,7 +114,8 @@ function match(routes, method, pathname) {
 export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const ide = createIdeWebsite();
   const problems = createProblemBank();
-  const routes = defaultRoutes(ide, problems);
+  const staff = createStaffData();
+  const routes = defaultRoutes(ide, problems, staff);
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -120,7 +123,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const server = http.createServer(async (req, res) => {
     const chunks = [];
     for await (const c of req) chunks.push(c);
-    const raw = Buffer.concat(chunks).toString('utf8');
+    const bytes = Buffer.concat(chunks);
+    const raw = bytes.toString('utf8');
     const url = new URL(req.url, 'http://x');
     const cors = {
       'Access-Control-Allow-Origin': req.headers.origin ?? '*',
@@ -139,7 +143,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     } catch {
       body = raw;
     }
-    log.push({ method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams), headers: req.headers, body });
+    const fields = await multipartFields(req.headers['content-type'], bytes);
+    log.push({ method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams), headers: req.headers, body, ...(fields ? { fields } : {}) });
     if (down) {
       req.socket.destroy();
       return;
@@ -169,6 +174,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     ide,
     /** The bank's problems and playlists. */
     problems,
+    /** The staff pages' employees, roles and permission tables. */
+    staff,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;
