@@ -20,6 +20,8 @@ const freePort = () =>
 
 const port = Number(process.env.TAMSKET_FAKE_PORT) || (await freePort());
 const apiBase = `http://127.0.0.1:${port}/api/v1`;
+// the browser tests route this address to a fake checkout (test/browser/checkout.mjs)
+const checkout = { script: 'https://checkout.tamsket.com/v1/checkout.js', keyId: 'ck_test_fake_checkout' };
 const result = spawnSync(process.execPath, [path.join(web, 'node_modules/next/dist/bin/next'), 'build'], {
   cwd: web,
   stdio: 'inherit',
@@ -29,10 +31,12 @@ const result = spawnSync(process.execPath, [path.join(web, 'node_modules/next/di
     // the fake server also stands in for the analytics service
     NEXT_PUBLIC_ANALYTICS_HOST: `http://127.0.0.1:${port}/analytics`,
     NEXT_PUBLIC_ANALYTICS_KEY: 'tst_fakeAnalyticsProjectKey000000000000000000000',
+    NEXT_PUBLIC_CHECKOUT_SCRIPT: checkout.script,
+    NEXT_PUBLIC_CHECKOUT_KEY_ID: checkout.keyId,
     TAMSKET_EXPORT_DIR: 'out-test',
     NEXT_TELEMETRY_DISABLED: '1',
   },
 });
 if (result.status !== 0) process.exit(result.status ?? 1);
-fs.writeFileSync(path.join(web, 'out-test.json'), `${JSON.stringify({ port, apiBase }, null, 2)}\n`);
+fs.writeFileSync(path.join(web, 'out-test.json'), `${JSON.stringify({ port, apiBase, checkout }, null, 2)}\n`);
 console.log(`test export in out-test/ with API base ${apiBase}`);

@@ -22,3 +22,7 @@ export const analyticsEnabled: string | undefined = process.env.NEXT_PUBLIC_ANAL
 
 /** The lab access key used when the server gives none or the computer is offline (four digits). */
 export const labFallbackKey: string = /^\d{4}$/.test(process.env.NEXT_PUBLIC_LAB_FALLBACK_KEY ?? '') ? String(process.env.NEXT_PUBLIC_LAB_FALLBACK_KEY) : '';
+
+/** The payment provider's checkout script and its publishable key id (never a secret). */
+export const checkoutScriptUrl: string = process.env.NEXT_PUBLIC_CHECKOUT_SCRIPT ?? '';
+export const checkoutKeyId: string = process.env.NEXT_PUBLIC_CHECKOUT_KEY_ID ?? '';

@@ -86,12 +86,15 @@ function useWhiteboard(open: boolean) {
 }
 
 export interface PdfViewerProps {
-  url: string;
+  /** Where the document is fetched from, unless its bytes are given. */
+  url?: string;
+  /** The document itself, for pages that fetched it themselves. */
+  data?: Uint8Array;
   /** Shown until the document names itself. */
   title?: string;
 }
 
-export function PdfViewer({ url, title }: PdfViewerProps) {
+export function PdfViewer({ url = '', data: given, title }: PdfViewerProps) {
   const online = useOnline();
   const { showToast } = useToast();
   const [attempt, setAttempt] = useState(0);
@@ -120,7 +123,7 @@ export function PdfViewer({ url, title }: PdfViewerProps) {
     setCurrent(1);
     (async () => {
       try {
-        const [lib, linux, data] = await Promise.all([loadPdfJs(), linuxRendering(), fetchPdfBytes(url, ctrl.signal)]);
+        const [lib, linux, data] = await Promise.all([loadPdfJs(), linuxRendering(), given ? given.slice() : fetchPdfBytes(url, ctrl.signal)]);
         const task = lib.getDocument({ data, isOffscreenCanvasSupported: !linux });
         doc = await task.promise;
         let named = '';
@@ -145,7 +148,7 @@ export function PdfViewer({ url, title }: PdfViewerProps) {
       void doc?.destroy();
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [url, attempt]);
+  }, [url, given, attempt]);
 
   const doc = load.state === 'ready' ? load.doc : null;
   const count = doc?.numPages ?? 0;

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CertificatesPage from '@/features/courses/public/CertificatesPage';
 
-export default placeholderPage('/app/certificates', 'Certificates');
+export default withLayout(CertificatesPage, '/app/certificates');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CourseLandingPage from '@/features/courses/public/CourseLandingPage';
 
-export default placeholderPage('/app/course', 'Course');
+export default withLayout(CourseLandingPage, '/app/course');

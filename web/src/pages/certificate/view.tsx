@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CertificateViewPage from '@/features/courses/public/CertificateViewPage';
 
-export default placeholderPage('/certificate/view', 'View');
+export default withLayout(CertificateViewPage, '/certificate/view');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CoursePage from '@/features/courses/public/CoursePage';
 
-export default placeholderPage('/course', 'Course');
+export default withLayout(CoursePage, '/course');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import PublicLessonPage from '@/features/courses/public/PublicLessonPage';
 
-export default placeholderPage('/course/lesson', 'Lesson');
+export default withLayout(PublicLessonPage, '/course/lesson');

@@ -1,0 +1,70 @@
+// The public verification page of a certificate: the document drawn from its bytes.
+import { useRouter } from 'next/router';
+import { useEffect, useState } from 'react';
+import { Alert, Box, Stack, Text } from '@mantine/core';
+import { EmptyState, LoadingState, SectionCard, usePageTitle } from '@/ui';
+import { IconCircleCheck, IconAlertTriangle, iconSize } from '@/ui/icons';
+import { PdfViewer } from '@/components/learning/PdfViewer';
+import { fetchCertificateBytes } from '@/lib/courses/publicQueries';
+import { param } from './shared';
+
+export const minimumSpinnerMs = 500;
+
+type State = { state: 'verifying' } | { state: 'invalid' } | { state: 'verified'; bytes: Uint8Array };
+
+export default function CertificateViewPage() {
+  usePageTitle('Certificate');
+  const router = useRouter();
+  const id = param(router.query.id);
+  const [view, setView] = useState<State>({ state: 'verifying' });
+
+  useEffect(() => {
+    if (!router.isReady) return;
+    let live = true;
+    setView({ state: 'verifying' });
+    const pause = new Promise((r) => setTimeout(r, minimumSpinnerMs));
+    const load = id ? fetchCertificateBytes(id) : Promise.reject(new Error('no certificate id'));
+    Promise.allSettled([load, pause]).then(([r]) => {
+      if (!live) return;
+      setView(r.status === 'fulfilled' ? { state: 'verified', bytes: r.value } : { state: 'invalid' });
+    });
+    return () => {
+      live = false;
+    };
+  }, [router.isReady, id]);
+
+  if (view.state === 'verifying') {
+    return (
+      <Box p="xl">
+        <LoadingState label="Verifying certificate..." />
+      </Box>
+    );
+  }
+  if (view.state === 'invalid') {
+    return (
+      <SectionCard maw={560} mx="auto" my="xl" className="certificate-invalid">
+        <EmptyState
+          titleOrder={1}
+          icon={<IconAlertTriangle size={iconSize.state} stroke={1.5} />}
+          title="Invalid Certificate"
+          message={
+            <Stack gap={4} align="center">
+              <span>The certificate you&apos;re trying to access is either invalid or has expired.</span>
+              <Text size="sm" ff="monospace">{`Certificate ID: ${id}`}</Text>
+            </Stack>
+          }
+        />
+      </SectionCard>
+    );
+  }
+  return (
+    <Stack gap="sm" p="md" className="certificate-view" style={{ minHeight: '100vh' }}>
+      <Alert color="green" variant="light" icon={<IconCircleCheck size={iconSize.inline} />} role="status">
+        Certificate verified successfully!
+      </Alert>
+      <Box style={{ flex: 1, minHeight: 0 }}>
+        <PdfViewer data={view.bytes} title={`Certificate ${id}`} />
+      </Box>
+    </Stack>
+  );
+}

@@ -1,0 +1,73 @@
+// The learner's certificates, each opening its public verification page.
+import { useRouter } from 'next/router';
+import { Button, SimpleGrid, Stack, Text } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
+import { EmptyState, ErrorState, PageHeader, SectionCard, SkeletonCard, usePageTitle } from '@/ui';
+import { IconCertificate, IconDownload, iconSize } from '@/ui/icons';
+import { useToast } from '@/components/Toast';
+import { isNativeShell } from '@/lib/native';
+import { fetchCertificates, type CertificateCard } from '@/lib/courses/publicQueries';
+import { unexpectedText } from './shared';
+
+export const certificateViewHref = (id: string) => `/certificate/view/?id=${encodeURIComponent(id)}`;
+
+export default function CertificatesPage() {
+  usePageTitle('Certificates');
+  const router = useRouter();
+  const { showToast } = useToast();
+  const list = useQuery({ queryKey: ['certificates', 'list'], queryFn: fetchCertificates });
+
+  const open = (c: CertificateCard) => {
+    if (!c.id) {
+      showToast('error', 'An error occurred while getting the certificate');
+      return;
+    }
+    // the program has one window: the view opens in it
+    if (isNativeShell()) void router.push(certificateViewHref(c.id));
+    else window.open(certificateViewHref(c.id), '_blank', 'noopener,noreferrer');
+  };
+
+  let body;
+  if (list.isLoading) {
+    body = (
+      <SimpleGrid cols={{ base: 1, sm: 2, lg: 3 }}>
+        {[0, 1, 2].map((i) => (
+          <SkeletonCard key={i} />
+        ))}
+      </SimpleGrid>
+    );
+  } else if (list.isError) {
+    body = <ErrorState message={unexpectedText} onRetry={() => void list.refetch()} />;
+  } else if (!list.data?.length) {
+    body = (
+      <SectionCard>
+        <EmptyState icon={<IconCertificate size={iconSize.state} stroke={1.5} />} title="No Certificates Issued" />
+      </SectionCard>
+    );
+  } else {
+    body = (
+      <SimpleGrid cols={{ base: 1, sm: 2, lg: 3 }}>
+        {list.data.map((c, i) => (
+          <SectionCard key={c.id || `missing-${i}`} className="certificate-card" data-certificate={c.id}>
+            <Stack gap="xs" align="flex-start">
+              <IconCertificate size={iconSize.state} stroke={1.5} aria-hidden="true" />
+              <Text fw={600}>{c.studentName}</Text>
+              <Text size="sm" c="dimmed">
+                {c.subject}
+              </Text>
+              <Button variant="light" leftSection={<IconDownload size={iconSize.inline} />} onClick={() => open(c)}>
+                Download
+              </Button>
+            </Stack>
+          </SectionCard>
+        ))}
+      </SimpleGrid>
+    );
+  }
+  return (
+    <Stack gap="lg" className="certificates-page">
+      <PageHeader title="Certificates" />
+      {body}
+    </Stack>
+  );
+}
