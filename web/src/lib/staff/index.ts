@@ -6,3 +6,7 @@ export * from './operations';
 export * from './exports';
 export * from './scopes';
 export { httpUrl } from '@/lib/httpUrl';
+export { openCheckout, type CheckoutOutcome, type CheckoutRequest } from '@/lib/payments/checkout';
+
+/** Shown when a checkout was closed or its script could not be loaded. */
+export const paymentFailedText = 'Payment Failed';
