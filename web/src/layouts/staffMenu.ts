@@ -1,4 +1,5 @@
 import { roleLabel } from '@/lib/routing/routes';
+import { permissionTable } from '@/lib/staff/permissions';
 
 export interface StaffLeaf {
   kind: 'leaf';
@@ -24,24 +25,6 @@ export interface StaffUser {
   sub_role_id?: unknown;
   is_univ?: unknown;
   issued_certificates?: unknown;
-}
-
-/** The staff permission table: entity -> granted actions, as JSON text or already parsed. */
-export function permissionTable(raw: unknown): Record<string, string[]> {
-  let value = raw;
-  if (typeof raw === 'string') {
-    try {
-      value = JSON.parse(raw);
-    } catch {
-      return {};
-    }
-  }
-  if (!value || typeof value !== 'object' || Array.isArray(value)) return {};
-  const out: Record<string, string[]> = {};
-  for (const [k, v] of Object.entries(value as Record<string, unknown>)) {
-    if (Array.isArray(v)) out[k] = v.filter((a): a is string => typeof a === 'string');
-  }
-  return out;
 }
 
 const leaf = (key: string, label: string, href: string, id?: string): StaffLeaf => ({ kind: 'leaf', key, label, href, ...(id ? { id } : {}) });

@@ -25,9 +25,20 @@ export interface DataTableProps<T> {
   /** A load failure; replaces the rows. */
   error?: ReactNode;
   onRetry?: () => void;
+  /** The label of the retry button; the kit's default otherwise. */
+  retryLabel?: string;
   emptyTitle?: ReactNode;
   emptyMessage?: ReactNode;
   emptyAction?: ReactNode;
+  /** Replaces the "No matches" state of a search that finds nothing. */
+  noMatchTitle?: ReactNode;
+  /**
+   * Replaces the "{a}–{b} of {n}" line under the table; with it the line shows whenever there are
+   * rows, the page buttons only when there is more than one page.
+   */
+  rangeText?: (first: number, last: number, count: number) => ReactNode;
+  /** Extra controls at the end of the line under the table (a page size picker). */
+  footer?: ReactNode;
   /** Shows the search box. Without `onSearchChange` the table filters its own rows. */
   searchable?: boolean;
   searchPlaceholder?: string;
@@ -52,7 +63,7 @@ const cellText = (row: unknown, key: string): string => {
 export function DataTable<T>(props: DataTableProps<T>) {
   const {
     columns, rows, rowKey, label, loading, error, onRetry, searchable, searchPlaceholder = 'Search',
-    pageSize = 10, total, toolbar, onRowClick,
+    pageSize = 10, total, toolbar, onRowClick, rangeText, footer,
   } = props;
   const [ownQuery, setOwnQuery] = useState('');
   const [ownPage, setOwnPage] = useState(1);
@@ -90,12 +101,16 @@ export function DataTable<T>(props: DataTableProps<T>) {
 
   let body: ReactNode;
   if (error) {
-    body = <ErrorState message={error} onRetry={onRetry} />;
+    body = <ErrorState message={error} onRetry={onRetry} retryLabel={props.retryLabel} />;
   } else if (loading) {
     body = null;
   } else if (shown.length === 0) {
     body = query.trim() ? (
-      <EmptyState icon={<IconSearch size={iconSize.state} stroke={1.5} />} title="No matches" message={`Nothing matches “${query.trim()}”.`} />
+      props.noMatchTitle ? (
+        <EmptyState icon={<IconSearch size={iconSize.state} stroke={1.5} />} title={props.noMatchTitle} />
+      ) : (
+        <EmptyState icon={<IconSearch size={iconSize.state} stroke={1.5} />} title="No matches" message={`Nothing matches “${query.trim()}”.`} />
+      )
     ) : (
       <EmptyState title={props.emptyTitle ?? 'Nothing here yet'} message={props.emptyMessage} action={props.emptyAction} />
     );
@@ -162,12 +177,19 @@ export function DataTable<T>(props: DataTableProps<T>) {
         </Table>
       </Table.ScrollContainer>
       {body}
-      {!error && !loading && count > pageSize ? (
+      {!error && !loading && (rangeText ? count > 0 : count > pageSize) ? (
         <Group justify="space-between" mt="sm" gap="sm">
           <Text size="sm" c="dimmed">
-            {`${(page - 1) * pageSize + 1}–${Math.min(page * pageSize, count)} of ${count}`}
+            {rangeText
+              ? rangeText((page - 1) * pageSize + 1, Math.min(page * pageSize, count), count)
+              : `${(page - 1) * pageSize + 1}–${Math.min(page * pageSize, count)} of ${count}`}
           </Text>
-          <Pagination total={pages} value={page} onChange={setPage} size="sm" getControlProps={(c) => ({ 'aria-label': `${c} page` })} />
+          <Group gap="sm">
+            {footer}
+            {pages > 1 ? (
+              <Pagination total={pages} value={page} onChange={setPage} size="sm" getControlProps={(c) => ({ 'aria-label': `${c} page` })} />
+            ) : null}
+          </Group>
         </Group>
       ) : null}
     </div>

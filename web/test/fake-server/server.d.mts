@@ -23,6 +23,8 @@ export interface LoggedRequest {
   query: Record<string, string>;
   headers: IncomingMessage['headers'];
   body: any;
+  /** The fields of a multipart body: text, or {filename, type, size} for a file. */
+  fields?: Record<string, string | { filename: string; type: string; size: number }>;
 }
 
 export interface FakeServer {
@@ -32,6 +34,7 @@ export interface FakeServer {
   ide: any;
   problems: any;
   problemExtras: any;
+  staff: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

@@ -9,6 +9,7 @@ import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
 import { webdevRoutes } from './webdev.mjs';
+import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -44,8 +45,9 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide, problems, problemExtras) {
+function defaultRoutes(ide, problems, problemExtras, staff) {
   return {
+    ...staffRoutes(staff, tokenUser),
     ...ideRoutes(ide, tokenUser),
     ...problemRoutes(problems, tokenUser),
     ...problemExtrasRoutes(problemExtras, tokenUser),
@@ -117,7 +119,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const ide = createIdeWebsite();
   const problems = createProblemBank();
   const problemExtras = createProblemExtras();
-  const routes = defaultRoutes(ide, problems, problemExtras);
+  const staff = createStaffData();
+  const routes = defaultRoutes(ide, problems, problemExtras, staff);
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -125,7 +128,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const server = http.createServer(async (req, res) => {
     const chunks = [];
     for await (const c of req) chunks.push(c);
-    const raw = Buffer.concat(chunks).toString('utf8');
+    const bytes = Buffer.concat(chunks);
+    const raw = bytes.toString('utf8');
     const url = new URL(req.url, 'http://x');
     const cors = {
       'Access-Control-Allow-Origin': req.headers.origin ?? '*',
@@ -144,7 +148,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     } catch {
       body = raw;
     }
-    log.push({ method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams), headers: req.headers, body });
+    const fields = await multipartFields(req.headers['content-type'], bytes);
+    log.push({ method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams), headers: req.headers, body, ...(fields ? { fields } : {}) });
     if (down) {
       req.socket.destroy();
       return;
@@ -176,6 +181,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     problems,
     /** Notes, submissions, file addresses and staff playlists around the bank's problems. */
     problemExtras,
+    /** The staff pages' employees, roles and permission tables. */
+    staff,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;

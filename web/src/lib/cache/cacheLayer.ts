@@ -14,6 +14,9 @@ import { QueueFull, requestQueue as defaultQueue, type RequestQueue } from './re
 
 export const getTimeoutMs = 30_000;
 
+/** Shown when a write cannot be sent or queued offline. */
+export const offlineActionText = 'You are offline. This action requires internet connection.';
+
 interface Flags {
   __skipCacheCheck__?: boolean;
   __noStore__?: boolean;
@@ -171,7 +174,7 @@ export function installCacheLayer(client: AxiosInstance, options: CacheLayerOpti
           console.error(e instanceof QueueFull ? '[Cache] offline queue full' : '[Cache] offline write could not be queued:', e);
         }
       }
-      throttledNotice('error', 'You are offline. This action requires internet connection.');
+      throttledNotice('error', offlineActionText);
       throw new Error('Duzivev - request queued');
     }
 

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import AssignEmployeePage from '@/features/staff/employees/AssignEmployeePage';
 
-export default placeholderPage('/panel/employees/assign-employee', 'Assign employee');
+export default withLayout(AssignEmployeePage, '/panel/employees/assign-employee');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import EditEmployeePage from '@/features/staff/employees/EditEmployeePage';
 
-export default placeholderPage('/panel/employees/edit-employee', 'Edit employee');
+export default withLayout(EditEmployeePage, '/panel/employees/edit-employee');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import EmployeesPage from '@/features/staff/employees/EmployeesPage';
 
-export default placeholderPage('/panel/employees', 'Employees');
+export default withLayout(EmployeesPage, '/panel/employees');
