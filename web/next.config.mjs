@@ -1,6 +1,8 @@
 // Static export packed into the executable; every route becomes route/index.html.
-// The IDE's TypeScript declarations are laid out in public/ts-lib before each build.
+// The IDE's TypeScript declarations (public/ts-lib) and the SQL lab's engine module
+// (public/sql-wasm.wasm) are laid out before each build.
 import './scripts/ts-lib.mjs';
+import './scripts/sql-wasm.mjs';
 const missingBase =
   '❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.';
 
