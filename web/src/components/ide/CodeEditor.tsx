@@ -1,6 +1,6 @@
 // The IDE's editor: CodeMirror 6 with the language support of the selected language.
 import { useEffect, useRef, type MutableRefObject } from 'react';
-import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
+import { Annotation, Compartment, EditorState, Prec, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from '@codemirror/language';
@@ -44,6 +44,8 @@ export interface CodeEditorProps {
   onChange(code: string): void;
   /** Filled with the editor's handle while it is mounted. */
   handle?: MutableRefObject<CodeEditorHandle | null>;
+  /** More editor set-up (another language, a theme, keys), ahead of the defaults. */
+  extensions?: Extension;
 }
 
 export interface CodeEditorHandle {
@@ -51,11 +53,14 @@ export interface CodeEditorHandle {
   insert(text: string): void;
 }
 
-export function CodeEditor({ value, languageId, fontSize, onChange, handle }: CodeEditorProps) {
+const noExtensions: Extension = [];
+
+export function CodeEditor({ value, languageId, fontSize, onChange, handle, extensions = noExtensions }: CodeEditorProps) {
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
   const language = useRef(new Compartment());
   const font = useRef(new Compartment());
+  const extra = useRef(new Compartment());
   const changed = useRef(onChange);
   changed.current = onChange;
 
@@ -65,6 +70,7 @@ export function CodeEditor({ value, languageId, fontSize, onChange, handle }: Co
       state: EditorState.create({
         doc: value,
         extensions: [
+          Prec.highest(extra.current.of(extensions)),
           lineNumbers(),
           history(),
           drawSelection(),
@@ -112,6 +118,10 @@ export function CodeEditor({ value, languageId, fontSize, onChange, handle }: Co
   useEffect(() => {
     view.current?.dispatch({ effects: font.current.reconfigure(fontTheme(fontSize)) });
   }, [fontSize]);
+
+  useEffect(() => {
+    view.current?.dispatch({ effects: extra.current.reconfigure(extensions) });
+  }, [extensions]);
 
   return <div ref={host} className="ide-editor" data-testid="ide-editor" style={{ height: '100%', overflow: 'auto', background: '#fff' }} />;
 }
