@@ -108,9 +108,9 @@ function Results({ result, message, ok, id }: Outcome) {
     [result],
   );
   return (
-    <Stack gap="xs" p="sm" style={{ height: '100%', overflow: 'auto' }} data-testid="sql-results">
+    <Stack gap="xs" p="sm" style={{ height: '100%', overflow: 'auto' }} data-testid="sql-results" data-run={id}>
       {message && (
-        <Alert key={id} color={ok ? 'green' : 'red'} variant="light" p="xs" role={ok ? 'status' : 'alert'} data-testid="sql-message" data-run={id}>
+        <Alert key={id} color={ok ? 'green' : 'red'} variant="light" p="xs" role={ok ? 'status' : 'alert'} data-testid="sql-message">
           {message}
         </Alert>
       )}

@@ -76,12 +76,12 @@ test('a reload keeps the databases, their tables and the history', async () => {
   const { page, context } = await openLab(env);
   await runSql(page, "CREATE DATABASE shop; USE shop; CREATE TABLE items (name TEXT); INSERT INTO items VALUES ('pen')");
   assert.ok((await notices(page)).includes('Switched to database: shop'));
-  assert.equal(await page.getByTestId('sql-current').innerText(), 'shop');
+  assert.equal(await page.getByTestId('sql-current').textContent(), 'shop');
   await page.reload();
   await ready(page);
   await page.getByRole('tab', { name: 'Databases (2)' }).waitFor();
   await page.getByRole('button', { name: 'shop', exact: true }).click();
-  assert.equal(await page.getByTestId('sql-current').innerText(), 'shop');
+  assert.equal(await page.getByTestId('sql-current').textContent(), 'shop');
   await page.getByTestId('sql-tables').getByRole('button', { name: 'items' }).click();
   await page.getByRole('table', { name: 'Query results' }).waitFor();
   assert.deepEqual(await resultRows(page), [['pen']]);

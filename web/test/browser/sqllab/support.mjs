@@ -24,14 +24,13 @@ export async function ready(page) {
 
 /** Puts `text` in the editor, runs it and gives the message the run showed. */
 export async function runSql(page, text) {
-  const message = page.getByTestId('sql-message');
-  const before = Number((await message.count()) ? await message.getAttribute('data-run') : 0);
+  const before = Number(await page.getByTestId('sql-results').getAttribute('data-run'));
   await page.locator('.sql-lab .cm-content').click();
   await page.keyboard.press('Control+A');
   await page.keyboard.insertText(text);
   await page.getByRole('button', { name: 'Run Query' }).click();
-  await page.locator(`[data-testid=sql-message][data-run="${before + 1}"]`).waitFor();
-  return (await message.innerText()).trim();
+  await page.locator(`[data-testid=sql-results][data-run="${before + 1}"]`).waitFor();
+  return (await page.getByTestId('sql-message').innerText()).trim();
 }
 
 /** The result table's cells, row by row. */
