@@ -1,5 +1,5 @@
 // The SQL lab: a MySQL-flavoured editor over SQLite databases that live in the page.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { useRouter } from 'next/router';
 import { ActionIcon, Alert, Badge, Button, Group, Notification, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { sql as sqlLanguage } from '@codemirror/lang-sql';
@@ -87,6 +87,17 @@ function dragWithin(box: HTMLElement | null, axis: 'x' | 'y', onMove: (fraction:
     window.addEventListener('mousemove', move);
     window.addEventListener('mouseup', up);
   };
+}
+
+function ItemLabel({ icon, text }: { icon: ReactNode; text: string }) {
+  return (
+    <Group gap={6} wrap="nowrap">
+      {icon}
+      <Text size="sm" truncate>
+        {text}
+      </Text>
+    </Group>
+  );
 }
 
 interface Outcome {
@@ -367,12 +378,7 @@ export default function SqlLabPage() {
               className="sql-database"
               style={{ flex: 1, padding: '4px 8px', borderRadius: 6, fontWeight: name === current ? 700 : 400, background: name === current ? 'var(--mantine-color-blue-light)' : undefined }}
             >
-              <Group gap={6} wrap="nowrap">
-                <IconDatabase size={iconSize.inline} />
-                <Text size="sm" truncate>
-                  {name}
-                </Text>
-              </Group>
+              <ItemLabel icon={<IconDatabase size={iconSize.inline} />} text={name} />
             </UnstyledButton>
             <Tooltip label="Delete Database">
               <ActionIcon variant="subtle" color="red" size="sm" aria-label={`Delete Database ${name}`} onClick={() => askDelete(name)}>
@@ -389,12 +395,7 @@ export default function SqlLabPage() {
               ) : (
                 tables.map((t) => (
                   <UnstyledButton key={t} onClick={() => viewTable(t)} className="sql-table" style={{ padding: '2px 8px', borderRadius: 4 }}>
-                    <Group gap={6} wrap="nowrap">
-                      <IconTable size={iconSize.inline} />
-                      <Text size="sm" truncate>
-                        {t}
-                      </Text>
-                    </Group>
+                    <ItemLabel icon={<IconTable size={iconSize.inline} />} text={t} />
                   </UnstyledButton>
                 ))
               )}
