@@ -2,7 +2,8 @@
 the web view under the shell's policy; a table is created, filled and read back, and after a
 reload of the page its rows come back from the page's local storage."""
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
-from webapp import Console, find_when_shown, wait_for_route
+from test_stores import sign_in
+from webapp import Console, FakeServer, find_when_shown, wait_for_route
 
 LAB = "tamsket://localhost/virtual_labs/sql/"
 
@@ -39,7 +40,9 @@ def run(d, text):
 def rows_are_stored_and_come_back_after_a_reload(ctx):
     d = ctx.driver
     console = Console(ctx)
-    wait_for_route(d, "/sign_in/")
+    FakeServer(ctx)
+    # An enrolled learner: the lab is behind the sign-in and the enrolment check.
+    sign_in(d, "learner@example.test", "learner-pass", "/app/")
     open_lab(d)
     check_eq(d.execute("return document.querySelector('[data-testid=sql-message]')"), None, "no message before a run")
     message = run(d, "CREATE TABLE pets (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20))")
