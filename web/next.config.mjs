@@ -1,10 +1,11 @@
 // Static export packed into the executable; every route becomes route/index.html.
-// The IDE's TypeScript declarations (public/ts-lib) and the PDF worker (public/pdfjs) are laid
-// out before each build.
+// The IDE's TypeScript declarations (public/ts-lib), the PDF worker (public/pdfjs), the web lab
+// demo's scripts (public/webdev/lib) and the SQL lab's engine (public/sql-wasm.wasm) are laid out
+// before each build.
 import './scripts/ts-lib.mjs';
 import './scripts/pdf-worker.mjs';
-// The web lab demo's scripts are laid out in public/webdev/lib.
 import './scripts/webdev-lib.mjs';
+import './scripts/sql-wasm.mjs';
 const missingBase =
   '❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.';
 

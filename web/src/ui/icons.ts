@@ -9,11 +9,11 @@ export {
   IconChevronRight, IconChevronsLeft, IconChevronsRight, IconChevronUp, IconCircleCheck, IconClipboardCheck, IconClock, IconClipboardList, IconCloudDownload, IconCode,
   IconCopy, IconCube, IconCube3dSphere, IconDatabase, IconDeviceDesktopAnalytics, IconDeviceFloppy, IconDeviceLaptop,
   IconDots, IconDownload, IconExternalLink, IconEraser, IconEye, IconEyeOff, IconFileCv, IconFileText, IconFilter, IconFlame, IconFlask,
-  IconFlask2, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
+  IconFlask2, IconHistory, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
   IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconListCheck, IconLoader2, IconLock, IconLogout,
   IconMail, IconMaximize, IconMenu2, IconMinimize, IconMinus, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPaperclip, IconPencil, IconPhoto,
   IconPlayerPlay, IconPlaylist, IconPlus, IconPresentation, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
-  IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTags, IconTemplate, IconTerminal2,
+  IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTable, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,
   IconUserStar, IconVideo, IconWifiOff, IconX, IconZoomIn, IconZoomOut, IconZoomReset,
 } from '@tabler/icons-react';

@@ -1,7 +1,7 @@
 // The IDE's editor: CodeMirror 6 with the language support of the selected language. The web
 // lab uses it too, with its own language, theme and options.
 import { useEffect, useRef, type MutableRefObject } from 'react';
-import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
+import { Annotation, Compartment, EditorState, Prec, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from '@codemirror/language';
@@ -42,7 +42,7 @@ export interface CodeEditorProps {
   /** The IDE's language id; `language`, when given, is used instead. */
   languageId?: number;
   language?: Extension;
-  /** Further extensions (theme, wrapping, bracket closing), reconfigured when they change. */
+  /** Further set-up (theme, wrapping, bracket closing, keys), ahead of the defaults and reconfigured when it changes. */
   extensions?: Extension;
   fontSize: number;
   /** Only the learner's edits; a new `value` from the page is not reported back. */
@@ -74,6 +74,7 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
       state: EditorState.create({
         doc: value,
         extensions: [
+          Prec.highest(extra.current.of(extensions)),
           lineNumbers(),
           history(),
           drawSelection(),
@@ -84,7 +85,6 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
           keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
           language.current.of(support),
           font.current.of(fontTheme(fontSize)),
-          extra.current.of(extensions),
           EditorView.updateListener.of((u) => {
             if (u.docChanged && !u.transactions.some((t) => t.annotation(fromPage))) changed.current(u.state.doc.toString());
           }),

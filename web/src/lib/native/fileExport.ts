@@ -77,7 +77,8 @@ export function reportSlug(title: string): string {
   return slug || 'report';
 }
 
-function isoDate(d: Date): string {
+/** yyyy-mm-dd in local time, as file names carry the date. */
+export function isoDate(d: Date): string {
   const pad = (n: number) => String(n).padStart(2, '0');
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }

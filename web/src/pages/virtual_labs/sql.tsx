@@ -1,3 +1,16 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import dynamic from 'next/dynamic';
+import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
+import { withLayout } from '@/layouts/withLayout';
 
-export default placeholderPage('/virtual_labs/sql', 'Sql');
+// The editor and the database engine exist only in the browser.
+const SqlLabPage = dynamic(() => import('@/components/sqllab/SqlLabPage'), { ssr: false });
+
+function SqlLab() {
+  return (
+    <EnrolmentGate>
+      <SqlLabPage />
+    </EnrolmentGate>
+  );
+}
+
+export default withLayout(SqlLab, '/virtual_labs/sql');

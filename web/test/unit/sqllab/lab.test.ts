@@ -1,0 +1,154 @@
+// The lab on the real engine (sql.js in Node) with a storage stand-in.
+import { beforeAll, describe, expect, it } from 'vitest';
+import initSqlJs, { type SqlJsStatic } from 'sql.js';
+import { SqlLab, databasesKey, type LabStorage } from '@/lib/sqllab/lab';
+
+let SQL: SqlJsStatic;
+beforeAll(async () => {
+  SQL = await initSqlJs();
+});
+
+function memoryStorage(initial: Record<string, string> = {}, { full = false } = {}): LabStorage & { data: Map<string, string> } {
+  const data = new Map(Object.entries(initial));
+  return {
+    data,
+    getItem: (k) => data.get(k) ?? null,
+    setItem: (k, v) => {
+      if (full) throw new DOMException('quota', 'QuotaExceededError');
+      data.set(k, v);
+    },
+  };
+}
+
+const fresh = (storage = memoryStorage()) => SqlLab.open(SQL, storage, () => 0);
+const rowsOf = (lab: SqlLab, sql: string) => lab.run(sql).result?.rows;
+
+describe('running text', () => {
+  it('answers the page-handled statements with their results and texts', () => {
+    const lab = fresh();
+    const cases: [string, boolean, string | unknown[][]][] = [
+      ['CREATE DATABASE shop', true, [['Created', 'shop']]],
+      ['CREATE DATABASE shop', false, "Database 'shop' already exists"],
+      ['CREATE DATABASE IF NOT EXISTS shop', true, [['Already exists', 'shop']]],
+      ['USE nowhere', false, "Database 'nowhere' does not exist"],
+      ['SHOW DATABASES', true, [['default'], ['shop']]],
+      ['use shop', true, [['Switched to', 'shop']]],
+      ['CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(20) NOT NULL, yr INT DEFAULT 2000); CREATE TABLE a (x INT)', true, '2 statement(s) executed successfully. 0 row(s) affected. (0.00ms)'],
+      ['SHOW TABLES', true, [['a'], ['b']]],
+      ['DESCRIBE b', true, [['id', 'INTEGER', 'YES', 'PRI', 'NULL'], ['title', 'TEXT', 'NO', '', 'NULL'], ['yr', 'INTEGER', 'YES', '', '2000']]],
+      ['RENAME DATABASE default TO d2', false, 'Cannot rename the default database'],
+      ['RENAME DATABASE shop TO store', true, [['Renamed', 'shop', 'store']]],
+      ['DROP DATABASE default', false, 'Cannot drop the default database'],
+      ['GRANT ALL ON *.* TO bob', true, [['Not Supported', 'User privileges (CREATE USER, GRANT, REVOKE) are not supported in SQLite. SQLite is a file-based database without user management.']]],
+      ['COMMIT', true, [['No active transaction to commit']]],
+      ['ROLLBACK', true, [['No active transaction to rollback']]],
+      ['SELECT * FROM a', true, 'Query executed successfully. No rows returned. (0.00ms)'],
+      ['SELECT nope FROM a', false, 'no such column: nope'],
+      ['-- nothing\n/* here */', false, 'No valid SQL statements found (only comments detected)'],
+    ];
+    for (const [sql, ok, want] of cases) {
+      const out = lab.run(sql);
+      expect(out.ok, sql).toBe(ok);
+      if (typeof want === 'string') expect(out.message, sql).toBe(want);
+      else expect(out.result?.rows, sql).toEqual(want);
+    }
+    expect(lab.current).toBe('store');
+    expect(lab.run('DROP DATABASE store').ok).toBe(true);
+    expect(lab.current).toBe('default');
+  });
+
+  it('counts the rows changed by statements without a result, and stops at the first error', () => {
+    const lab = fresh();
+    const out = lab.run('CREATE TABLE t (a INT); INSERT INTO t VALUES (1), (2); UPDATE t SET a = a + 1; CREATE TABLE u (b INT)');
+    expect(out.message).toBe('4 statement(s) executed successfully. 4 row(s) affected. (0.00ms)');
+    expect(lab.run('INSERT INTO t VALUES (9); SELECT * FROM missing; INSERT INTO t VALUES (10)').message).toBe('no such table: missing');
+    expect(rowsOf(lab, 'SELECT a FROM t ORDER BY a')).toEqual([[2], [3], [9]]);
+  });
+
+  it('keeps literals whole through the split and the rewrite', () => {
+    const lab = fresh();
+    lab.run("CREATE TABLE t (v VARCHAR(40)); INSERT INTO t VALUES ('my date; now()'); INSERT INTO t VALUES ('a;b -- c')");
+    expect(rowsOf(lab, 'SELECT v FROM t')).toEqual([['my date; now()'], ['a;b -- c']]);
+  });
+
+  it('holds the database, table and row limits', () => {
+    const lab = fresh();
+    for (let i = 1; i < 15; i++) expect(lab.run(`CREATE DATABASE d${i}`).ok).toBe(true);
+    expect(lab.run('CREATE DATABASE d15').message).toBe('Database limit reached! Maximum 15 databases allowed.');
+
+    const tables = Array.from({ length: 30 }, (_, i) => `CREATE TABLE t${i} (a INT);`).join('\n');
+    expect(lab.run(tables).ok).toBe(true);
+    expect(lab.run('CREATE TABLE t30 (a INT)').message).toBe(
+      'Table limit reached! Maximum 30 tables allowed per database. Current database has 30 tables.',
+    );
+
+    const hundred = Array.from({ length: 100 }, (_, i) => `(${i})`).join(', ');
+    expect(lab.run(`INSERT INTO t0 VALUES ${hundred}`).ok).toBe(true);
+    expect(lab.run('INSERT INTO t0 VALUES (101)').message).toBe(
+      "Row limit reached! Maximum 100 rows allowed per table. Table 't0' has 100 rows. Cannot insert 1 more row(s).",
+    );
+    expect(lab.run('INSERT INTO nowhere VALUES (1)').message).toBe('no such table: nowhere');
+  });
+});
+
+describe('the stored copy', () => {
+  it('survives a reopening; an unreadable store gives an empty default', () => {
+    const storage = memoryStorage();
+    const lab = fresh(storage);
+    lab.run("CREATE DATABASE shop; USE shop; CREATE TABLE p (n TEXT); INSERT INTO p VALUES ('pen')");
+    expect(lab.save()).toBe(true);
+    const again = fresh(storage);
+    expect(again.names()).toEqual(['default', 'shop']);
+    again.use('shop');
+    expect(rowsOf(again, 'SELECT n FROM p')).toEqual([['pen']]);
+
+    for (const stored of ['not json', '[1,2]', JSON.stringify({ default: [1, 2, 3], other: 'x' })]) {
+      const lab2 = fresh(memoryStorage({ [databasesKey]: stored }));
+      expect(lab2.names(), stored).toEqual(['default']);
+      expect(lab2.tables()).toEqual([]);
+    }
+  });
+
+  it.each([
+    ['COMMIT', [[1], [2]]],
+    ['ROLLBACK', [[1]]],
+  ])('a transaction left open over a write-back, then %s', (end, rows) => {
+    const storage = memoryStorage();
+    const lab = fresh(storage);
+    lab.run('CREATE TABLE t (a INT); INSERT INTO t VALUES (1); START TRANSACTION; INSERT INTO t VALUES (2)');
+    expect(lab.save()).toBe(true);
+    expect(rowsOf(fresh(storage), 'SELECT a FROM t'), 'the stored copy is the one from before the transaction').toEqual([[1]]);
+    expect(lab.run('START TRANSACTION').result?.rows).toEqual([['ℹ️ Transaction already active']]);
+    expect(lab.run(end).result?.rows).toEqual([[end === 'COMMIT' ? 'Transaction committed' : 'Transaction rolled back']]);
+    lab.save();
+    expect(rowsOf(fresh(storage), 'SELECT a FROM t')).toEqual(rows);
+  });
+
+  it('reports a refused write and keeps the work in memory', () => {
+    const lab = fresh(memoryStorage({}, { full: true }));
+    lab.run('CREATE TABLE t (a INT)');
+    expect(lab.save()).toBe(false);
+    expect(lab.tables()).toEqual(['t']);
+  });
+
+  it('imports only SQLite files, clears and deletes', () => {
+    const source = fresh();
+    source.run("CREATE TABLE `my table` (a INT); INSERT INTO `my table` VALUES (7)");
+    const file = source.exportCurrent();
+    expect(new TextDecoder().decode(file.slice(0, 15))).toBe('SQLite format 3');
+
+    const lab = fresh();
+    lab.run('CREATE TABLE keep (a INT)');
+    expect(() => lab.importIntoCurrent(new TextEncoder().encode('just some text, renamed to .db'))).toThrow();
+    expect(lab.tables()).toEqual(['keep']);
+    lab.importIntoCurrent(file);
+    expect(lab.tables()).toEqual(['my table']);
+    expect(lab.viewTable('my table').result.rows).toEqual([[7]]);
+    lab.clearCurrent();
+    expect(lab.tables()).toEqual([]);
+    expect(() => lab.deleteDatabase('default')).toThrow('Cannot delete the default database');
+    lab.run('CREATE DATABASE x; USE x');
+    lab.deleteDatabase('x');
+    expect([lab.names(), lab.current]).toEqual([['default'], 'default']);
+  });
+});
