@@ -1,13 +1,11 @@
 // The résumé home: the learner's résumés with their scores and actions, and the templates.
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import Link from 'next/link';
-import { useRouter } from 'next/router';
 import { ActionIcon, Button, Group, Menu, Stack, Text } from '@mantine/core';
 import { DataTable, LoadingState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconDots, IconDownload, IconPencil, IconPlus, IconRobot, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { useMounted } from '@/layouts/frame';
-import { hasAuthToken } from '@/lib/auth/token';
+import { useSignInRequired } from './useSignInRequired';
 import { exportFile } from '@/lib/native/fileExport';
 import { bandOf, type Band } from '@/lib/placement/bands';
 import { resumeSorts, sortResumes, templateById, usedText, type ResumeRow, type ResumeSort, type ResumeTemplate } from '@/lib/resume';
@@ -29,14 +27,7 @@ function dateText(ms: number) {
 
 export function ResumeHome({ area }: ResumeHomeProps) {
   usePageTitle('Resume Builder');
-  const mounted = useMounted();
-  const router = useRouter();
-  const signedIn = mounted && hasAuthToken();
-  useEffect(() => {
-    if (mounted && !hasAuthToken()) void router.replace('/sign_in');
-    // the router object changes on every navigation; the decision does not
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [mounted]);
+  const signedIn = useSignInRequired();
   if (!signedIn) return <LoadingState />;
   return <ResumeHomeBody area={area} />;
 }

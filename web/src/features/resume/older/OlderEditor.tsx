@@ -8,8 +8,7 @@ import { ActionIcon, Alert, Box, Button, Checkbox, Group, Menu, Paper, Progress,
 import { ConfirmDialog, Dialog, ErrorState, LoadingState, NumberField, SelectField, TextField, usePageTitle } from '@/ui';
 import { IconDownload, IconGripVertical, IconPlus, IconSparkles, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { useMounted } from '@/layouts/frame';
-import { hasAuthToken } from '@/lib/auth/token';
+import { useSignInRequired } from '../useSignInRequired';
 import { currentUserId, storedUser } from '@/lib/auth/currentUser';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
@@ -43,13 +42,8 @@ function readDesign(id: string): Partial<DesignSettings> | null {
 
 export function OlderEditor({ staff = false }: { staff?: boolean }) {
   usePageTitle('Resume Builder');
-  const mounted = useMounted();
   const router = useRouter();
-  const signedIn = mounted && hasAuthToken();
-  useEffect(() => {
-    if (mounted && !hasAuthToken()) void router.replace('/sign_in');
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [mounted]);
+  const signedIn = useSignInRequired();
   if (!signedIn || !router.isReady) return <LoadingState label="Loading resume..." />;
   const id = typeof router.query.id === 'string' ? router.query.id : '';
   return <Loader key={id} id={id} staff={staff} />;
