@@ -58,6 +58,14 @@ def white_share(shot, rect):
     return pixels_in(shot, rect, (255, 255, 255), tolerance=4) / max(1, rect["w"] * rect["h"] * (shot[0] / rect["viewport"]) ** 2)
 
 
+# True once the element and everything around it are fully opaque and no overlay is still fading.
+FADED_IN = ("const e = document.querySelector(arguments[0]); if (!e) return false;"
+            "for (let n = e; n && n !== document; n = n.parentNode)"
+            "  if (n.nodeType === 1 && getComputedStyle(n).opacity !== '1') return false;"
+            "return [...document.querySelectorAll('.mantine-Modal-overlay, .mantine-Overlay-root')]"
+            "  .every(o => getComputedStyle(o).opacity === '1');")
+
+
 def rect_of(d, css):
     return d.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
                      "return {x: r.x, y: r.y, w: r.width, h: r.height, viewport: window.innerWidth}", css)
@@ -176,7 +184,11 @@ def run_offers_the_install_and_runs_after_it(ctx):
         offer = d.execute("return document.querySelector('[role=dialog]').innerText")
         check("Enable Duzivev Coding" in offer and "Setup JavaScript compiler for offline development" in offer,
               f"the offer: {offer!r}")
-        # The kept screenshot shows the offer: a white dialog box over the darkened page.
+        # The kept screenshot shows the offer: a white dialog box over the darkened page, taken
+        # once the dialog and its overlay have faded in.
+        wait_until(lambda: d.execute(FADED_IN, "[data-testid=install-offer]"), timeout=10, what="the offer faded in")
+        d.execute_async("const done = arguments[arguments.length - 1];"
+                        "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
         path = d.screenshot(ctx.artifact("install-offer.png"))
         shot = read_png(path)
         box = rect_of(d, "[data-testid=install-offer]")
