@@ -3,8 +3,9 @@ import { FLUSH, PAUSE, PERSIST, PURGE, REGISTER, REHYDRATE, persistReducer, pers
 import type { WebStorage } from 'redux-persist/es/types';
 import themeConfig from './themeConfigSlice';
 import userData from './userDataSlice';
+import hackathonSlice from './hackathonSlice';
 
-const rootReducer = combineReducers({ themeConfig, userData });
+const rootReducer = combineReducers({ themeConfig, userData, hackathonSlice });
 
 // localStorage when there is one; the static export renders pages without it.
 const noStorage: WebStorage = {
