@@ -32,6 +32,7 @@ export interface FakeServer {
   ide: any;
   problems: any;
   problemExtras: any;
+  contests: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

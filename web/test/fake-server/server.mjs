@@ -8,6 +8,7 @@ import { createProblemBank, problemRoutes } from './problems.mjs';
 import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
+import { contestRoutes, createContests } from './contest.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -43,8 +44,9 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide, problems, problemExtras) {
+function defaultRoutes(ide, problems, problemExtras, contests) {
   return {
+    ...contestRoutes(contests, problems, tokenUser),
     ...ideRoutes(ide, tokenUser),
     ...problemRoutes(problems, tokenUser),
     ...problemExtrasRoutes(problemExtras, tokenUser),
@@ -115,7 +117,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const ide = createIdeWebsite();
   const problems = createProblemBank();
   const problemExtras = createProblemExtras();
-  const routes = defaultRoutes(ide, problems, problemExtras);
+  const contests = createContests();
+  const routes = defaultRoutes(ide, problems, problemExtras, contests);
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -174,6 +177,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     problems,
     /** Notes, submissions, file addresses and staff playlists around the bank's problems. */
     problemExtras,
+    /** Hackathons, the bank's pages and the solved list. */
+    contests,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;
