@@ -5,13 +5,14 @@
 import { useEffect, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
-import { Badge, Button, Collapse, Group, Stack, Text, Title, Tooltip } from '@mantine/core';
+import { Button, Collapse, Group, Stack, Text, Title, Tooltip } from '@mantine/core';
 import { Markdown, StatusBadge, TabSet, type Tone } from '@/ui';
 import { IconBulb, IconLock, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { SubmissionsTab } from '@/features/practice/SubmissionsTab';
+import { AskedIn, TopicPills } from './TagRows';
 import {
-  classifyTags, companyBadge, companyName, exampleOutput, fetchHints, hintAvailableText, hintIsOpen, isPlacementRunnerPath,
+  classifyTags, exampleOutput, fetchHints, hintAvailableText, hintIsOpen, isPlacementRunnerPath,
   newlyOpenedHints, openHintCount, type Example, type Hint, type LoadedProblem,
 } from '@/lib/problems';
 
@@ -132,33 +133,8 @@ function ProblemTab({ problem, runner, hints, failed, problemId }: { problem: Lo
           </Tooltip>
         ) : null}
       </Group>
-      {categories.length ? (
-        <Group gap={6}>
-          <Text size="sm" fw={600}>
-            Topics
-          </Text>
-          {categories.map((c) => (
-            <Badge key={c} variant="light" color="gray" tt="none" radius="sm">
-              {c}
-            </Badge>
-          ))}
-        </Group>
-      ) : null}
-      {companies.length ? (
-        <Group gap={6} align="center">
-          <Text size="sm" fw={600}>
-            Asked in
-          </Text>
-          {companies.slice(0, 6).map((c) => (
-            <Tooltip key={c} label={companyName(c)}>
-              <img src={companyBadge(c)} alt={companyName(c)} width={24} height={24} />
-            </Tooltip>
-          ))}
-          {companies.length > 6 ? (
-            <Text size="sm" c="dimmed" title={`+${companies.length - 6} more`}>{`+${companies.length - 6}`}</Text>
-          ) : null}
-        </Group>
-      ) : null}
+      <TopicPills categories={categories} label="Topics" />
+      <AskedIn companies={companies} limit={6} label="Asked in" moreTitle />
       <div className="problem-description">{description ? <Markdown>{description}</Markdown> : null}</div>
       {examples.map((e, i) => (
         <div key={i} className="problem-example">

@@ -3,9 +3,10 @@
 // "Reset" and the contest's "Submit" on the right.
 import Link from 'next/link';
 import { useEffect, useState, type ReactNode } from 'react';
-import { ActionIcon, Anchor, Button, Group, Menu, Text, Tooltip, UnstyledButton } from '@mantine/core';
-import { IconArrowLeft, IconChevronLeft, IconChevronRight, IconHourglass, IconListCheck, IconRefresh, iconSize } from '@/ui/icons';
+import { Anchor, Button, Group, Menu, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { IconArrowLeft, IconChevronRight, IconHourglass, IconListCheck, IconRefresh, iconSize } from '@/ui/icons';
 import type { ContestLanguage, Neighbours, PlaylistQuestion } from '@/lib/problems';
+import { PlaylistArrow } from '@/features/practice/ProblemHeader';
 
 export interface Crumb {
   label: string;
@@ -42,25 +43,6 @@ function useModKey(): string {
   return key;
 }
 
-function Arrow({ dir, to, hrefOf }: { dir: 'Previous' | 'Next'; to: PlaylistQuestion | null; hrefOf: (q: PlaylistQuestion) => string }) {
-  const icon = dir === 'Previous' ? <IconChevronLeft size={iconSize.nav} /> : <IconChevronRight size={iconSize.nav} />;
-  if (!to) {
-    return (
-      <ActionIcon variant="subtle" color="gray" disabled aria-label={dir}>
-        {icon}
-      </ActionIcon>
-    );
-  }
-  const label = `${dir}: ${to.name}`;
-  return (
-    <Tooltip label={label}>
-      <ActionIcon component={Link} href={hrefOf(to)} variant="subtle" color="gray" aria-label={label}>
-        {icon}
-      </ActionIcon>
-    </Tooltip>
-  );
-}
-
 export function ContestHeader(p: ContestHeaderProps) {
   const modKey = useModKey();
   return (
@@ -83,9 +65,9 @@ export function ContestHeader(p: ContestHeaderProps) {
         </Button>
         {p.place ? (
           <Group gap={4} wrap="nowrap" aria-label="Playlist position">
-            <Arrow dir="Previous" to={p.place.previous} hrefOf={p.hrefOf} />
+            <PlaylistArrow dir="Previous" to={p.place.previous} hrefOf={p.hrefOf} />
             <Text size="sm" c="dimmed">{`${p.place.position} / ${p.place.count}`}</Text>
-            <Arrow dir="Next" to={p.place.next} hrefOf={p.hrefOf} />
+            <PlaylistArrow dir="Next" to={p.place.next} hrefOf={p.hrefOf} />
           </Group>
         ) : null}
         <Group component="nav" aria-label="Breadcrumb" gap={4} wrap="nowrap" style={{ minWidth: 0 }}>

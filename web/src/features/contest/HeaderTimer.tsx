@@ -4,7 +4,8 @@ import { useState } from 'react';
 import { Button, Group, Menu } from '@mantine/core';
 import { IconClock, IconDots, iconSize } from '@/ui/icons';
 import { TimerDialog } from '@/components/problem/TimerDialog';
-import { atZero, canAddTime, canPause, timerText, type ActiveTimer, type ProblemTimer } from '@/lib/problems';
+import { TimerMenu } from '@/features/practice/TimerControl';
+import { atZero, timerText, type ActiveTimer, type ProblemTimer } from '@/lib/problems';
 
 function mark(t: ActiveTimer): string {
   if (t.finished) return '✓';
@@ -45,13 +46,7 @@ export function HeaderTimer({ timer }: { timer: ProblemTimer }) {
             {m ? <span style={{ marginInlineStart: 6 }}>{m}</span> : null}
           </Button>
         </Menu.Target>
-        <Menu.Dropdown>
-          {canPause(t) ? <Menu.Item onClick={t.paused ? timer.resume : timer.pause}>{t.paused ? 'Resume' : 'Pause'}</Menu.Item> : null}
-          {canAddTime(t) ? <Menu.Item onClick={timer.addFive}>Add 5 minutes</Menu.Item> : null}
-          <Menu.Item color="red" onClick={timer.reset}>
-            Reset timer
-          </Menu.Item>
-        </Menu.Dropdown>
+        <TimerMenu timer={timer} pause="Pause" resume="Resume" />
       </Menu>
       {dialog}
     </Group>
