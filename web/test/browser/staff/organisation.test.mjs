@@ -75,7 +75,8 @@ test('institutes: a missing field posts nothing, a full form posts /school, a co
   await context.close();
 });
 
-test('franchise admins: a viewer gets no add, edit or delete; role 8 does, and its editor sends exactly the mapping difference', async () => {
+/** One franchise administrator mapped to North and South Campus; East Campus is free. */
+function franchiseRoutes() {
   const admin = { id: 51, first_name: 'Fay', last_name: 'Franchise', email: 'fay@example.test', active: 1, schools: [{ id: 21, name: 'North Campus' }, { id: 22, name: 'South Campus' }] };
   env.fake.route('GET /api/v1/franchise_admin', () => ok({ data: [admin], total: 1 }));
   env.fake.route('GET /api/v1/franchise_admin/schools', () => ok({ data: [{ id: 21, name: 'North Campus' }, { id: 22, name: 'South Campus' }, { id: 23, name: 'East Campus' }] }));
@@ -83,6 +84,10 @@ test('franchise admins: a viewer gets no add, edit or delete; role 8 does, and i
   env.fake.route('PATCH /api/v1/franchise_admin/:id', () => ok({ message: 'updated' }));
   env.fake.route('POST /api/v1/franchise_admin/insert', () => ok({ message: 'mapped' }));
   env.fake.route('DELETE /api/v1/franchise_admin/mapping/:id', () => ok({ message: 'unmapped' }));
+}
+
+test('franchise admins: a viewer gets no add, edit or delete; role 8 does, and its editor sends exactly the mapping difference', async () => {
+  franchiseRoutes();
 
   const viewer = await openAs(602, '/panel/franchise/');
   await viewer.page.getByRole('cell', { name: 'Fay Franchise', exact: true }).waitFor();
@@ -113,6 +118,21 @@ test('franchise admins: a viewer gets no add, edit or delete; role 8 does, and i
   const unmaps = env.fake.log.filter((r) => r.method === 'DELETE' && r.path.startsWith('/api/v1/franchise_admin/mapping/'));
   assert.deepEqual(unmaps.map((r) => [r.path, r.query]), [['/api/v1/franchise_admin/mapping/22', { admin_id: '51' }]]);
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('franchise editor: a failed unmapping is reported and the success text is not shown', async () => {
+  franchiseRoutes();
+  env.fake.route('DELETE /api/v1/franchise_admin/mapping/:id', () => ({ status: 500, body: { message: 'Mapping is locked' } }));
+  const { page, context } = await open(1, '/panel/franchise/edit/?id=51');
+  await page.waitForFunction(() => [...document.querySelectorAll('input')].some((i) => i.value === 'Fay'));
+  await page.getByRole('textbox', { name: 'Select Institutes' }).click();
+  await page.getByRole('option', { name: 'North Campus' }).click();
+  await page.keyboard.press('Escape');
+  await page.getByRole('button', { name: 'Update Franchise Admin' }).click();
+  await toast(page, 'The institutes could not all be updated (1 of 1 failed): Mapping is locked');
+  assert.equal(await page.getByText('Franchise admin updated successfully!').count(), 0);
+  assert.ok(new URL(page.url()).pathname.startsWith('/panel/franchise/edit'));
   await context.close();
 });
 
