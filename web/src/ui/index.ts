@@ -21,3 +21,4 @@ export {
 export { iconSize } from './icons';
 export { StoreKitProvider } from './StoreKitProvider';
 export { Markdown, openWebAddress } from './Markdown';
+export { CropDialog, cropPicture, type CropDialogProps } from './CropDialog';

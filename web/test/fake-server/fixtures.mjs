@@ -13,6 +13,12 @@ export const users = [
     ...base, user_id: 601, role_id: 6, sub_role_id: 0, user_name: 'Hana HR', email: 'hr@example.test', password: 'hr-pass',
     issued_certificates: { students: ['visible'] },
   },
+  // sees the franchise administrators and nothing else of them
+  {
+    ...base, user_id: 602, role_id: 6, sub_role_id: 0, user_name: 'Vera Viewer', email: 'viewer@example.test', password: 'viewer-pass',
+    issued_certificates: { 'franchise Admin': ['visible'] },
+  },
+  { ...base, user_id: 801, role_id: 8, sub_role_id: 0, user_name: 'Sol Supervisor', email: 'supervisor@example.test', password: 'supervisor-pass' },
   { ...base, user_id: 1001, role_id: 100, sub_role_id: 0, user_name: 'Zed Zida', email: 'zida@example.test', password: 'zida-pass' },
 ];
 

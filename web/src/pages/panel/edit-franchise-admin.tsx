@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { EditFranchiseAdminPage } from '@/features/staff/organisation/FranchisePages';
 
-export default placeholderPage('/panel/edit-franchise-admin', 'Edit franchise admin');
+export default withLayout(EditFranchiseAdminPage, '/panel/edit-franchise-admin');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { EditInstituteAdminPage } from '@/features/staff/organisation/InstituteAdminPages';
 
-export default placeholderPage('/panel/edit-institute-admin', 'Edit institute admin');
+export default withLayout(EditInstituteAdminPage, '/panel/edit-institute-admin');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { EditInstitutePage } from '@/features/staff/organisation/InstitutePages';
 
-export default placeholderPage('/panel/edit-institute', 'Edit institute');
+export default withLayout(EditInstitutePage, '/panel/edit-institute');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { EditInstructorPage } from '@/features/staff/organisation/InstructorPages';
 
-export default placeholderPage('/panel/edit-instructor', 'Edit instructor');
+export default withLayout(EditInstructorPage, '/panel/edit-instructor');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { FranchiseAdminPage } from '@/features/staff/organisation/FranchisePages';
 
-export default placeholderPage('/panel/franchise-admin', 'Franchise admin');
+export default withLayout(FranchiseAdminPage, '/panel/franchise-admin');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { InstituteAdminsPage } from '@/features/staff/organisation/InstituteAdminPages';
 
-export default placeholderPage('/panel/institute-admin', 'Institute admin');
+export default withLayout(InstituteAdminsPage, '/panel/institute-admin');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { InstitutesPage } from '@/features/staff/organisation/InstitutePages';
 
-export default placeholderPage('/panel/institute', 'Institute');
+export default withLayout(InstitutesPage, '/panel/institute');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { InstructorsPage } from '@/features/staff/organisation/InstructorPages';
 
-export default placeholderPage('/panel/instructors', 'Instructors');
+export default withLayout(InstructorsPage, '/panel/instructors');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { NewsletterPage } from '@/features/staff/organisation/NewsletterPage';
 
-export default placeholderPage('/panel/newsletter', 'Newsletter');
+export default withLayout(NewsletterPage, '/panel/newsletter');

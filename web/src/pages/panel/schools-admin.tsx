@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { SchoolsAdminPage } from '@/features/staff/organisation/SchoolPages';
 
-export default placeholderPage('/panel/schools-admin', 'Schools admin');
+export default withLayout(SchoolsAdminPage, '/panel/schools-admin');

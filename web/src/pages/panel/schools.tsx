@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { SchoolsPage } from '@/features/staff/organisation/SchoolPages';
 
-export default placeholderPage('/panel/schools', 'Schools');
+export default withLayout(SchoolsPage, '/panel/schools');

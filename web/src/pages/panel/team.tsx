@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { TeamPage } from '@/features/staff/organisation/TeamPage';
 
-export default placeholderPage('/panel/team', 'Team');
+export default withLayout(TeamPage, '/panel/team');

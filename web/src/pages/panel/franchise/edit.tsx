@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { EditFranchisePage } from '@/features/staff/organisation/FranchisePages';
 
-export default placeholderPage('/panel/franchise/edit', 'Edit');
+export default withLayout(EditFranchisePage, '/panel/franchise/edit');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { FranchisePage } from '@/features/staff/organisation/FranchisePages';
 
-export default placeholderPage('/panel/franchise', 'Franchise');
+export default withLayout(FranchisePage, '/panel/franchise');

@@ -1,0 +1,252 @@
+import { useEffect, useState } from 'react';
+import Link from 'next/link';
+import { useRouter } from 'next/router';
+import { useForm, Controller } from 'react-hook-form';
+import { useQuery } from '@tanstack/react-query';
+import { Button, Group, MultiSelect, Stack } from '@mantine/core';
+import { Dialog, EmptyState, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
+import { IconLock, IconPlus, iconSize } from '@/ui/icons';
+import { useToast } from '@/components/Toast';
+import { can } from '@/lib/staff/permissions';
+import { useServerList } from '@/lib/staff/serverList';
+import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { PagedTable } from '../PagedTable';
+import { DeleteAction } from '../rowActions';
+import { useIdParam } from '../employees/useIdParam';
+import {
+  addFranchiseAdmin, deleteUser, fetchFranchiseAdmin, fetchFranchiseAdmins, fetchFranchiseInstitutes, fullName, isActive, mapInstitutes, mappedInstitutes,
+  setUserActive, text, unmapInstitute, updateFranchiseAdmin, type PersonFields, type Row,
+} from './api';
+import { blank, EditBody, PersonFieldsForm, reportWrite, StatusCell, useInstituteOptions, useStaffUser } from './common';
+import { mappingDiff } from './logic';
+
+/** The current pages map institutes and follow the permission table; the older pair does neither. */
+type Variant = 'current' | 'older';
+const paths = { current: { list: '/panel/franchise', edit: '/panel/franchise/edit' }, older: { list: '/panel/franchise-admin', edit: '/panel/edit-franchise-admin' } };
+
+interface FranchiseForm extends PersonFields {
+  school_ids: string[];
+}
+const emptyForm: FranchiseForm = { first_name: '', last_name: '', email: '', password: '', school_ids: [] };
+const person = (v: PersonFields): PersonFields => ({ first_name: v.first_name.trim(), last_name: v.last_name.trim(), email: v.email.trim(), password: v.password });
+export const noFranchiseRightsText = 'You do not have permission to edit franchise admins.';
+
+function AddFranchiseDialog({ variant, opened, onClose, onAdded }: { variant: Variant; opened: boolean; onClose: () => void; onAdded: () => void }) {
+  const { showToast } = useToast();
+  const schools = useInstituteOptions(opened && variant === 'current');
+  const form = useForm<FranchiseForm>({ defaultValues: emptyForm });
+  const close = () => (form.reset(emptyForm), onClose());
+  const submit = form.handleSubmit(async (v) => {
+    if ([v.first_name, v.last_name, v.email, v.password].some(blank)) return showToast('error', 'Please fill all the fields');
+    const body = variant === 'current' ? { ...person(v), school_ids: v.school_ids } : person(v);
+    const out = await reportWrite(showToast, () => addFranchiseAdmin(body), variant === 'current' ? 'Franchise admin added successfully' : 'Franchise added successfully');
+    if (out !== 'failed') (close(), onAdded());
+  });
+  const title = variant === 'current' ? 'Add Franchise Admin' : 'Add Franchise';
+  return (
+    <Dialog
+      opened={opened}
+      onClose={close}
+      title={title}
+      actions={
+        <>
+          <Button variant="default" onClick={close}>
+            Cancel
+          </Button>
+          <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
+            {title}
+          </Button>
+        </>
+      }
+    >
+      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+        <Stack gap="sm">
+          <PersonFieldsForm form={form} />
+          {variant === 'current' ? (
+            <Controller
+              control={form.control}
+              name="school_ids"
+              render={({ field }) => (
+                <MultiSelect label="Select Institutes" data={schools.data ?? []} value={field.value} onChange={field.onChange} searchable placeholder={schools.isError ? 'Could not load institutes' : 'Select institutes'} />
+              )}
+            />
+          ) : null}
+        </Stack>
+        <button type="submit" hidden />
+      </form>
+    </Dialog>
+  );
+}
+
+function FranchiseList({ variant }: { variant: Variant }) {
+  usePageTitle('Franchise admins');
+  const user = useStaffUser();
+  const [adding, setAdding] = useState(false);
+  const list = useServerList<Row>({ key: ['staff', 'franchise-admins', variant], fetch: fetchFranchiseAdmins });
+  // The older pages have no rule of their own; the current ones follow the table.
+  const allowed = (action: 'add' | 'update' | 'delete') => variant === 'older' || can(user, 'franchise Admin', action);
+  const columns: DataColumn<Row>[] = [
+    { key: 'name', header: 'Name', render: fullName },
+    { key: 'email', header: 'Email', render: (r) => text(r.email) },
+    ...(variant === 'current'
+      ? [
+          { key: 'schools', header: 'Institutes', render: (r: Row) => mappedInstitutes(r).map((s) => s.label).join(', ') || text(r.school_names) || '—' },
+          {
+            key: 'status',
+            header: 'Status',
+            render: (r: Row) => <StatusCell allowed={allowed('update')} active={isActive(r)} label={`Status of ${fullName(r)}`} onChange={(next) => setUserActive(r.id, next)} />,
+          },
+        ]
+      : []),
+    {
+      key: 'action',
+      header: 'Action',
+      render: (r) => (
+        <Group gap="xs" wrap="nowrap">
+          {allowed('update') ? (
+            <Button component={Link} href={`${paths[variant].edit}?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
+              Edit
+            </Button>
+          ) : null}
+          {allowed('delete') ? (
+            <DeleteAction
+              thing={variant === 'current' ? 'franchise admin' : 'franchise'}
+              successText={variant === 'current' ? 'Franchise admin deleted succesfully!!' : 'Franchise deleted succesfully!!'}
+              onDelete={() => deleteUser(r.id)}
+              onDone={list.reload}
+            />
+          ) : null}
+        </Group>
+      ),
+    },
+  ];
+  return (
+    <>
+      <PageHeader
+        title={variant === 'current' ? 'Franchise Admins' : 'Franchise Admin'}
+        actions={
+          allowed('add') ? (
+            <Button leftSection={<IconPlus size={16} />} onClick={() => setAdding(true)}>
+              {variant === 'current' ? 'Add Franchise Admin' : 'Add Franchise'}
+            </Button>
+          ) : null
+        }
+      />
+      <SectionCard>
+        <PagedTable list={list} columns={columns} rowKey={(r) => r.id} label="Franchise admins" emptyTitle="No franchise admins yet" />
+      </SectionCard>
+      <AddFranchiseDialog variant={variant} opened={adding} onClose={() => setAdding(false)} onAdded={list.reload} />
+    </>
+  );
+}
+
+export const FranchisePage = () => <FranchiseList variant="current" />;
+export const FranchiseAdminPage = () => <FranchiseList variant="older" />;
+
+/**
+ * Saves the administrator, then exactly the mapping difference: one insert with the new
+ * institutes and one unmapping per removed one. Any failed step is reported.
+ */
+async function saveFranchise(id: string, v: FranchiseForm, mapped: string[] | null): Promise<{ ok: true; queued: boolean } | { ok: false; message: string }> {
+  let queued = false;
+  const step = async (run: () => Promise<unknown>) => {
+    const out = await sendWrite(run);
+    if (out.status === 'queued') queued = true;
+  };
+  try {
+    await step(() => updateFranchiseAdmin(id, person(v)));
+  } catch (e) {
+    return { ok: false, message: rowActionError(e) };
+  }
+  if (mapped) {
+    const { added, removed } = mappingDiff(mapped, v.school_ids);
+    const steps = [...(added.length ? [() => mapInstitutes(id, added)] : []), ...removed.map((s) => () => unmapInstitute(id, s))];
+    let failed = 0;
+    let message = '';
+    for (const run of steps) {
+      try {
+        await step(run);
+      } catch (e) {
+        failed += 1;
+        message ||= rowActionError(e);
+      }
+    }
+    if (failed) return { ok: false, message: `The institutes could not all be updated (${failed} of ${steps.length} failed): ${message}` };
+  }
+  return { ok: true, queued };
+}
+
+function EditFranchise({ variant }: { variant: Variant }) {
+  usePageTitle('Edit franchise admin');
+  const router = useRouter();
+  const { showToast } = useToast();
+  const { ready, id } = useIdParam();
+  const record = useQuery({ queryKey: ['staff', 'franchise-admin', id], queryFn: () => fetchFranchiseAdmin(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
+  const choices = useQuery({ queryKey: ['staff', 'franchise-institutes'], queryFn: fetchFranchiseInstitutes, enabled: variant === 'current', staleTime: 5 * 60_000 });
+  const form = useForm<FranchiseForm>({ defaultValues: emptyForm });
+  const { reset } = form;
+  const mapped = record.data ? mappedInstitutes(record.data) : [];
+  useEffect(() => {
+    const r = record.data;
+    if (r) reset({ first_name: text(r.first_name), last_name: text(r.last_name), email: text(r.email), password: '', school_ids: mappedInstitutes(r).map((s) => s.value) });
+  }, [record.data, reset]);
+  // Mapped institutes stay choosable even when the choice list lacks them.
+  const options = [...(choices.data ?? [])];
+  for (const m of mapped) if (!options.some((o) => o.value === m.value)) options.push(m);
+
+  const submit = form.handleSubmit(async (v) => {
+    if ([v.first_name, v.last_name, v.email].some(blank)) return showToast('error', 'Please fill all the fields');
+    const out = await saveFranchise(id, v, variant === 'current' ? mapped.map((m) => m.value) : null);
+    if (!out.ok) {
+      showToast('error', out.message);
+      void record.refetch();
+      return;
+    }
+    if (out.queued) return showToast('warning', waitingText);
+    showToast('success', variant === 'current' ? 'Franchise admin updated successfully!' : 'Franchise admin updated successfully');
+    await router.push(paths[variant].list);
+  });
+  return (
+    <>
+      <PageHeader title="Edit Franchise Admin" />
+      <SectionCard>
+        <EditBody ready={ready} id={id} query={record} back={paths[variant].list} backLabel="Back to franchise admins">
+          {() => (
+            <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+              <Stack gap="sm" maw={560}>
+                <PersonFieldsForm form={form} editing />
+                {variant === 'current' ? (
+                  <Controller
+                    control={form.control}
+                    name="school_ids"
+                    render={({ field }) => <MultiSelect label="Select Institutes" data={options} value={field.value} onChange={field.onChange} searchable placeholder="Select institutes" />}
+                  />
+                ) : null}
+                <Group justify="flex-end">
+                  <Button variant="default" component={Link} href={paths[variant].list}>
+                    Cancel
+                  </Button>
+                  <Button type="submit" loading={form.formState.isSubmitting}>
+                    Update Franchise Admin
+                  </Button>
+                </Group>
+              </Stack>
+            </form>
+          )}
+        </EditBody>
+      </SectionCard>
+    </>
+  );
+}
+
+export function EditFranchisePage() {
+  const user = useStaffUser();
+  if (!can(user, 'franchise Admin', 'update'))
+    return (
+      <SectionCard>
+        <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={noFranchiseRightsText} />
+      </SectionCard>
+    );
+  return <EditFranchise variant="current" />;
+}
+export const EditFranchiseAdminPage = () => <EditFranchise variant="older" />;

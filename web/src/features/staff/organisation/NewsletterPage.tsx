@@ -1,0 +1,120 @@
+import { useState } from 'react';
+import { useForm } from 'react-hook-form';
+import { useQuery } from '@tanstack/react-query';
+import { ActionIcon, Button, Group, Stack, Tooltip } from '@mantine/core';
+import { DataTable, Dialog, FormTextField, PageHeader, SectionCard, openWebAddress, usePageTitle, type DataColumn } from '@/ui';
+import { IconExternalLink, IconPencil, IconPlus, iconSize } from '@/ui/icons';
+import { useToast } from '@/components/Toast';
+import { errorText } from '@/lib/api/errorText';
+import { httpUrl } from '@/lib/httpUrl';
+import { DeleteAction } from '../rowActions';
+import { addNewsItem, deleteNewsItem, fetchNewsItems, updateNewsItem, type NewsFields, type NewsItem } from './api';
+import { reportWrite } from './common';
+import { newsletterLinkError, newsletterTitleError } from './logic';
+
+const newsKey = ['staff', 'newsletter'] as const;
+const emptyNews: NewsFields = { title: '', link: '', source: '' };
+
+function NewsDialog({ item, opened, onClose, onSaved }: { item: NewsItem | null; opened: boolean; onClose: () => void; onSaved: () => void }) {
+  const { showToast } = useToast();
+  const form = useForm<NewsFields>({ values: item ? { title: item.title, link: item.link, source: item.source } : emptyNews });
+  const close = () => (form.reset(emptyNews), onClose());
+  const submit = form.handleSubmit(async (v) => {
+    const out = item
+      ? await reportWrite(showToast, () => updateNewsItem(item.id, v), 'Newsletter updated successfully')
+      : await reportWrite(showToast, () => addNewsItem(v), 'Newsletter added successfully');
+    if (out !== 'failed') (close(), onSaved());
+  });
+  const title = item ? 'Edit Newsletter' : 'Add Newsletter';
+  return (
+    <Dialog
+      opened={opened}
+      onClose={close}
+      title={title}
+      actions={
+        <>
+          <Button variant="default" onClick={close}>
+            Cancel
+          </Button>
+          <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
+            {item ? 'Update' : 'Add'}
+          </Button>
+        </>
+      }
+    >
+      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+        <Stack gap="sm">
+          <FormTextField control={form.control} name="title" label="Title" required rules={{ validate: newsletterTitleError }} />
+          <FormTextField control={form.control} name="link" label="Link" required rules={{ validate: newsletterLinkError }} />
+          <FormTextField control={form.control} name="source" label="Source" required description="e.g. TechCrunch, Medium, etc." rules={{ validate: (v: string) => (v.trim() ? true : 'Source is required') }} />
+        </Stack>
+        <button type="submit" hidden />
+      </form>
+    </Dialog>
+  );
+}
+
+const published = (date: string) => {
+  const t = Date.parse(date);
+  return Number.isFinite(t) ? new Date(t).toLocaleDateString(undefined, { year: 'numeric', month: 'short', day: 'numeric' }) : '—';
+};
+
+export function NewsletterPage() {
+  usePageTitle('News Letter');
+  const [editing, setEditing] = useState<NewsItem | null>(null);
+  const [open, setOpen] = useState(false);
+  const news = useQuery({ queryKey: newsKey, queryFn: fetchNewsItems, retry: false, refetchOnWindowFocus: false });
+  const reload = () => void news.refetch();
+  const columns: DataColumn<NewsItem>[] = [
+    { key: 'title', header: 'Title' },
+    { key: 'source', header: 'Source' },
+    { key: 'date', header: 'Published Date', render: (n) => published(n.date) },
+    {
+      key: 'action',
+      header: 'Action',
+      render: (n) => {
+        const link = httpUrl(n.link);
+        return (
+          <Group gap="xs" wrap="nowrap">
+            <Button size="xs" variant="light" leftSection={<IconExternalLink size={iconSize.inline} />} disabled={!link} onClick={() => link && openWebAddress(link)}>
+              View
+            </Button>
+            <Tooltip label="Edit">
+              <ActionIcon variant="subtle" aria-label="Edit" onClick={() => (setEditing(n), setOpen(true))}>
+                <IconPencil size={iconSize.inline} />
+              </ActionIcon>
+            </Tooltip>
+            <DeleteAction thing="newsletter" successText="Newsletter deleted successfully" onDelete={() => deleteNewsItem(n.id)} onDone={reload} />
+          </Group>
+        );
+      },
+    },
+  ];
+  return (
+    <>
+      <PageHeader
+        title="News Letter"
+        actions={
+          <Button leftSection={<IconPlus size={16} />} onClick={() => (setEditing(null), setOpen(true))}>
+            Add Newsletter
+          </Button>
+        }
+      />
+      <SectionCard>
+        <DataTable
+          columns={columns}
+          rows={news.data}
+          rowKey={(n) => n.id}
+          label="Newsletter"
+          loading={news.isLoading}
+          error={news.isError ? errorText(news.error) : undefined}
+          onRetry={reload}
+          retryLabel="Retry"
+          emptyTitle="No newsletter items yet"
+          pageSize={10}
+        />
+      </SectionCard>
+      <NewsDialog item={editing} opened={open} onClose={() => setOpen(false)} onSaved={reload} />
+    </>
+  );
+}
