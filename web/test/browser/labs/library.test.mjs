@@ -30,7 +30,11 @@ test('the library pages downloadable labs on scrolling, leaves built-in ids out 
   assert.equal(searched().length, 0, 'no search before 400 ms');
   await page.clock.runFor(2);
   await until(() => searched().length === 1, 'the search request');
-  await until(async () => (await cardIds(page, '.labs-downloadable')).join() === '104', 'the one match');
+  // the page's own timers after the reply run on the installed clock: keep it moving
+  await until(async () => {
+    await page.clock.runFor(50);
+    return (await cardIds(page, '.labs-downloadable')).join() === '104';
+  }, 'the one match');
   assert.deepEqual(await cardIds(page, '.labs-built-in'), [], 'no built-in lab is named like that');
   assert.deepEqual(problems, []);
   await context.close();
