@@ -30,6 +30,7 @@ const views = {
   module_usage: [{ module: 'quizzes', count: 12 }, { module: 'lessons', count: 30 }],
   mau: [{ date: '2025-06-01', count: 10 }],
   school_engagement: [{ user_id: 901, quizzes: 3, lessons: 4, online_tests: 1 }],
+  student_report: { hours: 12, quiz_attempts: 6, days_active: 9, daily: [], modules: [{ module: 'quizzes', count: 6 }], quizzes: [{ quiz_id: 41, score: 80 }, { quiz_id: 42, score: 20 }] },
 };
 
 /** Adds the dashboard endpoints; `proxy` answers the analytics proxy (default: the views above). */
@@ -43,6 +44,8 @@ export function installDashboard(fake, { proxy } = {}) {
       total: body?.active ? 1 : 0,
     }));
   fake.route('POST /api/v1/admin/dashboard/user/list', () => json(200, { data: performanceUsers, total: performanceUsers.length }));
+  fake.route('GET /api/v1/admin/dashboard/quiz_titles', () => json(200, { data: [{ id: 41, title: 'Limits <b>and</b> series' }] }));
+  fake.route('GET /api/v1/user/:id', (req, body, params) => json(200, { data: performanceUsers.find((u) => String(u.id) === params.id) ?? {} }));
   fake.route('GET /api/v1/classes', () => json(200, { classes: [{ id: 5, name: 'BSc Maths' }] }));
   fake.route('GET /api/v1/admin/posthog/:insight', proxy ?? ((req, body, params) => json(200, { data: views[params.insight] ?? [] })));
 }

@@ -98,6 +98,14 @@ test('choosing an institute keeps it in ?school= and asks for its figures', asyn
     await page.waitForURL((u) => u.searchParams.get('school') === '12');
     await page.getByText('12.3k').waitFor();
     assert.ok(env.fake.requests('GET', '/api/v1/admin/dashboard/analytics').some((r) => r.query.id === '12'));
+    const priya = page.getByRole('row').filter({ hasText: 'Priya Pupil' }).first();
+    await priya.getByText('Highly active').waitFor();
+    await priya.getByRole('button', { name: 'Report of Priya Pupil' }).click();
+    const drawer = page.getByRole('dialog', { name: 'Priya Pupil' });
+    await drawer.getByText('Hours engaged · 90d').waitFor();
+    // titles are text, never markup; a quiz without a title is named by its id
+    await drawer.getByRole('listitem', { name: 'Limits <b>and</b> series: 80%' }).waitFor();
+    await drawer.getByRole('listitem', { name: 'Quiz #42: 20%' }).waitFor();
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

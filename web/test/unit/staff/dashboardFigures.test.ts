@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   barColour, busiestSlot, cellColour, colourStops, compactNumber, customPeriodError, emptyCellColour, engagementTier, funnelSteps,
-  heatmapColumns, hourLabel, loginShare,
+  heatmapColumns, hourLabel, loginShare, quizBar, quizTitle,
 } from '@/features/staff/dashboard/figures';
 
 describe('activation funnel', () => {
@@ -116,4 +116,19 @@ describe('custom period', () => {
     ['2025-06-11', '2025-06-18', null],
     ['2025-06-18', '2025-06-18', null],
   ])('%s to %s', (start, end, error) => expect(customPeriodError(start, end, today)).toBe(error));
+});
+
+describe('student report quiz bars', () => {
+  it.each([
+    [0, 4, 'pink'],
+    [39.9, 39.9, 'pink'],
+    [40, 40, 'orange'],
+    [70, 70, 'green'],
+    [130, 100, 'green'],
+  ])('a score of %d is %d %% tall and %s', (score, height, colour) => expect(quizBar(score)).toEqual({ height, colour }));
+  it('names a quiz without a title by its id', () => {
+    expect(quizTitle(7, { 7: 'Limits', 8: '  ' })).toBe('Limits');
+    expect(quizTitle(8, { 8: '  ' })).toBe('Quiz #8');
+    expect(quizTitle(9, {})).toBe('Quiz #9');
+  });
 });

@@ -3,7 +3,7 @@ import Link from 'next/link';
 import { Anchor, Group, Progress, Stack } from '@mantine/core';
 import { DataTable, SectionCard, SelectField, type DataColumn } from '@/ui';
 import { StatusSwitch } from '../rowActions';
-import { loadColleges, offlineListText, setCollegeActive, type College } from './api';
+import { listError, loadColleges, setCollegeActive, type College } from './api';
 import { barColour, loginShare } from './figures';
 import { PeriodPicker, type PeriodValue } from './PeriodPicker';
 import { useLoaded } from './Widget';
@@ -47,8 +47,7 @@ export function Colleges({ active, only }: { active: boolean; only: string | nul
       sort === 'Name (A–Z)' ? a.name.localeCompare(b.name) : sort === 'Least Active' ? studentShare(a) - studentShare(b) : studentShare(b) - studentShare(a));
   }
   const total = narrowed ? rows?.length ?? 0 : r?.state === 'ok' ? r.data.total : 0;
-  const error =
-    !r || r.state === 'ok' ? undefined : r.state === 'offline' ? offlineListText : r.state === 'error' ? r.text : 'Unable to connect to the server. Please check your internet connection.';
+  const error = listError(r);
   const link = (c: College, role: string) => `/panel/users-performance?school_id=${encodeURIComponent(c.id)}&role=${role}`;
   const columns: DataColumn<College>[] = [
     { key: 'name', header: 'College' },

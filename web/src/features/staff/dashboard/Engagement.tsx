@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { Box, Group, Progress, SegmentedControl, SimpleGrid, Stack, Text, Tooltip } from '@mantine/core';
 import { SectionCard, SelectField } from '@/ui';
 import { loadInsight } from './api';
-import { busiestSlot, cellColour, funnelStepNames, funnelSteps, heatmapColumns, hourLabel, weekdays } from './figures';
+import { busiestSlot, cellColour, funnelStepNames, funnelSteps, heatmapColumns, hourLabel, weekdays, num } from './figures';
 import { Chart, useLoaded, Widget } from './Widget';
 
 type Row = Record<string, unknown>;
@@ -11,7 +11,6 @@ const rowsOf = (data: unknown): Row[] => {
   const d = data && typeof data === 'object' && !Array.isArray(data) && Array.isArray((data as Row).results) ? (data as Row).results : data;
   return Array.isArray(d) ? d.filter((r): r is Row => Boolean(r) && typeof r === 'object') : [];
 };
-const num = (v: unknown) => (Number.isFinite(Number(v)) ? Number(v) : 0);
 const scope = (school: string | null) => (school ? { school_id: Number(school) } : {});
 
 export function Funnel({ school }: { school: string | null }) {

@@ -1,11 +1,11 @@
 import { useState } from 'react';
-import { SimpleGrid, Stack, Text } from '@mantine/core';
+import { Button, SimpleGrid, Stack, Text } from '@mantine/core';
 import { DataTable, SectionCard, StatusBadge, type DataColumn, type Tone } from '@/ui';
-import { loadInsight, loadCampus, loadUsers, offlineListText, userName, type PerformanceUser } from './api';
-import { compactNumber, engagementTier, type EngagementTier, type ModuleCounts } from './figures';
+import { loadInsight, loadCampus, loadUsers, listError, userName, type PerformanceUser } from './api';
+import { compactNumber, engagementTier, type EngagementTier, type ModuleCounts, num } from './figures';
+import { ReportDrawer } from './ReportDrawer';
 import { useLoaded, Widget } from './Widget';
 
-const num = (v: unknown) => (Number.isFinite(Number(v)) ? Number(v) : 0);
 const sumOf = (v: unknown) => (Array.isArray(v) ? v.reduce((s: number, r) => s + num((r as { count?: unknown })?.count), 0) : num(v));
 
 function Figure({ label, children }: { label: string; children: React.ReactNode }) {
@@ -53,6 +53,7 @@ const pageSize = 10;
 
 function UserList({ school, role }: { school: string; role: 'student' | 'teacher' }) {
   const [page, setPage] = useState(1);
+  const [reportOf, setReportOf] = useState<string | null>(null);
   const query = { school_id: school, role, page, limit: pageSize };
   const q = useLoaded(['staff', 'dashboard', 'users', query], () => loadUsers(query));
   const engagement = useLoaded(['staff', 'dashboard', 'engagement', school], () => loadInsight('school_engagement', 30, { school_id: Number(school) }), role === 'student');
@@ -72,6 +73,14 @@ function UserList({ school, role }: { school: string; role: 'student' | 'teacher
             const tier = tiers.get(u.id);
             return tier ? <StatusBadge tone={tierTone[tier]}>{tier}</StatusBadge> : <Text size="xs" c="dimmed">—</Text>;
           },
+        }, {
+          key: 'report',
+          header: 'Report',
+          render: (u: PerformanceUser) => (
+            <Button size="xs" variant="light" onClick={() => setReportOf(u.id)} aria-label={`Report of ${userName(u)}`}>
+              Report
+            </Button>
+          ),
         }]
       : []),
   ];
@@ -83,7 +92,7 @@ function UserList({ school, role }: { school: string; role: 'student' | 'teacher
         rowKey={(u) => u.id}
         label={role === 'student' ? 'Students' : 'Teachers'}
         loading={!r}
-        error={!r || r.state === 'ok' ? undefined : r.state === 'offline' ? offlineListText : r.state === 'error' ? r.text : 'Unable to connect to the server. Please check your internet connection.'}
+        error={listError(r)}
         onRetry={() => void q.refetch()}
         retryLabel="Retry"
         emptyTitle={role === 'student' ? 'No students yet' : 'No teachers yet'}
@@ -92,6 +101,7 @@ function UserList({ school, role }: { school: string; role: 'student' | 'teacher
         onPageChange={setPage}
         pageSize={pageSize}
       />
+      {role === 'student' && <ReportDrawer studentId={reportOf} onClose={() => setReportOf(null)} />}
     </SectionCard>
   );
 }

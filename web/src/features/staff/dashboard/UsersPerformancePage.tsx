@@ -6,7 +6,7 @@ import { DataTable, PageHeader, SectionCard, SelectField, TextField, usePageTitl
 import { IconDownload } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { saveWorkbook, savePdf } from '@/lib/staff/exports';
-import { loadCourses, loadUsers, offlineListText, userName, type PerformanceUser, type UserListQuery } from './api';
+import { listError, loadCourses, loadUsers, offlineListText, userName, type PerformanceUser, type UserListQuery } from './api';
 import { PeriodPicker, type PeriodValue } from './PeriodPicker';
 import { useLoaded } from './Widget';
 
@@ -120,7 +120,7 @@ export default function UsersPerformancePage() {
           rowKey={(u) => u.id}
           label={title}
           loading={Boolean(school) && !r}
-          error={!r || r.state === 'ok' ? undefined : r.state === 'offline' ? offlineListText : r.state === 'error' ? r.text : 'Unable to connect to the server. Please check your internet connection.'}
+          error={listError(r)}
           onRetry={() => void q.refetch()}
           retryLabel="Retry"
           emptyTitle={school ? 'No users match these filters' : 'No institute chosen'}

@@ -172,3 +172,30 @@ export async function loadCourses(): Promise<{ value: string; label: string }[]>
   const rows = isObject(body) && Array.isArray(body.classes) ? body.classes : isObject(body) && Array.isArray(body.data) ? body.data : [];
   return rows.filter(isObject).map((c) => ({ value: String(c.id ?? c.class_id), label: String(c.name ?? c.class_name ?? '') }));
 }
+
+/** Titles of the given quizzes by id; a failure gives none (the report then names them by id). */
+export async function loadQuizTitles(ids: string[]): Promise<Record<string, unknown>> {
+  if (!ids.length) return {};
+  try {
+    const res = await authorisedHttpClient.get(apiUrl('GET /admin/dashboard/quiz_titles'), { params: { ids: ids.join(',') } });
+    const body = isObject(res.data) && (isObject(res.data.data) || Array.isArray(res.data.data)) ? res.data.data : res.data;
+    if (Array.isArray(body)) return Object.fromEntries(body.filter(isObject).map((q) => [String(q.id ?? q.quiz_id), q.title ?? q.name]));
+    return isObject(body) ? body : {};
+  } catch {
+    return {};
+  }
+}
+
+export async function loadUser(id: string): Promise<Record<string, unknown> | null> {
+  const res = await authorisedHttpClient.get(apiUrl('GET /user/{}', id));
+  const body = res.data;
+  const record = isObject(body) && isObject(body.data) ? body.data : body;
+  return isObject(record) ? record : null;
+}
+
+/** The table error of a list that did not load, or undefined while loading or once loaded. */
+export function listError(r: Loaded<unknown> | undefined): string | undefined {
+  if (!r || r.state === 'ok') return undefined;
+  if (r.state === 'offline') return offlineListText;
+  return r.state === 'error' ? r.text : 'Unable to connect to the server. Please check your internet connection.';
+}

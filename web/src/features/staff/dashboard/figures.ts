@@ -16,6 +16,8 @@ const count = (v: unknown) => {
   const n = Number(v);
   return Number.isFinite(n) && n > 0 ? n : 0;
 };
+/** A server figure as a number (0 when it is not one). */
+export const num = (v: unknown) => (Number.isFinite(Number(v)) ? Number(v) : 0);
 const round1 = (n: number) => Math.round(n * 10) / 10;
 
 /** The six steps in order; `users[i]` is the count of step i (missing counts are 0). Empty when nobody reached any step. */
@@ -146,3 +148,15 @@ export function customPeriodError(start: string | null | undefined, end: string 
 
 export const periods = ['Daily', 'Weekly', 'Monthly', 'Custom'] as const;
 export type Period = (typeof periods)[number];
+
+/** A quiz score bar: at least 4 % tall; green from 70 %, amber from 40 %, else rose. */
+export function quizBar(score: unknown): { height: number; colour: 'green' | 'orange' | 'pink' } {
+  const s = Math.max(0, Math.min(100, Number(score) || 0));
+  return { height: Math.max(4, s), colour: s >= 70 ? 'green' : s >= 40 ? 'orange' : 'pink' };
+}
+
+/** The quiz's title, or "Quiz #{id}" when it has none. */
+export const quizTitle = (id: unknown, titles: Record<string, unknown>) => {
+  const t = titles[String(id)];
+  return typeof t === 'string' && t.trim() ? t : `Quiz #${id}`;
+};
