@@ -55,6 +55,23 @@ export const insights: { name: string; days: number; role: number | null }[] = [
 const utcDate = (d: Date) => d.toISOString().slice(0, 10);
 const localDate = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 
+/** The analytics proxy's path for an insight, relative to the API base; empty parameters are left out. */
+export function insightPath(insight: string, params: Params = {}): string {
+  const query = Object.entries(params)
+    .filter(([, v]) => present(v))
+    .map(([k, v]) => `${k}=${encodeURIComponent(String(v))}`)
+    .join('&');
+  return `/admin/posthog/${insight}${query ? `?${query}` : ''}`;
+}
+
+/** `from` and `to` of an insight window of `daysBack` days ending today (`from` is today for 0). */
+export function insightWindow(daysBack: number, now: number = Date.now()): { from: string; to: string } {
+  const today = new Date(now);
+  const back = new Date(now);
+  back.setDate(back.getDate() - daysBack);
+  return { from: daysBack === 0 ? utcDate(today) : localDate(back), to: utcDate(today) };
+}
+
 export interface DashboardSnapshotDeps {
   client?: AxiosInstance;
   manager?: CacheManager;
@@ -117,18 +134,11 @@ export class DashboardSnapshot {
     await keep(campusKey('campus/schoollist'), () => get('/school?limit=-1'));
     const school = Number(schoolId);
     if (school > 0) await keep(campusKey('campus/analytics', { school_id: school }), () => get(`/admin/dashboard/analytics?id=${school}`));
-    const today = new Date(this.now());
     for (const i of insights) {
-      const back = new Date(this.now());
-      back.setDate(back.getDate() - i.days);
-      const params: Params = { from: i.days === 0 ? utcDate(today) : localDate(back), to: utcDate(today) };
+      const params: Params = insightWindow(i.days, this.now());
       if (i.role !== null) params.role_id = i.role;
       if (school > 0) params.school_id = school;
-      const query = Object.entries(params)
-        .filter(([, v]) => present(v))
-        .map(([k, v]) => `${k}=${encodeURIComponent(String(v))}`)
-        .join('&');
-      await keep(insightKey(i.name, params), async () => (await get(`/admin/posthog/${i.name}?${query}`))?.data);
+      await keep(insightKey(i.name, params), async () => (await get(insightPath(i.name, params)))?.data);
     }
   }
 }

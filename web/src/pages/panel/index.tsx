@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import DashboardPage from '@/features/staff/dashboard/DashboardPage';
 
-export default placeholderPage('/panel', 'Dashboard');
+export default withLayout(DashboardPage, '/panel');

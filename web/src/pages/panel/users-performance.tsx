@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import UsersPerformancePage from '@/features/staff/dashboard/UsersPerformancePage';
 
-export default placeholderPage('/panel/users-performance', 'Users performance');
+export default withLayout(UsersPerformancePage, '/panel/users-performance');
