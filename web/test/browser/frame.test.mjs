@@ -1,10 +1,14 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from './harness.mjs';
+import { installDashboard } from '../fake-server/dashboard.mjs';
 
 let env;
 before(async () => {
   env = await startEnvironment();
+  // staff land on the dashboard, and role 100 on the team list
+  installDashboard(env.fake);
+  env.fake.route('GET /api/v1/admin/teams', () => ({ status: 200, body: { data: [], total: 0 } }));
 });
 after(() => env?.close());
 
@@ -59,13 +63,14 @@ test('staff land on /panel; the guard keeps each role in its area', async () => 
 });
 
 test('the staff sidebar shows the role caption and entries; a placeholder page says it is not ready', async () => {
-  const { page, context } = await visit({ role: 1 }, '/panel/team/');
-  await settle(page, '/panel/team/');
+  const { page, context } = await visit({ role: 1 }, '/panel/categories/');
+  await settle(page, '/panel/categories/');
   const nav = page.getByRole('navigation', { name: 'Staff menu' });
   await nav.getByRole('heading', { name: 'Admin' }).waitFor();
   await nav.getByRole('link', { name: 'Team' }).waitFor();
+  await nav.getByRole('link', { name: 'Categories' }).waitFor();
   await page.getByText('This section is not available yet.').waitFor();
-  await page.waitForFunction(() => document.querySelector('a[href="/panel/team/"]')?.getAttribute('aria-current') === 'page');
+  await page.waitForFunction(() => document.querySelector('a[href="/panel/categories/"]')?.getAttribute('aria-current') === 'page');
   await context.close();
 });
 

@@ -31,11 +31,11 @@ test('the library pages downloadable labs on scrolling, leaves built-in ids out 
   await page.clock.runFor(2);
   await until(() => searched().length === 1, 'the search request');
   // the page's own timers after the reply run on the installed clock: keep it moving
+  // no built-in lab is named like that
   await until(async () => {
     await page.clock.runFor(50);
-    return (await cardIds(page, '.labs-downloadable')).join() === '104';
+    return (await cardIds(page, '.labs-downloadable')).join() === '104' && (await cardIds(page, '.labs-built-in')).length === 0;
   }, 'the one match');
-  assert.deepEqual(await cardIds(page, '.labs-built-in'), [], 'no built-in lab is named like that');
   assert.deepEqual(problems, []);
   await context.close();
 });
