@@ -1,8 +1,9 @@
 // Static export packed into the executable; every route becomes route/index.html.
 // The IDE's TypeScript declarations (public/ts-lib) and the PDF worker (public/pdfjs) are laid
-// out before each build.
+// out before each build, with the sample sheet of the student upload (public/bulk_students.xlsx).
 import './scripts/ts-lib.mjs';
 import './scripts/pdf-worker.mjs';
+import './scripts/bulk-students.mjs';
 const missingBase =
   '❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.';
 
