@@ -20,7 +20,7 @@ const open = async (path, options = {}) => {
 };
 const toasts = (page) => page.locator('#toast-root');
 const pick = async (page, scope, label, option) => {
-  await scope.getByRole('textbox', { name: label }).click();
+  await scope.getByRole('textbox', { name: label, exact: true }).click();
   await page.getByRole('option', { name: option, exact: true }).click();
 };
 
@@ -117,6 +117,35 @@ test('a new student keeps no password in storage; its course assignment is paid 
   });
   await assign.waitFor({ state: 'hidden' });
   assert.equal(await page.evaluate(() => sessionStorage.getItem('studentData')), null);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a transfer to the same division and batch is refused and sends nothing; a move to another batch is sent', async () => {
+  const { page, context, problems } = await open('/panel/students/student_divisions/', { role: 1 });
+  await pick(page, page, 'Institute', 'Fixture School');
+  await pick(page, page, 'Course', 'Data Science');
+  await pick(page, page, 'Semester', 'Semester 1');
+  await pick(page, page, 'Division', 'Division A');
+  await pick(page, page, 'Batch', 'Batch 1');
+  await page.getByRole('checkbox', { name: 'Select Ravi Kumar' }).check();
+  await pick(page, page, 'New Division', 'Division A');
+  await pick(page, page, 'New Batch', 'Batch 1');
+  await page.getByRole('button', { name: 'Update' }).click();
+  await toasts(page).getByText('Cannot transfer students to the same division and branch. Please select a different division or branch.').waitFor();
+  await pick(page, page, 'New Batch', 'None');
+  await page.getByRole('button', { name: 'Update' }).click();
+  await toasts(page).getByText('Cannot remove branch assignments from students.', { exact: false }).waitFor();
+  const bulk = '/api/v1/admin/categories/divisions/student/update/bulk';
+  assert.deepEqual(env.fake.requests('POST', bulk), []);
+
+  await pick(page, page, 'New Batch', 'Batch 2');
+  await page.getByRole('button', { name: 'Update' }).click();
+  await toasts(page).getByText('Students division updated successfully').waitFor();
+  const [sent] = env.fake.requests('POST', bulk);
+  assert.deepEqual([sent.query, sent.body], [{ school_id: '11', division_id: '31', branch_id: '42' }, { student_ids: [901] }]);
+  const listed = env.fake.requests('GET', '/api/v1/user/students').filter((r) => r.query.limit === '-1');
+  assert.deepEqual(listed.at(-1).query, { limit: '-1', school_id: '11', category_id: '10', sub_category_id: '21', division_id: '31', batch_id: '41' });
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -21,7 +21,8 @@ export default function CertificatesPage() {
   const queries = useQueryClient();
   const user = useAppSelector((s) => s.userData);
   const pickSchool = seesAllInstitutes(user.role_id);
-  const [scope, setScope] = useState<ScopeValue>(pickSchool ? {} : { school: user.school_id != null ? String(user.school_id) : null });
+  const [picked, setScope] = useState<ScopeValue>({});
+  const scope: ScopeValue = pickSchool ? picked : { ...picked, school: user.school_id != null ? String(user.school_id) : null };
   const [ticked, setTicked] = useState<string[]>([]);
   const [duration, setDuration] = useState<number | ''>('');
   const [busy, setBusy] = useState(false);

@@ -90,7 +90,8 @@ function Batches({ division }: { division: string }) {
 export function DivisionsDrawer({ opened, onClose }: { opened: boolean; onClose: () => void }) {
   const user = useAppSelector((s) => s.userData);
   const pickSchool = seesAllInstitutes(user.role_id);
-  const [scope, setScope] = useState<ScopeValue>(pickSchool ? {} : { school: user.school_id != null ? String(user.school_id) : null });
+  const [picked, setScope] = useState<ScopeValue>({});
+  const scope: ScopeValue = pickSchool ? picked : { ...picked, school: user.school_id != null ? String(user.school_id) : null };
   const [names, setNames] = useState('');
   const write = useWrite();
   const { showToast } = useToast();

@@ -5,6 +5,8 @@ import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } f
 import { IconCertificate, IconChevronDown, IconPlus, IconSettings, IconUpload } from '@/ui/icons';
 import { useAppSelector } from '@/store/hooks';
 import { can } from '@/lib/staff/permissions';
+import { guardDecision } from '@/lib/routing/guard';
+import type { TokenPayload } from '@/lib/auth/token';
 import { useServerList } from '@/lib/staff/serverList';
 import type { ScopeValue } from '@/lib/staff/scopes';
 import { PagedTable, seesAllInstitutes } from '../PagedTable';
@@ -28,6 +30,9 @@ function readNewStudent(): NewStudentRef | null {
   }
 }
 
+/** Whether the route guard lets this role open `path` (roles 2, 4 and 5 have their own lists). */
+const reachable = (role: unknown, path: string) => guardDecision({ path, hasToken: true, payload: { role_id: role } satisfies TokenPayload }).kind === 'stop';
+
 const types = [
   { value: '', label: 'All' },
   { value: 'institute', label: 'Institutes' },
@@ -40,7 +45,9 @@ export default function StudentsPage() {
   const allInstitutes = seesAllInstitutes(user.role_id);
   const ownSchool = user.school_id != null ? String(user.school_id) : null;
   const [type, setType] = useState('');
-  const [scope, setScope] = useState<ScopeValue>(allInstitutes ? {} : { school: ownSchool });
+  const [picked, setScope] = useState<ScopeValue>({});
+  // others see their own institute, known once the signed-in user is loaded
+  const scope = allInstitutes ? picked : { ...picked, school: ownSchool };
   const [dialog, setDialog] = useState<'add' | 'details' | 'upload' | 'divisions' | null>(null);
   const [assigning, setAssigning] = useState<AssignTarget | null>(null);
   const [report, setReport] = useState<{ id: string; name: string } | null>(null);
@@ -84,13 +91,13 @@ export default function StudentsPage() {
                 Report
               </Button>
             ) : null}
-            {can(user, 'students', 'purchases') ? (
+            {can(user, 'students', 'purchases') && reachable(user.role_id, '/panel/purchases/view') ? (
               <Button size="xs" variant="light" component={Link} href={`/panel/purchases/view?id=${encodeURIComponent(id)}`}>
                 Purchases
               </Button>
             ) : null}
             {can(user, 'students', 'delete') ? <DeleteAction thing="student" successText="Student deleted successfully" onDelete={() => deleteStudent(s.id)} onDone={list.reload} /> : null}
-            {can(user, 'students', 'update') ? (
+            {can(user, 'students', 'update') && reachable(user.role_id, '/panel/edit-student') ? (
               <Button size="xs" variant="light" component={Link} href={`/panel/edit-student?id=${encodeURIComponent(id)}`}>
                 Edit
               </Button>
@@ -120,9 +127,11 @@ export default function StudentsPage() {
             <Button variant="default" leftSection={<IconSettings size={16} />} onClick={() => setDialog('divisions')}>
               Manage Student Divisions
             </Button>
-            <Button variant="default" component={Link} href="/panel/students/generate-certificates" leftSection={<IconCertificate size={16} />}>
-              Generate Certificates
-            </Button>
+            {reachable(user.role_id, '/panel/students/generate-certificates') ? (
+              <Button variant="default" component={Link} href="/panel/students/generate-certificates" leftSection={<IconCertificate size={16} />}>
+                Generate Certificates
+              </Button>
+            ) : null}
             {can(user, 'students', 'upload') ? (
               <Button variant="default" leftSection={<IconUpload size={16} />} onClick={() => setDialog('upload')}>
                 Upload Students

@@ -24,7 +24,8 @@ export function TransferPage({ bySemester }: { bySemester: boolean }) {
   const { showToast } = useToast();
   const user = useAppSelector((s) => s.userData);
   const pickSchool = seesAllInstitutes(user.role_id);
-  const [scope, setScope] = useState<ScopeValue>(pickSchool ? {} : { school: user.school_id != null ? String(user.school_id) : null });
+  const [picked, setScope] = useState<ScopeValue>({});
+  const scope: ScopeValue = pickSchool ? picked : { ...picked, school: user.school_id != null ? String(user.school_id) : null };
   const [division, setDivision] = useState<string | null>(null);
   const [batch, setBatch] = useState<string>(allBatches);
   const [ticked, setTicked] = useState<string[]>([]);
