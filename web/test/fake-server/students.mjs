@@ -33,6 +33,14 @@ export function installStudentRoutes(fake, data = createStudentData()) {
     'POST /api/v1/payments/order': (req, body) => json(200, { data: { id: 'order_77', amount: 295000, currency: 'INR', notes: body } }),
     'POST /api/v1/payments/final': () => json(200, { message: 'recorded' }),
     'POST /api/v1/admin/categories/divisions/student/update/bulk': () => json(200, { message: 'updated' }),
+    'PATCH /api/v1/user/:id': () => json(200, { message: 'updated' }),
+    'GET /api/v1/user/students_certs': () => json(200, { data: data.students }),
+    'POST /api/v1/certificate/create_bulk': (req, body) => json(200, { data: body.records.slice(1).map((r) => ({ ...r, reason: 'No completed lessons' })) }),
+    // after the fixed /user/… paths, which it would otherwise shadow
+    'GET /api/v1/user/:id': (req, body, params) => {
+      const s = data.students.find((x) => String(x.id) === params.id);
+      return s ? json(200, { data: s }) : json(404, { message: 'Not found' });
+    },
   };
   for (const [k, h] of Object.entries(routes)) fake.route(k, h);
   return data;

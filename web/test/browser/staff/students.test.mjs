@@ -149,3 +149,40 @@ test('a transfer to the same division and batch is refused and sends nothing; a 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('edit-student needs the names and email; certificates report the records not generated', async () => {
+  const { page, context, problems } = await open('/panel/edit-student/?id=901', { role: 1 });
+  const last = page.getByLabel('Last Name');
+  await last.waitFor();
+  await page.waitForFunction(() => document.querySelector('input[value="Kumar"]'));
+  await last.fill('');
+  await page.getByRole('button', { name: 'Update Student' }).click();
+  await toasts(page).getByText('First name, last name and email are required').waitFor();
+  assert.deepEqual(env.fake.requests('PATCH', '/api/v1/user/901'), []);
+  await last.fill('Kumari');
+  await page.getByRole('button', { name: 'Update Student' }).click();
+  await toasts(page).getByText('Student updated successfully').waitFor();
+  const [patch] = env.fake.requests('PATCH', '/api/v1/user/901');
+  assert.equal(patch.body.last_name, 'Kumari');
+  assert.equal('password' in patch.body, false);
+
+  await page.goto(`${env.site.url}/panel/students/generate-certificates/`);
+  await pick(page, page, 'Institute', 'Fixture School');
+  await pick(page, page, 'Course', 'Data Science');
+  await pick(page, page, 'Semester', 'Semester 2');
+  await page.getByRole('cell', { name: 'Mira Shah', exact: true }).waitFor();
+  await page.getByRole('checkbox', { name: 'Select all students' }).check();
+  await page.getByLabel('Enter Duration For Certificate In Months (e.g. 12)').fill('12');
+  await page.getByRole('button', { name: 'Generate' }).click();
+  // the stand-in generates the first record only
+  await toasts(page).getByText(`Certificates for ${data.students.length - 1} students were not generated`).waitFor();
+  const [bulk] = env.fake.requests('POST', '/api/v1/certificate/create_bulk');
+  assert.deepEqual(bulk.body, {
+    duration: 12,
+    records: data.students.map((s) => ({ user_id: s.id, user_name: [s.first_name, s.last_name].filter(Boolean).join(' '), certificate_subject_id: '22', certificate_subject: 'Semester 2' })),
+  });
+  await page.getByRole('button', { name: 'View Failed Certificates' }).click();
+  await page.getByRole('dialog', { name: 'Failed Certificates' }).getByText('Mira Shah: No completed lessons').waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});

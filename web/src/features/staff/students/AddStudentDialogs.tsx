@@ -5,7 +5,7 @@ import { Dialog, PasswordField, SelectField, SwitchField, TextField, TextareaFie
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
 import { fetchBatches, fetchDivisions, fetchSemesters, type ScopeValue } from '@/lib/staff/scopes';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { onlineOnly, rowActionError } from '@/lib/staff/writes';
 import { ScopeSelect } from '../ScopePickers';
 import { seesAllInstitutes } from '../PagedTable';
 import { createStudent, createdId, setStudentDivisions } from './api';
@@ -77,14 +77,13 @@ export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean
     if (semesters.length === 0 || chosen.length === 0) return showToast('error', 'Please select at least one division and subject');
     setBusy(true);
     try {
-      const out = await sendWrite(() =>
-        createStudent({ first_name: names.first.trim(), last_name: names.last.trim(), email: names.email.trim(), school_id: school, category_id: scope.course!, sub_category_ids: semesters, is_demo: demo }),
+      // the divisions need the new id, so a new student is never queued offline
+      const made = await onlineOnly(
+        () => createStudent({ first_name: names.first.trim(), last_name: names.last.trim(), email: names.email.trim(), school_id: school, category_id: scope.course!, sub_category_ids: semesters, is_demo: demo }),
+        showToast,
       );
-      if (out.status === 'queued') {
-        showToast('warning', waitingText);
-        return close();
-      }
-      const id = createdId(out.data.data);
+      if (!made) return;
+      const id = createdId(made.data);
       try {
         if (!id) throw new Error('no id');
         await setStudentDivisions(id, chosen, semesters.flatMap((s) => batches[s] ?? []));
@@ -168,14 +167,11 @@ export function AddStudentDetailsDialog({ opened, onClose, onAdded }: { opened: 
     setBusy(true);
     try {
       const other_details = JSON.stringify({ address: v.address, guardian_name: v.guardian, guardian_number: v.guardianNumber, gender: v.gender });
-      const out = await sendWrite(() => createStudent({ first_name: v.name.trim(), password: v.password, email: v.user.trim(), school_id: school, other_details }));
-      if (out.status === 'queued') {
-        showToast('warning', waitingText);
-        close();
-        return onAdded(null);
-      }
+      // not queued offline: the queue would keep the password, and the assignment needs the new id
+      const made = await onlineOnly(() => createStudent({ first_name: v.name.trim(), password: v.password, email: v.user.trim(), school_id: school, other_details }), showToast);
+      if (!made) return;
       showToast('success', 'Student added successfully');
-      const id = createdId(out.data.data);
+      const id = createdId(made.data);
       setV(empty);
       onAdded(id ? { id, name: v.name.trim() } : null);
     } catch (e) {

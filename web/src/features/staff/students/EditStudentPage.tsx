@@ -8,7 +8,7 @@ import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
 import { errorText } from '@/lib/api/errorText';
 import type { ScopeValue } from '@/lib/staff/scopes';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { onlineOnly, rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import { ScopeSelect } from '../ScopePickers';
 import { seesAllInstitutes } from '../PagedTable';
 import { useIdParam } from '../employees/useIdParam';
@@ -39,7 +39,7 @@ export default function EditStudentPage() {
     if (!v.first.trim() || !v.last.trim() || !v.email.trim()) return showToast('error', requiredText);
     setBusy(true);
     try {
-      const out = await sendWrite(() =>
+      const send = () =>
         updateStudent(id, {
           first_name: v.first.trim(),
           last_name: v.last.trim(),
@@ -49,9 +49,11 @@ export default function EditStudentPage() {
           category_id: scope.course,
           sub_category_id: scope.semester,
           is_demo: v.demo,
-        }),
-      );
-      if (out.status === 'queued') return showToast('warning', waitingText);
+        });
+      // a new password is never kept in the offline queue
+      if (v.password) {
+        if (!(await onlineOnly(send, showToast))) return;
+      } else if ((await sendWrite(send)).status === 'queued') return showToast('warning', waitingText);
       showToast('success', 'Student updated successfully');
       await router.push('/panel/students');
     } catch (e) {
@@ -70,10 +72,10 @@ export default function EditStudentPage() {
       <form onSubmit={(e) => (e.preventDefault(), void save())}>
         <Stack gap="sm" maw={640}>
           <Group grow align="flex-start">
-            <TextField label="First Name" required value={v.first} onChange={(e) => setV({ ...v, first: e.currentTarget.value })} />
-            <TextField label="Last Name" required value={v.last} onChange={(e) => setV({ ...v, last: e.currentTarget.value })} />
+            <TextField label="First Name" withAsterisk value={v.first} onChange={(e) => setV({ ...v, first: e.currentTarget.value })} />
+            <TextField label="Last Name" withAsterisk value={v.last} onChange={(e) => setV({ ...v, last: e.currentTarget.value })} />
           </Group>
-          <TextField label="Email" required value={v.email} onChange={(e) => setV({ ...v, email: e.currentTarget.value })} />
+          <TextField label="Email" withAsterisk value={v.email} onChange={(e) => setV({ ...v, email: e.currentTarget.value })} />
           <PasswordField label="Password" description="Leave blank to keep current password" autoComplete="new-password" value={v.password} onChange={(e) => setV({ ...v, password: e.currentTarget.value })} />
           <Group gap="sm" align="flex-end">
             <ScopeSelect level="school" scope={scope} onChange={setScope} shown={seesAllInstitutes(role)} />
