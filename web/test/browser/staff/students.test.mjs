@@ -186,3 +186,25 @@ test('edit-student needs the names and email; certificates report the records no
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('assigning a course without a price goes to the categories page; an owned course is refused', async () => {
+  data.price = null;
+  data.students[0].category = '[10]';
+  const { page, context } = await open('/panel/students/');
+  const rows = page.getByRole('row');
+  await page.getByRole('cell', { name: 'Ravi Kumar', exact: true }).waitFor();
+  await rows.filter({ hasText: 'Ravi Kumar' }).getByRole('button', { name: 'Assign' }).click();
+  const assign = page.getByRole('dialog', { name: 'Assign Course' });
+  await pick(page, assign, 'Course', 'Data Science');
+  await assign.getByText('Course already assigned to student').waitFor();
+  assert.equal(await assign.getByRole('button', { name: 'Pay and Assign' }).isDisabled(), true);
+  await assign.getByRole('button', { name: 'Cancel' }).click();
+
+  await rows.filter({ hasText: 'Mira Shah' }).getByRole('button', { name: 'Assign' }).click();
+  await pick(page, assign, 'Course', 'Data Science');
+  await toasts(page).getByText('No price found for category. Redirecting to categories page').waitFor();
+  await page.waitForURL((u) => u.pathname.startsWith('/panel/categories'));
+  data.price = 1000;
+  data.students[0].category = '[]';
+  await context.close();
+});

@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { courseIds } from '@/features/staff/students/api';
+import { reportRows } from '@/features/staff/students/StudentReportDrawer';
 import {
   expiryDate, netAmount, paymentCheck, paymentTexts, transferCheck, transferTexts, uploadCheck, uploadFields, uploadResultText, uploadTexts,
   type TransferInput, type UploadSelection,
@@ -87,5 +89,26 @@ describe('division transfer', () => {
     ['no ticked student', t({ students: [] }), transferTexts.students],
   ])('%s', (_name, input, expected) => {
     expect(transferCheck(input)).toBe(expected);
+  });
+});
+
+describe('student records', () => {
+  it.each([
+    ['[10, 12]', ['10', '12']],
+    ['10,12', ['10', '12']],
+    [[{ id: 10 }, { category_id: 12 }], ['10', '12']],
+    [7, ['7']],
+    ['', []],
+    [null, []],
+  ])('course ids of %j', (raw, ids) => {
+    expect(courseIds(raw)).toEqual(ids);
+  });
+
+  it('reads lessons per course, deriving the remaining ones from the total', () => {
+    expect(reportRows({ data: [{ course_name: 'Python', category_name: 'Code', completed_lessons: 3, total_lessons: 10 }, { name: 'SQL', completed: 2, remaining_lessons: 1 }] })).toEqual([
+      { course: 'Python', category: 'Code', completed: 3, remaining: 7 },
+      { course: 'SQL', category: '', completed: 2, remaining: 1 },
+    ]);
+    expect(reportRows({ message: 'none' })).toEqual([]);
   });
 });

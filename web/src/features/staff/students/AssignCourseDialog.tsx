@@ -39,13 +39,14 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
   const school = student?.school ?? '';
   const courses = useQuery({ queryKey: ['staff', 'scope', 'course', school], queryFn: () => fetchCourses(school), enabled: Boolean(student && school) });
   const semesterList = useQuery({ queryKey: ['staff', 'scope', 'semester', course], queryFn: () => fetchSemesters(course!), enabled: Boolean(course) });
+  const owned = Boolean(course && student?.courses.includes(course));
+  // an owned course is refused before any price is asked for
   const price = useQuery({
     queryKey: ['staff', 'course-price', course, school],
     queryFn: () => fetchCoursePrice(course!, school),
-    enabled: Boolean(course && school) && !university,
+    enabled: Boolean(course && school) && !university && !owned,
     retry: false,
   });
-  const owned = Boolean(course && student?.courses.includes(course));
 
   useEffect(() => {
     if (price.isSuccess && price.data === null) {
