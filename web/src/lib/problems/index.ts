@@ -7,3 +7,4 @@ export * from './statement';
 export * from './fields';
 export * from './judge';
 export * from './playlist';
+export * from './roadmaps';
