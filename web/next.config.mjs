@@ -3,6 +3,7 @@
 // out before each build.
 import './scripts/ts-lib.mjs';
 import './scripts/pdf-worker.mjs';
+import './scripts/draco-decoder.mjs';
 const missingBase =
   '❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.';
 
