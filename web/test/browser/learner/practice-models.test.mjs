@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
-import { boxGltf } from './box-model.mjs';
+import { boxGlb } from './box-model.mjs';
 
 let env;
 before(async () => {
@@ -70,7 +70,7 @@ test('3D catalogue: one search request after the pause; staff read the admin lis
 
 test('3D viewer loads the model and its decoder from the own origin; a javascript: page is not framed', async () => {
   const records = {
-    5: { am_id: 5, name: 'Box', model_type: 'INTERNAL', attachment_url: `${env.site.url}/test-models/box.gltf`, hotspots: '[{"id":1,"label":"Corner","position":[500,"x"]}]' },
+    5: { am_id: 5, name: 'Box', model_type: 'INTERNAL', attachment_url: `${env.site.url}/test-models/box.glb`, hotspots: '[{"id":1,"label":"Corner","position":[500,"x"]}]' },
     6: { am_id: 6, name: 'Page', model_type: 'EMBED', attachment_url: 'javascript:alert(1)', hexcode: '#112233' },
   };
   env.fake.route('GET /api/v1/admin/zede_model/:id', (req, body, params) => ({ status: 200, body: { data: records[params.id] } }));
@@ -82,13 +82,13 @@ test('3D viewer loads the model and its decoder from the own origin; a javascrip
     if (u.protocol.startsWith('http')) hosts.add(u.origin);
     paths.push(u.pathname);
   });
-  await page.route(`${env.site.url}/test-models/box.gltf`, (route) => route.fulfill({ status: 200, contentType: 'model/gltf+json', body: boxGltf() }));
+  await page.route(`${env.site.url}/test-models/box.glb`, (route) => route.fulfill({ status: 200, contentType: 'model/gltf-binary', body: boxGlb() }));
   await page.goto(`${env.site.url}/3d_models/view?id=5`);
   await page.getByText('Use mouse to rotate and scroll to zoom').waitFor();
   await page.waitForRequest((r) => r.url().endsWith('/draco/draco_decoder.wasm') || r.url().endsWith('/draco/draco_wasm_wrapper.js'));
   await page.waitForFunction(() => document.querySelector('.model-viewer canvas') !== null);
   await page.getByRole('button', { name: 'Reset' }).waitFor();
-  assert.ok(paths.includes('/test-models/box.gltf'));
+  assert.ok(paths.includes('/test-models/box.glb'));
   assert.ok(paths.some((p) => p.startsWith('/draco/')));
   assert.deepEqual([...hosts].filter((h) => h !== env.site.url && h !== env.fake.origin), []);
   assert.equal(await page.getByText('Cannot open model. Please try again later.').count(), 0);
