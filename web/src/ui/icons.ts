@@ -15,7 +15,8 @@ export {
   IconPlayerPlay, IconPlaylist, IconPlus, IconPresentation, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
   IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTable, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,
-  IconUserStar, IconVideo, IconWifiOff, IconX, IconZoomIn, IconZoomOut, IconZoomReset,
+  IconUserStar, IconVideo, IconWifiOff, IconX, IconZoomIn, IconZoomOut, IconZoomReset, IconCpu, IconPlayerPause, IconRotate360,
+  IconRepeat,
 } from '@tabler/icons-react';
 
 /** Icon size in px for each place an icon appears. */

@@ -14,3 +14,4 @@ export * from './submissions';
 export * from './resources';
 export * from './staffPlaylists';
 export * from './contest';
+export * from './roadmaps';

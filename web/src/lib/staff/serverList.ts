@@ -8,12 +8,12 @@ export const pageSizes = [10, 20, 30, 50] as const;
 export const noMatchText = 'No results match your search query';
 const searchDelayMs = 300;
 
-/** "Showing {a} to {b} of {n} entries" for a 1-based page. */
-export function showingText(page: number, size: number, total: number): string {
-  if (total <= 0) return 'Showing 0 to 0 of 0 entries';
+/** "Showing {a} to {b} of {n} entries" (or another noun) for a 1-based page. */
+export function showingText(page: number, size: number, total: number, noun = 'entries'): string {
+  if (total <= 0) return `Showing 0 to 0 of 0 ${noun}`;
   const first = Math.min((page - 1) * size + 1, total);
   const last = Math.min(page * size, total);
-  return `Showing ${first} to ${last} of ${total} entries`;
+  return `Showing ${first} to ${last} of ${total} ${noun}`;
 }
 
 export interface ListQuery {

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ModelViewerPage from '@/features/models/ModelViewerPage';
 
-export default placeholderPage('/3d_models/view', 'View');
+export default withLayout(ModelViewerPage, '/3d_models/view');

@@ -1,3 +1,16 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { PageHeader, usePageTitle } from '@/ui';
+import { ModelCatalogue } from '@/features/models/ModelCatalogue';
+import { fetchLearnerCourses } from '@/lib/models/catalogue';
 
-export default placeholderPage('/app/3d_models', '3D models');
+function LearnerModelsPage() {
+  usePageTitle('3D Models');
+  return (
+    <section className="models-page">
+      <PageHeader title="3D Models" />
+      <ModelCatalogue source="learner" courses={fetchLearnerCourses} />
+    </section>
+  );
+}
+
+export default withLayout(LearnerModelsPage, '/app/3d_models');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ProfilePage from '@/features/profile/ProfilePage';
 
-export default placeholderPage('/app/profile', 'Profile');
+export default withLayout(ProfilePage, '/app/profile');

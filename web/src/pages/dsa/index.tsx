@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import DsaOverviewPage from '@/features/practice/dsa/DsaOverviewPage';
 
-export default placeholderPage('/dsa', 'DSA');
+export default withLayout(DsaOverviewPage, '/dsa');

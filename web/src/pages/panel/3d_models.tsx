@@ -1,3 +1,16 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { PageHeader, usePageTitle } from '@/ui';
+import { ModelCatalogue } from '@/features/models/ModelCatalogue';
+import { fetchCourses } from '@/lib/staff/scopes';
 
-export default placeholderPage('/panel/3d_models', '3D models');
+function StaffModelsPage() {
+  usePageTitle('3D Models');
+  return (
+    <section className="models-page">
+      <PageHeader title="3D Models" description="Browse and curate 3D learning content for your institute." />
+      <ModelCatalogue source="staff" courses={fetchCourses} />
+    </section>
+  );
+}
+
+export default withLayout(StaffModelsPage, '/panel/3d_models');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import EditStudentPage from '@/features/staff/students/EditStudentPage';
 
-export default placeholderPage('/panel/edit-student', 'Edit student');
+export default withLayout(EditStudentPage, '/panel/edit-student');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CheckpointPage from '@/features/practice/dsa/CheckpointPage';
 
-export default placeholderPage('/dsa/card/checkpoint', 'Checkpoint');
+export default withLayout(CheckpointPage, '/dsa/card/checkpoint');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import TopicCardPage from '@/features/practice/dsa/TopicCardPage';
 
-export default placeholderPage('/dsa/card', 'Card');
+export default withLayout(TopicCardPage, '/dsa/card');

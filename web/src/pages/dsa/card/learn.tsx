@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import LearnPage from '@/features/practice/dsa/LearnPage';
 
-export default placeholderPage('/dsa/card/learn', 'Learn');
+export default withLayout(LearnPage, '/dsa/card/learn');

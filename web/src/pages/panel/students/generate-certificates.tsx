@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CertificatesPage from '@/features/staff/students/CertificatesPage';
 
-export default placeholderPage('/panel/students/generate-certificates', 'Generate certificates');
+export default withLayout(CertificatesPage, '/panel/students/generate-certificates');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import StudentsPage from '@/features/staff/students/StudentsPage';
 
-export default placeholderPage('/panel/students', 'Students');
+export default withLayout(StudentsPage, '/panel/students');

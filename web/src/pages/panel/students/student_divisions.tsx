@@ -1,3 +1,6 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { TransferPage } from '@/features/staff/students/TransferPage';
 
-export default placeholderPage('/panel/students/student_divisions', 'Student divisions');
+const Page = () => <TransferPage bySemester={true} />;
+
+export default withLayout(Page, '/panel/students/student_divisions');

@@ -1,0 +1,209 @@
+import { useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { Button, Checkbox, Group, Stack } from '@mantine/core';
+import { Dialog, PasswordField, SelectField, SwitchField, TextField, TextareaField } from '@/ui';
+import { useToast } from '@/components/Toast';
+import { useAppSelector } from '@/store/hooks';
+import { fetchBatches, fetchDivisions, fetchSemesters, type ScopeValue } from '@/lib/staff/scopes';
+import { onlineOnly, rowActionError } from '@/lib/staff/writes';
+import { ScopeSelect } from '../ScopePickers';
+import { seesAllInstitutes } from '../PagedTable';
+import { createStudent, createdId, setStudentDivisions } from './api';
+
+export const divisionFailedText = 'User created but failed to update its division';
+export const genders = ['Male', 'Female', 'Rather not say'];
+
+function DivisionPicks({ scope, semester, divisions, batches, onDivisions, onBatches }: {
+  scope: ScopeValue; semester: string; divisions: string[]; batches: string[]; onDivisions: (v: string[]) => void; onBatches: (v: string[]) => void;
+}) {
+  const q = useQuery({ queryKey: ['staff', 'scope', 'division', [scope.school, scope.course, semester]], queryFn: () => fetchDivisions({ ...scope, semester }) });
+  return (
+    <>
+      <Checkbox.Group label="Divisions" value={divisions} onChange={onDivisions}>
+        <Group gap="sm" mt={4}>
+          {(q.data ?? []).map((d) => (
+            <Checkbox key={d.value} value={d.value} label={d.label} />
+          ))}
+        </Group>
+      </Checkbox.Group>
+      {divisions.map((d) => (
+        <DivisionBatches key={d} division={d} value={batches} onChange={onBatches} />
+      ))}
+    </>
+  );
+}
+
+function DivisionBatches({ division, value, onChange }: { division: string; value: string[]; onChange: (v: string[]) => void }) {
+  const q = useQuery({ queryKey: ['staff', 'scope', 'batch', division], queryFn: () => fetchBatches(division) });
+  if (!q.data?.length) return null;
+  return (
+    <Checkbox.Group label="Batches (optional)" value={value} onChange={onChange}>
+      <Group gap="sm" mt={4}>
+        {q.data.map((b) => (
+          <Checkbox key={b.value} value={b.value} label={b.label} />
+        ))}
+      </Group>
+    </Checkbox.Group>
+  );
+}
+
+/** "Add Student" with the institute, course, semesters and their divisions; the divisions are set after the user is made. */
+export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean; onClose: () => void; onAdded: () => void }) {
+  const { showToast } = useToast();
+  const user = useAppSelector((s) => s.userData);
+  const pickSchool = seesAllInstitutes(user.role_id);
+  const [names, setNames] = useState({ first: '', last: '', email: '' });
+  const [scope, setScope] = useState<ScopeValue>({});
+  const [semesters, setSemesters] = useState<string[]>([]);
+  const [divisions, setDivisions] = useState<Record<string, string[]>>({});
+  const [batches, setBatches] = useState<Record<string, string[]>>({});
+  const [demo, setDemo] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const school = pickSchool ? scope.school ?? null : user.school_id != null ? String(user.school_id) : null;
+  const fullScope = { ...scope, school };
+  const semesterList = useQuery({ queryKey: ['staff', 'scope', 'semester', scope.course], queryFn: () => fetchSemesters(scope.course!), enabled: opened && Boolean(scope.course) });
+  const close = () => {
+    setNames({ first: '', last: '', email: '' });
+    setScope({});
+    setSemesters([]);
+    setDivisions({});
+    setBatches({});
+    setDemo(false);
+    onClose();
+  };
+  const submit = async () => {
+    if (!names.first.trim() || !names.last.trim() || !names.email.trim() || !school || !scope.course) return showToast('error', 'Please fill all the fields');
+    const chosen = semesters.flatMap((s) => divisions[s] ?? []);
+    if (semesters.length === 0 || chosen.length === 0) return showToast('error', 'Please select at least one division and subject');
+    setBusy(true);
+    try {
+      // the divisions need the new id, so a new student is never queued offline
+      const made = await onlineOnly(
+        () => createStudent({ first_name: names.first.trim(), last_name: names.last.trim(), email: names.email.trim(), school_id: school, category_id: scope.course!, sub_category_ids: semesters, is_demo: demo }),
+        showToast,
+      );
+      if (!made) return;
+      const id = createdId(made.data);
+      try {
+        if (!id) throw new Error('no id');
+        await setStudentDivisions(id, chosen, semesters.flatMap((s) => batches[s] ?? []));
+        showToast('success', 'Student added successfully');
+      } catch {
+        showToast('warning', divisionFailedText);
+      }
+      close();
+      onAdded();
+    } catch (e) {
+      showToast('error', rowActionError(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <Dialog
+      opened={opened}
+      onClose={close}
+      title="Add Student"
+      size="lg"
+      actions={
+        <>
+          <Button variant="default" onClick={close}>Cancel</Button>
+          <Button onClick={() => void submit()} loading={busy}>Add Student</Button>
+        </>
+      }
+    >
+      <Stack gap="sm">
+        <Group grow align="flex-start">
+          <TextField label="First Name" required value={names.first} onChange={(e) => setNames({ ...names, first: e.currentTarget.value })} />
+          <TextField label="Last Name" required value={names.last} onChange={(e) => setNames({ ...names, last: e.currentTarget.value })} />
+        </Group>
+        <TextField label="Email" required value={names.email} onChange={(e) => setNames({ ...names, email: e.currentTarget.value })} />
+        <Group gap="sm" align="flex-end">
+          <ScopeSelect level="school" scope={fullScope} onChange={(v) => (setScope(v), setSemesters([]))} shown={pickSchool} />
+          <ScopeSelect level="course" scope={fullScope} onChange={(v) => (setScope(v), setSemesters([]))} />
+        </Group>
+        {scope.course ? (
+          <Checkbox.Group label="Semesters" value={semesters} onChange={setSemesters}>
+            <Group gap="sm" mt={4}>
+              {(semesterList.data ?? []).map((s) => (
+                <Checkbox key={s.value} value={s.value} label={s.label} />
+              ))}
+            </Group>
+          </Checkbox.Group>
+        ) : null}
+        {semesters.map((sem) => (
+          <DivisionPicks
+            key={sem}
+            scope={fullScope}
+            semester={sem}
+            divisions={divisions[sem] ?? []}
+            batches={batches[sem] ?? []}
+            onDivisions={(v) => setDivisions((all) => ({ ...all, [sem]: v }))}
+            onBatches={(v) => setBatches((all) => ({ ...all, [sem]: v }))}
+          />
+        ))}
+        <SwitchField label="Demo student" checked={demo} onChange={(e) => setDemo(e.currentTarget.checked)} />
+      </Stack>
+    </Dialog>
+  );
+}
+
+export interface NewStudentRef {
+  id: string;
+  name: string;
+}
+
+/** "Add Student" with guardian details and a password; the new student then goes to the course assignment. */
+export function AddStudentDetailsDialog({ opened, onClose, onAdded }: { opened: boolean; onClose: () => void; onAdded: (s: NewStudentRef | null) => void }) {
+  const { showToast } = useToast();
+  const school = useAppSelector((s) => s.userData.school_id);
+  const empty = { name: '', gender: null as string | null, address: '', guardian: '', guardianNumber: '', user: '', password: '' };
+  const [v, setV] = useState(empty);
+  const [busy, setBusy] = useState(false);
+  const close = () => (setV(empty), onClose());
+  const submit = async () => {
+    if (!v.name.trim() || !v.user.trim() || !v.password || !v.gender) return showToast('error', 'Please fill all the fields');
+    if (v.password.length < 6) return showToast('error', 'Password must be at least 6 characters long');
+    setBusy(true);
+    try {
+      const other_details = JSON.stringify({ address: v.address, guardian_name: v.guardian, guardian_number: v.guardianNumber, gender: v.gender });
+      // not queued offline: the queue would keep the password, and the assignment needs the new id
+      const made = await onlineOnly(() => createStudent({ first_name: v.name.trim(), password: v.password, email: v.user.trim(), school_id: school, other_details }), showToast);
+      if (!made) return;
+      showToast('success', 'Student added successfully');
+      const id = createdId(made.data);
+      setV(empty);
+      onAdded(id ? { id, name: v.name.trim() } : null);
+    } catch (e) {
+      showToast('error', rowActionError(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const field = (key: keyof typeof empty) => ({ value: (v[key] as string) ?? '', onChange: (e: React.ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => setV({ ...v, [key]: e.currentTarget.value }) });
+  return (
+    <Dialog
+      opened={opened}
+      onClose={close}
+      title="Add Student"
+      actions={
+        <>
+          <Button variant="default" onClick={close}>Cancel</Button>
+          <Button onClick={() => void submit()} loading={busy}>Add Student</Button>
+        </>
+      }
+    >
+      <Stack gap="sm">
+        <TextField label="Full Name" required {...field('name')} />
+        <SelectField label="Gender" required data={genders} value={v.gender} onChange={(g) => setV({ ...v, gender: g })} />
+        <TextareaField label="Address" {...field('address')} />
+        <Group grow align="flex-start">
+          <TextField label="Guardian's Name" {...field('guardian')} />
+          <TextField label="Guardian's Number" {...field('guardianNumber')} />
+        </Group>
+        <TextField label="User Name" required autoComplete="off" {...field('user')} />
+        <PasswordField label="Password" required autoComplete="new-password" {...field('password')} />
+      </Stack>
+    </Dialog>
+  );
+}

@@ -1,0 +1,171 @@
+import { useEffect, useState } from 'react';
+import Link from 'next/link';
+import { Button, Group, Menu } from '@mantine/core';
+import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
+import { IconCertificate, IconChevronDown, IconPlus, IconSettings, IconUpload } from '@/ui/icons';
+import { useAppSelector } from '@/store/hooks';
+import { can } from '@/lib/staff/permissions';
+import { guardDecision } from '@/lib/routing/guard';
+import type { TokenPayload } from '@/lib/auth/token';
+import { useServerList } from '@/lib/staff/serverList';
+import type { ScopeValue } from '@/lib/staff/scopes';
+import { PagedTable, seesAllInstitutes } from '../PagedTable';
+import { ScopePickers } from '../ScopePickers';
+import { DeleteAction, StatusSwitch } from '../rowActions';
+import { AddStudentDetailsDialog, AddStudentDialog, type NewStudentRef } from './AddStudentDialogs';
+import { AssignCourseDialog, type AssignTarget } from './AssignCourseDialog';
+import { DivisionsDrawer } from './DivisionsDrawer';
+import { StudentReportDrawer } from './StudentReportDrawer';
+import { UploadStudentsDialog } from './UploadStudentsDialog';
+import { courseIds, deleteStudent, fetchStudents, isActive, setStudentActive, studentName, type Student } from './api';
+
+/** The student just added, waiting for its course assignment (id and name only, this session). */
+const newStudentKey = 'studentData';
+function readNewStudent(): NewStudentRef | null {
+  try {
+    const v = JSON.parse(sessionStorage.getItem(newStudentKey) ?? 'null') as Partial<NewStudentRef> | null;
+    return v && v.id ? { id: String(v.id), name: String(v.name ?? '') } : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Whether the route guard lets this role open `path` (roles 2, 4 and 5 have their own lists). */
+const reachable = (role: unknown, path: string) => guardDecision({ path, hasToken: true, payload: { role_id: role } satisfies TokenPayload }).kind === 'stop';
+
+const types = [
+  { value: '', label: 'All' },
+  { value: 'institute', label: 'Institutes' },
+  { value: 'college', label: 'Colleges' },
+];
+
+export default function StudentsPage() {
+  usePageTitle('Students');
+  const user = useAppSelector((s) => s.userData);
+  const allInstitutes = seesAllInstitutes(user.role_id);
+  const ownSchool = user.school_id != null ? String(user.school_id) : null;
+  const [type, setType] = useState('');
+  const [picked, setScope] = useState<ScopeValue>({});
+  // others see their own institute, known once the signed-in user is loaded
+  const scope = allInstitutes ? picked : { ...picked, school: ownSchool };
+  const [dialog, setDialog] = useState<'add' | 'details' | 'upload' | 'divisions' | null>(null);
+  const [assigning, setAssigning] = useState<AssignTarget | null>(null);
+  const [report, setReport] = useState<{ id: string; name: string } | null>(null);
+  const list = useServerList<Student>({
+    key: ['staff', 'students', type, scope],
+    fetch: (q) => fetchStudents(q, { type, school: scope.school, course: scope.course, semester: scope.semester, division: scope.division, batch: scope.batch }),
+  });
+
+  // an assignment left open by a reload picks up where it was
+  useEffect(() => {
+    const waiting = readNewStudent();
+    if (waiting && ownSchool) setAssigning({ ...waiting, school: ownSchool, courses: [] });
+  }, [ownSchool]);
+
+  const endAssignment = () => {
+    sessionStorage.removeItem(newStudentKey);
+    setAssigning(null);
+    list.reload();
+  };
+  const added = (s: NewStudentRef | null) => {
+    setDialog(null);
+    list.reload();
+    if (!s || !ownSchool) return;
+    sessionStorage.setItem(newStudentKey, JSON.stringify({ id: s.id, name: s.name }));
+    setAssigning({ ...s, school: ownSchool, courses: [] });
+  };
+
+  const columns: DataColumn<Student>[] = [
+    { key: 'name', header: 'Name', render: studentName },
+    { key: 'enrollment_no', header: 'Enrollment No.', render: (s) => s.enrollment_no || '—' },
+    { key: 'mobile', header: 'Mobile', render: (s) => s.mobile || '—' },
+    {
+      key: 'actions',
+      header: 'Actions',
+      render: (s) => {
+        const id = String(s.id);
+        return (
+          <Group gap="xs" wrap="nowrap">
+            {can(user, 'students', 'report') ? (
+              <Button size="xs" variant="light" onClick={() => setReport({ id, name: studentName(s) })}>
+                Report
+              </Button>
+            ) : null}
+            {can(user, 'students', 'purchases') && reachable(user.role_id, '/panel/purchases/view') ? (
+              <Button size="xs" variant="light" component={Link} href={`/panel/purchases/view?id=${encodeURIComponent(id)}`}>
+                Purchases
+              </Button>
+            ) : null}
+            {can(user, 'students', 'delete') ? <DeleteAction thing="student" successText="Student deleted successfully" onDelete={() => deleteStudent(s.id)} onDone={list.reload} /> : null}
+            {can(user, 'students', 'update') && reachable(user.role_id, '/panel/edit-student') ? (
+              <Button size="xs" variant="light" component={Link} href={`/panel/edit-student?id=${encodeURIComponent(id)}`}>
+                Edit
+              </Button>
+            ) : null}
+            {can(user, 'students', 'add') ? (
+              <Button size="xs" variant="light" onClick={() => setAssigning({ id, name: studentName(s), school: String(s.school_id ?? ownSchool ?? ''), courses: courseIds(s.category) })}>
+                Assign
+              </Button>
+            ) : null}
+          </Group>
+        );
+      },
+    },
+    {
+      key: 'status',
+      header: 'Status',
+      render: (s) => <StatusSwitch active={isActive(s)} label={`Status of ${studentName(s)}`} onChange={(next) => setStudentActive(s.id, next)} />,
+    },
+  ];
+
+  return (
+    <>
+      <PageHeader
+        title="Students"
+        actions={
+          <>
+            <Button variant="default" leftSection={<IconSettings size={16} />} onClick={() => setDialog('divisions')}>
+              Manage Student Divisions
+            </Button>
+            {reachable(user.role_id, '/panel/students/generate-certificates') ? (
+              <Button variant="default" component={Link} href="/panel/students/generate-certificates" leftSection={<IconCertificate size={16} />}>
+                Generate Certificates
+              </Button>
+            ) : null}
+            {can(user, 'students', 'upload') ? (
+              <Button variant="default" leftSection={<IconUpload size={16} />} onClick={() => setDialog('upload')}>
+                Upload Students
+              </Button>
+            ) : null}
+            {can(user, 'students', 'add') ? (
+              <Menu position="bottom-end">
+                <Menu.Target>
+                  <Button leftSection={<IconPlus size={16} />} rightSection={<IconChevronDown size={14} />}>
+                    Add Student
+                  </Button>
+                </Menu.Target>
+                <Menu.Dropdown>
+                  <Menu.Item onClick={() => setDialog('add')}>With course and divisions</Menu.Item>
+                  <Menu.Item onClick={() => setDialog('details')}>With guardian details and course payment</Menu.Item>
+                </Menu.Dropdown>
+              </Menu>
+            ) : null}
+          </>
+        }
+      />
+      <SectionCard>
+        <Group gap="sm" align="flex-end" mb="sm" wrap="wrap">
+          <SelectField label="Type" data={types} value={type} onChange={(v) => setType(v ?? '')} allowDeselect={false} w={160} />
+          <ScopePickers levels={allInstitutes ? ['school', 'course', 'semester', 'division', 'batch'] : ['course', 'semester', 'division', 'batch']} value={scope} onChange={setScope} />
+        </Group>
+        <PagedTable list={list} columns={columns} rowKey={(s) => s.id} label="Students" searchPlaceholder="Search students" emptyTitle="No students yet" />
+      </SectionCard>
+      <AddStudentDialog opened={dialog === 'add'} onClose={() => setDialog(null)} onAdded={list.reload} />
+      <AddStudentDetailsDialog opened={dialog === 'details'} onClose={() => setDialog(null)} onAdded={added} />
+      <UploadStudentsDialog opened={dialog === 'upload'} onClose={() => setDialog(null)} onUploaded={list.reload} />
+      <DivisionsDrawer opened={dialog === 'divisions'} onClose={() => setDialog(null)} />
+      <AssignCourseDialog student={assigning} onClose={endAssignment} />
+      <StudentReportDrawer student={report} onClose={() => setReport(null)} />
+    </>
+  );
+}

@@ -1,0 +1,227 @@
+import { useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { Alert, Button, Checkbox, FileInput, Group, List, Stack, Text } from '@mantine/core';
+import { Dialog } from '@/ui';
+import { useToast } from '@/components/Toast';
+import { useAppSelector } from '@/store/hooks';
+import { exportFile } from '@/lib/native/fileExport';
+import { savePdf } from '@/lib/staff/exports';
+import { fetchBatches, fetchDivisions, fetchSemesters, type ScopeOption, type ScopeValue } from '@/lib/staff/scopes';
+import { onlineOnly, rowActionError } from '@/lib/staff/writes';
+import { uploadCheck, uploadFields, uploadResultText, type UploadSelection } from '@/lib/students/rules';
+import { ScopeSelect } from '../ScopePickers';
+import { seesAllInstitutes } from '../PagedTable';
+import { uploadStudents, type UploadReply } from './api';
+
+export const failedPdfName = 'Failed_Students_Uploads.pdf';
+const shownFailures = 5;
+
+const labelOf = (options: ScopeOption[] | undefined, value: string) => options?.find((o) => o.value === value)?.label ?? value;
+
+function BatchChoice({ division, label, value, onChange }: { division: string; label: string; value: string[]; onChange: (next: string[]) => void }) {
+  const q = useQuery({ queryKey: ['staff', 'scope', 'batch', division], queryFn: () => fetchBatches(division) });
+  if (!q.data?.length) return null;
+  return (
+    <Checkbox.Group label={`Batches of ${label}`} value={value} onChange={onChange}>
+      <Group gap="sm" mt={4}>
+        {q.data.map((b) => (
+          <Checkbox key={b.value} value={b.value} label={b.label} />
+        ))}
+      </Group>
+    </Checkbox.Group>
+  );
+}
+
+function SemesterDivisions({ scope, semester, label, divisions, batches, onDivisions, onBatches }: {
+  scope: ScopeValue; semester: string; label: string; divisions: string[]; batches: Record<string, string[]>;
+  onDivisions: (next: string[]) => void; onBatches: (division: string, next: string[]) => void;
+}) {
+  const q = useQuery({
+    queryKey: ['staff', 'scope', 'division', [scope.school, scope.course, semester]],
+    queryFn: () => fetchDivisions({ ...scope, semester }),
+  });
+  return (
+    <Stack gap={4}>
+      <Checkbox.Group label={`Divisions of ${label}`} value={divisions} onChange={onDivisions}>
+        <Group gap="sm" mt={4}>
+          {(q.data ?? []).map((d) => (
+            <Checkbox key={d.value} value={d.value} label={d.label} />
+          ))}
+        </Group>
+      </Checkbox.Group>
+      {q.isFetched && !q.data?.length ? <Text size="xs" c="dimmed">No divisions in this semester yet.</Text> : null}
+      {divisions.map((d) => (
+        <BatchChoice key={d} division={d} label={labelOf(q.data, d)} value={batches[d] ?? []} onChange={(next) => onBatches(d, next)} />
+      ))}
+    </Stack>
+  );
+}
+
+/** "Upload Students": the scope of the new students and their sheet; the reply's failures can be saved as a PDF. */
+export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: boolean; onClose: () => void; onUploaded: () => void }) {
+  const { showToast } = useToast();
+  const user = useAppSelector((s) => s.userData);
+  const pickSchool = seesAllInstitutes(user.role_id);
+  const [scope, setScope] = useState<ScopeValue>({});
+  const [semesters, setSemesters] = useState<string[]>([]);
+  const [divisions, setDivisions] = useState<Record<string, string[]>>({});
+  const [batches, setBatches] = useState<Record<string, string[]>>({});
+  const [file, setFile] = useState<File | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [result, setResult] = useState<UploadReply | null>(null);
+  const school = pickSchool ? scope.school ?? null : user.school_id != null ? String(user.school_id) : null;
+  const fullScope = { ...scope, school };
+  const semesterList = useQuery({ queryKey: ['staff', 'scope', 'semester', scope.course], queryFn: () => fetchSemesters(scope.course!), enabled: opened && Boolean(scope.course) });
+
+  const reset = () => {
+    setScope({});
+    setSemesters([]);
+    setDivisions({});
+    setBatches({});
+    setFile(null);
+    setResult(null);
+  };
+  const close = () => (reset(), onClose());
+  const changeScope = (next: ScopeValue) => {
+    setScope(next);
+    setSemesters([]);
+    setDivisions({});
+    setBatches({});
+  };
+
+  const selection: UploadSelection = { school, course: scope.course ?? null, semesters, divisions, batches, file };
+
+  const sample = async () => {
+    try {
+      const res = await fetch('/bulk_students.xlsx');
+      if (!res.ok) throw new Error(`sample ${res.status}`);
+      await exportFile(await res.blob(), 'bulk_students.xlsx', showToast);
+      showToast('success', 'Sample file downloaded successfully');
+    } catch {
+      showToast('error', 'Could not download the sample file');
+    }
+  };
+
+  const upload = async () => {
+    const fault = uploadCheck(selection);
+    if (fault) return showToast('error', fault);
+    setBusy(true);
+    try {
+      await onlineOnly(async () => {
+        const form = new FormData();
+        form.append('file', file!);
+        for (const [k, v] of Object.entries(uploadFields(selection))) form.append(k, v);
+        const reply = await uploadStudents(school!, form);
+        setResult(reply);
+        onUploaded();
+      }, showToast);
+    } catch (e) {
+      showToast('error', rowActionError(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const queries = useQueryClient();
+  const savePdfOfFailures = async (reply: UploadReply) => {
+    // the names the pickers loaded
+    const schoolLabel = queries.getQueryData<ScopeOption[]>(['staff', 'scope', 'school', 'all']);
+    const courseLabel = queries.getQueryData<ScopeOption[]>(['staff', 'scope', 'course', school]);
+    try {
+      await savePdf(failedPdfName, (doc, table) => {
+        doc.setFontSize(16);
+        doc.text('Failed Student Uploads', 40, 50);
+        doc.setFontSize(10);
+        doc.text(`Generated: ${new Date().toLocaleString()}`, 40, 70);
+        doc.text(`Institute: ${labelOf(schoolLabel, school ?? '')}`, 40, 85);
+        doc.text(`Course: ${labelOf(courseLabel, scope.course ?? '')}`, 40, 100);
+        doc.text(`Semesters: ${semesters.map((s) => labelOf(semesterList.data, s)).join(', ')}`, 40, 115);
+        table({ startY: 130, head: [['Email', 'Reason']], body: reply.records.map((r) => [r.email, r.reason]) });
+      }, showToast);
+    } catch {
+      showToast('error', 'Could not save the failed records');
+    }
+  };
+
+  if (result) {
+    const more = result.records.length - shownFailures;
+    return (
+      <Dialog
+        opened={opened}
+        onClose={close}
+        title="Upload result"
+        actions={
+          <>
+            {result.records.length ? <Button variant="default" onClick={() => void savePdfOfFailures(result)}>Download Failed Records</Button> : null}
+            <Button onClick={close}>Close</Button>
+          </>
+        }
+      >
+        <Stack gap="sm">
+          <Alert color={result.failed ? (result.success ? 'yellow' : 'red') : 'green'}>{uploadResultText(result.success, result.failed)}</Alert>
+          {result.records.length ? (
+            <List size="sm">
+              {result.records.slice(0, shownFailures).map((r, i) => (
+                <List.Item key={i}>
+                  {r.email}: {r.reason}
+                </List.Item>
+              ))}
+            </List>
+          ) : null}
+          {more > 0 ? <Text size="sm">And {more} more records...</Text> : null}
+        </Stack>
+      </Dialog>
+    );
+  }
+
+  return (
+    <Dialog
+      opened={opened}
+      onClose={close}
+      title="Upload Students"
+      size="lg"
+      actions={
+        <>
+          <Button variant="default" onClick={() => void sample()}>
+            Download Sample File
+          </Button>
+          <Button variant="default" onClick={close}>
+            Cancel
+          </Button>
+          <Button onClick={() => void upload()} loading={busy}>
+            Upload
+          </Button>
+        </>
+      }
+    >
+      <Stack gap="sm">
+        <Group gap="sm" align="flex-end">
+          <ScopeSelect level="school" scope={fullScope} onChange={changeScope} shown={pickSchool} />
+          <ScopeSelect level="course" scope={fullScope} onChange={changeScope} />
+        </Group>
+        {scope.course ? (
+          <Checkbox.Group label="Semesters" value={semesters} onChange={setSemesters}>
+            <Group gap="sm" mt={4}>
+              {(semesterList.data ?? []).map((s) => (
+                <Checkbox key={s.value} value={s.value} label={s.label} />
+              ))}
+            </Group>
+          </Checkbox.Group>
+        ) : null}
+        {semesters.map((sem) => (
+          <SemesterDivisions
+            key={sem}
+            scope={fullScope}
+            semester={sem}
+            label={labelOf(semesterList.data, sem)}
+            divisions={divisions[sem] ?? []}
+            batches={batches}
+            onDivisions={(next) => setDivisions((all) => ({ ...all, [sem]: next }))}
+            onBatches={(d, next) => setBatches((all) => ({ ...all, [d]: next }))}
+          />
+        ))}
+        <FileInput label="Excel file" placeholder="Choose a .xlsx file" accept=".xlsx,.xls,.csv" value={file} onChange={setFile} clearable />
+      </Stack>
+    </Dialog>
+  );
+}
