@@ -6,9 +6,12 @@ import { installDashboard } from '../fake-server/dashboard.mjs';
 let env;
 before(async () => {
   env = await startEnvironment();
-  // staff land on the dashboard, and role 100 on the team list
+  // staff land on the dashboard, role 100 on the team list; a learner's way to the students
+  // page starts its list before the guard sends them home
   installDashboard(env.fake);
-  env.fake.route('GET /api/v1/admin/teams', () => ({ status: 200, body: { data: [], total: 0 } }));
+  for (const key of ['GET /api/v1/admin/teams', 'GET /api/v1/user/students', 'GET /api/v1/classesbyschoolid']) {
+    env.fake.route(key, () => ({ status: 200, body: { data: [], total: 0 } }));
+  }
 });
 after(() => env?.close());
 

@@ -23,19 +23,13 @@ test('the library pages downloadable labs on scrolling, leaves built-in ids out 
   assert.deepEqual(await cardIds(page, '.labs-downloadable'), [101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115]);
   assert.deepEqual(env.fake.requests('GET', '/api/v1/labs/downloadable').map((r) => [r.query.limit, r.query.cursor]), [['8', undefined], ['8', '8']]);
 
-  await page.clock.install();
-  await page.getByPlaceholder('Search labs…').fill('OPTICS bench');
-  await page.clock.runFor(399);
   const searched = () => env.fake.requests('GET', '/api/v1/labs/downloadable').filter((r) => r.query.search === 'OPTICS bench');
-  assert.equal(searched().length, 0, 'no search before 400 ms');
-  await page.clock.runFor(2);
+  const typedAt = Date.now();
+  await page.getByPlaceholder('Search labs…').fill('OPTICS bench');
   await until(() => searched().length === 1, 'the search request');
-  // the page's own timers after the reply run on the installed clock: keep it moving
+  assert.ok(Date.now() - typedAt >= 400, 'no search before 400 ms');
   // no built-in lab is named like that
-  await until(async () => {
-    await page.clock.runFor(50);
-    return (await cardIds(page, '.labs-downloadable')).join() === '104' && (await cardIds(page, '.labs-built-in')).length === 0;
-  }, 'the one match');
+  await until(async () => (await cardIds(page, '.labs-downloadable')).join() === '104' && (await cardIds(page, '.labs-built-in')).length === 0, 'the one match');
   assert.deepEqual(problems, []);
   await context.close();
 });
