@@ -10,7 +10,6 @@ import { placementRoutes } from './placement.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
 import { webdevRoutes } from './webdev.mjs';
 import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
-import { contestRoutes, createContests } from './contest.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -46,10 +45,9 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide, problems, problemExtras, staff, contests) {
+function defaultRoutes(ide, problems, problemExtras, staff) {
   return {
     ...staffRoutes(staff, tokenUser),
-    ...contestRoutes(contests, problems, tokenUser),
     ...ideRoutes(ide, tokenUser),
     ...problemRoutes(problems, tokenUser),
     ...problemExtrasRoutes(problemExtras, tokenUser),
@@ -122,8 +120,7 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const problems = createProblemBank();
   const problemExtras = createProblemExtras();
   const staff = createStaffData();
-  const contests = createContests();
-  const routes = defaultRoutes(ide, problems, problemExtras, staff, contests);
+  const routes = defaultRoutes(ide, problems, problemExtras, staff);
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -186,8 +183,6 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     problemExtras,
     /** The staff pages' employees, roles and permission tables. */
     staff,
-    /** Hackathons, the bank's pages and the solved list. */
-    contests,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;

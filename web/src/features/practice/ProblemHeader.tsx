@@ -32,8 +32,7 @@ export interface ProblemHeaderProps {
   addToPlaylist?: React.ReactNode;
 }
 
-/** A playlist neighbour; inert at the ends. The contest layout's header uses it too. */
-export function PlaylistArrow({ dir, to, hrefOf }: { dir: 'Previous' | 'Next'; to: PlaylistQuestion | null; hrefOf: (q: PlaylistQuestion) => string }) {
+function Arrow({ dir, to, hrefOf }: { dir: 'Previous' | 'Next'; to: PlaylistQuestion | null; hrefOf: (q: PlaylistQuestion) => string }) {
   const icon = dir === 'Previous' ? <IconChevronLeft size={iconSize.nav} /> : <IconChevronRight size={iconSize.nav} />;
   if (!to) {
     return (
@@ -62,9 +61,9 @@ export function ProblemHeader({ problem, back, place, hrefOf, language, language
         </Button>
         {place ? (
           <Group gap={4} wrap="nowrap" aria-label="Playlist position">
-            <PlaylistArrow dir="Previous" to={place.previous} hrefOf={hrefOf} />
+            <Arrow dir="Previous" to={place.previous} hrefOf={hrefOf} />
             <Text size="sm" c="dimmed">{`${place.position} / ${place.count}`}</Text>
-            <PlaylistArrow dir="Next" to={place.next} hrefOf={hrefOf} />
+            <Arrow dir="Next" to={place.next} hrefOf={hrefOf} />
           </Group>
         ) : null}
         {addToPlaylist}

@@ -1,8 +1,3 @@
-import { withLayout } from '@/layouts/withLayout';
-import { ContestProblemLayout } from '@/features/contest/ContestProblemLayout';
+import { placeholderPage } from '@/components/PlaceholderPage';
 
-function StaffProblemRoute() {
-  return <ContestProblemLayout staff />;
-}
-
-export default withLayout(StaffProblemRoute, '/panel/code_editor/problem');
+export default placeholderPage('/panel/code_editor/problem', 'Problem');
