@@ -6,7 +6,7 @@ import subprocess
 
 from harness import ROOT, WEB_PROGRAM, check, check_eq, test, wait_until
 from test_stores import sign_in
-from webapp import Console, FakeServer, wait_for_route
+from webapp import Console, FakeServer, execute_between_navigations, wait_for_route
 
 # The browser tests' fixtures: the two-page PDF (drawn with jsPDF) and the course tree.
 FIXTURES = (f"import {{ twoPagePdf, lessonTree }} from 'file://{ROOT}/web/test/fake-server/lessons.mjs';"
@@ -55,9 +55,9 @@ def a_lessons_pdf_renders_in_the_window(ctx):
     wait_for_route(d, "/app/my_courses/lesson/?sub_category_id=41&course_id=7&node_id=12")
     # from here on: the dashboard's requests cut short by leaving it are not this page's
     console = Console(ctx)
-    wait_until(lambda: d.execute(PAGE_STATUS) == "Page 1 of 2", timeout=60,
+    wait_until(lambda: execute_between_navigations(d, PAGE_STATUS) == "Page 1 of 2", timeout=60,
                what=f"the PDF's page status (now {d.execute(PAGE_STATUS)!r})")
-    drawn = wait_until(lambda: (lambda c: c if c and c["inked"] > 0.05 else None)(d.execute(CANVAS)), timeout=30,
+    drawn = wait_until(lambda: (lambda c: c if c and c["inked"] > 0.05 else None)(execute_between_navigations(d, CANVAS)), timeout=30,
                        what=f"ink on the first page ({d.execute(CANVAS)})")
     check(abs(drawn["width"] - drawn["css"]) <= 1, f"the page is drawn at pixel ratio 1: {drawn}")
     d.screenshot(ctx.artifact("lesson-pdf.png"))

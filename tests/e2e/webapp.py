@@ -99,13 +99,24 @@ def sign_in(d, email, password, home):
     wait_for_route(d, home)
 
 
+def execute_between_navigations(d, script):
+    """Runs a page script; None while the driver answers "unknown error" because a navigation
+    (such as the page replacing its own address) is committing."""
+    try:
+        return d.execute(script)
+    except WebDriverError as e:
+        if e.error != "unknown error":
+            raise
+        return None
+
+
 def wait_for_route(d, path, timeout=30):
     """Waits until the page is at tamsket://localhost{path} and done loading."""
     want = f"tamsket://localhost{path}"
 
     def there():
         try:
-            return d.url() == want and d.execute("return document.readyState") == "complete"
+            return d.url() == want and execute_between_navigations(d, "return document.readyState") == "complete"
         except WebDriverError as e:
             # the driver answers "unknown error" for a moment while a start-up navigation commits
             if e.error != "unknown error":
