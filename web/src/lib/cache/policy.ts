@@ -26,8 +26,6 @@ const rules = [
     true,
   ),
   rule('/sapi/v1/code/(roadmaps|playlists|notes|questions|passed|submissions|teacher/dsa-stats)(/|$)', 'DYNAMIC', 86_400_000, true),
-  // the learner's own summary cards open offline from the last answer
-  rule('/admin/attendence/cards/student', 'USER_DATA', never, true),
   rule('/admin/attendence', 'NO_CACHE', 0),
   rule('/ide_dev', 'NO_CACHE', 0),
   rule('/teacher/lecture/new', 'USER_DATA', never),
