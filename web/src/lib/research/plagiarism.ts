@@ -120,8 +120,11 @@ async function startFree(text: string, language: string): Promise<string> {
   return String(key);
 }
 
+/** Progress and balances are asked of the server every time, never answered from the response cache. */
+const live = { __skipCacheCheck__: true, __noStore__: true } as object;
+
 async function freeStatus(opKey: string): Promise<StatusReply> {
-  const { data } = await authorisedHttpClient.get(apiUrl('GET /insert/excel/status'), { params: { operation_id: opKey } });
+  const { data } = await authorisedHttpClient.get(apiUrl('GET /insert/excel/status'), { params: { operation_id: opKey }, ...live });
   return isObject(data) ? data : {};
 }
 
@@ -170,7 +173,7 @@ export async function runPremiumCheck(text: string): Promise<Report> {
 }
 
 export async function fetchCredits(): Promise<number> {
-  const { data } = await authorisedHttpClient.get(apiUrl('GET /plag/get_credits'));
+  const { data } = await authorisedHttpClient.get(apiUrl('GET /plag/get_credits'), live);
   const inner = isObject(data) && isObject(data.data) ? data.data : data;
   return isObject(inner) ? num(inner.credits) : 0;
 }

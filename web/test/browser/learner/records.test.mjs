@@ -51,7 +51,7 @@ test('attendance: the cards take green, yellow and red; a day lists its lectures
     await page.keyboard.press('Escape');
     assert.equal(await page.getByText('Far future').count(), 0);
 
-    await page.getByLabel('Semesters').click();
+    await page.getByRole('textbox', { name: 'Semesters' }).click();
     await page.getByRole('option', { name: 'Semester 2' }).click();
     await page.getByText('60.0%').waitFor();
     assert.equal(await tone('Total Attendance'), 'red');
@@ -172,6 +172,28 @@ test('research assistant in the staff area: role 1 sees no credits', async () =>
     await page.getByText('Start checking your text to see your reports here.').waitFor();
     assert.equal(await page.getByText(/Credits:/).count(), 0);
     assert.equal(env.fake.requests('GET', '/api/v1/plag/get_credits').length, before);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('timetable: the week starts half an hour before the first lecture; a lecture opens its details', async () => {
+  env.fake.route('GET /api/v1/user/student/semesters', ok({ data: [{ sub_cat_id: 41, sub_cat_name: 'Semester 1' }] }));
+  const today = dayFromNow(0);
+  env.fake.route('GET /api/v1/teacher/lecture/new', ok({
+    data: [{ lecture_id: 3, course_title: 'Geometry', instructor_name: 'Ivo Instructor', start_time: `${today}T09:10:00`, end_time: `${today}T10:00:00` }],
+  }));
+  const earlier = env.fake.requests('GET', '/api/v1/teacher/lecture/new').length;
+  const { page, context, problems } = await visit(env, { role: 3 }, '/app/timetable/');
+  try {
+    await page.getByText('Geometry').first().click();
+    const details = page.getByRole('dialog', { name: 'Geometry' });
+    await details.getByText('Ivo Instructor').waitFor();
+    assert.equal(await page.locator('td.fc-timegrid-slot[data-time]').first().getAttribute('data-time'), '08:30:00');
+    const asked = env.fake.requests('GET', '/api/v1/teacher/lecture/new').slice(earlier);
+    assert.ok(asked.length >= 1 && asked.every((r) => r.query.sub_cat_id === '41'));
+    assert.equal(await page.getByRole('link', { name: 'Add Leave' }).getAttribute('href'), '/app/timetable/leave/');
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

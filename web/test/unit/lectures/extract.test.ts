@@ -8,7 +8,7 @@ async function docx(paragraphs: string[][]): Promise<File> {
   const zip = new JSZip();
   const body = paragraphs.map((runs) => `<w:p>${runs.map((t) => `<w:r><w:t xml:space="preserve">${t}</w:t></w:r>`).join('')}</w:p>`).join('');
   zip.file('word/document.xml', `<?xml version="1.0"?><w:document xmlns:w="${ns}"><w:body>${body}</w:body></w:document>`);
-  const bytes = await zip.generateAsync({ type: 'uint8array' });
+  const bytes = await zip.generateAsync({ type: 'arraybuffer' });
   return new File([bytes], 'essay.docx');
 }
 
