@@ -1,0 +1,51 @@
+import { describe, expect, it } from 'vitest';
+import { categoryFormErrors, cloneSemesterError, courseState, dsaWindow, publishLabel, type CategoryFields } from '@/features/staff/catalogue/logic';
+
+describe('the category form', () => {
+  const good: CategoryFields = { code: 'BSC', class_name: 'B.Sc.', name: 'Science', parent: null, schools: [], is_b2c: false, order_for_sort: '3', product_id: '' };
+  const both = { thumbnail: true, icon: true };
+  it.each<[string, Partial<CategoryFields>, Partial<typeof both>, Record<string, string>]>([
+    ['complete', {}, {}, {}],
+    ['blank title', { class_name: '  ' }, {}, { class_name: 'Title is required' }],
+    ['blank name', { name: '' }, {}, { name: 'Category Name is required' }],
+    ['order not a whole number', { order_for_sort: '2.5' }, {}, { order_for_sort: 'Enter the order for sorting' }],
+    ['order missing', { order_for_sort: '' }, {}, { order_for_sort: 'Enter the order for sorting' }],
+    ['no pictures', {}, { thumbnail: false, icon: false }, { thumbnail: 'Please select a thumbnail', icon: 'Please select a icon' }],
+  ])('%s', (_, change, pictures, errors) => {
+    expect(categoryFormErrors({ ...good, ...change }, { ...both, ...pictures })).toEqual(errors);
+  });
+
+  it.each([
+    [{ from: '21', to: null }, 'Please select both source and destination subjects'],
+    [{ from: '21', to: '21' }, 'Source and destination subjects cannot be the same'],
+    [{ from: '21', to: '22' }, null],
+  ])('clone semester %o', (choice, error) => expect(cloneSemesterError(choice)).toBe(error));
+});
+
+describe('a course state from its flags', () => {
+  it.each([
+    [{}, 'Draft', 'Publish Now'],
+    [{ published_at: null, needs_sync: 1 }, 'Draft', 'Publish Now'],
+    [{ published_at: '2026-03-01T10:00:00Z', needs_sync: true }, 'Needs Publish', 'Publish changes'],
+    [{ is_published: 1, needs_sync: 0 }, 'Live', null],
+    [{ published_revision: 4 }, 'Live', null],
+  ])('%o', (flags, state, label) => {
+    expect(courseState(flags)).toBe(state);
+    expect(publishLabel(courseState(flags))).toBe(label);
+  });
+});
+
+describe('the DSA window', () => {
+  const today = new Date('2026-05-20T15:00:00Z');
+  it.each([
+    ['last 7 days', '7', {}, { from: '2026-05-14', to: '2026-05-20' }],
+    ['90 days, both ends counted', 'custom', { from: '2026-01-01', to: '2026-03-31' }, { from: '2026-01-01', to: '2026-03-31' }],
+    ['one day', 'custom', { from: '2026-02-02', to: '2026-02-02' }, { from: '2026-02-02', to: '2026-02-02' }],
+    ['91 days', 'custom', { from: '2026-01-01', to: '2026-04-01' }, { error: 'Date range cannot exceed 90 days (selected: 91 days).' }],
+    ['start after end', 'custom', { from: '2026-03-02', to: '2026-03-01' }, { error: 'Start date must be before or equal to end date.' }],
+    ['end missing', 'custom', { from: '2026-03-02', to: null }, { error: 'Please specify both start and end dates.' }],
+    ['start missing', 'custom', { from: '', to: '2026-03-02' }, { error: 'Please specify both start and end dates.' }],
+  ] as const)('%s', (_, choice, custom, expected) => {
+    expect(dsaWindow(choice, custom, today)).toEqual(expected);
+  });
+});
