@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { copyText, savedLine } from '@/features/staff/catalogue/myCourses';
 import { categoryFormErrors, cloneSemesterError, courseState, dsaWindow, publishLabel, type CategoryFields } from '@/features/staff/catalogue/logic';
 
 describe('the category form', () => {
@@ -48,4 +49,22 @@ describe('the DSA window', () => {
   ] as const)('%s', (_, choice, custom, expected) => {
     expect(dsaWindow(choice, custom, today)).toEqual(expected);
   });
+});
+
+describe('copying a lesson address', () => {
+  it.each([
+    ['the clipboard takes it', { writeText: () => Promise.resolve() }, 'https://cdn.example.test/a.pdf', true],
+    ['the clipboard refuses', { writeText: () => Promise.reject(new DOMException('denied', 'NotAllowedError')) }, 'https://cdn.example.test/a.pdf', false],
+    ['no clipboard at all', undefined, 'https://cdn.example.test/a.pdf', false],
+    ['nothing to copy', { writeText: () => Promise.resolve() }, '', false],
+  ])('%s', async (_, clipboard, text, copied) => {
+    expect(await copyText(text, clipboard)).toBe(copied);
+  });
+});
+
+describe('the saved-subjects line', () => {
+  it.each([
+    [1, 3, false, '1 of 3 subjects in B.Sc. Maths are saved on this device'],
+    [2, 2, true, '2 of 2 subjects in B.Sc. Maths are saved on this device · over a day old'],
+  ])('%i of %i', (saved, total, stale, text) => expect(savedLine(saved, total, 'B.Sc. Maths', stale)).toBe(text));
 });
