@@ -126,3 +126,48 @@ test('a course sheet import: "Processing", then "Success" with its counts', asyn
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('offline, a subject never saved says so; a 91-day DSA window is refused unsent', async () => {
+  const p = await openPage(env, { role: 2, bridge: true });
+  const { page, context, problems } = p;
+  await page.goto(p.url('/panel/my_courses/'));
+  await page.getByText('0 of 2 subjects in B.Sc. Maths are saved on this device').waitFor();
+  await page.getByRole('button', { name: 'Save Algebra' }).waitFor();
+  // the interface's own files still come from the program; only the platform server is cut off
+  await context.route(`${env.site.url}/**`, async (route) => {
+    const r = await fetch(route.request().url());
+    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
+  });
+  await context.setOffline(true);
+  await page.getByRole('button', { name: 'Save Algebra' }).click();
+  await toasts(page).getByText('Saving needs an internet connection').waitFor();
+  await page.getByRole('link', { name: 'Geometry' }).click();
+  await page.getByText("This subject isn't saved on this device").waitFor();
+  await page.getByText('Connect to the internet to open it, or save it from the subject list first and it will work without a connection.').waitFor();
+  await context.setOffline(false);
+  await context.unroute(`${env.site.url}/**`);
+
+  const admin = await open('/panel/dsa/');
+  const dsa = admin.page;
+  await dsa.getByRole('cell', { name: /Ravi Kumar/ }).waitFor();
+  await dsa.getByText('Has never practised DSA.').waitFor();
+  await dsa.getByText('Nobody is stuck in this window').waitFor();
+  await dsa.getByText('2 errors (Request failed, not a student mistake)').waitFor();
+  assert.equal(env.fake.requests('GET', '/sapi/v1/code/teacher/dsa-stats').at(-1).query.min_days, '3');
+  await pick(dsa, dsa.locator('body'), 'Window', 'Custom range...');
+  await dsa.getByText('Please specify both start and end dates.').waitFor();
+  await dsa.getByLabel('From', { exact: true }).fill('2026-01-01');
+  await dsa.getByLabel('To', { exact: true }).fill('2026-04-01');
+  await dsa.getByText('Date range cannot exceed 90 days (selected: 91 days).').waitFor();
+  const sentFrom = () => env.fake.requests('GET', '/sapi/v1/code/teacher/dsa-stats').filter((r) => r.query.from === '2026-01-01').map((r) => r.query.to);
+  assert.deepEqual(sentFrom(), []);
+  await dsa.getByLabel('To', { exact: true }).fill('2026-03-31');
+  await dsa.waitForFunction(() => !document.body.innerText.includes('Date range cannot exceed'));
+  await dsa.getByRole('cell', { name: /Ravi Kumar/ }).waitFor();
+  await dsa.waitForTimeout(0);
+  for (let i = 0; i < 50 && !sentFrom().length; i++) await new Promise((r) => setTimeout(r, 20));
+  assert.deepEqual(sentFrom(), ['2026-03-31']);
+  assert.deepEqual([...problems, ...admin.problems], []);
+  await admin.context.close();
+  await context.close();
+});

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { copyText, savedLine } from '@/features/staff/catalogue/myCourses';
-import { categoryFormErrors, cloneSemesterError, courseState, dsaWindow, publishLabel, type CategoryFields } from '@/features/staff/catalogue/logic';
+import { categoryFormErrors, cloneSemesterError, courseState, dsaWindow, minutesText, publishLabel, rankHardest, rankStuck, type CategoryFields } from '@/features/staff/catalogue/logic';
 
 describe('the category form', () => {
   const good: CategoryFields = { code: 'BSC', class_name: 'B.Sc.', name: 'Science', parent: null, schools: [], is_b2c: false, order_for_sort: '3', product_id: '' };
@@ -67,4 +67,30 @@ describe('the saved-subjects line', () => {
     [1, 3, false, '1 of 3 subjects in B.Sc. Maths are saved on this device'],
     [2, 2, true, '2 of 2 subjects in B.Sc. Maths are saved on this device · over a day old'],
   ])('%i of %i', (saved, total, stale, text) => expect(savedLine(saved, total, 'B.Sc. Maths', stale)).toBe(text));
+});
+
+describe('DSA rankings', () => {
+  it('ranks stuck questions by distinct stuck students, then by fails', () => {
+    const q = (title: string, stuckStudents: number, fails: number) => ({ title, section: 'Arrays', stuckStudents, fails });
+    expect(rankStuck([q('A', 1, 9), q('B', 3, 4), q('C', 3, 7)]).map((r) => r.title)).toEqual(['C', 'B', 'A']);
+  });
+
+  it('leaves failed requests out of the hardest questions', () => {
+    const rows = [
+      // 6 verdicts, 2 of them failed requests: only 4 student attempts, so not listed
+      { title: 'Few', attempts: 6, fails: 3, errors: 2 },
+      { title: 'Half', attempts: 10, fails: 5, errors: 0 },
+      { title: 'Most', attempts: 8, fails: 3, errors: 3 },
+    ];
+    expect(rankHardest(rows).map((r) => [r.title, r.attempts, r.failRate])).toEqual([
+      ['Most', 5, 0.6],
+      ['Half', 10, 0.5],
+    ]);
+  });
+
+  it.each([
+    [42, '42 min'],
+    [60, '1 h'],
+    [125, '2 h 5 min'],
+  ])('%i minutes read %s', (m, text) => expect(minutesText(m)).toBe(text));
 });

@@ -108,3 +108,48 @@ export function dsaWindow(choice: DsaWindowChoice, custom: { from?: string | nul
   if (days > dsaWindowLimitDays) return { error: `Date range cannot exceed 90 days (selected: ${days} days).` };
   return { from: custom.from!, to: custom.to! };
 }
+
+/** Teachers and administrators; everyone else sees "Access Restricted". */
+export const mayReadDsa = (role: unknown) => [1, 2, 4, 8].includes(Number(role));
+
+export interface StuckQuestion {
+  title: string;
+  section: string;
+  stuckStudents: number;
+  fails: number;
+}
+
+/** Most distinct stuck students first, then most fails. */
+export const rankStuck = (rows: readonly StuckQuestion[]) => [...rows].sort((a, b) => b.stuckStudents - a.stuckStudents || b.fails - a.fails);
+
+export interface QuestionTally {
+  title: string;
+  /** Every verdict, "error" ones included. */
+  attempts: number;
+  /** Student mistakes, "error" verdicts not included. */
+  fails: number;
+  /** Requests that failed on the way ("error" verdicts). */
+  errors: number;
+}
+
+export const hardestMinAttempts = 5;
+
+/** Attempts that were the student's own (not failed requests), and the share of them that failed. */
+export function studentTally(q: QuestionTally): { attempts: number; failRate: number } {
+  const attempts = Math.max(0, q.attempts - q.errors);
+  return { attempts, failRate: attempts ? q.fails / attempts : 0 };
+}
+
+/** Questions with at least 5 student attempts, highest fail rate first. */
+export function rankHardest(rows: readonly QuestionTally[]) {
+  return rows
+    .map((q) => ({ ...q, ...studentTally(q) }))
+    .filter((q) => q.attempts >= hardestMinAttempts)
+    .sort((a, b) => b.failRate - a.failRate || b.attempts - a.attempts);
+}
+
+/** "42 min", "1 h 5 min". */
+export function minutesText(minutes: number): string {
+  const m = Math.max(0, Math.round(minutes));
+  return m < 60 ? `${m} min` : `${Math.floor(m / 60)} h${m % 60 ? ` ${m % 60} min` : ''}`;
+}
