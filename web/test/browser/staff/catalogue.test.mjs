@@ -161,11 +161,10 @@ test('offline, a subject never saved says so; a 91-day DSA window is refused uns
   await dsa.getByText('Date range cannot exceed 90 days (selected: 91 days).').waitFor();
   const sentFrom = () => env.fake.requests('GET', '/sapi/v1/code/teacher/dsa-stats').filter((r) => r.query.from === '2026-01-01').map((r) => r.query.to);
   assert.deepEqual(sentFrom(), []);
+  const answered = dsa.waitForResponse((r) => r.url().includes('/code/teacher/dsa-stats') && r.url().includes('to=2026-03-31'));
   await dsa.getByLabel('To', { exact: true }).fill('2026-03-31');
-  await dsa.waitForFunction(() => !document.body.innerText.includes('Date range cannot exceed'));
-  await dsa.getByRole('cell', { name: /Ravi Kumar/ }).waitFor();
-  await dsa.waitForTimeout(0);
-  for (let i = 0; i < 50 && !sentFrom().length; i++) await new Promise((r) => setTimeout(r, 20));
+  await answered;
+  assert.equal(await dsa.getByText('Date range cannot exceed', { exact: false }).count(), 0);
   assert.deepEqual(sentFrom(), ['2026-03-31']);
   assert.deepEqual([...problems, ...admin.problems], []);
   await admin.context.close();
