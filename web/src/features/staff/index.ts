@@ -5,3 +5,4 @@ export { PermissionEditor } from './PermissionEditor';
 export { ScopePickers, ScopeSelect } from './ScopePickers';
 export { FullRightsOnly } from './StaffOnly';
 export { SheetImporter, type SheetImporterProps, type SheetImportCount } from './SheetImporter';
+export { SortableList, type SortableListProps } from './SortableList';

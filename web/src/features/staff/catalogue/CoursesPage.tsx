@@ -1,15 +1,12 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from '@dnd-kit/core';
-import { SortableContext, arrayMove, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
-import { CSS } from '@dnd-kit/utilities';
-import { ActionIcon, Alert, Button, Group, Menu, Paper, SegmentedControl, SimpleGrid, Stack, Text, Tooltip } from '@mantine/core';
+import { ActionIcon, Alert, Button, Group, Menu, SegmentedControl, SimpleGrid, Stack, Text, Tooltip } from '@mantine/core';
 import {
   ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, SelectField, StatusBadge, TextField,
   usePageTitle, type DataColumn,
 } from '@/ui';
-import { IconChevronDown, IconCopy, IconEye, IconMenu2, IconPencil, IconPlus, IconRoute, IconUpload, iconSize } from '@/ui/icons';
+import { IconChevronDown, IconCopy, IconEye, IconPencil, IconPlus, IconRoute, IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { can, fullRights, type StaffAction } from '@/lib/staff/permissions';
@@ -20,6 +17,7 @@ import { PagedTable } from '../PagedTable';
 import { DeleteAction, StatusSwitch } from '../rowActions';
 import { ScopeSelect } from '../ScopePickers';
 import { SheetImporter } from '../SheetImporter';
+import { SortableList } from '../SortableList';
 import { reportWrite, useStaffUser } from '../organisation/common';
 import {
   cloneCourse, deleteCourse, fetchCourseCounts, fetchCourseList, fetchSemesterScopes, isActiveCourse, isFreeCourse, lessonsOf, publishCourse,
@@ -72,20 +70,6 @@ function CloneDialog({ course, onClose, onCloned }: { course: CourseRow | null; 
   );
 }
 
-function SortableScope({ row }: { row: ScopeRow }) {
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id: String(row.cm_id) });
-  return (
-    <Paper ref={setNodeRef} withBorder p="xs" style={{ transform: CSS.Transform.toString(transform), transition, opacity: isDragging ? 0.7 : 1 }}>
-      <Group gap="sm" wrap="nowrap">
-        <ActionIcon variant="subtle" aria-label={`Move ${row.title}`} {...attributes} {...listeners} style={{ cursor: 'grab' }}>
-          <IconMenu2 size={iconSize.inline} />
-        </ActionIcon>
-        <Text size="sm">{row.title}</Text>
-      </Group>
-    </Paper>
-  );
-}
-
 function ReorderDialog({ semester, onClose, onSaved }: { semester: { id: string; label: string } | null; onClose: () => void; onSaved: () => void }) {
   const { showToast } = useToast();
   const rows = useQuery({ queryKey: ['staff', 'catalogue', 'scopes', semester?.id], queryFn: () => fetchSemesterScopes(semester!.id), enabled: Boolean(semester), retry: false });
@@ -94,11 +78,6 @@ function ReorderDialog({ semester, onClose, onSaved }: { semester: { id: string;
   useEffect(() => {
     if (rows.data) setOrder(rows.data);
   }, [rows.data]);
-  const sensors = useSensors(useSensor(PointerSensor), useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }));
-  const moved = ({ active, over }: DragEndEvent) => {
-    if (!over || active.id === over.id) return;
-    setOrder((list) => arrayMove(list, list.findIndex((r) => String(r.cm_id) === active.id), list.findIndex((r) => String(r.cm_id) === over.id)));
-  };
   const done = async () => {
     setBusy(true);
     const out = await reportWrite(showToast, () => saveScopeOrder(semester!.id, order), 'Order updated successfully');
@@ -111,11 +90,7 @@ function ReorderDialog({ semester, onClose, onSaved }: { semester: { id: string;
   else if (!order.length) body = <EmptyState title="No courses in this semester yet" />;
   else
     body = (
-      <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={moved}>
-        <SortableContext items={order.map((r) => String(r.cm_id))} strategy={verticalListSortingStrategy}>
-          <Stack gap="xs">{order.map((r) => <SortableScope key={String(r.cm_id)} row={r} />)}</Stack>
-        </SortableContext>
-      </DndContext>
+      <SortableList items={order} idOf={(r) => String(r.cm_id)} nameOf={(r) => r.title} label="Courses in order" onChange={setOrder} render={(r) => <Text size="sm">{r.title}</Text>} />
     );
   return (
     <Dialog
