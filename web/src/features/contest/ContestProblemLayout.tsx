@@ -17,6 +17,7 @@ import { useFullScreen } from '@/hooks/useFullScreen';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { setProblems } from '@/store/hackathonSlice';
 import { contestOf, endHackathon, fetchHackathon } from '@/lib/hackathons';
+import { backInApp } from '@/lib/routing/inAppBack';
 import {
   cleanTail, contestAvailable, contestErrorText, contestLanguages, countdownText, currentAfterStarters, fetchProblem, languageByName,
   neighbours, publicCaseText, saveCode, savedCode, submitCode, useFailedAttempts, usePlaylist, useProblemTimer, type ContestLanguage,
@@ -186,13 +187,14 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
       if (!hackathonId) throw new Error('no contest');
       await endHackathon(hackathonId, attempt);
       showToast('success', 'Hackathon ended successfully');
-      router.back();
+      // opened straight from a link there is no page of ours to go back to: the contest's own page
+      backInApp(router, `${staff ? '/panel' : '/app'}/hackathon/open_hackathon?hackathonId=${encodeURIComponent(hackathonId)}`);
     } catch {
       showToast('error', 'Something went wrong');
     } finally {
       setEnding(false);
     }
-  }, [ending, hackathonId, attempt, showToast, router]);
+  }, [ending, hackathonId, attempt, showToast, router, staff]);
 
   // The countdown at 0 ends the contest once, without any action of the learner.
   const endedByTime = useRef(false);

@@ -110,10 +110,21 @@ test('the countdown at 0 ends the attempt without any click; a 500 submission st
   env.fake.setDown(false);
   await statementHeading(page, 'Contest 702 P1').waitFor();
 
-  assert.equal(endings().filter((r) => r.path.endsWith('/702')).length, 0);
+  const ended = () => endings().filter((r) => r.path.endsWith('/702'));
+  assert.equal(ended().length, 0);
+  const sentBefore = env.fake.log.length;
   await page.clock.fastForward(61_000);
-  await waitFor(() => endings().some((r) => r.path.endsWith('/702')), 'the ENDED request');
-  assert.deepEqual(endings().filter((r) => r.path.endsWith('/702')).at(-1).query, { flag: 'ENDED', attachment_id: 'A2' });
+  await waitFor(() => ended().length > 0, 'the ENDED request');
+  assert.deepEqual(ended().at(-1).query, { flag: 'ENDED', attachment_id: 'A2' });
+  // opened straight from a link, there is no page of the app behind it: the contest's own page instead
+  await page.locator('.toast').filter({ hasText: 'Hackathon ended successfully' }).waitFor();
+  await page.waitForURL((u) => u.pathname.startsWith('/app/hackathon/open_hackathon') && u.searchParams.get('hackathonId') === '702');
+  // the end is asked once, and more time passing sends nothing more from the attempt
+  await page.clock.fastForward(30_000);
+  await page.clock.runFor(5_000);
+  assert.equal(ended().length, 1);
+  const later = env.fake.log.slice(sentBefore).filter((r) => /\/hackathon\/|\/code\//.test(r.path));
+  assert.deepEqual(later.map((r) => r.path), ['/api/v1/hackathon/user/702']);
   await context.close();
 });
 
