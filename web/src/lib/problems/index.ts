@@ -13,4 +13,5 @@ export * from './notes';
 export * from './submissions';
 export * from './resources';
 export * from './staffPlaylists';
+export * from './contest';
 export * from './roadmaps';
