@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import Link from 'next/link';
 import { useQuery } from '@tanstack/react-query';
+import { useDebouncedValue } from '@mantine/hooks';
 import { Anchor, Button, Chip, Group, SegmentedControl, Stack, Text, VisuallyHidden } from '@mantine/core';
 import { DataTable, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconChevronLeft, IconChevronRight, IconCircleCheck, iconSize } from '@/ui/icons';
@@ -31,21 +32,14 @@ const difficultyBadge: Record<string, { label: string; tone: Tone }> = {
 /** Roles that filter by institute: the administrator and the employees. */
 const picksInstitute = (role: number) => role === 1 || role > 5;
 
-function useDebounced<T>(value: T, ms = 300): T {
-  const [v, setV] = useState(value);
-  useEffect(() => {
-    const t = setTimeout(() => setV(value), ms);
-    return () => clearTimeout(t);
-  }, [value, ms]);
-  return v;
-}
+const searchDelayMs = 300;
 
 export default function ProblemListPage() {
   usePageTitle('Coding Problems');
   const role = Number(useAppSelector((s) => s.userData.role_id)) || 0;
   const { showToast } = useToast();
   const [search, setSearch] = useState('');
-  const name = useDebounced(search);
+  const [name] = useDebouncedValue(search, searchDelayMs);
   const [difficulty, setDifficulty] = useState<'ALL' | Difficulty>('ALL');
   const [mode, setMode] = useState<'category' | 'topic'>('category');
   const [category, setCategory] = useState('');
