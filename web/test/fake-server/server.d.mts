@@ -36,6 +36,7 @@ export interface FakeServer {
   problemExtras: any;
   staff: any;
   contests: any;
+  hackathons: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

@@ -16,28 +16,36 @@ export interface Hackathon {
   questions: (number | string)[];
   /** Problem names, in the same order. */
   question_list: string[];
+  /** Both problem lists were readable JSON text (or arrays); a broken record starts no contest. */
+  problemsReadable: boolean;
   raw: Record<string, unknown>;
 }
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
 
-/** A list given as JSON text of an array (or as the array itself); anything else is empty. */
-export function jsonList(v: unknown): unknown[] {
+/** A list given as JSON text of an array (or as the array itself); empty text is an empty list, anything else null. */
+export function readJsonList(v: unknown): unknown[] | null {
   if (Array.isArray(v)) return v;
-  if (typeof v !== 'string' || !v.trim()) return [];
+  if (v === undefined || v === null) return [];
+  if (typeof v !== 'string') return null;
+  if (!v.trim()) return [];
   try {
     const parsed: unknown = JSON.parse(v);
-    return Array.isArray(parsed) ? parsed : [];
+    return Array.isArray(parsed) ? parsed : null;
   } catch {
-    return [];
+    return null;
   }
 }
+
+/** A list given as JSON text of an array (or as the array itself); anything else is empty. */
+export const jsonList = (v: unknown): unknown[] => readJsonList(v) ?? [];
 
 const text = (v: unknown) => (typeof v === 'string' ? v : v === null || v === undefined ? '' : String(v));
 const time = (v: unknown) => (typeof v === 'string' && v.trim() ? v : null);
 
 export function readHackathon(raw: Record<string, unknown>): Hackathon {
   const minutes = Number(raw.allowed_time);
+  const problemsReadable = readJsonList(raw.questions) !== null && readJsonList(raw.question_list) !== null;
   return {
     id: raw.id as Hackathon['id'],
     name: text(raw.name),
@@ -47,6 +55,7 @@ export function readHackathon(raw: Record<string, unknown>): Hackathon {
     allowed_time: Number.isFinite(minutes) && minutes > 0 ? minutes : 0,
     questions: jsonList(raw.questions).filter((q) => typeof q === 'number' || (typeof q === 'string' && q !== '')) as Hackathon['questions'],
     question_list: jsonList(raw.question_list).map(text),
+    problemsReadable,
     raw,
   };
 }
@@ -65,6 +74,11 @@ export async function fetchHackathon(id: number | string, client: AxiosInstance 
   return list.find((h) => String(h.id) === String(id)) ?? list[0] ?? null;
 }
 
+/** Every contest the user may see (GET /hackathon/list). */
+export async function fetchHackathons(client: AxiosInstance = authorisedHttpClient): Promise<Hackathon[]> {
+  return readHackathonList((await client.get(apiUrl('GET /hackathon/list'))).data);
+}
+
 /** What the contest store holds for a started or resumed contest. */
 export const contestOf = (h: Hackathon): HackathonProblems => ({
   problemIds: h.questions,
@@ -77,3 +91,6 @@ export async function endHackathon(hackathonId: number | string, attachmentId: n
   const res = await client.get(apiUrl('GET /hackathon/user/{}', hackathonId), { params: { flag: 'ENDED', attachment_id: attachmentId } });
   if (res.status !== 200) throw new Error(`status ${res.status}`);
 }
+
+export * from './state';
+export * from './attempts';

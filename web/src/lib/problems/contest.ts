@@ -89,7 +89,7 @@ function readBankQuestion(q: Record<string, unknown>): BankQuestion {
   };
 }
 
-function readQuestions(body: unknown): { questions: BankQuestion[]; count: number } {
+export function readQuestions(body: unknown): { questions: BankQuestion[]; count: number } {
   const b = isObject(body) && isObject(body.data) && !Array.isArray(body.questions) ? body.data : body;
   const list = isObject(b) ? b.questions : Array.isArray(b) ? b : null;
   const questions = (Array.isArray(list) ? list.filter(isObject) : []).map(readBankQuestion);

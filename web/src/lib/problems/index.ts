@@ -15,3 +15,4 @@ export * from './resources';
 export * from './staffPlaylists';
 export * from './contest';
 export * from './roadmaps';
+export * from './list';
