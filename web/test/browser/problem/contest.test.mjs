@@ -124,7 +124,10 @@ test('the countdown at 0 ends the attempt without any click; a 500 submission st
   await page.clock.runFor(5_000);
   assert.equal(ended().length, 1);
   const later = env.fake.log.slice(sentBefore).filter((r) => /\/hackathon\/|\/code\//.test(r.path));
-  assert.deepEqual(later.map((r) => r.path), ['/api/v1/hackathon/user/702']);
+  // the contest's own page reads its list once; the attempt asks nothing more
+  const paths = later.map((r) => r.path);
+  assert.deepEqual(paths.filter((p) => p !== '/api/v1/hackathon/list'), ['/api/v1/hackathon/user/702']);
+  assert.ok(paths.filter((p) => p === '/api/v1/hackathon/list').length <= 1, paths.join(', '));
   await context.close();
 });
 
