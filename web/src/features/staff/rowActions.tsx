@@ -8,7 +8,7 @@ import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 export const statusFailedText = 'Unable to update status';
 
 /** The active/inactive switch of a row: moves at once, goes back when the change fails. */
-export function StatusSwitch({ active, onChange, label }: { active: boolean; onChange: (next: boolean) => Promise<unknown>; label: string }) {
+export function StatusSwitch({ active, onChange, label, successText }: { active: boolean; onChange: (next: boolean) => Promise<unknown>; label: string; successText?: string }) {
   const { showToast } = useToast();
   const [on, setOn] = useState(active);
   const [busy, setBusy] = useState(false);
@@ -19,6 +19,7 @@ export function StatusSwitch({ active, onChange, label }: { active: boolean; onC
     try {
       const out = await sendWrite(() => onChange(next));
       if (out.status === 'queued') showToast('warning', waitingText);
+      else if (successText) showToast('success', successText);
     } catch {
       setOn(!next);
       showToast('error', statusFailedText);
@@ -35,7 +36,14 @@ const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
  * "Delete" of a row: asks "Delete {Thing}" first; cancelling sends nothing. `onDelete` does the
  * request; its success text shows only when it was sent, a queued one is reported as waiting.
  */
-export function DeleteAction({ thing, onDelete, successText, onDone }: { thing: string; onDelete: () => Promise<unknown>; successText: string; onDone?: () => void }) {
+export function DeleteAction({ thing, onDelete, successText, onDone, message }: {
+  thing: string;
+  onDelete: () => Promise<unknown>;
+  successText: string;
+  onDone?: () => void;
+  /** A page's own question instead of "Are you sure you want to delete this {thing}?". */
+  message?: string;
+}) {
   const { showToast } = useToast();
   const [asking, setAsking] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -62,7 +70,7 @@ export function DeleteAction({ thing, onDelete, successText, onDone }: { thing: 
       <ConfirmDialog
         opened={asking}
         title={`Delete ${capital(thing)}`}
-        message={`Are you sure you want to delete this ${thing.toLowerCase()}?`}
+        message={message ?? `Are you sure you want to delete this ${thing.toLowerCase()}?`}
         confirmLabel="Delete"
         danger
         busy={busy}

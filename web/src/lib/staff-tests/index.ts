@@ -6,3 +6,4 @@ export * from './analysis';
 export * from './images';
 export * from './paper';
 export * from './api';
+export * from './print';

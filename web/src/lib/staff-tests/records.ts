@@ -167,3 +167,10 @@ export function readTestSummary(body: unknown, id: string): TestSummary {
     active: flag(first(r, ['ot_is_active', 'is_active'])),
   };
 }
+
+/** The test editor: a new test without an id. */
+export const testEditorPath = (id?: string) => (id ? `/test/view?ot_id=${encodeURIComponent(id)}` : '/test/view');
+/** The attempts of one test, for the institute it belongs to when known. */
+export const testResultPath = (id: string, school?: string) =>
+  `/panel/test_result?${new URLSearchParams({ test_id: id, ...(school ? { school_id: school } : {}) }).toString()}`;
+export const questionAnalysisPath = (id: string) => `/panel/online_test/test_analytics?test_id=${encodeURIComponent(id)}`;
