@@ -7,3 +7,4 @@ export * from './images';
 export * from './paper';
 export * from './api';
 export * from './print';
+export * from './sample';
