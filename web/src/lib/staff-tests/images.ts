@@ -24,19 +24,33 @@ export interface CompressedImage {
   height: number;
 }
 
-const isDataImage = (s: string) => /^data:image\/[a-z+.-]+;base64,/i.test(s);
+const dataImage = /^data:(image\/[a-z+.-]+);base64,(.*)$/is;
+
+/** The bytes of a data address decoded here: the page's policy lets no request load one. */
+function dataBlob(source: string): Blob | null {
+  const m = dataImage.exec(source);
+  if (!m) return null;
+  const bytes = Uint8Array.from(atob(m[2].replace(/\s+/g, '')), (c) => c.charCodeAt(0));
+  return new Blob([bytes], { type: m[1] });
+}
+
+async function pictureBlob(source: string): Promise<Blob | null> {
+  if (source.startsWith('data:')) return dataBlob(source);
+  const address = httpUrl(source);
+  if (!address) return null;
+  const res = await fetch(address);
+  return res.ok ? res.blob() : null;
+}
 
 /**
  * A picture (a data address or an http(s) address) redrawn as a JPEG at most `maxSide` pixels on
  * its long side; null when it cannot be loaded or is not a picture.
  */
 export async function compressImage(source: string, maxSide = 800, quality = 0.7): Promise<CompressedImage | null> {
-  const address = isDataImage(source) ? source : httpUrl(source);
-  if (!address) return null;
   try {
-    const res = await fetch(address);
-    if (!res.ok) return null;
-    const bitmap = await createImageBitmap(await res.blob());
+    const blob = await pictureBlob(source);
+    if (!blob) return null;
+    const bitmap = await createImageBitmap(blob);
     const scale = Math.min(1, maxSide / Math.max(bitmap.width, bitmap.height));
     const width = Math.max(1, Math.round(bitmap.width * scale));
     const height = Math.max(1, Math.round(bitmap.height * scale));
