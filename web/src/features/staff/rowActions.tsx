@@ -33,16 +33,23 @@ export function StatusSwitch({ active, onChange, label, successText }: { active:
 const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 /**
- * "Delete" of a row: asks "Delete {Thing}" first; cancelling sends nothing. `onDelete` does the
- * request; its success text shows only when it was sent, a queued one is reported as waiting.
+ * An icon button of a row that asks first; cancelling sends nothing. `run` does the request; its
+ * success text shows only when it was sent, a queued one is reported as waiting, a failure keeps
+ * the question open.
  */
-export function DeleteAction({ thing, onDelete, successText, onDone, message }: {
-  thing: string;
-  onDelete: () => Promise<unknown>;
+export function ConfirmedAction({ tooltip, label = tooltip, icon, color, title, message, confirmLabel, danger, run, successText, onDone }: {
+  tooltip: string;
+  /** The button's accessible name, when it says more than the tooltip. */
+  label?: string;
+  icon: React.ReactNode;
+  color?: string;
+  title: string;
+  message: string;
+  confirmLabel: string;
+  danger?: boolean;
+  run: () => Promise<unknown>;
   successText: string;
   onDone?: () => void;
-  /** A page's own question instead of "Are you sure you want to delete this {thing}?". */
-  message?: string;
 }) {
   const { showToast } = useToast();
   const [asking, setAsking] = useState(false);
@@ -50,7 +57,7 @@ export function DeleteAction({ thing, onDelete, successText, onDone, message }: 
   const confirm = async () => {
     setBusy(true);
     try {
-      const out = await sendWrite(onDelete);
+      const out = await sendWrite(run);
       showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'sent' ? successText : waitingText);
       setAsking(false);
       onDone?.();
@@ -62,21 +69,46 @@ export function DeleteAction({ thing, onDelete, successText, onDone, message }: 
   };
   return (
     <>
-      <Tooltip label="Delete">
-        <ActionIcon variant="subtle" color="red" aria-label="Delete" onClick={() => setAsking(true)}>
-          <IconTrash size={iconSize.inline} />
+      <Tooltip label={tooltip}>
+        <ActionIcon variant="subtle" color={color} aria-label={label} onClick={() => setAsking(true)}>
+          {icon}
         </ActionIcon>
       </Tooltip>
       <ConfirmDialog
         opened={asking}
-        title={`Delete ${capital(thing)}`}
-        message={message ?? `Are you sure you want to delete this ${thing.toLowerCase()}?`}
-        confirmLabel="Delete"
-        danger
+        title={title}
+        message={message}
+        confirmLabel={confirmLabel}
+        danger={danger}
         busy={busy}
         onConfirm={() => void confirm()}
         onCancel={() => setAsking(false)}
       />
     </>
+  );
+}
+
+/** "Delete" of a row: asks "Delete {Thing}" first (or the page's own `message`). */
+export function DeleteAction({ thing, onDelete, successText, onDone, message }: {
+  thing: string;
+  onDelete: () => Promise<unknown>;
+  successText: string;
+  onDone?: () => void;
+  /** A page's own question instead of "Are you sure you want to delete this {thing}?". */
+  message?: string;
+}) {
+  return (
+    <ConfirmedAction
+      tooltip="Delete"
+      icon={<IconTrash size={iconSize.inline} />}
+      color="red"
+      title={`Delete ${capital(thing)}`}
+      message={message ?? `Are you sure you want to delete this ${thing.toLowerCase()}?`}
+      confirmLabel="Delete"
+      danger
+      run={onDelete}
+      successText={successText}
+      onDone={onDone}
+    />
   );
 }

@@ -1,7 +1,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment } from '../harness.mjs';
+import { openAs, pick, toasts } from './helpers.mjs';
 import { installStaffTestRoutes, solidPng } from '../../fake-server/staffTests.mjs';
 
 let env;
@@ -13,16 +14,7 @@ before(async () => {
 after(() => env?.close());
 
 // An institute administrator: their own institute (11), every test action.
-const open = async (path, options = {}) => {
-  const p = await openPage(env, { role: 4, ...options });
-  await p.page.goto(p.url(path));
-  return p;
-};
-const toasts = (page) => page.locator('#toast-root');
-const pick = async (page, scope, label, option) => {
-  await scope.getByRole('textbox', { name: label, exact: true }).click();
-  await page.getByRole('option', { name: option, exact: true }).click();
-};
+const open = (path, options) => openAs(env, 4, path, options);
 const savedBytes = (bridge, fileName) => {
   const saved = bridge.callsOf('save_to_downloads').find((c) => c.args.fileName === fileName);
   assert.ok(saved, `${fileName} was not saved`);

@@ -3,21 +3,19 @@ import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { ActionIcon, Button, Group, MultiSelect, SimpleGrid, Stack, Text, Tooltip } from '@mantine/core';
-import { ConfirmDialog, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
+import { PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconCalendarEvent, IconCopy, IconPlus, IconPrinter, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { useAppSelector } from '@/store/hooks';
 import { can } from '@/lib/staff/permissions';
 import { useServerList } from '@/lib/staff/serverList';
 import { fetchDivisions, instituteTypes, type ScopeValue } from '@/lib/staff/scopes';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import {
   cloneTest, deleteTest, fetchTestList, panelTestKey, printTestPaper, setTestActive, testEditorPath, testListKey, testResultPath,
   type StaffTestRow, type TestCards, type TestListFilter, type TestListPage, type Trend,
 } from '@/lib/staff-tests';
-import { PagedTable, seesAllInstitutes } from '../PagedTable';
+import { PagedTable, useStaffScope } from '../PagedTable';
 import { ScopePickers } from '../ScopePickers';
-import { DeleteAction, StatusSwitch } from '../rowActions';
+import { ConfirmedAction, DeleteAction, StatusSwitch } from '../rowActions';
 import { ScheduleTestDialog } from './ScheduleTestDialog';
 
 const completions = [
@@ -66,44 +64,6 @@ function Cards({ cards }: { cards: TestCards | undefined }) {
   );
 }
 
-/** Clone of a row, after its question; a failure or a cancel leaves the list as it was. */
-function CloneAction({ row, onDone }: { row: StaffTestRow; onDone: () => void }) {
-  const { showToast } = useToast();
-  const [asking, setAsking] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const confirm = async () => {
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => cloneTest(row.id));
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'sent' ? 'Test cloned successfully!!' : waitingText);
-      setAsking(false);
-      onDone();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-  return (
-    <>
-      <Tooltip label="Clone">
-        <ActionIcon variant="subtle" aria-label={`Clone ${row.title}`} onClick={() => setAsking(true)}>
-          <IconCopy size={iconSize.inline} />
-        </ActionIcon>
-      </Tooltip>
-      <ConfirmDialog
-        opened={asking}
-        title="Clone Test"
-        message="Are you sure you want to clone this test? This action cannot be undone."
-        confirmLabel="Clone"
-        busy={busy}
-        onConfirm={() => void confirm()}
-        onCancel={() => setAsking(false)}
-      />
-    </>
-  );
-}
-
 function PrintAction({ row }: { row: StaffTestRow }) {
   const { showToast } = useToast();
   const [busy, setBusy] = useState(false);
@@ -125,12 +85,8 @@ export default function TestListPage() {
   usePageTitle('Online Test Reports');
   const router = useRouter();
   const queryClient = useQueryClient();
-  const user = useAppSelector((s) => s.userData);
-  const allInstitutes = seesAllInstitutes(user.role_id);
-  const ownSchool = user.school_id != null ? String(user.school_id) : null;
+  const { user, allInstitutes, scope, setScope } = useStaffScope();
   const [type, setType] = useState('');
-  const [picked, setScope] = useState<ScopeValue>({});
-  const scope = allInstitutes ? picked : { ...picked, school: ownSchool };
   const [divisions, setDivisions] = useState<string[]>([]);
   const [completion, setCompletion] = useState('');
   const [days, setDays] = useState('0');
@@ -197,7 +153,19 @@ export default function TestListPage() {
               View Result
             </Button>
           ) : null}
-          {can(user, 'onlineTest', 'clone') ? <CloneAction row={r} onDone={refresh} /> : null}
+          {can(user, 'onlineTest', 'clone') ? (
+            <ConfirmedAction
+              tooltip="Clone"
+              label={`Clone ${r.title}`}
+              icon={<IconCopy size={iconSize.inline} />}
+              title="Clone Test"
+              message="Are you sure you want to clone this test? This action cannot be undone."
+              confirmLabel="Clone"
+              run={() => cloneTest(r.id)}
+              successText="Test cloned successfully!!"
+              onDone={refresh}
+            />
+          ) : null}
           {can(user, 'onlineTest', 'delete') ? (
             <DeleteAction
               thing="test"

@@ -3,13 +3,12 @@ import Link from 'next/link';
 import { Button, Group, Menu } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
 import { IconCertificate, IconChevronDown, IconPlus, IconSettings, IconUpload } from '@/ui/icons';
-import { useAppSelector } from '@/store/hooks';
 import { can } from '@/lib/staff/permissions';
 import { guardDecision } from '@/lib/routing/guard';
 import type { TokenPayload } from '@/lib/auth/token';
 import { useServerList } from '@/lib/staff/serverList';
-import { instituteTypes, type ScopeValue } from '@/lib/staff/scopes';
-import { PagedTable, seesAllInstitutes } from '../PagedTable';
+import { instituteTypes } from '@/lib/staff/scopes';
+import { PagedTable, useStaffScope } from '../PagedTable';
 import { ScopePickers } from '../ScopePickers';
 import { DeleteAction, StatusSwitch } from '../rowActions';
 import { AddStudentDetailsDialog, AddStudentDialog, type NewStudentRef } from './AddStudentDialogs';
@@ -35,13 +34,8 @@ const reachable = (role: unknown, path: string) => guardDecision({ path, hasToke
 
 export default function StudentsPage() {
   usePageTitle('Students');
-  const user = useAppSelector((s) => s.userData);
-  const allInstitutes = seesAllInstitutes(user.role_id);
-  const ownSchool = user.school_id != null ? String(user.school_id) : null;
+  const { user, allInstitutes, ownSchool, scope, setScope } = useStaffScope();
   const [type, setType] = useState('');
-  const [picked, setScope] = useState<ScopeValue>({});
-  // others see their own institute, known once the signed-in user is loaded
-  const scope = allInstitutes ? picked : { ...picked, school: ownSchool };
   const [dialog, setDialog] = useState<'add' | 'details' | 'upload' | 'divisions' | null>(null);
   const [assigning, setAssigning] = useState<AssignTarget | null>(null);
   const [report, setReport] = useState<{ id: string; name: string } | null>(null);
