@@ -90,6 +90,13 @@ test('list actions: a failed clone leaves the list, a confirmed clone, Edit open
   const { page, context, problems } = await open('/panel/online_test/');
   await page.getByRole('cell', { name: 'Algebra & Graphs LIVE' }).waitFor();
   await page.getByRole('cell', { name: 'Draft Quiz DRAFT' }).waitFor();
+  const logged = env.fake.log.length;
+  await pick(page, page, 'Completion', 'Low completion rate');
+  await pick(page, page, 'Date Range', 'Last 60 Days');
+  await page.getByRole('textbox', { name: 'Search by title' }).fill('Alg');
+  await page.waitForResponse((r) => r.url().includes('/test/v2/list') && r.request().postDataJSON()?.search === 'Alg');
+  const listed = env.fake.log.slice(logged).filter((r) => r.path === '/api/v1/test/v2/list').at(-1);
+  assert.deepEqual([listed.body, listed.query], [{ school_id: '11', completion: 'low', date_range: 60, search: 'Alg' }, { page: '1', limit: '10' }]);
   const count = data.tests.length;
   const clone = async () => {
     await page.getByRole('button', { name: 'Clone Algebra & Graphs', exact: true }).click();
@@ -162,6 +169,11 @@ test('Print saves a question paper PDF; the analysis sorts questions by their wr
   assert.equal(pdf.subarray(0, 4).toString('latin1'), '%PDF');
   assert.ok(pdf.includes('/Subtype /Image'), 'the question picture is placed');
 
+  env.fake.route('GET /api/v1/test/v2/details', () => ({ status: 500, body: {} }));
+  await page.getByRole('button', { name: 'Print Draft Quiz', exact: true }).click();
+  await toasts(page).getByText('Failed to download test PDF').waitFor();
+  installStaffTestRoutes(env.fake, data);
+
   await page.goto(`${env.site.url}/panel/online_test/test_analytics/?test_id=71`);
   await page.getByRole('tab', { name: 'All Questions (2)' }).waitFor();
   await page.getByRole('tab', { name: 'Problem Areas (1)' }).waitFor();
@@ -174,6 +186,6 @@ test('Print saves a question paper PDF; the analysis sorts questions by their wr
 
   await page.goto(`${env.site.url}/panel/online_test/test_analytics/`);
   await page.getByText('Invalid test id in url params').waitFor();
-  assert.deepEqual(problems, []);
+  assert.deepEqual(problems.filter((p) => !p.includes('500')), []);
   await context.close();
 });
