@@ -7,8 +7,6 @@ import { readQuestions, readTestList, readTestSummary, type StaffQuestion, type 
 import { readQuestionSummary } from './analysis';
 import { autoPickParams, createdTestId, type QuestionListQuery } from './create';
 
-export const listOfflineText = 'This list needs an internet connection.';
-
 export interface TestListFilter {
   type?: string | null;
   school?: string | null;
@@ -37,7 +35,7 @@ export function testListBody(q: Pick<ListQuery, 'search' | 'school'>, f: TestLis
 
 export async function fetchTestList(q: ListQuery, f: TestListFilter): Promise<TestListPage> {
   // a read sent as POST: offline the cache layer would queue it as a write
-  if (!connectivity.isOnline()) throw new Error(listOfflineText);
+  if (!connectivity.isOnline()) throw new Error('offline');
   const res = await authorisedHttpClient.post(apiUrl('POST /test/v2/list'), testListBody(q, f), { params: { page: q.page, limit: q.limit } });
   return readTestList(res.data);
 }

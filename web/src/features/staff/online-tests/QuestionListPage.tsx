@@ -12,7 +12,7 @@ import { invalidTestIdText, useTestIdParam } from './useTestIdParam';
 
 function Picture({ value, label }: { value: string; label: string }) {
   const src = value ? pictureSource(value) : null;
-  return src ? <Image src={src} alt={label} mah={160} w="auto" fit="contain" radius="sm" /> : null;
+  return src ? <Image src={src} alt={label} mah={160} w="auto" fit="contain" radius="sm" style={{ alignSelf: 'flex-start' }} /> : null;
 }
 
 function QuestionCard({ q, n, onEdit, onDelete }: { q: StaffQuestion; n: number; onEdit: () => void; onDelete: React.ReactNode }) {
