@@ -23,7 +23,9 @@ export function ScheduleTestDialog({ opened, onClose, onCreated }: { opened: boo
   const user = useAppSelector((s) => s.userData);
   const pickSchool = seesAllInstitutes(user.role_id);
   const ownSchool = user.school_id != null ? String(user.school_id) : '';
-  const [form, setForm] = useState<NewTestForm>({ ...emptyNewTest, school: pickSchool ? '' : ownSchool });
+  const [picked, setForm] = useState<NewTestForm>(emptyNewTest);
+  // others schedule for their own institute, known once the signed-in user is loaded
+  const form = pickSchool ? picked : { ...picked, school: ownSchool };
   const [faults, setFaults] = useState<Faults>({});
   const [busy, setBusy] = useState(false);
   const set = <K extends keyof NewTestForm>(k: K, v: NewTestForm[K]) => {
@@ -36,7 +38,7 @@ export function ScheduleTestDialog({ opened, onClose, onCreated }: { opened: boo
     setFaults((e) => ({ ...e, school: undefined, course: undefined, semester: undefined, division: undefined }));
   };
   const close = () => {
-    setForm({ ...emptyNewTest, school: pickSchool ? '' : ownSchool });
+    setForm(emptyNewTest);
     setFaults({});
     onClose();
   };
