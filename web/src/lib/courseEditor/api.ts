@@ -5,6 +5,9 @@ import type { TreeNode } from '@/lib/courses/records';
 import { immutableCacheControl, putUpload, type PutUploadResult } from '@/lib/upload/putUpload';
 import type { LessonType, ScopeRow, VideoProvider } from './checks';
 
+// The editor shows what the server holds now; the cached copy answers only when the network fails.
+const fresh = { 'X-No-Cache': '1' };
+
 export type PublishState = 'Draft' | 'Needs Publish' | 'Live';
 
 export interface EditorCourse {
@@ -53,14 +56,14 @@ export function courseOf(body: unknown, id: string): EditorCourse | null {
 export class CourseMissing extends Error {}
 
 export async function fetchCourse(id: string): Promise<EditorCourse> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/detail'), { params: { course_id: id } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/detail'), { headers: fresh, params: { course_id: id } });
   const course = courseOf(res.data, id);
   if (!course) throw new CourseMissing(id);
   return course;
 }
 
 export async function fetchPreview(id: string): Promise<EditorCourse> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/preview'), { params: { course_id: id } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/preview'), { headers: fresh, params: { course_id: id } });
   const course = courseOf(res.data, id);
   if (!course) throw new CourseMissing(id);
   return course;
@@ -204,7 +207,7 @@ export interface Question {
 }
 
 export async function fetchQuestions(courseId: string, contentId: string): Promise<Question[]> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/questions'), { params: { course_id: courseId, content_id: contentId } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/questions'), { headers: fresh, params: { course_id: courseId, content_id: contentId } });
   const list = payload(res.data);
   return (Array.isArray(list) ? list : [])
     .filter(isObject)
@@ -236,7 +239,7 @@ export const reorderQuestions = (courseId: string, contentId: string, ids: strin
   authorisedHttpClient.post(apiUrl('POST /admin/coursesv2/questions/reorder'), { ordered_ids: ids }, { params: { course_id: courseId, content_id: contentId } });
 
 export async function fetchScopes(courseId: string): Promise<ScopeRow[]> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/scopes'), { params: { course_id: courseId } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/scopes'), { headers: fresh, params: { course_id: courseId } });
   const list = payload(res.data);
   return (Array.isArray(list) ? list : []).filter(isObject).map((r) => ({ ...r, cm_id: (r.cm_id ?? r.id) as string }) as ScopeRow);
 }
@@ -256,7 +259,7 @@ export interface AttachmentRecord {
 }
 
 export async function fetchAttachments(courseId: string, nodeId: string): Promise<AttachmentRecord[]> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/attachments'), { params: { course_id: courseId, node_id: nodeId } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /admin/coursesv2/attachments'), { headers: fresh, params: { course_id: courseId, node_id: nodeId } });
   const list = payload(res.data);
   return (Array.isArray(list) ? list : []).filter(isObject).map((r) => ({ ...r, id: text(r.id ?? r.attachment_id) }) as AttachmentRecord);
 }
