@@ -64,7 +64,8 @@ test('a file lesson: saved, then its file PUT bare to the storage address; a fai
   assert.equal(await toasts(page).getByText('Lesson added successfully').count(), 1);
   await page.locator('.curriculum-lesson', { hasText: 'Handout' }).waitFor();
   upload.mode = 200;
-  assert.deepEqual(problems, []);
+  // the stand-in's 500 is the one console line expected
+  assert.deepEqual(problems.filter((p) => !p.includes('status of 500')), []);
   await context.close();
 });
 
