@@ -4,3 +4,4 @@ export { StatusSwitch, DeleteAction, statusFailedText } from './rowActions';
 export { PermissionEditor } from './PermissionEditor';
 export { ScopePickers, ScopeSelect } from './ScopePickers';
 export { FullRightsOnly } from './StaffOnly';
+export { SheetImporter, type SheetImporterProps, type SheetImportCount } from './SheetImporter';
