@@ -12,7 +12,7 @@ import { createSection, deleteNode, reorderNodes, updateNode, type EditorCourse 
 import { LessonDialog, lessonTypeOf, type LessonTarget } from './LessonDialog';
 import { QuizDialog, QuestionsDialog } from './QuizDialog';
 import { LabDialog, ModelsDialog, ResourcesDialog } from './SectionTools';
-import { SheetImporterSpot } from './SheetImporterSpot';
+import { QuestionImporter } from './QuestionImporters';
 import { CopyIdButton, useWrite } from './shared';
 
 const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
@@ -135,7 +135,7 @@ export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onC
         actions={
           <Group gap="xs">
             <CopyIdButton label="Copy Course ID" value={courseId} />
-            <SheetImporterSpot kind="questions-multi" courseId={courseId} />
+            <QuestionImporter kind="questions-multi" tree={course.tree} onImported={onChanged} />
             <Button variant={sortSections ? 'filled' : 'default'} size="xs" onClick={() => setSortSections((s) => !s)} disabled={sections.length < 2}>
               {sortSections ? 'Done' : 'Sort sections'}
             </Button>

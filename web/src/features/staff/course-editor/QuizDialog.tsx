@@ -12,7 +12,7 @@ import {
   addQuestion, createLesson, fetchQuestions, removeQuestion, reorderQuestions, saveQuestion, updateLesson, type Question,
 } from '@/lib/courseEditor/api';
 import { moved } from './CurriculumTab';
-import { SheetImporterSpot } from './SheetImporterSpot';
+import { QuestionImporter } from './QuestionImporters';
 import { useWrite } from './shared';
 
 const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
@@ -234,7 +234,7 @@ export function QuestionsDialog({ courseId, node, onClose, onChanged }: { course
           <QuestionForm draft={draft} onChange={setDraft} problems={problems} onSave={() => void save()} onCancel={() => setDraft(null)} busy={busy} />
         ) : (
           <Group justify="space-between">
-            <SheetImporterSpot kind="questions-one" courseId={courseId} nodeId={str(node.id)} />
+            <QuestionImporter kind="questions-one" nodeId={str(node.id)} onImported={() => (void questions.refetch(), onChanged())} />
             <Button leftSection={<IconPlus size={iconSize.inline} />} onClick={() => (setProblems(null), setDraft(blank()))}>
               Add question
             </Button>
