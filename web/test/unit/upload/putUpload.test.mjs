@@ -5,22 +5,22 @@ import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { immutableCacheControl, percentSent, putUpload } from '@/lib/upload/putUpload';
 import { uploadStored } from '@/lib/courseEditor/api';
 
-let fake: Awaited<ReturnType<typeof startFakeServer>>;
-let stand: ReturnType<typeof installUploadStandIn>;
+let fake;
+let stand;
 beforeAll(async () => {
   fake = await startFakeServer();
   stand = installUploadStandIn(fake, 200);
 });
 afterAll(() => fake.close());
 
-const lastPut = () => fake.log.filter((r: { method: string }) => r.method === 'PUT').at(-1);
+const lastPut = () => fake.log.filter((r) => r.method === 'PUT').at(-1);
 
 describe('putUpload', () => {
   it.each([
     ['a typed file', new Blob(['%PDF-1.4'], { type: 'application/pdf' }), 'application/pdf'],
     ['a file without a type', new Blob(['raw bytes']), 'application/octet-stream'],
   ])('%s goes out with its Content-Type, the cache header and no token', async (_, file, type) => {
-    const seen: number[] = [];
+    const seen = [];
     const result = await putUpload(stand.url('a/b.bin'), file, {
       headers: { 'Cache-Control': immutableCacheControl, Authorization: 'Bearer secret' },
       onProgress: (p) => seen.push(p),
@@ -68,7 +68,7 @@ describe('the three upload steps', () => {
   ])('%s → %s', async (_, ask, mode, ok, confirms) => {
     stand.mode = mode;
     const confirm = vi.fn(async () => undefined);
-    const stages: string[] = [];
+    const stages = [];
     try {
       expect(await uploadStored(ask, confirm, file, (s) => stages.push(s.stage))).toBe(ok);
     } finally {
