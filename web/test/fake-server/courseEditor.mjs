@@ -12,7 +12,23 @@ export function createEditorData() {
         tree: [{ id: 1001, kind: 'SECTION', title: 'Unit 1: Basics', position: 1, children: [] }],
       },
       901: { course_id: 901, title: 'Empty Course', is_inst: 0, school_id: 11, active: 0, publish_state: 'Draft', tree: [] },
+      902: {
+        course_id: 902, title: 'Signals', is_inst: 0, school_id: 11, active: 1, publish_state: 'Live',
+        tree: [{
+          id: 2001, kind: 'SECTION', title: 'Week 1', position: 1,
+          children: [
+            { id: 2002, kind: 'CONTENT', title: 'Reading pack', position: 1, content: { id: 2102, type: 'file', file_key: '' } },
+            { id: 2003, kind: 'CONTENT', title: 'Warm-up quiz', position: 2, content: { id: 2103, type: 'quiz', questions: [{ id: 1, text: 'Unit of frequency?', options: ['Hertz', 'Volt'], position: 1 }] } },
+          ],
+        }],
+      },
     },
+    /** Questions by content id. */
+    questions: {},
+    /** Scope rows by course id. */
+    scopes: {},
+    /** Answer of the publish call: 200 or a failure status. */
+    publishStatus: 200,
     nextId: 5000,
   };
 }
@@ -30,7 +46,14 @@ export function installCourseEditorRoutes(fake, upload, data = createEditorData(
   const detail = (req, body, params, url) => (course(url) ? json(200, { data: course(url) }) : json(404, { message: 'Course not found' }));
   fake.route('GET /api/v1/admin/coursesv2/detail', detail);
   fake.route('GET /api/v1/admin/coursesv2/preview', detail);
-  fake.route('GET /api/v1/admin/coursesv2/scopes', () => json(200, { data: [] }));
+  fake.route('GET /api/v1/admin/coursesv2/scopes', (req, body, params, url) => json(200, { data: data.scopes[url.searchParams.get('course_id')] ?? [] }));
+  fake.route('GET /api/v1/admin/coursesv2/questions', (req, body, params, url) => json(200, { data: data.questions[url.searchParams.get('content_id')] ?? [] }));
+  fake.route('POST /api/v1/admin/coursesv2/questions', (req, body, params, url) => {
+    const list = (data.questions[url.searchParams.get('content_id')] ??= []);
+    const id = data.nextId++;
+    list.push({ id, ...body, position: list.length + 1 });
+    return json(200, { data: { id } });
+  });
   fake.route('GET /api/v1/admin/coursesv2/attachments', () => json(200, { data: [] }));
   fake.route('POST /api/v1/admin/coursesv2/nodes', (req, body, params, url) => {
     const c = course(url);
@@ -49,6 +72,10 @@ export function installCourseEditorRoutes(fake, upload, data = createEditorData(
     return json(200, { data: { upload_url: upload.url(key), key } });
   });
   fake.route('POST /api/v1/admin/coursesv2/content/file', () => json(200, { message: 'stored' }));
-  fake.route('POST /api/v1/admin/coursesv2/sync', () => json(200, { message: 'published' }));
+  fake.route('POST /api/v1/admin/coursesv2/sync', (req, body, params, url) => {
+    if (data.publishStatus !== 200) return json(data.publishStatus, { message: 'Sync worker unavailable' });
+    if (course(url)) course(url).publish_state = 'Live';
+    return json(200, { message: 'published' });
+  });
   return data;
 }

@@ -10,14 +10,17 @@ const fresh = { 'X-No-Cache': '1' };
 
 export type PublishState = 'Draft' | 'Needs Publish' | 'Live';
 
-export interface EditorCourse {
-  course_id: string;
+export interface BasicFields {
   title: string;
   short_description: string;
   language: string;
   level: string;
   is_inst: boolean;
   school_id: string | null;
+}
+
+export interface EditorCourse extends BasicFields {
+  course_id: string;
   active: boolean;
   publish_state: PublishState;
   tree: TreeNode[];
@@ -67,15 +70,6 @@ export async function fetchPreview(id: string): Promise<EditorCourse> {
   const course = courseOf(res.data, id);
   if (!course) throw new CourseMissing(id);
   return course;
-}
-
-export interface BasicFields {
-  title: string;
-  short_description: string;
-  language: string;
-  level: string;
-  is_inst: boolean;
-  school_id: string | null;
 }
 
 const basicBody = (f: BasicFields) => ({

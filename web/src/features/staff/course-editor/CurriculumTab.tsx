@@ -1,34 +1,25 @@
 // "Curriculum": sections with their lessons and quizzes, order, active switches and the per-node tools.
 import { useState } from 'react';
-import { ActionIcon, Button, Group, Menu, Stack, Text, Tooltip } from '@mantine/core';
+import { ActionIcon, Button, Group, Menu, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, EmptyState, SectionCard, StatusBadge, TextField } from '@/ui';
 import {
-  IconArrowDown, IconArrowUp, IconCube, IconDots, IconFileText, IconFlask, IconListCheck, IconPaperclip, IconPencil, IconPlus,
+  IconCube, IconDots, IconFileText, IconFlask, IconListCheck, IconPaperclip, IconPencil, IconPlus,
   IconTrash, IconVideo, iconSize,
 } from '@/ui/icons';
 import { StatusSwitch } from '@/features/staff/rowActions';
+import { useToast } from '@/components/Toast';
 import { byPosition, type TreeNode } from '@/lib/courses/records';
 import { createSection, deleteNode, reorderNodes, updateNode, type EditorCourse } from '@/lib/courseEditor/api';
 import { LessonDialog, lessonTypeOf, type LessonTarget } from './LessonDialog';
 import { QuizDialog, QuestionsDialog } from './QuizDialog';
 import { LabDialog, ModelsDialog, ResourcesDialog } from './SectionTools';
 import { QuestionImporter } from './QuestionImporters';
-import { CopyIdButton, useWrite } from './shared';
+import { CopyIdButton, IconAction, MoveButtons, useWrite } from './shared';
 
 const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 const isActive = (n: TreeNode) => (n as { active?: unknown }).active === undefined || (n as { active?: unknown }).active === true || Number((n as { active?: unknown }).active) === 1;
 
 export const deleteWarnings = ['Any student progress recorded against these lessons stops counting.', 'Students keep seeing the published version until you publish again.'];
-
-/** The ids in order after moving one place up (-1) or down (+1). */
-export function moved(ids: string[], id: string, by: -1 | 1): string[] {
-  const i = ids.indexOf(id);
-  const j = i + by;
-  if (i < 0 || j < 0 || j >= ids.length) return ids;
-  const next = [...ids];
-  [next[i], next[j]] = [next[j], next[i]];
-  return next;
-}
 
 function SectionDialog({ courseId, section, onClose, onSaved }: { courseId: string; section: TreeNode | null; onClose: () => void; onSaved: () => void }) {
   const write = useWrite();
@@ -88,26 +79,9 @@ type Open =
   | { kind: 'models'; section: TreeNode }
   | { kind: 'lab'; node: TreeNode };
 
-function MoveButtons({ ids, id, onMove }: { ids: string[]; id: string; onMove: (ids: string[]) => void }) {
-  const i = ids.indexOf(id);
-  return (
-    <Group gap={2}>
-      <Tooltip label="Move up">
-        <ActionIcon variant="subtle" aria-label="Move up" disabled={i <= 0} onClick={() => onMove(moved(ids, id, -1))}>
-          <IconArrowUp size={iconSize.inline} />
-        </ActionIcon>
-      </Tooltip>
-      <Tooltip label="Move down">
-        <ActionIcon variant="subtle" aria-label="Move down" disabled={i === ids.length - 1} onClick={() => onMove(moved(ids, id, 1))}>
-          <IconArrowDown size={iconSize.inline} />
-        </ActionIcon>
-      </Tooltip>
-    </Group>
-  );
-}
-
 export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onChanged: () => void }) {
   const write = useWrite();
+  const { showToast } = useToast();
   const courseId = course.course_id;
   const [open, setOpen] = useState<Open | null>(null);
   const [sortSections, setSortSections] = useState(false);
@@ -130,11 +104,9 @@ export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onC
 
   return (
     <Stack gap="md">
-      <SectionCard
-        title="Curriculum"
-        actions={
-          <Group gap="xs">
-            <CopyIdButton label="Copy Course ID" value={courseId} />
+      <SectionCard title="Curriculum" actions={<CopyIdButton label="Copy Course ID" value={courseId} />}>
+        <Stack gap="sm">
+          <Group gap="xs" wrap="wrap">
             <QuestionImporter kind="questions-multi" tree={course.tree} onImported={onChanged} />
             <Button variant={sortSections ? 'filled' : 'default'} size="xs" onClick={() => setSortSections((s) => !s)} disabled={sections.length < 2}>
               {sortSections ? 'Done' : 'Sort sections'}
@@ -149,9 +121,8 @@ export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onC
               Add section
             </Button>
           </Group>
-        }
-      >
-        {sections.length ? null : <EmptyState title="No sections yet" message="Add a section, then put lessons and quizzes inside it." />}
+          {sections.length ? null : <EmptyState title="No sections yet" message="Add a section, then put lessons and quizzes inside it." />}
+        </Stack>
       </SectionCard>
 
       {sections.map((s, i) => {
@@ -169,11 +140,9 @@ export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onC
               <Group gap={4}>
                 {sortSections ? <MoveButtons ids={sectionIds} id={sid} onMove={(ids) => void reorder(null, ids)} /> : null}
                 <CopyIdButton label="Copy Section ID" value={sid} />
-                <Tooltip label="Edit section">
-                  <ActionIcon variant="subtle" aria-label="Edit section" onClick={() => setOpen({ kind: 'section', section: s })}>
-                    <IconPencil size={iconSize.inline} />
-                  </ActionIcon>
-                </Tooltip>
+                <IconAction label="Edit section" onClick={() => setOpen({ kind: 'section', section: s })}>
+                  <IconPencil size={iconSize.inline} />
+                </IconAction>
                 <Menu position="bottom-end" withinPortal>
                   <Menu.Target>
                     <ActionIcon variant="subtle" aria-label={`More for ${s.title}`}>
@@ -225,6 +194,7 @@ export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onC
                           label={`Active: ${l.title}`}
                           onChange={async (next) => {
                             await updateNode(courseId, lid, { active: next });
+                            showToast('success', 'Lesson status updated successfully');
                             onChanged();
                           }}
                         />
@@ -234,25 +204,19 @@ export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onC
                             Questions
                           </Button>
                         ) : null}
-                        <Tooltip label="Assign Lab">
-                          <ActionIcon variant="subtle" aria-label={`Assign Lab: ${l.title}`} onClick={() => setOpen({ kind: 'lab', node: l })}>
-                            <IconFlask size={iconSize.inline} />
-                          </ActionIcon>
-                        </Tooltip>
-                        <Tooltip label="Edit">
-                          <ActionIcon
-                            variant="subtle"
-                            aria-label={`Edit ${l.title}`}
-                            onClick={() => setOpen(quiz ? { kind: 'quiz', node: l, sectionId: sid } : { kind: 'lesson', target: { node: l, sectionId: sid } })}
-                          >
-                            <IconPencil size={iconSize.inline} />
-                          </ActionIcon>
-                        </Tooltip>
-                        <Tooltip label="Delete">
-                          <ActionIcon variant="subtle" color="red" aria-label={`Delete ${l.title}`} onClick={() => setOpen({ kind: 'delete', node: l, section: false })}>
-                            <IconTrash size={iconSize.inline} />
-                          </ActionIcon>
-                        </Tooltip>
+                        <IconAction label="Assign Lab" name={`Assign Lab: ${l.title}`} onClick={() => setOpen({ kind: 'lab', node: l })}>
+                          <IconFlask size={iconSize.inline} />
+                        </IconAction>
+                        <IconAction
+                          label="Edit"
+                          name={`Edit ${l.title}`}
+                          onClick={() => setOpen(quiz ? { kind: 'quiz', node: l, sectionId: sid } : { kind: 'lesson', target: { node: l, sectionId: sid } })}
+                        >
+                          <IconPencil size={iconSize.inline} />
+                        </IconAction>
+                        <IconAction label="Delete" name={`Delete ${l.title}`} color="red" onClick={() => setOpen({ kind: 'delete', node: l, section: false })}>
+                          <IconTrash size={iconSize.inline} />
+                        </IconAction>
                       </Group>
                     </Group>
                   );

@@ -1,9 +1,9 @@
 // A quiz's details, and its question editor.
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { ActionIcon, Alert, Button, Checkbox, Group, Stack, Text, Tooltip } from '@mantine/core';
+import { ActionIcon, Alert, Button, Checkbox, Group, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, SectionCard, SelectField, TextareaField, TextField } from '@/ui';
-import { IconArrowDown, IconArrowUp, IconPencil, IconPlus, IconTrash, IconX, iconSize } from '@/ui/icons';
+import { IconPencil, IconPlus, IconTrash, IconX, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import type { TreeNode } from '@/lib/courses/records';
@@ -11,9 +11,8 @@ import { checkQuestion, checkQuiz, maxOptions, savedOptions, type QuestionProble
 import {
   addQuestion, createLesson, fetchQuestions, removeQuestion, reorderQuestions, saveQuestion, updateLesson, type Question,
 } from '@/lib/courseEditor/api';
-import { moved } from './CurriculumTab';
 import { QuestionImporter } from './QuestionImporters';
-import { useWrite } from './shared';
+import { IconAction, MoveButtons, useWrite } from './shared';
 
 const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 
@@ -185,9 +184,9 @@ export function QuestionsDialog({ courseId, node, onClose, onChanged }: { course
       onChanged();
     }
   };
-  const move = async (id: string, by: -1 | 1) => {
+  const reorder = async (ids: string[]) => {
     if (draft) return showToast('warning', 'Finish or cancel the question you are editing first');
-    if (await write(() => reorderQuestions(courseId, contentId, moved(list.map((q) => q.id), id, by)), 'Questions reordered')) void questions.refetch();
+    if (await write(() => reorderQuestions(courseId, contentId, ids), 'Questions reordered')) void questions.refetch();
   };
   const remove = async (q: Question) => {
     setBusy(true);
@@ -211,22 +210,13 @@ export function QuestionsDialog({ courseId, node, onClose, onChanged }: { course
           <Group key={q.id} className="quiz-question-row" justify="space-between" wrap="nowrap">
             <Text size="sm" style={{ flex: 1 }}>{`${i + 1}. ${q.text}`}</Text>
             <Group gap={2} wrap="nowrap">
-              <Tooltip label="Move up">
-                <ActionIcon variant="subtle" aria-label="Move up" disabled={i === 0} onClick={() => void move(q.id, -1)}>
-                  <IconArrowUp size={iconSize.inline} />
-                </ActionIcon>
-              </Tooltip>
-              <Tooltip label="Move down">
-                <ActionIcon variant="subtle" aria-label="Move down" disabled={i === list.length - 1} onClick={() => void move(q.id, 1)}>
-                  <IconArrowDown size={iconSize.inline} />
-                </ActionIcon>
-              </Tooltip>
-              <ActionIcon variant="subtle" aria-label={`Edit question ${i + 1}`} onClick={() => (setProblems(null), setDraft({ id: q.id, text: q.text, options: q.options, correct: q.correct, marks: String(q.marks) }))}>
+              <MoveButtons ids={list.map((x) => x.id)} id={q.id} onMove={(ids) => void reorder(ids)} />
+              <IconAction label="Edit" name={`Edit question ${i + 1}`} onClick={() => (setProblems(null), setDraft({ id: q.id, text: q.text, options: q.options, correct: q.correct, marks: String(q.marks) }))}>
                 <IconPencil size={iconSize.inline} />
-              </ActionIcon>
-              <ActionIcon variant="subtle" color="red" aria-label={`Remove question ${i + 1}`} onClick={() => setRemoving(q)}>
+              </IconAction>
+              <IconAction label="Remove" name={`Remove question ${i + 1}`} color="red" onClick={() => setRemoving(q)}>
                 <IconTrash size={iconSize.inline} />
-              </ActionIcon>
+              </IconAction>
             </Group>
           </Group>
         ))}

@@ -1,7 +1,7 @@
 // "Scope": which semesters see the course.
 import { useMemo, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { ActionIcon, Alert, Button, Checkbox, Group, Stack, Text, Tooltip } from '@mantine/core';
+import { Alert, Button, Checkbox, Group, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, DataTable, ErrorState, SectionCard, StatusBadge } from '@/ui';
 import { IconAlertTriangle, IconTrash, iconSize } from '@/ui/icons';
 import { ScopeSelect } from '@/features/staff/ScopePickers';
@@ -10,7 +10,7 @@ import { errorText } from '@/lib/api/errorText';
 import { fetchSemesters, type ScopeValue } from '@/lib/staff/scopes';
 import { isSemesterRow, narrowerRowOverrides, scopeCounts, type ScopeRow } from '@/lib/courseEditor/checks';
 import { attachSemesters, fetchScopes, removeScope, type EditorCourse } from '@/lib/courseEditor/api';
-import { useWrite } from './shared';
+import { IconAction, useWrite } from './shared';
 
 const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 
@@ -83,11 +83,9 @@ export function ScopeTab({ course }: { course: EditorCourse }) {
                   key: 'actions',
                   header: 'Actions',
                   render: (r: ScopeRow) => (
-                    <Tooltip label="Remove">
-                      <ActionIcon variant="subtle" color="red" aria-label="Remove scope row" onClick={() => setRemoving(r)}>
-                        <IconTrash size={iconSize.inline} />
-                      </ActionIcon>
-                    </Tooltip>
+                    <IconAction label="Remove" name="Remove scope row" color="red" onClick={() => setRemoving(r)}>
+                      <IconTrash size={iconSize.inline} />
+                    </IconAction>
                   ),
                 },
               ]}

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import Link from 'next/link';
 import { useQuery } from '@tanstack/react-query';
-import { ActionIcon, Anchor, Button, Checkbox, FileInput, Group, Pagination, Stack, Text, Tooltip } from '@mantine/core';
+import { Anchor, Button, Checkbox, FileInput, Group, Pagination, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, ProgressBar, TextField } from '@/ui';
 import { IconCube, IconExternalLink, IconFlask, IconRefresh, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
@@ -17,7 +17,7 @@ import { fetchModelPage } from '@/lib/models/catalogue';
 import { resourceTooBig, resourceTooBigText } from '@/lib/courseEditor/checks';
 import { addAttachment, fetchAttachments, removeAttachment, uploadResource, type AttachmentRecord, type UploadStage } from '@/lib/courseEditor/api';
 import { uploadLabel } from './LessonDialog';
-import { useWrite } from './shared';
+import { IconAction, useWrite } from './shared';
 
 const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 const given = (v: unknown) => v !== undefined && v !== null && v !== '' && Number(v) !== 0;
@@ -76,16 +76,12 @@ export function ResourcesDialog({ courseId, section, onClose }: { courseId: stri
                   <Group key={a.id} justify="space-between" className="resource-row">
                     <Text size="sm">{str(a.file_name) || str(a.resource_key)}</Text>
                     <Group gap={2}>
-                      <Tooltip label="Replace">
-                        <ActionIcon variant="subtle" aria-label={`Replace ${str(a.file_name) || 'resource'}`} onClick={() => setReplacing(a)}>
-                          <IconRefresh size={iconSize.inline} />
-                        </ActionIcon>
-                      </Tooltip>
-                      <Tooltip label="Remove">
-                        <ActionIcon variant="subtle" color="red" aria-label={`Remove ${str(a.file_name) || 'resource'}`} onClick={() => setRemoving(a)}>
-                          <IconTrash size={iconSize.inline} />
-                        </ActionIcon>
-                      </Tooltip>
+                      <IconAction label="Replace" name={`Replace ${str(a.file_name) || 'resource'}`} onClick={() => setReplacing(a)}>
+                        <IconRefresh size={iconSize.inline} />
+                      </IconAction>
+                      <IconAction label="Remove" name={`Remove ${str(a.file_name) || 'resource'}`} color="red" onClick={() => setRemoving(a)}>
+                        <IconTrash size={iconSize.inline} />
+                      </IconAction>
                     </Group>
                   </Group>
                 ))}
@@ -164,9 +160,9 @@ export function ModelsDialog({ courseId, section, onClose }: { courseId: string;
                       <IconCube size={iconSize.inline} style={{ verticalAlign: 'middle', marginInlineEnd: 6 }} aria-hidden="true" />
                       {str(a.name ?? a.model_name) || `Model ${str(a.zede_model_id)}`}
                     </Anchor>
-                    <ActionIcon variant="subtle" color="red" aria-label="Remove model" onClick={() => setRemoving(a)}>
+                    <IconAction label="Remove model" color="red" onClick={() => setRemoving(a)}>
                       <IconTrash size={iconSize.inline} />
-                    </ActionIcon>
+                    </IconAction>
                   </Group>
                 ))}
               </Stack>

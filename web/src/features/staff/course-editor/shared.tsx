@@ -1,7 +1,8 @@
 // Small pieces the editor's tabs share: the course id in the address, copying ids, write outcomes.
+import type { ReactNode } from 'react';
 import { useRouter } from 'next/router';
-import { ActionIcon, Tooltip } from '@mantine/core';
-import { IconCopy, iconSize } from '@/ui/icons';
+import { ActionIcon, Group, Tooltip } from '@mantine/core';
+import { IconArrowDown, IconArrowUp, IconCopy, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 
@@ -15,6 +16,24 @@ export function useCourseParam(): { ready: boolean; id: string } {
   return { ready: router.isReady, id: typeof raw === 'string' ? raw : Array.isArray(raw) ? raw[0] ?? '' : '' };
 }
 
+/** An icon button with its tooltip; `name` is the accessible name when it must say more than the tooltip. */
+export function IconAction({ label, name, onClick, color, disabled, children }: {
+  label: string;
+  name?: string;
+  onClick: () => void;
+  color?: string;
+  disabled?: boolean;
+  children: ReactNode;
+}) {
+  return (
+    <Tooltip label={label}>
+      <ActionIcon variant="subtle" color={color} aria-label={name ?? label} onClick={onClick} disabled={disabled}>
+        {children}
+      </ActionIcon>
+    </Tooltip>
+  );
+}
+
 export function CopyIdButton({ label, value }: { label: string; value: string }) {
   const { showToast } = useToast();
   const copy = async () => {
@@ -26,11 +45,9 @@ export function CopyIdButton({ label, value }: { label: string; value: string })
     }
   };
   return (
-    <Tooltip label={label}>
-      <ActionIcon variant="subtle" aria-label={label} onClick={() => void copy()}>
-        <IconCopy size={iconSize.inline} />
-      </ActionIcon>
-    </Tooltip>
+    <IconAction label={label} onClick={() => void copy()}>
+      <IconCopy size={iconSize.inline} />
+    </IconAction>
   );
 }
 
@@ -55,4 +72,29 @@ export function useWrite() {
       return false;
     }
   };
+}
+
+/** The ids in order after moving one place up (-1) or down (+1). */
+export function moved(ids: string[], id: string, by: -1 | 1): string[] {
+  const i = ids.indexOf(id);
+  const j = i + by;
+  if (i < 0 || j < 0 || j >= ids.length) return ids;
+  const next = [...ids];
+  [next[i], next[j]] = [next[j], next[i]];
+  return next;
+}
+
+/** "Move up" / "Move down" of one row among `ids`; `onMove` gets the new order. */
+export function MoveButtons({ ids, id, onMove }: { ids: string[]; id: string; onMove: (ids: string[]) => void }) {
+  const i = ids.indexOf(id);
+  return (
+    <Group gap={2}>
+      <IconAction label="Move up" disabled={i <= 0} onClick={() => onMove(moved(ids, id, -1))}>
+        <IconArrowUp size={iconSize.inline} />
+      </IconAction>
+      <IconAction label="Move down" disabled={i === ids.length - 1} onClick={() => onMove(moved(ids, id, 1))}>
+        <IconArrowDown size={iconSize.inline} />
+      </IconAction>
+    </Group>
+  );
 }
