@@ -2,8 +2,10 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import type { TreeNode } from '@/lib/courses/records';
-import { immutableCacheControl, putUpload, type PutUploadResult } from '@/lib/upload/putUpload';
+import { isObject, payload, uploadStored, type UploadStage } from '@/lib/upload/presigned';
 import type { LessonType, ScopeRow, VideoProvider } from './checks';
+
+export type { UploadStage };
 
 // The editor shows what the server holds now; the cached copy answers only when the network fails.
 const fresh = { 'X-No-Cache': '1' };
@@ -26,9 +28,6 @@ export interface EditorCourse extends BasicFields {
   tree: TreeNode[];
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
-/** The payload of a reply: its `data` when it has one. */
-export const payload = (body: unknown): unknown => (isObject(body) && 'data' in body ? body.data : body);
 const text = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 const flag = (v: unknown) => v === true || Number(v) === 1 || v === 'active';
 
@@ -136,46 +135,6 @@ export async function createLesson(courseId: string, sectionId: string, title: s
 export async function updateLesson(courseId: string, nodeId: string, contentId: string, title: string, content: LessonContent) {
   await updateNode(courseId, nodeId, { title: title.trim() });
   await authorisedHttpClient.patch(apiUrl('PATCH /admin/coursesv2/content'), content, { params: { course_id: courseId, content_id: contentId } });
-}
-
-export type UploadStage = { stage: 'preparing' } | { stage: 'uploading'; percent: number } | { stage: 'finishing' };
-
-function uploadTarget(body: unknown): { url: string; key: string } {
-  const d = payload(body);
-  const r = isObject(d) ? d : {};
-  return { url: text(r.upload_url ?? r.url), key: text(r.key) };
-}
-
-/**
- * Asks for an upload address, PUTs the file there and tells the platform its key. Resolves
- * `true` only when all three steps went through.
- */
-export async function uploadStored(
-  ask: () => Promise<unknown>,
-  confirm: (key: string) => Promise<unknown>,
-  file: File,
-  onStage: (s: UploadStage) => void,
-): Promise<boolean> {
-  onStage({ stage: 'preparing' });
-  let target: { url: string; key: string };
-  try {
-    target = uploadTarget(await ask());
-  } catch {
-    return false;
-  }
-  if (!/^https?:\/\//i.test(target.url) || !target.key) return false;
-  const put: PutUploadResult = await putUpload(target.url, file, {
-    headers: { 'Cache-Control': immutableCacheControl },
-    onProgress: (percent) => onStage({ stage: 'uploading', percent }),
-  });
-  if (!put.ok) return false;
-  onStage({ stage: 'finishing' });
-  try {
-    await confirm(target.key);
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 export const uploadLessonFile = (courseId: string, contentId: string, file: File, onStage: (s: UploadStage) => void) => {

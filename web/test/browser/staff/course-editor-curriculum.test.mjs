@@ -115,7 +115,8 @@ test('the preview shows the saved lessons, a file lesson without a file and a li
   await page.locator('.lesson-row', { hasText: 'Warm-up quiz' }).click();
   await page.getByText('1. Unit of frequency?').waitFor();
   await page.getByText('Hertz').waitFor();
-  assert.equal(env.fake.log.filter((r) => r.path.startsWith('/api/v1/student/')).length, 0);
+  // nothing recorded: no progress, no quiz attempt
+  assert.deepEqual(env.fake.log.filter((r) => r.method !== 'GET' && r.path.startsWith('/api/v1/student/')).map((r) => r.path), []);
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { startFakeServer } from '../../fake-server/server.mjs';
 import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { immutableCacheControl, percentSent, putUpload } from '@/lib/upload/putUpload';
-import { uploadStored } from '@/lib/courseEditor/api';
+import { uploadStored } from '@/lib/upload/presigned';
 
 let fake;
 let stand;
