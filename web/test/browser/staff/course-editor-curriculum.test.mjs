@@ -99,6 +99,31 @@ test('a new quiz goes on to its questions; a question is checked before it is se
   await context.close();
 });
 
+test('a lesson the server refuses to save keeps every field as typed', async () => {
+  const { page, context } = await open('/panel/courses/view/?course_id=900');
+  let refused = 0;
+  env.fake.route('POST /api/v1/admin/coursesv2/nodes', () => (refused++, { status: 500, body: { message: 'Database is read-only' } }));
+  try {
+    await page.getByRole('tab', { name: 'Curriculum' }).click();
+    await page.getByRole('button', { name: 'Add lesson', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Add lesson' });
+    await dialog.getByLabel('Lesson title').fill('Subnetting');
+    await dialog.getByRole('textbox', { name: 'Section', exact: true }).click();
+    await page.getByRole('option', { name: 'Unit 1: Basics' }).click();
+    await dialog.getByLabel('Video URL').fill('https://youtu.be/abc123');
+    await dialog.getByLabel('Duration (seconds)').fill('90');
+    await dialog.getByRole('button', { name: 'Add lesson' }).click();
+    await toasts(page).getByText('Database is read-only').waitFor();
+    assert.equal(refused, 1);
+    assert.equal(await dialog.getByLabel('Lesson title').inputValue(), 'Subnetting');
+    assert.equal(await dialog.getByLabel('Video URL').inputValue(), 'https://youtu.be/abc123');
+    assert.equal(await dialog.getByLabel('Duration (seconds)').inputValue(), '90');
+  } finally {
+    installCourseEditorRoutes(env.fake, installUploadStandIn(env.fake, 200), data);
+  }
+  await context.close();
+});
+
 test('the scope tab warns when no semester is attached', async () => {
   const { page, context } = await open('/panel/courses/view/?course_id=900');
   await page.getByRole('tab', { name: 'Scope' }).click();

@@ -33,6 +33,9 @@ export const lessonHasContent = (node: TreeNode) => {
   return Boolean(str(c.video_url) || str(c.file_key) || (Array.isArray(c.questions) && c.questions.length));
 };
 
+/** The content id of a stored lesson; a leaf without content record goes by its node id. */
+export const contentIdOf = (node: TreeNode): string => str(node.content?.id ?? node.id);
+
 export interface LessonTarget {
   /** The lesson being edited, or null for a new one. */
   node: TreeNode | null;
@@ -85,7 +88,8 @@ export function LessonDialog({ courseId, sections, target, onClose, onSaved }: {
         ? { type, video_provider: provider, video_url: url.trim(), duration_seconds: Number(duration), summary: summary.trim() }
         : { type, duration_seconds: Number(duration), summary: summary.trim() };
     setBusy(true);
-    let contentId: string | null = node?.content?.id !== undefined ? str(node.content.id) : null;
+    // an existing lesson is always updated in place, never added again
+    let contentId: string | null = node ? contentIdOf(node) : null;
     try {
       if (node && contentId) await updateLesson(courseId, str(node.id), contentId, title, content);
       else contentId = (await createLesson(courseId, sectionId, title, content)).contentId;

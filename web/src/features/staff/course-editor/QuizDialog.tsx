@@ -11,6 +11,7 @@ import { checkQuestion, checkQuiz, maxOptions, savedOptions, type QuestionProble
 import {
   addQuestion, createLesson, fetchQuestions, removeQuestion, reorderQuestions, saveQuestion, updateLesson, type Question,
 } from '@/lib/courseEditor/api';
+import { contentIdOf } from './LessonDialog';
 import { QuestionImporter } from './QuestionImporters';
 import { IconAction, MoveButtons, useWrite } from './shared';
 
@@ -46,7 +47,7 @@ export function QuizDialog({ courseId, sections, node, sectionId, onClose, onSav
     setBusy(true);
     let created: { nodeId: string; contentId: string | null } | null = null;
     const ok = await write(async () => {
-      if (node && node.content?.id !== undefined) await updateLesson(courseId, str(node.id), str(node.content.id), title, content);
+      if (node) await updateLesson(courseId, str(node.id), contentIdOf(node), title, content);
       else created = await createLesson(courseId, section, title, content);
     }, node ? 'Quiz details saved' : 'Quiz created — now add its questions');
     setBusy(false);
@@ -161,7 +162,7 @@ function QuestionForm({ draft, onChange, problems, onSave, onCancel, busy }: {
 export function QuestionsDialog({ courseId, node, onClose, onChanged }: { courseId: string; node: TreeNode; onClose: () => void; onChanged: () => void }) {
   const write = useWrite();
   const { showToast } = useToast();
-  const contentId = str(node.content?.id);
+  const contentId = contentIdOf(node);
   const questions = useQuery({ queryKey: ['staff', 'course-editor', courseId, 'questions', contentId], queryFn: () => fetchQuestions(courseId, contentId), enabled: contentId !== '', retry: false });
   const [draft, setDraft] = useState<Draft | null>(null);
   const [problems, setProblems] = useState<QuestionProblems | null>(null);
