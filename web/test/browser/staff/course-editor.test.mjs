@@ -84,11 +84,13 @@ test('a YouTube lesson with a Vimeo link is refused, naming the domains, and not
   await context.close();
 });
 
-test('an employee without courses "update" sees the permission text and nothing is asked of the server', async () => {
+test('an employee without courses rights sees the permission texts and nothing is asked of the server', async () => {
   const sent = authoring().length;
   const { page, context } = await open(6, '/panel/courses/view/?course_id=900');
   await page.getByText('You do not have permission to edit courses.').waitFor();
   await page.getByText('Contact an administrator if you need access.').waitFor();
+  await page.goto(page.url().replace('/panel/courses/view/', '/panel/courses/preview/'));
+  await page.getByText('You do not have permission to preview courses.').waitFor();
   assert.equal(authoring().length, sent);
   await context.close();
 });
