@@ -39,7 +39,7 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
   const { showToast } = useToast();
   const user = useAppSelector((s) => s.userData);
   const campus = ownCampus(user);
-  const schools = useQuery({ queryKey: ['staff', 'schools'], queryFn: fetchSchools, enabled: campus === null, staleTime: 60_000 });
+  const schools = useQuery({ queryKey: ['staff', 'scope', 'school', 'all'], queryFn: fetchSchools, enabled: campus === null, staleTime: 5 * 60_000 });
   const catalogueOf = (c: EditorCourse | null) => (campus ?? (c ? (c.is_inst ? sharedCatalogue : c.school_id) : sharedCatalogue));
   const form = useForm<Form>({
     defaultValues: { title: course?.title ?? '', short_description: course?.short_description ?? '', catalogue: catalogueOf(course), language: course?.language || null, level: course?.level || null },

@@ -27,7 +27,7 @@ export function ScopeTab({ course }: { course: EditorCourse }) {
   const school = course.school_id ?? (Number(user?.school_id ?? 0) > 0 ? String(user?.school_id) : null);
   const [scope, setScope] = useState<ScopeValue>({ school });
   const category = scope.course ?? null;
-  const semesters = useQuery({ queryKey: ['staff', 'semesters', category], queryFn: () => fetchSemesters(category as string), enabled: Boolean(category) });
+  const semesters = useQuery({ queryKey: ['staff', 'scope', 'semester', category], queryFn: () => fetchSemesters(category as string), enabled: Boolean(category), staleTime: 5 * 60_000 });
   const [picked, setPicked] = useState<Set<string>>(new Set());
   const [removing, setRemoving] = useState<ScopeRow | null>(null);
   const [busy, setBusy] = useState(false);
@@ -95,6 +95,8 @@ export function ScopeTab({ course }: { course: EditorCourse }) {
       </SectionCard>
       <SectionCard title="Attach semesters">
         <Stack gap="sm" maw={560}>
+          {/* a shared-catalogue course belongs to no campus: pick the institute whose courses to list */}
+          <ScopeSelect level="school" scope={scope} shown={!school} onChange={(next) => (setScope(next), setPicked(new Set()))} />
           <ScopeSelect level="course" scope={scope} onChange={(next) => (setScope(next), setPicked(new Set()))} label="Course" />
           {narrowerRowOverrides(list, category) ? <Alert color="yellow" variant="light">{narrowerText}</Alert> : null}
           {category && semesters.data ? (
