@@ -63,8 +63,9 @@ export async function multipartFields(contentType, bytes) {
 }
 
 /**
- * A storage address for direct uploads: `PUT {origin}/upload/{key}` answers 200, 403 or nothing
- * at all ("hang"), as `mode` says. `received` lists the keys and sizes that arrived.
+ * A storage address for direct uploads: `PUT {origin}/upload/{key}` answers 200, another status
+ * such as 403 or 500, or nothing at all ("hang"), as `mode` says. `received` lists the keys,
+ * sizes and types that arrived; the full requests, headers included, are in the fake's log.
  */
 export function installUploadStandIn(fake, mode = 200) {
   const received = [];
@@ -72,7 +73,8 @@ export function installUploadStandIn(fake, mode = 200) {
   fake.route('PUT /upload/:key', (req, body, params) => {
     received.push({ key: params.key, size: Number(req.headers['content-length'] ?? 0), type: req.headers['content-type'] ?? '' });
     if (stand.mode === 'hang') return new Promise(() => {});
-    return stand.mode === 403 ? json(403, { message: 'Request has expired' }) : { status: 200, raw: '', type: 'text/plain' };
+    if (stand.mode === 200) return { status: 200, raw: '', type: 'text/plain' };
+    return json(stand.mode, { message: stand.mode === 403 ? 'Request has expired' : 'Storage error' });
   });
   return stand;
 }

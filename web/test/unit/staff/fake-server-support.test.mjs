@@ -22,6 +22,7 @@ describe('fake server test support', () => {
   it.each([
     [200, 200],
     [403, 403],
+    [500, 500],
   ])('the upload stand-in in mode %s answers %s', async (mode, status) => {
     const stand = installUploadStandIn(s, mode);
     const res = await fetch(stand.url('a/b.pdf'), { method: 'PUT', body: new Uint8Array(3) });

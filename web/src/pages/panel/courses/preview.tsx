@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CoursePreviewPage from '@/features/staff/course-editor/CoursePreviewPage';
 
-export default placeholderPage('/panel/courses/preview', 'Preview');
+export default withLayout(CoursePreviewPage, '/panel/courses/preview');

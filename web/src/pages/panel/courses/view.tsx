@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CourseEditorPage from '@/features/staff/course-editor/CourseEditorPage';
 
-export default placeholderPage('/panel/courses/view', 'View');
+export default withLayout(CourseEditorPage, '/panel/courses/view');
