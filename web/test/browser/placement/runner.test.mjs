@@ -97,6 +97,7 @@ test('submitting offline waits for the connection and then submits without askin
     const ask = page.getByRole('dialog', { name: 'Submit your test?' });
     await ask.getByRole('button', { name: 'Submit test' }).click();
     await page.getByText("You're offline. We'll submit as soon as you're back.").waitFor();
+    await ask.waitFor({ state: 'hidden' });
     assert.equal(state.ended.length, 0);
   } finally {
     env.fake.setDown(false);
@@ -105,7 +106,6 @@ test('submitting offline waits for the connection and then submits without askin
   await page.waitForURL((u) => u.pathname.startsWith('/placement_preparation/result'));
   assert.equal(state.ended.length, 1);
   assert.deepEqual(state.ended[0].body, { marked: ['31|102'] });
-  assert.equal(await page.getByRole('dialog', { name: 'Submit your test?' }).count(), 0);
   await context.close();
 });
 
