@@ -47,8 +47,8 @@ export interface SaveQueueOptions {
   /** Sends one mark; resolves with the server's `tqa_id` (or undefined). */
   send: (entry: QueueEntry) => Promise<unknown>;
   onSaved?: (entry: QueueEntry, tqaId: unknown) => void;
-  /** The server says the attempt is over; the queue is already empty. */
-  onEnded?: (timeUp: boolean) => void;
+  /** The server says the attempt is over; the queue is already empty, `unsent` answers were in it. */
+  onEnded?: (timeUp: boolean, unsent: number) => void;
   onStatus?: (status: QueueStatus) => void;
   setTimer?: (fn: () => void, ms: number) => unknown;
   clearTimer?: (id: unknown) => void;
@@ -75,6 +75,7 @@ export class SaveQueue {
   private sending = false;
   private timer: unknown = null;
   private stopped = false;
+  private paused = false;
   private status: QueueStatus = 'idle';
   private readonly o: Required<Pick<SaveQueueOptions, 'setTimer' | 'clearTimer'>> & SaveQueueOptions;
 
@@ -119,14 +120,14 @@ export class SaveQueue {
 
   /** Sends every waiting entry until the queue is empty or a failure stops it. */
   async flush(): Promise<void> {
-    if (this.sending || this.stopped) return;
+    if (this.sending || this.stopped || this.paused) return;
     if (this.timer !== null) {
       this.o.clearTimer(this.timer);
       this.timer = null;
     }
     this.sending = true;
     try {
-      while (this.list.length && !this.stopped) {
+      while (this.list.length && !this.stopped && !this.paused) {
         const entry = this.list[0];
         this.setStatus('saving');
         let tqaId: unknown;
@@ -135,10 +136,11 @@ export class SaveQueue {
         } catch (e) {
           const f = markFailure(e);
           if (f.kind === 'ended') {
+            const unsent = this.list.length;
             this.clear();
             this.stopped = true;
             this.setStatus('idle');
-            this.o.onEnded?.(f.timeUp);
+            this.o.onEnded?.(f.timeUp, unsent);
             return;
           }
           if (f.kind === 'drop') {
@@ -167,10 +169,21 @@ export class SaveQueue {
     this.o.storage.removeItem(this.o.key);
   }
 
+  /** No more sending; the attempt is over. */
   stop(): void {
     this.stopped = true;
+    this.pause();
+  }
+
+  /** No sending until `resume`, e.g. while the page is not mounted. */
+  pause(): void {
+    this.paused = true;
     if (this.timer !== null) this.o.clearTimer(this.timer);
     this.timer = null;
+  }
+
+  resume(): void {
+    this.paused = false;
   }
 
   private remove(entry: QueueEntry) {

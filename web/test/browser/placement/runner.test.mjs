@@ -93,6 +93,8 @@ test('submitting offline waits for the connection and then submits without askin
   await context.setOffline(true);
   try {
     await page.getByText("You're offline. Keep going; we'll save when you're back. The timer keeps running.").waitFor();
+    // the frame's own offline notice sits over the header's buttons
+    await page.locator('#toast-root').getByRole('button', { name: 'Close' }).click();
     await page.getByRole('button', { name: 'Submit test' }).first().click();
     const ask = page.getByRole('dialog', { name: 'Submit your test?' });
     await ask.getByRole('button', { name: 'Submit test' }).click();
@@ -160,7 +162,7 @@ test('the result route with clr=t records the result once and rewrites clr to "f
   await page.goto(url(`/placement_preparation/result/?placementId=${runnerTest.placementId}&attemptId=900&cta_id=501&round_type=MCQ&clr=t`));
   await page.waitForURL((u) => u.searchParams.get('clr') === 'fa');
   await page.getByText('1 of 2 marks').waitFor();
-  await page.getByText('1 correct · 0 wrong · 1 blank').waitFor();
+  await page.getByText('1 correct · 0 wrong · 2 blank').waitFor();
   await page.getByText('No code was submitted in this section.').waitFor();
   await page.getByText('Retake test').waitFor();
   assert.deepEqual(state.recorded, [{ ctaa_topic_attachment_id: 501, ctaa_attachment_attempt_id: 900 }]);

@@ -1,6 +1,7 @@
 // The preparation-test runner: boot (test, sections and the active attempt), the briefing, then
 // the running attempt. An attempt that ended while the learner was away opens its result.
 import { useEffect, useMemo, useState } from 'react';
+import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Alert, Box, Button, Group, List, Stack, Text, Title } from '@mantine/core';
@@ -13,7 +14,7 @@ import {
   fetchActiveAttempt, fetchCodingQuestions, fetchPlacement, fetchSections, fetchTheoryQuestions, startAttempt, type ActiveAttempt,
 } from '@/lib/placement/attempts';
 import { detailsHref, resultHref } from '@/lib/placement/links';
-import { useTriedTopics } from '@/lib/placement/queries';
+import { useHistory, useTriedTopics } from '@/lib/placement/queries';
 import { num, plural, text } from '@/lib/placement/records';
 import { briefingRules, buildQuestions, clockOffset, readSections, sectionLine, timeMs } from '@/lib/placement/runner';
 import { RunnerSession, serverText, type RunnerAttempt, type RunnerContext } from './RunnerSession';
@@ -51,6 +52,7 @@ export function RunnerPage() {
   const ready = router.isReady && Boolean(placementId);
   const fullScreen = useFullScreen();
   const tried = useTriedTopics();
+  const history = useHistory();
 
   const sections = useQuery({ queryKey: ['placement', 'runner-sections', placementId], queryFn: () => fetchSections(placementId), enabled: ready, staleTime: minutes5, retry: false });
   const details = useQuery({ queryKey: ['placement', 'runner-test', placementId], queryFn: () => fetchPlacement(placementId), enabled: ready, retry: false });
@@ -160,6 +162,11 @@ export function RunnerPage() {
   }
 
   const list = questions.data;
+  // the latest finished attempt of this test, when its time ran out
+  const earlier = (history.data ?? [])
+    .filter((a) => text(a.placement_id) === placementId && text(a.ended_at))
+    .sort((a, b) => (Date.parse(text(b.started_at)) || 0) - (Date.parse(text(a.started_at)) || 0))[0];
+  const earlierTimedOut = earlier && text(earlier.end_reason).toUpperCase() === 'TIME_UP' ? earlier : null;
   const rules = briefingRules({ questions: list, sections: parsed, minutes: givenMinutes, topic: context.topicName, fullScreen: fullScreenAvailable, narrow });
   return (
     <Box p="xl" maw={760} mx="auto" className="runner-briefing">
@@ -184,6 +191,21 @@ export function RunnerPage() {
                 <Text key={s.id} size="sm">{sectionLine(s)}</Text>
               ))}
             </Stack>
+          ) : null}
+          {earlierTimedOut ? (
+            <Alert color="orange">
+              <Group justify="space-between">
+                <Text size="sm">Your earlier attempt on this test ended when its time ran out.</Text>
+                <Button
+                  size="xs"
+                  variant="light"
+                  component={Link}
+                  href={`${resultHref({ placementId, attemptId: earlierTimedOut.attempt_id, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId })}&reason=time`}
+                >
+                  See its result
+                </Button>
+              </Group>
+            </Alert>
           ) : null}
           {startError ? <Alert color="red" role="alert">{startError}</Alert> : null}
           <Group justify="space-between">

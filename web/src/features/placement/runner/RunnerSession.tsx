@@ -120,6 +120,8 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   const [greeting, setGreeting] = useState<string | null>(null);
 
   const queueRef = useRef<SaveQueue | null>(null);
+  // answers the server would no longer take once the attempt was over
+  const lost = useRef(0);
   const finishRef = useRef<(trigger: 'manual' | 'time' | 'ended') => void>(() => {});
   const questionsByKey = useMemo(() => new Map(questions.map((q) => [q.key, q])), [questions]);
 
@@ -134,7 +136,10 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
         setSaved((m) => new Map(m).set(key, e.answered));
         setQueueVersion((v) => v + 1);
       },
-      onEnded: (timeUp) => finishRef.current(timeUp ? 'time' : 'ended'),
+      onEnded: (timeUp, unsent) => {
+        lost.current = unsent;
+        finishRef.current(timeUp ? 'time' : 'ended');
+      },
       onStatus: (s) => {
         setQueueStatus(s);
         setQueueVersion((v) => v + 1);
@@ -145,8 +150,9 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
 
   // a reload sends what was waiting
   useEffect(() => {
+    queue?.resume();
     void queue?.flush();
-    return () => queue?.stop();
+    return () => queue?.pause();
   }, [queue]);
 
   // ---- timer ----
@@ -223,7 +229,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   // ---- answers ----
   const current = questions[index];
   const waitingOf = (q: RunnerQuestion) => queue?.waiting(attachmentOf(ppa, q.sectionId), q.id)?.answered;
-  const answered = (q: RunnerQuestion) => (q.kind === 'coding' ? submittedCode.has(q.key) : Boolean(selected.get(q.key)));
+  const answered = (q: RunnerQuestion) => submittedCode.has(q.key) || (q.kind === 'mcq' && Boolean(selected.get(q.key)));
 
   const queueAnswer = useCallback(
     (q: RunnerQuestion | undefined) => {
@@ -336,7 +342,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
 
   const done = useCallback(
     (trigger: 'manual' | 'time' | 'ended') => {
-      const unsent = queue?.size ?? 0;
+      const unsent = (queue?.size ?? 0) + lost.current;
       queue?.clear();
       queue?.stop();
       localStorage.removeItem(runnerKey(ppa));
