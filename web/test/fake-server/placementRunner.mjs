@@ -31,7 +31,7 @@ export const runnerTest = {
 
 /**
  * Installs the test; returns the state the test looks at and steers:
- * { attempt, marks, ended, recorded, markReply(body) → answer | Promise<answer>, result }.
+ * { attempt, marks, ended, recorded, markReply(body) → answer | Promise<answer>, result, attempts }.
  */
 export function installRunner(fake, { coding = false, running = false, now = Date.now() } = {}) {
   const t = runnerTest;
@@ -44,6 +44,7 @@ export function installRunner(fake, { coding = false, running = false, now = Dat
     answers: {},
     markReply: (body) => json(200, { data: { tqa_id: 5000 + Number(body.question_id) } }),
     result: null,
+    attempts: [],
   };
   const begin = () => {
     const id = state.nextId++;
@@ -55,7 +56,7 @@ export function installRunner(fake, { coding = false, running = false, now = Dat
   if (coding) fake.problems.put(t.problem);
   const pid = `/${t.placementId}`;
 
-  fake.route(`GET ${sapi(`/placement${pid}`)}`, () => json(200, { placement: { placement_id: t.placementId, title: t.title, given_time: t.minutes } }));
+  fake.route(`GET ${sapi(`/placement${pid}`)}`, () => json(200, { placement: { placement_id: t.placementId, title: t.title, given_time: t.minutes }, sections }));
   fake.route(`GET ${sapi(`/placement/section/secure${pid}`)}`, () => json(200, { sections }));
   fake.route(`GET ${sapi('/theory/questions/secure')}`, (req, body, params, url) => {
     const ids = (url.searchParams.get('ids') ?? '').split(',');
@@ -82,7 +83,7 @@ export function installRunner(fake, { coding = false, running = false, now = Dat
     const id = url.searchParams.get('attempt_id');
     if (id && state.result) return json(200, { data: { ppa_id: Number(id), ...state.result } });
     if (id) return json(404, { message: 'No such attempt' });
-    return json(200, { attempts: [] });
+    return json(200, { attempts: state.attempts });
   });
   fake.route(`POST ${sapi('/company/my_test')}`, (req, body) => {
     state.recorded.push(body);

@@ -187,7 +187,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
     };
     document.addEventListener('visibilitychange', onVisible);
     return () => document.removeEventListener('visibilitychange', onVisible);
-  });
+  }, [resync]);
 
   const warned = useRef({ five: false, one: false, up: false });
   const hasCoding = questions.some((q) => q.kind === 'coding');
@@ -214,6 +214,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   }, [ppa, index, marked]);
 
   // remembered for the overview while the attempt runs
+  const startedAt = useRef(Date.now());
   useEffect(() => {
     if (!userId) return;
     localStorage.setItem(
@@ -221,7 +222,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       JSON.stringify({
         v: 1, placement_id: context.placementId, attachmentPrefix: ppa, cta_id: context.ctaId, round_type: context.roundType, topic_id: context.topicId,
         topic_name: context.topicName, com_id: context.entryId, company_name: context.entryName, module: context.module,
-        deadline_at: deadline, mastery_before: context.masteryBefore, started_at: Date.now(),
+        deadline_at: deadline, mastery_before: context.masteryBefore, started_at: startedAt.current,
       }),
     );
   }, [userId, context, ppa, deadline]);
