@@ -72,7 +72,7 @@ function readEntries(storage: Storage, key: string): QueueEntry[] {
 export class SaveQueue {
   private list: QueueEntry[];
   private seq: number;
-  private sending = false;
+  private running: Promise<void> | null = null;
   private timer: unknown = null;
   private stopped = false;
   private paused = false;
@@ -118,49 +118,52 @@ export class SaveQueue {
     return this.flush();
   }
 
-  /** Sends every waiting entry until the queue is empty or a failure stops it. */
-  async flush(): Promise<void> {
-    if (this.sending || this.stopped || this.paused) return;
+  /** Sends every waiting entry until the queue is empty or a failure stops it; joins a run already going. */
+  flush(): Promise<void> {
+    if (this.running) return this.running;
+    if (this.stopped || this.paused) return Promise.resolve();
+    this.running = this.drain().finally(() => {
+      this.running = null;
+    });
+    return this.running;
+  }
+
+  private async drain(): Promise<void> {
     if (this.timer !== null) {
       this.o.clearTimer(this.timer);
       this.timer = null;
     }
-    this.sending = true;
-    try {
-      while (this.list.length && !this.stopped && !this.paused) {
-        const entry = this.list[0];
-        this.setStatus('saving');
-        let tqaId: unknown;
-        try {
-          tqaId = await this.o.send(entry);
-        } catch (e) {
-          const f = markFailure(e);
-          if (f.kind === 'ended') {
-            const unsent = this.list.length;
-            this.clear();
-            this.stopped = true;
-            this.setStatus('idle');
-            this.o.onEnded?.(f.timeUp, unsent);
-            return;
-          }
-          if (f.kind === 'drop') {
-            this.remove(entry);
-            continue;
-          }
-          this.setStatus(f.kind === 'offline' ? 'offline' : 'retrying');
-          this.timer = this.o.setTimer(() => {
-            this.timer = null;
-            void this.flush();
-          }, f.kind === 'offline' ? offlineRetryMs : errorRetryMs);
+    while (this.list.length && !this.stopped && !this.paused) {
+      const entry = this.list[0];
+      this.setStatus('saving');
+      let tqaId: unknown;
+      try {
+        tqaId = await this.o.send(entry);
+      } catch (e) {
+        const f = markFailure(e);
+        if (f.kind === 'ended') {
+          const unsent = this.list.length;
+          this.clear();
+          this.stopped = true;
+          this.setStatus('idle');
+          this.o.onEnded?.(f.timeUp, unsent);
           return;
         }
-        this.remove(entry);
-        this.o.onSaved?.(entry, tqaId);
+        if (f.kind === 'drop') {
+          this.remove(entry);
+          continue;
+        }
+        this.setStatus(f.kind === 'offline' ? 'offline' : 'retrying');
+        this.timer = this.o.setTimer(() => {
+          this.timer = null;
+          void this.flush();
+        }, f.kind === 'offline' ? offlineRetryMs : errorRetryMs);
+        return;
       }
-      this.setStatus('idle');
-    } finally {
-      this.sending = false;
+      this.remove(entry);
+      this.o.onSaved?.(entry, tqaId);
     }
+    this.setStatus('idle');
   }
 
   /** Forgets everything (the attempt ended) and stops sending. */

@@ -122,6 +122,8 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   const queueRef = useRef<SaveQueue | null>(null);
   // answers the server would no longer take once the attempt was over
   const lost = useRef(0);
+  const finishing = useRef(false);
+  const endedDuring = useRef<'time' | 'ended' | null>(null);
   const finishRef = useRef<(trigger: 'manual' | 'time' | 'ended') => void>(() => {});
   const questionsByKey = useMemo(() => new Map(questions.map((q) => [q.key, q])), [questions]);
 
@@ -138,7 +140,9 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       },
       onEnded: (timeUp, unsent) => {
         lost.current = unsent;
-        finishRef.current(timeUp ? 'time' : 'ended');
+        // while submitting, the submission reads this after its flush
+        if (finishing.current) endedDuring.current = timeUp ? 'time' : 'ended';
+        else finishRef.current(timeUp ? 'time' : 'ended');
       },
       onStatus: (s) => {
         setQueueStatus(s);
@@ -336,8 +340,9 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   }, [attempt, initial, context.placementId]);
 
   // ---- submission ----
-  const finishing = useRef(false);
   const offlineTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const retryEnd = useRef<(() => void) | null>(null);
+  const posting = useRef(false);
   const markedNow = useRef(marked);
   markedNow.current = marked;
 
@@ -369,7 +374,15 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
     async (trigger: 'manual' | 'time' | 'ended') => {
       if (offlineTimer.current) clearTimeout(offlineTimer.current);
       offlineTimer.current = null;
+      if (retryEnd.current) window.removeEventListener('online', retryEnd.current);
+      retryEnd.current = null;
+      if (posting.current) return;
+      posting.current = true;
       try {
+        // answers that waited for the connection go first
+        await queue?.flush();
+        if (endedDuring.current === 'ended') return done('ended');
+        if (endedDuring.current === 'time') trigger = 'time';
         await endAttempt(context.placementId, ppa, [...markedNow.current]);
         setOfflineWait(false);
         done(trigger);
@@ -377,20 +390,20 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
         if (!(e as { response?: unknown })?.response) {
           // kept; sent again once the connection is back
           setOfflineWait(true);
-          offlineTimer.current = setTimeout(() => void postEnd(trigger), 5_000);
-          const retry = () => {
-            window.removeEventListener('online', retry);
-            void postEnd(trigger);
-          };
-          window.addEventListener('online', retry);
+          const again = () => void postEnd(trigger);
+          retryEnd.current = again;
+          window.addEventListener('online', again);
+          offlineTimer.current = setTimeout(again, 5_000);
           return;
         }
         finishing.current = false;
         setPhase('running');
         setSubmitError(serverText(e) ?? "Couldn't submit. Please try again.");
+      } finally {
+        posting.current = false;
       }
     },
-    [context.placementId, ppa, done],
+    [context.placementId, ppa, done, queue],
   );
 
   const finish = useCallback(
@@ -406,7 +419,8 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       }
       leaveQuestion();
       await queue?.flush();
-      if (phaseRef.current === 'done') return;
+      if (endedDuring.current === 'ended') return done('ended');
+      if (endedDuring.current === 'time') trigger = 'time';
       if (trigger === 'manual' && (queue?.size ?? 0) > 0 && online()) {
         finishing.current = false;
         setPhase('running');
@@ -421,6 +435,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
 
   useEffect(() => () => {
     if (offlineTimer.current) clearTimeout(offlineTimer.current);
+    if (retryEnd.current) window.removeEventListener('online', retryEnd.current);
   }, []);
 
   const leave = async () => {
