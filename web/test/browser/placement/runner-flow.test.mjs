@@ -4,6 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { installRunner, runnerTest } from '../../fake-server/placementRunner.mjs';
+import { json, runnerPath as runnerPathOf, until } from './runnerHelpers.mjs';
 
 let env;
 before(async () => {
@@ -11,15 +12,8 @@ before(async () => {
 });
 after(() => env?.close());
 
-const until = async (ok, what = 'condition', ms = 8_000) => {
-  for (const end = Date.now() + ms; !(await ok()); ) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-};
 const id = runnerTest.placementId;
-const runnerPath = `/placement_preparation/?placementId=${id}&cta_id=501&round_type=MCQ&topic_id=51&topic_name=Graphs`;
-const json = (status, body) => ({ status, body });
+const runnerPath = runnerPathOf('&topic_name=Graphs');
 
 test('the briefing starts the attempt; the timer warns at 5 and 1 minutes and submits at 0', async () => {
   const state = installRunner(env.fake);
@@ -111,7 +105,7 @@ test('the start page says what to expect; the attempts table opens a result', as
   await page.getByText('What to Expect').waitFor();
   await page.getByText('You’ll go through 2 sections.').waitFor();
   await page.getByText('Coding questions can only be submitted once').waitFor();
-  assert.match(await page.getByRole('link', { name: 'Start Preparation' }).getAttribute('href'), /^\/placement_preparation\?placementId=77$/);
+  assert.match(await page.getByRole('link', { name: 'Start Preparation' }).getAttribute('href'), /^\/placement_preparation\/?\?placementId=77$/);
 
   await page.goto(url('/app/placement_preparation/open/?id=404404'));
   await page.getByText('Placement Not Found').waitFor();
@@ -121,6 +115,31 @@ test('the start page says what to expect; the attempts table opens a result', as
   await page.getByRole('cell', { name: 'Result pending' }).waitFor();
   const details = page.getByRole('link', { name: 'View Details' });
   assert.equal(await details.count(), 2);
-  assert.equal(await details.first().getAttribute('href'), `/placement_preparation/result?placementId=${id}&attemptId=901`);
+  const href = new URL(await details.first().getAttribute('href'), env.site.url);
+  assert.deepEqual([href.pathname.replace(/\/$/, ''), href.search], ['/placement_preparation/result', `?placementId=${id}&attemptId=901`]);
+  await context.close();
+});
+
+test('a run the judge cannot take reads "Run isn\'t available" and counts nothing; a failed run counts one', async () => {
+  installRunner(env.fake, { running: true, coding: true });
+  let reply = json(503, { code: 'RUN_UNAVAILABLE', message: 'Runs are off' });
+  env.fake.route('POST /sapi/v1/code/submit', () => reply);
+  const { page, context, url } = await openPage(env, { role: 3 });
+  await page.goto(url(runnerPath));
+  await page.getByRole('button', { name: 'Question 3, not answered' }).click();
+  await page.getByRole('heading', { name: 'Sum of two' }).waitFor();
+  const failed = () => page.evaluate(() => JSON.parse(sessionStorage.getItem('code-hint-attempts:301') ?? '{}')['7001'] ?? 0);
+
+  await page.getByRole('button', { name: 'Run', exact: true }).click();
+  await page.getByText("Run isn't available").waitFor();
+  assert.equal(await failed(), 0);
+
+  reply = json(200, { output: { passed: false, result: 'wrong', expected: 3, input: { a: 1, b: 2 } } });
+  await page.getByRole('button', { name: 'Run', exact: true }).click();
+  await page.getByText('A test case failed').waitFor();
+  assert.equal(await failed(), 1);
+  const run = env.fake.requests('POST', '/sapi/v1/code/submit').at(-1);
+  assert.equal(run.body.case, runnerTest.problem.public_test_case);
+  assert.equal(run.body.attachment_type, undefined);
   await context.close();
 });

@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { installRunner, runnerTest } from '../../fake-server/placementRunner.mjs';
+import { json, runnerPath as runnerPathOf, until } from './runnerHelpers.mjs';
 
 let env;
 before(async () => {
@@ -12,14 +13,7 @@ before(async () => {
 });
 after(() => env?.close());
 
-const until = async (ok, what = 'condition', ms = 8_000) => {
-  for (const end = Date.now() + ms; !(await ok()); ) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-};
-const runnerPath = `/placement_preparation/?placementId=${runnerTest.placementId}&cta_id=501&round_type=MCQ&topic_id=51`;
-const json = (status, body) => ({ status, body });
+const runnerPath = runnerPathOf();
 
 async function openRunner(options = {}) {
   const opened = await openPage(env, { role: 3, ...options });

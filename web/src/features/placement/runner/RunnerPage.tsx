@@ -90,7 +90,7 @@ export function RunnerPage() {
   usePageTitle(title);
   const givenMinutes = num(placement?.given_time) ?? 0;
   const mastery = tried.data?.find((t) => String(t.topic_id) === context.topicId)?.mastery ?? null;
-  const withMastery = { ...context, masteryBefore: mastery };
+  const withMastery = useMemo(() => ({ ...context, masteryBefore: mastery }), [context, mastery]);
   const back = () => void router.push(context.entryId ? detailsHref(context.entryId, context.topicId ? { topic: context.topicId } : {}) : '/app/placement_preparation');
 
   // a running attempt resumes at once; one that ended while away opens its result

@@ -220,7 +220,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   // remembered for the overview while the attempt runs
   const startedAt = useRef(Date.now());
   useEffect(() => {
-    if (!userId) return;
+    if (!userId || phase !== 'running') return;
     localStorage.setItem(
       activeAttemptKey(userId),
       JSON.stringify({
@@ -229,7 +229,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
         deadline_at: deadline, mastery_before: context.masteryBefore, started_at: startedAt.current,
       }),
     );
-  }, [userId, context, ppa, deadline]);
+  }, [userId, context, ppa, deadline, phase]);
 
   // ---- answers ----
   const current = questions[index];
