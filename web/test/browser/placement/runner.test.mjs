@@ -158,6 +158,10 @@ test('the result route with clr=t records the result once and rewrites clr to "f
   await page.getByText('1 of 2 marks').waitFor();
   await page.getByText('1 correct · 0 wrong · 2 blank').waitFor();
   await page.getByText('No code was submitted in this section.').waitFor();
+  // accuracy is correct ÷ answered; the campus average comes from the topic test
+  for (const [label, value] of [['Accuracy (correct ÷ answered)', '100%'], ['Campus average on this test', '52%'], ['Time used', '01:30']]) {
+    await page.locator('.placement-result').getByText(label, { exact: true }).locator('..').getByText(value, { exact: true }).waitFor();
+  }
   await page.getByText('Retake test').waitFor();
   assert.deepEqual(state.recorded, [{ ctaa_topic_attachment_id: 501, ctaa_attachment_attempt_id: 900 }]);
   await context.close();

@@ -56,7 +56,8 @@ export function ResultView() {
 
   const result = useQuery({ queryKey: ['placement', 'result', placementId, attemptId], queryFn: () => fetchAttemptResult(placementId, attemptId), enabled: ready, retry: false });
   const test = useQuery({ queryKey: ['placement', 'runner-test', placementId], queryFn: () => fetchPlacement(placementId), enabled: ready, retry: false });
-  const average = useQuery({ queryKey: ['placement', 'campus-average', placementId], queryFn: () => fetchCampusAverage(placementId), enabled: ready, retry: false });
+  // the campus average belongs to the topic test
+  const average = useQuery({ queryKey: ['placement', 'campus-average', ctaId], queryFn: () => fetchCampusAverage(ctaId), enabled: ready && Boolean(ctaId), retry: false });
   const tried = useTriedTopics();
   const read = useMemo(() => (result.data ? readResult(result.data) : null), [result.data]);
   const score = read ? percentOf(read) : 0;
