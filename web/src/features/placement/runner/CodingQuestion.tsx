@@ -1,7 +1,7 @@
 // A coding question of a preparation test: the shared statement and test-case panels beside the
 // editor. Runs and submissions go to the judge; a submission belongs to the section's attachment.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { Box, Button, Group, Stack } from '@mantine/core';
+import { Box, Button, Grid, Group, Stack } from '@mantine/core';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { CodeEditor } from '@/components/ide/CodeEditor';
@@ -15,6 +15,7 @@ import { codeLangKey, type RunnerQuestion } from '@/lib/placement/runner';
 
 const noHints: never[] = [];
 const readOnly = [EditorState.readOnly.of(true), EditorView.editable.of(false)];
+const editable: never[] = [];
 
 /** The judge refused to run: it counts as nothing. */
 const runUnavailable = (e: unknown) => {
@@ -125,33 +126,35 @@ export function CodingQuestion({ question, attemptId, attachmentId, userId, froz
   const onAction = (a: TestCaseAction) => void request(a === 'RUN' ? 'run' : 'submit');
 
   return (
-    <Box className="runner-coding" style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 2fr) minmax(0, 3fr)', gap: 'var(--mantine-spacing-md)', alignItems: 'start' }}>
-      <Box style={{ minWidth: 0 }}>
+    <Grid className="runner-coding" gutter="md" align="flex-start">
+      <Grid.Col span={{ base: 12, lg: 5 }} style={{ minWidth: 0 }}>
         <ProblemStatement problem={loaded} problemId={question.id} attachmentId={attachmentId} failedAttempts={failed} />
-      </Box>
-      <Stack gap="sm" style={{ minWidth: 0 }}>
-        <Group gap={6} role="group" aria-label="Language">
-          {(available.length ? available : contestLanguages).map((l) => (
-            <Button key={l.language.name} size="compact-sm" variant={l.language.name === language ? 'filled' : 'default'} aria-pressed={l.language.name === language} onClick={() => choose(l.language.name)} disabled={frozen}>
-              {l.language.label}
-            </Button>
-          ))}
-        </Group>
-        <Box style={{ height: 380, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
-          <CodeEditor value={code} languageId={languageByName(language)!.editorId} fontSize={14} onChange={edit} extensions={frozen || busy === 'submit' ? readOnly : []} />
-        </Box>
-        <TestCasePanel
-          testCases={loaded?.question.public_test_case}
-          result={result}
-          running={busy === 'run'}
-          submitting={busy === 'submit'}
-          show
-          current={false}
-          submitDisabled={!loaded || frozen}
-          onAction={onAction}
-          problemKey={question.key}
-        />
-      </Stack>
-    </Box>
+      </Grid.Col>
+      <Grid.Col span={{ base: 12, lg: 7 }} style={{ minWidth: 0 }}>
+        <Stack gap="sm">
+          <Group gap={6} role="group" aria-label="Language">
+            {(available.length ? available : contestLanguages).map((l) => (
+              <Button key={l.language.name} size="compact-sm" variant={l.language.name === language ? 'filled' : 'default'} aria-pressed={l.language.name === language} onClick={() => choose(l.language.name)} disabled={frozen}>
+                {l.language.label}
+              </Button>
+            ))}
+          </Group>
+          <Box style={{ height: 380, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
+            <CodeEditor value={code} languageId={languageByName(language)!.editorId} fontSize={14} onChange={edit} extensions={frozen || busy === 'submit' ? readOnly : editable} />
+          </Box>
+          <TestCasePanel
+            testCases={loaded?.question.public_test_case}
+            result={result}
+            running={busy === 'run'}
+            submitting={busy === 'submit'}
+            show
+            current={false}
+            submitDisabled={!loaded || frozen}
+            onAction={onAction}
+            problemKey={question.key}
+          />
+        </Stack>
+      </Grid.Col>
+    </Grid>
   );
 }

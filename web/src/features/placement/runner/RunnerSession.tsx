@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQueryClient } from '@tanstack/react-query';
-import { Alert, Box, Button, Checkbox, Group, Image, Radio, Stack, Text, Title } from '@mantine/core';
+import { Alert, Box, Button, Checkbox, Grid, Group, Image, Radio, Stack, Text, Title } from '@mantine/core';
 import { ConfirmDialog, Dialog, SectionCard, StatusBadge } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
@@ -448,6 +448,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   };
 
   const frozen = locked || phase !== 'running' || seconds === 0;
+  // the queue lives outside React; its version makes the page read it again
   void queueVersion;
   const statusText = queueStatusText(queueStatus, queue?.size ?? 0);
   const firstUnanswered = questions.findIndex((q) => !answered(q));
@@ -513,8 +514,8 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
           </Group>
         </Alert>
       ) : null}
-      <Box style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr) 260px', gap: 'var(--mantine-spacing-md)', alignItems: 'start' }}>
-        <Box style={{ minWidth: 0 }}>
+      <Grid gutter="md" align="flex-start">
+        <Grid.Col span={{ base: 12, md: 9 }} style={{ minWidth: 0 }}>
           {current ? (
             current.kind === 'coding' ? (
               <Stack gap="sm">
@@ -583,11 +584,13 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
               </SectionCard>
             )
           ) : null}
-        </Box>
-        <SectionCard>
-          <Palette questions={questions} current={index} answered={answered} marked={marked} onJump={go} disabled={locked || phase !== 'running'} />
-        </SectionCard>
-      </Box>
+        </Grid.Col>
+        <Grid.Col span={{ base: 12, md: 3 }}>
+          <SectionCard>
+            <Palette questions={questions} current={index} answered={answered} marked={marked} onJump={go} disabled={locked || phase !== 'running'} />
+          </SectionCard>
+        </Grid.Col>
+      </Grid>
 
       <Dialog
         opened={submitAsk}
