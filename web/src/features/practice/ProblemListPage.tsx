@@ -17,20 +17,20 @@ import {
   type BankQuestion, type Difficulty,
 } from '@/lib/problems';
 
-const difficulties: { value: 'ALL' | Difficulty; label: string }[] = [
+export const difficulties: { value: 'ALL' | Difficulty; label: string }[] = [
   { value: 'ALL', label: 'All' },
   { value: 'EASY', label: 'Easy' },
   { value: 'MEDIUM', label: 'Medium' },
   { value: 'HARD', label: 'Hard' },
 ];
-const difficultyBadge: Record<string, { label: string; tone: Tone }> = {
+export const difficultyBadge: Record<string, { label: string; tone: Tone }> = {
   EASY: { label: 'Easy', tone: 'success' },
   MEDIUM: { label: 'Medium', tone: 'warning' },
   HARD: { label: 'Hard', tone: 'danger' },
 };
 
 /** Roles that filter by institute: the administrator and the employees. */
-const picksInstitute = (role: number) => role === 1 || role > 5;
+export const picksInstitute = (role: number) => role === 1 || role > 5;
 
 const searchDelayMs = 300;
 
