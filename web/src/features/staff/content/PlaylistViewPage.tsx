@@ -17,11 +17,11 @@ import { ResourceViewer, type Resource } from '@/features/practice/ResourceViewe
 import { queryText } from '@/features/hackathons/links';
 import { useStaffUser } from '../organisation/common';
 import { staffEditorHref } from './ProblemBankPage';
-import { AddQuestionsDialog } from './AddQuestionsDialog';
+import { BankPickerDialog } from './BankPickerDialog';
 import { ClonePlaylistDialog, PlaylistFormDialog } from './PlaylistDialogs';
 import { PlaylistNoteDialog } from './PlaylistNoteDialog';
 import {
-  clonePlaylist, deletePlaylist, editPlaylist, fetchPlaylistView, playlistHref, playlistKeys, removeQuestion, reorderPlaylist, type PlaylistRow, type PlaylistView,
+  addQuestions, addedText, clonePlaylist, deletePlaylist, editPlaylist, fetchPlaylistView, playlistHref, playlistKeys, removeQuestion, reorderPlaylist, type PlaylistRow, type PlaylistView,
 } from './playlistsApi';
 
 const hiddenTip = 'Hidden from the problem list, but still part of this playlist';
@@ -159,6 +159,7 @@ function PlaylistBody({ view }: { view: PlaylistView }) {
     }
   };
   const solved = passed.data ?? new Set<string>();
+  const present = new Set(order.map((q) => String(q.question_id)));
   const othersPlaylist = view.ownerId !== null && view.ownerId !== userId;
 
   return (
@@ -214,7 +215,20 @@ function PlaylistBody({ view }: { view: PlaylistView }) {
           <EmptyState title="No questions yet" message="Line up problems in the order they should be worked through." action={<Button onClick={() => setDialog('add')}>Add questions</Button>} />
         )}
       </SectionCard>
-      <AddQuestionsDialog opened={dialog === 'add'} playlistId={view.id} present={new Set(order.map((q) => String(q.question_id)))} onClose={() => setDialog(null)} onAdded={refresh} />
+      <BankPickerDialog
+        opened={dialog === 'add'}
+        title="Add questions"
+        present={present}
+        presentMark=" In playlist"
+        onClose={() => setDialog(null)}
+        onSubmit={async (picked) => {
+          // questions already in the playlist are skipped, not sent again
+          const fresh = picked.filter((q) => !present.has(String(q.id)));
+          const n = fresh.length ? await addQuestions(view.id, fresh.map((q) => q.id)) : 0;
+          showToast('success', addedText(n, picked.length - n));
+          refresh();
+        }}
+      />
       <PlaylistFormDialog
         opened={dialog === 'edit'}
         title="Edit playlist"

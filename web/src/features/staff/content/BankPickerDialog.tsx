@@ -1,4 +1,4 @@
-// "Add questions" from the bank: search, paging, and the ones already in the playlist marked.
+// Problems picked from the bank: search, paging, and the ones already chosen marked.
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { useDebouncedValue } from '@mantine/hooks';
@@ -7,28 +7,35 @@ import { DataTable, Dialog, type DataColumn } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { bankPageSize, fetchProblemList, type BankQuestion } from '@/lib/problems';
-import { addQuestions, addedText } from './playlistsApi';
 
-export function AddQuestionsDialog({ opened, playlistId, present, onClose, onAdded }: { opened: boolean; playlistId: string; present: ReadonlySet<string>; onClose: () => void; onAdded: () => void }) {
+export interface BankPickerProps {
+  opened: boolean;
+  title: string;
+  /** Ids already chosen, marked with `presentMark`. */
+  present: ReadonlySet<string>;
+  presentMark: string;
+  onClose: () => void;
+  /** The ticked problems; the dialog closes when it resolves. */
+  onSubmit: (picked: BankQuestion[]) => Promise<unknown>;
+}
+
+export function BankPickerDialog({ opened, title, present, presentMark, onClose, onSubmit }: BankPickerProps) {
   const { showToast } = useToast();
   const [search, setSearch] = useState('');
   const [name] = useDebouncedValue(search, 300);
   const [page, setPage] = useState(1);
-  const [picked, setPicked] = useState<string[]>([]);
+  const [picked, setPicked] = useState<BankQuestion[]>([]);
   const [busy, setBusy] = useState(false);
   useEffect(() => {
     if (opened) (setPicked([]), setSearch(''), setPage(1));
   }, [opened]);
   const bank = useQuery({ queryKey: ['staff', 'problems', { page, name }], queryFn: () => fetchProblemList({ page, name }), enabled: opened, keepPreviousData: true });
-  const toggle = (id: string) => setPicked((v) => (v.includes(id) ? v.filter((x) => x !== id) : [...v, id]));
+  const isPicked = (q: BankQuestion) => picked.some((p) => String(p.id) === String(q.id));
+  const toggle = (q: BankQuestion) => setPicked((v) => (isPicked(q) ? v.filter((x) => String(x.id) !== String(q.id)) : [...v, q]));
   const add = async () => {
-    const already = picked.filter((id) => present.has(id));
-    const fresh = picked.filter((id) => !present.has(id));
     setBusy(true);
     try {
-      const n = fresh.length ? await addQuestions(playlistId, fresh.map((id) => (Number.isFinite(Number(id)) ? Number(id) : id))) : 0;
-      showToast('success', addedText(n, already.length + (fresh.length - n)));
-      onAdded();
+      await onSubmit(picked);
       onClose();
     } catch (e) {
       showToast('error', errorText(e));
@@ -41,7 +48,7 @@ export function AddQuestionsDialog({ opened, playlistId, present, onClose, onAdd
       key: 'pick',
       header: 'Add',
       width: 48,
-      render: (q) => <Checkbox aria-label={`Add ${q.name}`} checked={picked.includes(String(q.id))} onChange={() => toggle(String(q.id))} />,
+      render: (q) => <Checkbox aria-label={`Add ${q.name}`} checked={isPicked(q)} onChange={() => toggle(q)} />,
     },
     {
       key: 'name',
@@ -49,7 +56,7 @@ export function AddQuestionsDialog({ opened, playlistId, present, onClose, onAdd
       render: (q) => (
         <Text size="sm">
           {q.name}
-          {present.has(String(q.id)) ? <Text span size="xs" c="dimmed">{' In playlist'}</Text> : null}
+          {present.has(String(q.id)) ? <Text span size="xs" c="dimmed">{presentMark}</Text> : null}
         </Text>
       ),
     },
@@ -59,7 +66,7 @@ export function AddQuestionsDialog({ opened, playlistId, present, onClose, onAdd
     <Dialog
       opened={opened}
       onClose={onClose}
-      title="Add questions"
+      title={title}
       size="xl"
       actions={
         <>
@@ -67,7 +74,7 @@ export function AddQuestionsDialog({ opened, playlistId, present, onClose, onAdd
             Cancel
           </Button>
           <Button onClick={() => void add()} loading={busy} disabled={!picked.length}>
-            {picked.length ? `Add ${picked.length} question(s)` : 'Add questions'}
+            {picked.length ? `Add ${picked.length} question(s)` : title}
           </Button>
         </>
       }
