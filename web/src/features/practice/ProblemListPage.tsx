@@ -5,15 +5,15 @@ import Link from 'next/link';
 import { useQuery } from '@tanstack/react-query';
 import { useDebouncedValue } from '@mantine/hooks';
 import { Anchor, Button, Chip, Group, SegmentedControl, Stack, Text, VisuallyHidden } from '@mantine/core';
-import { DataTable, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
+import { PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconChevronLeft, IconChevronRight, IconCircleCheck, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { TopicPills } from '@/components/problem/TagRows';
+import { BankTable } from './BankTable';
 import { useAppSelector } from '@/store/hooks';
-import { errorText } from '@/lib/api/errorText';
 import { fetchSchools } from '@/lib/staff/scopes';
 import {
-  bankPageSize, categoriesOf, classifyTags, fetchPassedIds, fetchProblemList, fetchTopicTags, showingText, solvedShareText, solvedText,
+  categoriesOf, classifyTags, fetchPassedIds, fetchProblemList, fetchTopicTags, showingText, solvedShareText, solvedText,
   type BankQuestion, type Difficulty,
 } from '@/lib/problems';
 
@@ -162,20 +162,13 @@ export default function ProblemListPage() {
           <Text size="sm">{solvedText(solved.size)}</Text>
           <Text size="sm">{solvedShareText(solved.size, count)}</Text>
         </Group>
-        <DataTable
+        <BankTable
           label="Problems"
+          list={list}
           columns={columns}
-          rows={list.data?.questions}
-          rowKey={(q) => String(q.id)}
-          loading={list.isLoading}
-          error={list.isError ? errorText(list.error) : undefined}
-          onRetry={() => void list.refetch()}
-          searchable
           searchPlaceholder="Search problems"
           search={search}
           onSearchChange={refilter(setSearch)}
-          pageSize={bankPageSize}
-          total={count}
           page={page}
           onPageChange={setPage}
           emptyTitle="No problems found"

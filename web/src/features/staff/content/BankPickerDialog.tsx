@@ -3,10 +3,10 @@ import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { useDebouncedValue } from '@mantine/hooks';
 import { Button, Checkbox, Text } from '@mantine/core';
-import { DataTable, Dialog, type DataColumn } from '@/ui';
-import { useToast } from '@/components/Toast';
-import { errorText } from '@/lib/api/errorText';
-import { bankPageSize, fetchProblemList, type BankQuestion } from '@/lib/problems';
+import { Dialog, type DataColumn } from '@/ui';
+import { BankTable } from '@/features/practice/BankTable';
+import { useDialogSubmit } from './useDialogSubmit';
+import { fetchProblemList, type BankQuestion } from '@/lib/problems';
 
 export interface BankPickerProps {
   opened: boolean;
@@ -20,29 +20,18 @@ export interface BankPickerProps {
 }
 
 export function BankPickerDialog({ opened, title, present, presentMark, onClose, onSubmit }: BankPickerProps) {
-  const { showToast } = useToast();
   const [search, setSearch] = useState('');
   const [name] = useDebouncedValue(search, 300);
   const [page, setPage] = useState(1);
   const [picked, setPicked] = useState<BankQuestion[]>([]);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useDialogSubmit(onClose);
   useEffect(() => {
     if (opened) (setPicked([]), setSearch(''), setPage(1));
   }, [opened]);
   const bank = useQuery({ queryKey: ['staff', 'problems', { page, name }], queryFn: () => fetchProblemList({ page, name }), enabled: opened, keepPreviousData: true });
   const isPicked = (q: BankQuestion) => picked.some((p) => String(p.id) === String(q.id));
   const toggle = (q: BankQuestion) => setPicked((v) => (isPicked(q) ? v.filter((x) => String(x.id) !== String(q.id)) : [...v, q]));
-  const add = async () => {
-    setBusy(true);
-    try {
-      await onSubmit(picked);
-      onClose();
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const add = () => run(() => onSubmit(picked));
   const columns: DataColumn<BankQuestion>[] = [
     {
       key: 'pick',
@@ -79,20 +68,13 @@ export function BankPickerDialog({ opened, title, present, presentMark, onClose,
         </>
       }
     >
-      <DataTable
+      <BankTable
         label="Bank problems"
+        list={bank}
         columns={columns}
-        rows={bank.data?.questions}
-        rowKey={(q) => String(q.id)}
-        loading={bank.isLoading}
-        error={bank.isError ? errorText(bank.error) : undefined}
-        onRetry={() => void bank.refetch()}
-        searchable
         searchPlaceholder="Search problem by name..."
         search={search}
         onSearchChange={(v) => (setSearch(v), setPage(1))}
-        pageSize={bankPageSize}
-        total={bank.data?.count ?? 0}
         page={page}
         onPageChange={setPage}
         emptyTitle="No problems in the bank"

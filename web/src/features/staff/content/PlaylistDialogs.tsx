@@ -3,11 +3,10 @@ import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Alert, Button, MultiSelect, Stack } from '@mantine/core';
 import { CheckboxField, Dialog, SwitchField, TextField } from '@/ui';
-import { useToast } from '@/components/Toast';
-import { errorText } from '@/lib/api/errorText';
 import { fetchTopicTags, playlistNameLimit } from '@/lib/problems';
 import { bankKeys } from './problemsApi';
 import type { PlaylistFields } from './playlistsApi';
+import { useDialogSubmit } from './useDialogSubmit';
 
 export const othersPlaylistText =
   'Someone else made this playlist. You can change it, and your changes show for everyone who can see it — clone it instead if you want a version of your own.';
@@ -22,10 +21,9 @@ export function PlaylistFormDialog(props: {
   onSubmit: (f: PlaylistFields) => Promise<unknown>;
 }) {
   const { opened, start, onClose, onSubmit } = props;
-  const { showToast } = useToast();
   const tags = useQuery({ queryKey: bankKeys.tags, queryFn: () => fetchTopicTags(), staleTime: 5 * 60_000, enabled: opened });
   const [f, setF] = useState(start);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useDialogSubmit(onClose);
   const [tried, setTried] = useState(false);
   useEffect(() => {
     if (opened) (setF(start), setTried(false));
@@ -33,16 +31,7 @@ export function PlaylistFormDialog(props: {
   }, [opened]);
   const submit = async () => {
     setTried(true);
-    if (!f.name.trim()) return;
-    setBusy(true);
-    try {
-      await onSubmit(f);
-      onClose();
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    if (f.name.trim()) await run(() => onSubmit(f));
   };
   return (
     <Dialog
@@ -71,24 +60,14 @@ export function PlaylistFormDialog(props: {
 }
 
 export function ClonePlaylistDialog({ opened, name, onClose, onClone }: { opened: boolean; name: string; onClose: () => void; onClone: (name: string, publish: boolean) => Promise<unknown> }) {
-  const { showToast } = useToast();
   const [copy, setCopy] = useState('');
   const [publish, setPublish] = useState(false);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useDialogSubmit(onClose);
   useEffect(() => {
     if (opened) (setCopy(`${name} (copy)`), setPublish(false));
   }, [opened, name]);
   const clone = async () => {
-    if (!copy.trim()) return;
-    setBusy(true);
-    try {
-      await onClone(copy, publish);
-      onClose();
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    if (copy.trim()) await run(() => onClone(copy, publish));
   };
   return (
     <Dialog

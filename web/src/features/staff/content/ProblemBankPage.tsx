@@ -5,11 +5,11 @@ import Link from 'next/link';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useDebouncedValue } from '@mantine/hooks';
 import { Anchor, Button, Chip, Group, SegmentedControl, Stack } from '@mantine/core';
-import { DataTable, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
+import { PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconCode, IconPencil, IconPlus, iconSize } from '@/ui/icons';
-import { errorText } from '@/lib/api/errorText';
-import { bankPageSize, fetchProblemList, fetchTopicTags, type BankQuestion, type Difficulty } from '@/lib/problems';
+import { fetchProblemList, fetchTopicTags, type BankQuestion, type Difficulty } from '@/lib/problems';
 import { difficulties, difficultyBadge, picksInstitute } from '@/features/practice/ProblemListPage';
+import { BankTable } from '@/features/practice/BankTable';
 import { DeleteAction } from '../rowActions';
 import { useInstituteOptions, useStaffUser } from '../organisation/common';
 import { bankKeys, deleteProblem } from './problemsApi';
@@ -112,20 +112,13 @@ export function ProblemBankPage() {
             </Chip.Group>
           </Stack>
         </SectionCard>
-        <DataTable
+        <BankTable
           label="Problems"
+          list={list}
           columns={columns}
-          rows={list.data?.questions}
-          rowKey={(q) => String(q.id)}
-          loading={list.isLoading}
-          error={list.isError ? errorText(list.error) : undefined}
-          onRetry={() => void list.refetch()}
-          searchable
           searchPlaceholder="Search problem by name..."
           search={search}
           onSearchChange={refilter(setSearch)}
-          pageSize={bankPageSize}
-          total={list.data?.count ?? 0}
           page={page}
           onPageChange={setPage}
           emptyTitle="No problems yet"

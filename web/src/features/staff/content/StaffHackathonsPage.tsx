@@ -1,22 +1,19 @@
 // The hackathon list for staff: the shared contest list with create, edit, delete, status and results.
 import Link from 'next/link';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
 import { Anchor, Button, Group } from '@mantine/core';
 import { PageHeader, usePageTitle } from '@/ui';
 import { IconPencil, IconPlus, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { fetchHackathons } from '@/lib/hackathons';
-import { HackathonList } from '@/features/hackathons/HackathonList';
-import { useNow } from '@/features/hackathons/useNow';
+import { HackathonList, useHackathonList } from '@/features/hackathons/HackathonList';
 import { DeleteAction, StatusSwitch } from '../rowActions';
 import { deleteHackathon, isActive, setHackathonActive, staffHackathonHref } from './hackathonsApi';
 
 export function StaffHackathonsPage() {
   usePageTitle('Hackathons');
-  const now = useNow();
+  const list = useHackathonList();
   const qc = useQueryClient();
   const { showToast } = useToast();
-  const list = useQuery({ queryKey: ['hackathons', 'list'], queryFn: () => fetchHackathons() });
   const refresh = () => void qc.invalidateQueries(['hackathons']);
   const create = (
     <Button component={Link} href={staffHackathonHref.create} leftSection={<IconPlus size={iconSize.inline} />}>
@@ -27,11 +24,7 @@ export function StaffHackathonsPage() {
     <section className="staff-hackathons">
       <PageHeader title="Hackathons" description="Create and manage coding contests for your institute." actions={create} />
       <HackathonList
-        hackathons={list.data}
-        loading={list.isLoading}
-        error={list.isError ? 'Failed to fetch hackathons' : undefined}
-        onRetry={() => void list.refetch()}
-        now={now}
+        {...list}
         titleHref={(h) => staffHackathonHref.open(h.id)}
         result={(h) => (
           <Anchor component={Link} href={staffHackathonHref.results(h.id)} size="sm">
