@@ -2,12 +2,14 @@
 // name search and one row per contest. What a title opens and what the "Result" cell holds come from
 // the page, so the list itself knows nothing of either area.
 import { useMemo, useState, type ReactNode } from 'react';
+import { useQuery } from '@tanstack/react-query';
 import Link from 'next/link';
 import { Anchor, SegmentedControl, Stack, Text } from '@mantine/core';
 import { DataTable, StatusBadge, type DataColumn, type Tone } from '@/ui';
 import {
-  durationText, filterHackathons, hackathonFilters, hackathonState, scheduleLines, type Hackathon, type HackathonFilter, type HackathonState,
+  durationText, fetchHackathons, filterHackathons, hackathonFilters, hackathonState, scheduleLines, type Hackathon, type HackathonFilter, type HackathonState,
 } from '@/lib/hackathons';
+import { useNow } from './useNow';
 
 const tones: Record<HackathonState, Tone> = { Ongoing: 'success', Upcoming: 'info', Ended: 'neutral' };
 
@@ -31,6 +33,19 @@ export interface HackathonListProps {
   emptyAction?: ReactNode;
   /** Controls beside the search box. */
   toolbar?: ReactNode;
+}
+
+/** The contests of GET /hackathon/list with the list's loading and failure props, and the clock. */
+export function useHackathonList() {
+  const now = useNow();
+  const list = useQuery({ queryKey: ['hackathons', 'list'], queryFn: () => fetchHackathons() });
+  return {
+    now,
+    hackathons: list.data,
+    loading: list.isLoading,
+    error: list.isError ? 'Failed to fetch hackathons' : undefined,
+    onRetry: () => void list.refetch(),
+  };
 }
 
 export function HackathonList(props: HackathonListProps) {

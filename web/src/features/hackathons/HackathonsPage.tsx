@@ -1,11 +1,9 @@
 import Link from 'next/link';
-import { useQuery } from '@tanstack/react-query';
 import { Anchor, Text } from '@mantine/core';
 import { PageHeader, usePageTitle } from '@/ui';
-import { fetchHackathons, hasAttempted, type Hackathon } from '@/lib/hackathons';
-import { HackathonList } from './HackathonList';
+import { hasAttempted, type Hackathon } from '@/lib/hackathons';
+import { HackathonList, useHackathonList } from './HackathonList';
 import { contestPageHref, contestResultHref } from './links';
-import { useNow } from './useNow';
 
 function ResultCell({ h }: { h: Hackathon }) {
   if (!hasAttempted(h)) return <Text size="sm" c="dimmed">Not attempted</Text>;
@@ -18,17 +16,12 @@ function ResultCell({ h }: { h: Hackathon }) {
 
 export default function HackathonsPage() {
   usePageTitle('Hackathons');
-  const now = useNow();
-  const list = useQuery({ queryKey: ['hackathons', 'list'], queryFn: () => fetchHackathons() });
+  const list = useHackathonList();
   return (
     <section className="hackathons-page">
       <PageHeader title="Hackathons" />
       <HackathonList
-        hackathons={list.data}
-        loading={list.isLoading}
-        error={list.isError ? 'Failed to fetch hackathons' : undefined}
-        onRetry={() => void list.refetch()}
-        now={now}
+        {...list}
         attempted={hasAttempted}
         titleHref={(h) => contestPageHref(h.id)}
         result={(h) => <ResultCell h={h} />}

@@ -12,7 +12,7 @@ import { setProblems } from '@/store/hackathonSlice';
 import {
   attemptStatus, contestOf, durationText, fetchHackathon, hackathonState, scheduleLines, startHackathon, type Hackathon,
 } from '@/lib/hackathons';
-import { contestLayoutHref, contestResultHref, queryText } from './links';
+import { contestLayoutHref, queryText, resultHrefFor } from './links';
 import { useNow } from './useNow';
 
 const isNotFound = (e: unknown) => (e as { response?: { status?: number } } | null)?.response?.status === 404;
@@ -60,7 +60,7 @@ function EntryCard({ h, now }: { h: Hackathon; now: number }) {
   if (state === 'Ended')
     return (
       <SectionCard title="Contest ended">
-        <Button component={Link} href={contestResultHref(h.id)} variant="light">
+        <Button component={Link} href={resultHrefFor(role, h.id)} variant="light">
           View result
         </Button>
       </SectionCard>

@@ -3,6 +3,8 @@ const q = (id: number | string) => `hackathonId=${encodeURIComponent(String(id))
 
 export const contestPageHref = (id: number | string) => `/app/hackathon/open_hackathon?${q(id)}`;
 export const contestResultHref = (id: number | string) => `/app/hackathon/viewResult?${q(id)}`;
+/** The results of a contest by role: the learner's own result, or every student's for staff. */
+export const resultHrefFor = (role: number, id: number | string) => (role === 3 ? contestResultHref(id) : `/panel/hackathon/hackathon_result?${q(id)}`);
 
 /** The contest layout of an attempt: the learner's route for role 3, the staff route for everyone else. */
 export const contestLayoutHref = (role: number, attachmentId: string, id: number | string) =>

@@ -5,32 +5,32 @@ import Link from 'next/link';
 import { useQuery } from '@tanstack/react-query';
 import { useDebouncedValue } from '@mantine/hooks';
 import { Anchor, Button, Chip, Group, SegmentedControl, Stack, Text, VisuallyHidden } from '@mantine/core';
-import { DataTable, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
+import { PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconChevronLeft, IconChevronRight, IconCircleCheck, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { TopicPills } from '@/components/problem/TagRows';
+import { BankTable } from './BankTable';
 import { useAppSelector } from '@/store/hooks';
-import { errorText } from '@/lib/api/errorText';
 import { fetchSchools } from '@/lib/staff/scopes';
 import {
-  bankPageSize, categoriesOf, classifyTags, fetchPassedIds, fetchProblemList, fetchTopicTags, showingText, solvedShareText, solvedText,
+  categoriesOf, classifyTags, fetchPassedIds, fetchProblemList, fetchTopicTags, showingText, solvedShareText, solvedText,
   type BankQuestion, type Difficulty,
 } from '@/lib/problems';
 
-const difficulties: { value: 'ALL' | Difficulty; label: string }[] = [
+export const difficulties: { value: 'ALL' | Difficulty; label: string }[] = [
   { value: 'ALL', label: 'All' },
   { value: 'EASY', label: 'Easy' },
   { value: 'MEDIUM', label: 'Medium' },
   { value: 'HARD', label: 'Hard' },
 ];
-const difficultyBadge: Record<string, { label: string; tone: Tone }> = {
+export const difficultyBadge: Record<string, { label: string; tone: Tone }> = {
   EASY: { label: 'Easy', tone: 'success' },
   MEDIUM: { label: 'Medium', tone: 'warning' },
   HARD: { label: 'Hard', tone: 'danger' },
 };
 
 /** Roles that filter by institute: the administrator and the employees. */
-const picksInstitute = (role: number) => role === 1 || role > 5;
+export const picksInstitute = (role: number) => role === 1 || role > 5;
 
 const searchDelayMs = 300;
 
@@ -162,20 +162,13 @@ export default function ProblemListPage() {
           <Text size="sm">{solvedText(solved.size)}</Text>
           <Text size="sm">{solvedShareText(solved.size, count)}</Text>
         </Group>
-        <DataTable
+        <BankTable
           label="Problems"
+          list={list}
           columns={columns}
-          rows={list.data?.questions}
-          rowKey={(q) => String(q.id)}
-          loading={list.isLoading}
-          error={list.isError ? errorText(list.error) : undefined}
-          onRetry={() => void list.refetch()}
-          searchable
           searchPlaceholder="Search problems"
           search={search}
           onSearchChange={refilter(setSearch)}
-          pageSize={bankPageSize}
-          total={count}
           page={page}
           onPageChange={setPage}
           emptyTitle="No problems found"

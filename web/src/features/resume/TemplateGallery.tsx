@@ -8,14 +8,15 @@ import { useLearnerTemplates } from './useResumes';
 
 const previewWidth = 200;
 
-function Preview({ template }: { template: ResumeTemplate }) {
+/** A template drawn on the sample résumé, scaled to `width`. */
+export function TemplatePreview({ template, width = previewWidth }: { template: ResumeTemplate; width?: number }) {
   const resume = useMemo(() => sampleResume(), []);
   const { page } = lookOf(resume, template);
-  const k = previewWidth / page.width;
+  const k = width / page.width;
   return (
     <Box
       aria-hidden
-      style={{ width: previewWidth, height: page.height * k, overflow: 'hidden', border: '1px solid var(--mantine-color-default-border)', margin: '0 auto' }}
+      style={{ width, height: page.height * k, overflow: 'hidden', border: '1px solid var(--mantine-color-default-border)', margin: '0 auto' }}
     >
       <div style={{ transform: `scale(${k})`, transformOrigin: 'top left', width: page.width, pointerEvents: 'none' }}>
         <ResumeDocument resume={resume} template={template} />
@@ -43,7 +44,7 @@ export function TemplateGallery({ onUse }: { onUse: (template: ResumeTemplate) =
       <SimpleGrid cols={{ base: 1, xs: 2, md: 3, lg: 4 }} spacing="md">
         {all.map((t) => (
           <Box key={t.id} className="resume-template-card" aria-label={t.name} role="group">
-            <Preview template={t} />
+            <TemplatePreview template={t} />
             <Group justify="space-between" mt="xs" wrap="nowrap">
               <div>
                 <Text fw={600} size="sm">

@@ -16,3 +16,4 @@ export * from './staffPlaylists';
 export * from './contest';
 export * from './roadmaps';
 export * from './list';
+export * from './editor';

@@ -13,3 +13,4 @@ export * from './improve';
 export * from './save';
 export * from './useTemplate';
 export * from './older';
+export * from './templateRules';

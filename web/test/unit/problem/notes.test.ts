@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { noteNeedsSave, readNoteReply } from '@/lib/problems';
+import { fetchAllNotes, noteNeedsSave, noteTooltip, readNoteReply } from '@/lib/problems';
 
 describe('note save decision', () => {
   it.each([
@@ -24,5 +24,35 @@ describe('note reply', () => {
     ['text', ''],
   ])('%j → %j', (body, want) => {
     expect(readNoteReply(body)).toBe(want);
+  });
+});
+
+describe('note tooltip', () => {
+  it.each([
+    ['', 'Add a note'],
+    ['   ', 'Add a note'],
+    ['short', 'short'],
+    ['x'.repeat(160), 'x'.repeat(160)],
+    ['y'.repeat(161), `${'y'.repeat(160)}…`],
+  ])('%j', (note, want) => expect(noteTooltip(note)).toBe(want));
+});
+
+describe('paging through the notes', () => {
+  const stub = (pageOf: (offset: number) => unknown) => {
+    const offsets: number[] = [];
+    const client = { get: async (_: string, { params }: { params: { offset: number } }) => (offsets.push(params.offset), { data: pageOf(params.offset) }) };
+    return { offsets, client: client as unknown as Parameters<typeof fetchAllNotes>[0] };
+  };
+  const rows = (from: number, n: number) => Array.from({ length: n }, (_, i) => ({ question_id: from + i, note: `n${from + i}` }));
+  it.each<[string, (offset: number) => unknown, number]>([
+    ['a short page', (o) => ({ notes: rows(o, o === 0 ? 100 : 30) }), 2],
+    ['the total reached', (o) => ({ notes: rows(o, 100), total: 200 }), 2],
+    ['an endless server', (o) => ({ notes: rows(o, 100) }), 50],
+    ['an empty first page', () => ({ notes: [] }), 1],
+  ])('stops at %s', async (_, pageOf, pages) => {
+    const { offsets, client } = stub(pageOf);
+    const notes = await fetchAllNotes(client);
+    expect(offsets).toEqual(Array.from({ length: pages }, (_, i) => i * 100));
+    expect(notes.get('0')).toBe(pages && offsets.length && (pageOf(0) as { notes: unknown[] }).notes.length ? 'n0' : undefined);
   });
 });

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ProblemEditorPage } from '@/features/staff/content/ProblemEditorPage';
 
-export default placeholderPage('/panel/coding_problem/add_problem', 'Add problem');
+export default withLayout(ProblemEditorPage, '/panel/coding_problem/add_problem');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ProblemBankPage } from '@/features/staff/content/ProblemBankPage';
 
-export default placeholderPage('/panel/coding_problem', 'Coding problem');
+export default withLayout(ProblemBankPage, '/panel/coding_problem');

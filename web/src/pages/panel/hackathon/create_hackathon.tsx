@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { CreateHackathonPage } from '@/features/staff/content/CreateHackathonPage';
 
-export default placeholderPage('/panel/hackathon/create_hackathon', 'Create hackathon');
+export default withLayout(CreateHackathonPage, '/panel/hackathon/create_hackathon');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { StaffHackathonResultPage } from '@/features/staff/content/StaffHackathonResultPage';
 
-export default placeholderPage('/panel/hackathon/hackathon_result', 'Hackathon result');
+export default withLayout(StaffHackathonResultPage, '/panel/hackathon/hackathon_result');

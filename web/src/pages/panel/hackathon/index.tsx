@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { StaffHackathonsPage } from '@/features/staff/content/StaffHackathonsPage';
 
-export default placeholderPage('/panel/hackathon', 'Hackathon');
+export default withLayout(StaffHackathonsPage, '/panel/hackathon');

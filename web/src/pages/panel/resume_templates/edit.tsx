@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { TemplateDesignerPage } from '@/features/staff/content/TemplateDesigner';
 
-export default placeholderPage('/panel/resume_templates/edit', 'Edit');
+export default withLayout(TemplateDesignerPage, '/panel/resume_templates/edit');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { TemplatesPage } from '@/features/staff/content/TemplatesPage';
 
-export default placeholderPage('/panel/resume_templates', 'Resume templates');
+export default withLayout(TemplatesPage, '/panel/resume_templates');

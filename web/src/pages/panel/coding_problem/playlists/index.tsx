@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { PlaylistsPage } from '@/features/staff/content/PlaylistsPage';
 
-export default placeholderPage('/panel/coding_problem/playlists', 'Playlists');
+export default withLayout(PlaylistsPage, '/panel/coding_problem/playlists');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { PlaylistViewPage } from '@/features/staff/content/PlaylistViewPage';
 
-export default placeholderPage('/panel/coding_problem/playlists/view', 'View');
+export default withLayout(PlaylistViewPage, '/panel/coding_problem/playlists/view');
