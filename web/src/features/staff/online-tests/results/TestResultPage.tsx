@@ -3,12 +3,12 @@
 import { useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { Alert, Button, Group, List, Select, Text } from '@mantine/core';
-import { ConfirmDialog, DataTable, EmptyState, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
+import { Alert, Button, Group, List, Text } from '@mantine/core';
+import { ConfirmDialog, EmptyState, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconAlertCircle, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
-import { showingText, useServerList } from '@/lib/staff/serverList';
+import { useServerList } from '@/lib/staff/serverList';
 import { sendWrite, waitingText } from '@/lib/staff/writes';
 import type { ScopeValue } from '@/lib/staff/scopes';
 import { regradeErrorText, type RegradeTarget } from '@/lib/staff-tests/regrade';
@@ -17,6 +17,7 @@ import {
   mayDeclareResults, passWord, regradeClient, resultsKey, setResultDeclared, stillGrading, type AttemptRow, type ExtraAttempts,
 } from '@/lib/staff-tests/results';
 import { ScopePickers } from '../../ScopePickers';
+import { PagedTable } from '../../PagedTable';
 import { invalidTestIdText, useTestIdParam } from '../useTestIdParam';
 import { StaffResultDialog } from './StaffResultDialog';
 import { RegradeDialog } from './RegradeDialog';
@@ -203,33 +204,7 @@ export default function TestResultPage() {
         <Group gap="sm" align="flex-end" mb="sm" wrap="wrap">
           <ScopePickers levels={['course', 'semester']} value={{ ...scope, school }} onChange={(next) => setScope({ course: next.course, semester: next.semester })} />
         </Group>
-        <DataTable
-          columns={columns}
-          rows={list.rows}
-          rowKey={(r) => `${r.userId}-${r.attemptId}`}
-          label="Attempts"
-          loading={list.loading}
-          error={list.error ?? undefined}
-          onRetry={list.reload}
-          retryLabel="Retry"
-          emptyTitle="No attempts yet"
-          total={list.total}
-          page={list.page}
-          onPageChange={list.setPage}
-          pageSize={list.size}
-          rangeText={(_a, _b, n) => showingText(list.page, list.size, n)}
-          footer={
-            <Select
-              aria-label="Rows per page"
-              data={attemptPageSizes.map(String)}
-              value={String(list.size)}
-              onChange={(v) => v && list.setSize(Number(v))}
-              allowDeselect={false}
-              w={80}
-              size="xs"
-            />
-          }
-        />
+        <PagedTable list={list} columns={columns} rowKey={(r) => `${r.userId}-${r.attemptId}`} label="Attempts" emptyTitle="No attempts yet" noSearch sizes={attemptPageSizes} />
         {extra.isError && declares ? (
           <Text size="xs" c="dimmed" mt="xs">
             Regrade and extra attempts are not available: {regradeErrorText(extra.error)}
