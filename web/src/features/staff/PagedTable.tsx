@@ -33,10 +33,14 @@ export interface PagedTableProps<T> {
   /** "Add …" and other controls beside the search box. */
   toolbar?: React.ReactNode;
   emptyTitle?: string;
+  /** Lists without a search box (the server takes no search for them). */
+  noSearch?: boolean;
+  /** The page sizes offered, when a list takes others than the usual ones. */
+  sizes?: readonly number[];
 }
 
 /** A server-paged staff list on the kit's table: sizes 10/20/30/50, search, "Showing" line, load failure with "Retry". */
-export function PagedTable<T>({ list, columns, rowKey, label, searchPlaceholder = 'Search', schoolFilter, toolbar, emptyTitle }: PagedTableProps<T>) {
+export function PagedTable<T>({ list, columns, rowKey, label, searchPlaceholder = 'Search', schoolFilter, toolbar, emptyTitle, noSearch, sizes = pageSizes }: PagedTableProps<T>) {
   const role = useAppSelector((s) => s.userData.role_id);
   const filter =
     schoolFilter && seesAllInstitutes(role) ? (
@@ -52,7 +56,7 @@ export function PagedTable<T>({ list, columns, rowKey, label, searchPlaceholder 
       error={list.error ?? undefined}
       onRetry={list.reload}
       retryLabel="Retry"
-      searchable
+      searchable={!noSearch}
       searchPlaceholder={searchPlaceholder}
       search={list.search}
       onSearchChange={list.setSearch}
@@ -66,7 +70,7 @@ export function PagedTable<T>({ list, columns, rowKey, label, searchPlaceholder 
       footer={
         <Select
           aria-label="Rows per page"
-          data={pageSizes.map(String)}
+          data={sizes.map(String)}
           value={String(list.size)}
           onChange={(v) => v && list.setSize(Number(v))}
           allowDeselect={false}

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import TestResultPage from '@/features/staff/online-tests/results/TestResultPage';
 
-export default placeholderPage('/panel/test_result', 'Test result');
+export default withLayout(TestResultPage, '/panel/test_result');

@@ -42,7 +42,7 @@ function ringColour(score: Score): string {
   return (score.thousandths ?? 0) >= 75_000 ? 'green' : 'yellow';
 }
 
-function ScoreRing({ score }: { score: Score }) {
+export function ScoreRing({ score }: { score: Score }) {
   const value = score.thousandths === null ? 0 : Math.min(100, Math.max(0, score.thousandths / 1000));
   const word = score.passed === null ? '-' : score.passed ? 'PASS' : 'FAIL';
   return (
@@ -165,7 +165,7 @@ const emptyTexts: Record<AnswerFilter, string> = {
   unattempted: 'No unattempted questions found.',
 };
 
-function AnswerKey({ result, verdicts, userId }: { result: AttemptResult; verdicts: Verdict[]; userId: number }) {
+export function AnswerKey({ result, verdicts, userId }: { result: AttemptResult; verdicts: Verdict[]; userId: number }) {
   const [filter, setFilter] = useState<AnswerFilter>('all');
   const shown = filterQuestions(verdicts, filter);
   const counts = (Object.keys(filterLabels) as AnswerFilter[]).map((f) => ({

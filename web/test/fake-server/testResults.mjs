@@ -1,0 +1,51 @@
+// The test result page's endpoints for the browser tests: one test (71) with three students (one
+// graded, one still being graded, one without an attempt), extra attempts switched on, and a
+// regrade job that reports progress once, then success. Tests change `data` or re-route.
+const json = (status, body) => ({ status, body });
+
+export function createTestResultData() {
+  return {
+    test: { ot_id: 71, ot_title: 'Algebra Quiz', ot_total_marks: 20, ot_passing_percentage: 40, ot_result_declared: 0 },
+    attempts: [
+      { user_id: 5, first_name: 'Asha', last_name: 'Rao', email: 'asha@example.test', roll_no: 'R1', category_name: 'Data Science', sub_category_name: 'Semester 1', ta_id: 900, attempt_ids: [900], ta_attempt_number: 1, ta_obtained_marks: 15, ta_total_marks: 20, ta_is_completed: 1, ta_is_evaluated: 1, ta_updated_at: '2026-03-01T09:30:00Z' },
+      { user_id: 6, first_name: 'Ben', last_name: 'Okafor', email: 'ben@example.test', ta_id: 901, attempt_ids: [901], ta_attempt_number: 1, ta_obtained_marks: 4, ta_total_marks: 20, ta_is_completed: 1, ta_is_evaluated: 0, ta_updated_at: '2026-03-01T09:40:00Z' },
+      { user_id: 7, first_name: 'Chen', last_name: 'Li', email: 'chen@example.test', attempt_ids: [] },
+    ],
+    extra: { enabled: true, maximum_attempts: 1, grants: [] },
+    /** Status replies of the regrade job, one per poll; the last one repeats. */
+    statusReplies: [
+      { status: 'Processing', data: { checked: 1, total: 2 } },
+      { status: 'Success', data: { checked: 2, total: 2, summary: { changed: 1, same_marks: 0, unchanged: 1, skipped: 0, failed: 0 }, changes: [{ name: 'Asha Rao', old_marks: 15, new_marks: 17 }] } },
+    ],
+    polls: 0,
+  };
+}
+
+export function installTestResultRoutes(fake, data = createTestResultData()) {
+  const routes = {
+    'GET /api/v1/test/v2/details': () => json(200, { data: data.test }),
+    'GET /api/v1/test/v2/attempts/': () => json(200, { data: data.attempts, total: data.attempts.length }),
+    'GET /api/v1/test/v2/attempts/extra': () => json(200, data.extra),
+    'POST /api/v1/test/v2/attempts/extra': (req, body) =>
+      json(200, { results: body.user_ids.map((id) => ({ user_id: id, status: 'granted', used: 1, allowed: 2 })) }),
+    'DELETE /api/v1/test/v2/attempts/extra': () => json(200, { removed: true }),
+    'PATCH /api/v1/test/v2/': (req, body) => {
+      data.test.ot_result_declared = body.ot_result_declared ? 1 : 0;
+      return json(200, { message: 'updated' });
+    },
+    'POST /api/v1/test/v2/regrade/async': () => {
+      data.polls = 0;
+      return json(200, { operation_id: 'op-1', total: 2 });
+    },
+    'GET /api/v1/test/v2/regrade/status': () => {
+      const r = data.statusReplies[Math.min(data.polls, data.statusReplies.length - 1)];
+      data.polls++;
+      return json(200, r);
+    },
+    'GET /api/v1/school': () => json(200, { data: [{ id: 11, name: 'Fixture School' }] }),
+    'GET /api/v1/classesbyschoolid': () => json(200, { classes: [{ id: 10, name: 'Data Science' }] }),
+    'GET /api/v1/subjects/:id': () => json(200, { subjects: [{ id: 21, name: 'Semester 1' }] }),
+  };
+  for (const [k, h] of Object.entries(routes)) fake.route(k, h);
+  return data;
+}
