@@ -3,14 +3,15 @@
 # -DTAMSKET_BENCH=ON, packing the fixture site plus a 16 MiB file) and runs them, printing
 # each figure beside its reference of the same run. Names: labs, exec, toolchain, sessions,
 # sql, shell, startup (start-up and idle memory of the interface's test export, packed into
-# build/bench/web/tamsket). Not part of scripts/test.
+# build/bench/web/tamsket), ide (Run pressed on the IDE page to the program's first line, same
+# program). Not part of scripts/test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-3}
 names=("$@")
 if [ ${#names[@]} -eq 0 ] || [ "${names[0]}" = all ]; then
-  names=(labs exec toolchain sessions sql shell startup)
+  names=(labs exec toolchain sessions sql shell startup ide)
 fi
 
 site=build/bench-site
@@ -27,7 +28,7 @@ cmake --build build/bench -j "$jobs" >/dev/null
 # A virtual display and a private session bus, without their chatter.
 on_display() {
   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$@" \
-    2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' >&2)
+    2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' -e '^SpiRegistry' >&2)
 }
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -43,7 +44,12 @@ for name in "${names[@]}"; do
     startup)
       if [ ! -x build/bench/web/tamsket ]; then echo "startup: needs web/node_modules (scripts/setup)"; continue; fi
       on_display python3 bench/shell/startup_bench.py build/bench build/bench/web/tamsket ;;
-    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions sql shell startup)"; exit 2 ;;
+    ide)
+      if [ ! -x build/bench/web/tamsket ]; then echo "ide: needs web/node_modules (scripts/setup)"; continue; fi
+      mkdir -p build/bench/artifacts
+      TAMSKET_E2E_BUILD=build/bench TAMSKET_E2E_ARTIFACTS=build/bench/artifacts \
+        on_display python3 bench/ide/run_to_output.py ;;
+    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions sql shell startup ide)"; exit 2 ;;
   esac
   echo "load after $name: $(cut -d' ' -f1-3 /proc/loadavg)"
 done

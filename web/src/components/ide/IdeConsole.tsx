@@ -1,9 +1,9 @@
 // The console panel: program output, the input line and the Clear and Stop buttons. Rows are
 // written straight into the DOM from the console buffer, one batch at a time, so a program
 // that never stops printing costs only the rows that changed and never re-renders the page.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { ConsoleBuffer } from '@/lib/ide/consoleBuffer';
-import type { ConsoleLine, RunState } from '@/lib/ide/runSession';
+import { idleRun, type ConsoleLine, type RunSession, type RunState } from '@/lib/ide/runSession';
 
 const colours: Record<ConsoleLine['type'], string> = {
   error: '#dc2626',
@@ -14,9 +14,14 @@ const colours: Record<ConsoleLine['type'], string> = {
   input: '#6b7280',
 };
 
+/** The run state, for the few parts of the page that show it: a run redraws them only. */
+export function useRunState(runner: RunSession): RunState {
+  return useSyncExternalStore(runner.subscribe, () => runner.state, () => idleRun);
+}
+
 export interface IdeConsoleProps {
   buffer: ConsoleBuffer;
-  run: RunState;
+  runner: RunSession;
   fontSize: number;
   onInput(text: string): void;
   onClear(): void;
@@ -109,7 +114,8 @@ function useRows(buffer: ConsoleBuffer, host: React.RefObject<HTMLDivElement>, s
   return dropped;
 }
 
-export function IdeConsole({ buffer, run, fontSize, onInput, onClear, onStop }: IdeConsoleProps) {
+export function IdeConsole({ buffer, runner, fontSize, onInput, onClear, onStop }: IdeConsoleProps) {
+  const run = useRunState(runner);
   const [text, setText] = useState('');
   const rows = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLDivElement>(null);

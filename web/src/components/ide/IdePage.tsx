@@ -18,7 +18,7 @@ import { ideErrorText, statusOf } from '@/lib/ide/errors';
 import { canonicalLanguageId, findLanguage, ideLanguages, lookupLanguage, templateFor, unopenableMessage, type IdeLanguage } from '@/lib/ide/languages';
 import { ideProjectStore, type ProjectRow } from '@/lib/ide/projectStore';
 import { ConsoleBuffer } from '@/lib/ide/consoleBuffer';
-import { RunSession, errorMessage, idleRun, type ConsoleLine, type RunState } from '@/lib/ide/runSession';
+import { RunSession, errorMessage, type ConsoleLine } from '@/lib/ide/runSession';
 import { ideSync, userIdOf } from '@/lib/ide/sync';
 import { IdeSyncApi } from '@/lib/ide/syncApi';
 import { contentFingerprint, copyName, decodeSourceValue, entityWarning, hasEntityLikeText } from '@/lib/ide/text';
@@ -26,7 +26,7 @@ import { tsChecker } from '@/lib/ide/tsChecker';
 import { CodeEditor } from './CodeEditor';
 import { CompilerInstallDialog } from './CompilerInstallDialog';
 import { ConflictPrompt, SaveDialog, UnsavedPrompt, type ConflictChoice, type SaveDialogValues } from './dialogs';
-import { IdeConsole } from './IdeConsole';
+import { IdeConsole, useRunState } from './IdeConsole';
 import { MyCodesDialog } from './MyCodesDialog';
 
 interface Snapshot {
@@ -70,6 +70,17 @@ function useNative(): boolean {
   return native;
 }
 
+// Only the button and the console follow the run state: starting a run redraws them, not the
+// page, so the page is free for the run's next call at once.
+function RunButton({ runner, onRun }: { runner: RunSession; onRun(): void }) {
+  const run = useRunState(runner);
+  return (
+    <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} data-testid="ide-run" onClick={onRun} disabled={run.executing}>
+      Run Code
+    </Button>
+  );
+}
+
 export default function IdePage() {
   usePageTitle('Compilers');
   const router = useRouter();
@@ -91,7 +102,6 @@ export default function IdePage() {
   const [snapshot, setSnapshot] = useState<Snapshot | null>(null);
   const [viewingName, setViewingName] = useState<string | null>(null);
   const consoleRows = useMemo(() => new ConsoleBuffer(), []);
-  const [run, setRun] = useState<RunState>(idleRun);
   const [fontSize, setFontSize] = useState(18);
   const [split, setSplit] = useState(45);
   const [installFor, setInstallFor] = useState<IdeLanguage | null>(null);
@@ -119,7 +129,6 @@ export default function IdePage() {
       new RunSession({
         append: (more) => consoleRows.append(more),
         output: (type, text) => consoleRows.write(type, text),
-        state: (s) => setRun(s),
       }),
     [consoleRows],
   );
@@ -744,7 +753,7 @@ export default function IdePage() {
 
   const onInput = (text: string) => {
     consoleRows.append([{ type: 'input', message: text }]);
-    if (!run.sessionId) {
+    if (!runner.state.sessionId) {
       consoleRows.append([{ type: 'info', message: `Command received: ${text}` }]);
       return;
     }
@@ -850,9 +859,7 @@ export default function IdePage() {
         >
           My Codes
         </Button>
-        <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} data-testid="ide-run" onClick={() => void startRun()} disabled={run.executing}>
-          Run Code
-        </Button>
+        <RunButton runner={runner} onRun={() => void startRun()} />
       </header>
       <div style={{ display: 'flex', flex: 1, minHeight: 0 }} ref={row}>
         <nav aria-label="Languages" style={{ display: 'flex', flexDirection: 'column', gap: 4, padding: 6, borderRight: '1px solid #e5e7eb' }}>
@@ -876,7 +883,7 @@ export default function IdePage() {
         </main>
         <div onMouseDown={drag} style={{ width: 5, cursor: 'col-resize', background: '#e5e7eb' }} aria-hidden="true" />
         <aside style={{ width: `${split}%`, minWidth: 0 }}>
-          <IdeConsole buffer={consoleRows} run={run} fontSize={14} onInput={onInput} onClear={() => consoleRows.clear()} onStop={() => void runner.stop()} />
+          <IdeConsole buffer={consoleRows} runner={runner} fontSize={14} onInput={onInput} onClear={() => consoleRows.clear()} onStop={() => void runner.stop()} />
         </aside>
       </div>
       {installFor && (

@@ -33,7 +33,6 @@ export interface RunSessionHooks {
   append(lines: ConsoleLine[]): void;
   /** A chunk of the program's output; chunks may end inside a line. */
   output(type: ConsoleType, text: string): void;
-  state(s: RunState): void;
 }
 
 export class RunSession {
@@ -41,6 +40,7 @@ export class RunSession {
   #unlisten: UnlistenFn | null = null;
   #listening: Promise<void> | null = null;
   #generation = 0;
+  #listeners = new Set<() => void>();
 
   constructor(private readonly hooks: RunSessionHooks) {}
 
@@ -48,9 +48,15 @@ export class RunSession {
     return this.#state;
   }
 
+  /** `listener` runs after every change of the run state; returns its removal. */
+  subscribe = (listener: () => void): (() => void) => {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
+  };
+
   #set(s: Partial<RunState>): void {
     this.#state = { ...this.#state, ...s };
-    this.hooks.state(this.#state);
+    for (const l of [...this.#listeners]) l();
   }
 
   /** Starts listening to "process-output" once; resolves when the listener is registered. */
