@@ -58,12 +58,14 @@ test('board: a lecture saved on the device is marked offline and its marks go up
     await context.setOffline(true);
     await page.getByText('Showing the copy saved on this device').waitFor();
     // opened again offline, the list comes from the copy
-    await page.getByRole('button', { name: 'Close', exact: true }).click();
+    const panel = page.getByRole('region', { name: 'Marking Algebra' });
+    await panel.getByRole('button', { name: 'Close' }).click();
     await row.getByRole('button', { name: 'Mark' }).click();
-    await page.getByRole('button', { name: 'All present' }).click();
-    await page.getByText('3 change(s) to save').waitFor();
+    await panel.getByText('Student 3').waitFor();
+    await panel.getByRole('button', { name: 'All present' }).click();
+    await panel.getByText('3 change(s) to save').waitFor();
     const before = env.fake.requests('POST', '/api/v1/admin/attendence/insert').length;
-    await page.getByRole('button', { name: 'Save attendance' }).click();
+    await panel.getByRole('button', { name: 'Save attendance' }).click();
     await page.getByText('Saved offline — 3 mark(s) will sync when back online').waitFor();
     await row.getByText('Marked offline, waiting to sync').waitFor();
     assert.equal(env.fake.requests('POST', '/api/v1/admin/attendence/insert').length, before);

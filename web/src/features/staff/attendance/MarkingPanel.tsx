@@ -169,8 +169,10 @@ export function MarkingPanel({ lecture, userId, onClose }: { lecture: Lecture; u
     );
 
   return (
+    <div role="region" aria-label={`Marking ${lecture.title}`}>
     <SectionCard title={`${lecture.title} · ${timeRange(lecture)}`} actions={<Button size="xs" variant="default" onClick={onClose}>Close</Button>}>
       {body}
     </SectionCard>
+    </div>
   );
 }
