@@ -123,6 +123,9 @@ function routeScopes() {
   env.fake.route('GET /api/v1/admin/categories/divisions', ok({ divisions: [{ id: 7, name: 'Division A' }] }));
   env.fake.route('GET /api/v1/admin/categories/divisions/batch', ok({ data: [] }));
   env.fake.route('GET /api/v1/admin/courses/dropdown/', ok({ data: [{ id: 90, title: 'Algebra' }] }));
+  env.fake.route('POST /api/v1/teacher/lecture', ok({ message: 'created' }));
+  env.fake.route('PATCH /api/v1/teacher/lecture', ok({ message: 'updated' }));
+  env.fake.route('DELETE /api/v1/teacher/lecture', ok({ message: 'deleted' }));
   env.fake.route('GET /api/v1/user/teachers', ok({ data: [{ user_id: 202, first_name: 'Tomas', last_name: 'Teacher' }, { user_id: 201, first_name: 'Ivo', last_name: 'Instructor' }] }));
 }
 
@@ -154,7 +157,9 @@ test('timetable: a 29-minute lecture is refused; a weekly series to 30 June 2025
     await dialog.getByLabel('Cloning Lecture').check();
     await dialog.getByLabel('Ends On').fill('2025-06-30');
     await dialog.getByRole('button', { name: 'Create Lecture' }).click();
-    await page.getByText('Lecture created successfully').waitFor();
+    await page.getByText('Lecture created successfully').waitFor({ timeout: 5_000 }).catch(async (e) => {
+      throw new Error(`${e.message}; notices: ${await page.locator('.mantine-Notification-root').allInnerTexts()}`);
+    });
     const body = posts().at(-1).body;
     assert.deepEqual(
       [body.clone_lecture, body.clone_interval, body.clone_expiration, body.instructor_id, body.college_id, body.division_id, body.course_id, body.start_time],
@@ -181,7 +186,7 @@ test('timetable: an instructor opening another instructor\'s lecture is told it 
   env.fake.route('GET /api/v1/teacher/lecture/new', ok({ data: [lecture({ lecture_id: 'OTHER-1', course_title: 'Their Lecture', instructor_id: 201, start_time: `${today()}T11:00:00`, end_time: `${today()}T12:00:00` })] }));
   const { page, context, problems } = await asTeacher('/panel/timetable/');
   try {
-    await page.getByRole('radio', { name: 'All Lectures' }).click({ force: true });
+    await page.getByText('All Lectures', { exact: true }).click();
     await page.getByText('Showing all available lectures').waitFor();
     await page.locator('.fc-event', { hasText: 'Their Lecture' }).click();
     await page.getByText("You cannot edit someone else's lecture.").waitFor();
