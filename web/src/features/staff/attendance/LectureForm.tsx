@@ -74,7 +74,15 @@ export function LectureForm({ user, lecture, onSubmit, onClose, onDelete }: {
   const subjects = useQuery({ queryKey: ['staff', 'subjects', scope.semester], queryFn: () => fetchSubjectOptions(scope.semester!), enabled: Boolean(scope.semester), staleTime: 300_000 });
   const teachers = useQuery({ queryKey: ['staff', 'teachers', 'all'], queryFn: fetchTeacherOptions, staleTime: 300_000 });
   const teacherName = (id: string | null) => teachers.data?.find((t) => t.value === id)?.label ?? '';
-  const named = (level: ScopeLevel): Named => ({ id: scope[level] ?? null, name: scopeName(qc, level, scope) });
+  // an edited lecture keeps its own names where the picker's list is not loaded
+  const ownNames: Partial<Record<ScopeLevel, [unknown, string | null | undefined]>> = lecture
+    ? { course: [lecture.class_id, lecture.category_name], semester: [lecture.subject_id, lecture.subject_name], division: [lecture.division_id, lecture.division_name], batch: [lecture.branch_id, lecture.branch_name] }
+    : {};
+  const named = (level: ScopeLevel): Named => {
+    const id = scope[level] ?? null;
+    const own = ownNames[level];
+    return { id, name: scopeName(qc, level, scope) || (own && String(own[0]) === id ? own[1] ?? '' : '') };
+  };
 
   const submit = async () => {
     const values: LectureFormValues = {
