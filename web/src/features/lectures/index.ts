@@ -3,3 +3,4 @@ export { useLectures, timetableErrorText, type LectureRange } from './useLecture
 export { LectureCalendar, type LectureCalendarProps } from './LectureCalendar';
 export { LectureDetails, lectureDay, timeRange } from './LectureDetails';
 export { SemesterPicker } from './SemesterPicker';
+export { MonthGrid, longDay, monthStart } from './MonthGrid';

@@ -1,18 +1,16 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Alert, Button, Card, Group, SimpleGrid, Stack, Text, UnstyledButton } from '@mantine/core';
+import { Alert, Button, Card, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { Dialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, usePageTitle } from '@/ui';
 import { IconCalendar, IconChevronLeft, IconChevronRight, iconSize } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
 import { attendancePercent, attendanceTone, cardsFreshMs, fetchAttendanceCards, lectureMark, percentText, visibleLectures, type Mark } from '@/lib/lectures/attendance';
 import { dayText, type Lecture } from '@/lib/lectures/calendar';
-import { LectureDetails, SemesterPicker, timeRange, useLectures } from '@/features/lectures';
+import { LectureDetails, MonthGrid, SemesterPicker, longDay, monthStart, timeRange, useLectures } from '@/features/lectures';
 import { useSemesters } from './useSemesters';
 
 const toneColour = { green: 'green', yellow: 'yellow', red: 'red' } as const;
 const markColour: Record<Mark, string> = { present: 'green', absent: 'red', none: 'orange' };
-const weekDays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
-const shownPerDay = 3;
 
 function SummaryCard({ label, value, percent }: { label: string; value: string; percent?: number }) {
   const tone = percent === undefined ? undefined : attendanceTone(percent);
@@ -38,62 +36,6 @@ function Cards({ semester }: { semester: string }) {
       <SummaryCard label="This Month Attendance" value={percentText(month)} percent={month} />
       <SummaryCard label="Lectures This Month" value={`${c.month_present} / ${c.month_lectures}`} />
     </SimpleGrid>
-  );
-}
-
-const monthStart = (d: Date) => new Date(d.getFullYear(), d.getMonth(), 1);
-const longDay = (d: Date) => d.toLocaleDateString('en-US', { month: 'long', day: 'numeric', year: 'numeric' });
-
-function MonthGrid({ month, lectures, onDay }: { month: Date; lectures: Lecture[]; onDay: (day: Date) => void }) {
-  const today = dayText(new Date());
-  const byDay = useMemo(() => {
-    const m = new Map<string, Lecture[]>();
-    for (const l of lectures) {
-      const d = new Date(l.start);
-      if (Number.isNaN(d.getTime())) continue;
-      const k = dayText(d);
-      m.set(k, [...(m.get(k) ?? []), l]);
-    }
-    for (const list of m.values()) list.sort((a, b) => a.start.localeCompare(b.start));
-    return m;
-  }, [lectures]);
-  const first = monthStart(month);
-  const days = new Date(first.getFullYear(), first.getMonth() + 1, 0).getDate();
-  const cells: (Date | null)[] = [...Array(first.getDay()).fill(null), ...Array.from({ length: days }, (_, i) => new Date(first.getFullYear(), first.getMonth(), i + 1))];
-  return (
-    <div role="grid" aria-label={month.toLocaleDateString('en-US', { month: 'long', year: 'numeric' })}>
-      <SimpleGrid cols={7} spacing={4} role="row">
-        {weekDays.map((w, i) => (
-          <Text key={w} role="columnheader" ta="center" fw={600} size="sm" c={i === 0 ? 'red' : undefined}>{w}</Text>
-        ))}
-      </SimpleGrid>
-      <SimpleGrid cols={7} spacing={4} mt={4}>
-        {cells.map((d, i) => {
-          if (!d) return <div key={`blank-${i}`} />;
-          const key = dayText(d);
-          const list = byDay.get(key) ?? [];
-          const isToday = key === today;
-          return (
-            <UnstyledButton
-              key={key}
-              role="gridcell"
-              aria-label={longDay(d)}
-              aria-current={isToday ? 'date' : undefined}
-              onClick={() => onDay(d)}
-              style={{ border: `1px solid var(--mantine-color-${isToday ? 'blue-5' : 'default-border'})`, borderRadius: 'var(--mantine-radius-sm)', minHeight: 84, padding: 6 }}
-            >
-              <Text size="sm" fw={isToday ? 700 : 500} c={d.getDay() === 0 ? 'red' : undefined}>{d.getDate()}</Text>
-              <Stack gap={2}>
-                {list.slice(0, shownPerDay).map((l) => (
-                  <Text key={l.id} size="xs" truncate c={markColour[lectureMark(l)]}>{l.title}</Text>
-                ))}
-                {list.length > shownPerDay ? <Text size="xs" c="dimmed">{`+${list.length - shownPerDay} more`}</Text> : null}
-              </Stack>
-            </UnstyledButton>
-          );
-        })}
-      </SimpleGrid>
-    </div>
   );
 }
 
@@ -159,7 +101,7 @@ export default function AttendancePage() {
             </Group>
           }
         >
-          <MonthGrid month={month} lectures={lectures} onDay={setDay} />
+          <MonthGrid month={month} lectures={lectures} onDay={setDay} colourOf={(l) => markColour[lectureMark(l)]} />
         </SectionCard>
       </Stack>
     );

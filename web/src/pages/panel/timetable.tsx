@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import StaffTimetablePage from '@/features/staff/attendance/TimetablePage';
 
-export default placeholderPage('/panel/timetable', 'Timetable');
+export default withLayout(StaffTimetablePage, '/panel/timetable');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import AttendanceBoardPage from '@/features/staff/attendance/BoardPage';
 
-export default placeholderPage('/panel/attendance/board', 'Board');
+export default withLayout(AttendanceBoardPage, '/panel/attendance/board');

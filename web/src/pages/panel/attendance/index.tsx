@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import AttendanceRecordsPage from '@/features/staff/attendance/RecordsPage';
 
-export default placeholderPage('/panel/attendance', 'Attendance');
+export default withLayout(AttendanceRecordsPage, '/panel/attendance');

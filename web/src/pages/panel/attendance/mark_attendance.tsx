@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import MarkAttendancePage from '@/features/staff/attendance/MarkAttendancePage';
 
-export default placeholderPage('/panel/attendance/mark_attendance', 'Mark attendance');
+export default withLayout(MarkAttendancePage, '/panel/attendance/mark_attendance');

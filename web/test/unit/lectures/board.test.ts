@@ -1,0 +1,41 @@
+import { describe, expect, it } from 'vitest';
+import { boardState, changedStudents, serverCounts, type Marking } from '@/lib/lectures/board';
+import type { LectureSummary } from '@/lib/results/attendanceStorage';
+
+const summary = (status: 'pending' | 'failed', total = 2): LectureSummary => ({ lecture_id: 'L', total, present: 1, absent: total - 1, status, updated_at: 1 });
+const onServer = { attendence: [{ is_present: 1 }, { is_present: 0 }, { is_present: true }] };
+const none = { attendence: [] };
+
+describe('a lecture\'s state on the board', () => {
+  it.each([
+    ['marks on the server only', onServer, undefined, false, 'marked'],
+    ['no marks anywhere', none, undefined, false, 'unmarked'],
+    ['marks waiting on this computer', none, summary('pending'), false, 'waiting'],
+    ['marks waiting while an upload runs', none, summary('pending'), true, 'queued'],
+    ['marks set aside', none, summary('failed'), true, 'failed'],
+    // marks made here are newer than the server's
+    ['server marks and newer local ones', onServer, summary('pending'), false, 'waiting'],
+    ['server marks and set-aside local ones', onServer, summary('failed'), false, 'failed'],
+  ] as const)('%s', (_, lecture, local, uploading, expected) => {
+    expect(boardState(lecture, local, uploading)).toBe(expected);
+  });
+
+  it('counts the server\'s present and absent marks', () => {
+    expect(serverCounts(onServer)).toEqual({ present: 2, absent: 1 });
+  });
+});
+
+describe('the changes to save', () => {
+  const m = (present: boolean | null, reason = ''): Marking => ({ present, reason });
+  it.each([
+    ['nothing touched', [[1, m(true)]], [[1, m(true)]], []],
+    ['unmarked left unmarked', [[1, m(null)]], [[1, m(null)]], []],
+    ['newly marked', [[1, m(null)]], [[1, m(false)]], [1]],
+    ['flipped', [[1, m(true)], [2, m(false)]], [[1, m(false)], [2, m(false)]], [1]],
+    ['a new reason', [[1, m(false)]], [[1, m(false, 'ill')]], [1]],
+    ['a reason typed and cleared', [[1, m(false)]], [[1, m(false, ' ')]], []],
+    ['a reason left on a present mark', [[1, m(true)]], [[1, m(true, 'ill')]], []],
+  ] as const)('%s', (_, start, now, expected) => {
+    expect(changedStudents(new Map(start as never), new Map(now as never))).toEqual(expected);
+  });
+});
