@@ -2,6 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from './harness.mjs';
 import { installDashboard } from '../fake-server/dashboard.mjs';
+import { installCatalogueRoutes } from '../fake-server/catalogue.mjs';
 
 let env;
 before(async () => {
@@ -9,6 +10,7 @@ before(async () => {
   // staff land on the dashboard, role 100 on the team list; a learner's way to the students
   // page starts its list before the guard sends them home
   installDashboard(env.fake);
+  installCatalogueRoutes(env.fake);
   for (const key of ['GET /api/v1/admin/teams', 'GET /api/v1/user/students', 'GET /api/v1/classesbyschoolid']) {
     env.fake.route(key, () => ({ status: 200, body: { data: [], total: 0 } }));
   }
@@ -65,14 +67,13 @@ test('staff land on /panel; the guard keeps each role in its area', async () => 
   }
 });
 
-test('the staff sidebar shows the role caption and entries; a placeholder page says it is not ready', async () => {
+test('the staff sidebar shows the role caption and entries and marks the open page', async () => {
   const { page, context } = await visit({ role: 1 }, '/panel/categories/');
   await settle(page, '/panel/categories/');
   const nav = page.getByRole('navigation', { name: 'Staff menu' });
   await nav.getByRole('heading', { name: 'Admin' }).waitFor();
   await nav.getByRole('link', { name: 'Team' }).waitFor();
   await nav.getByRole('link', { name: 'Categories' }).waitFor();
-  await page.getByText('This section is not available yet.').waitFor();
   await page.waitForFunction(() => document.querySelector('a[href="/panel/categories/"]')?.getAttribute('aria-current') === 'page');
   await context.close();
 });

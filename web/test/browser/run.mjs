@@ -14,5 +14,7 @@ const files = fs
   .filter((f) => !only.length || only.some((o) => f.includes(o)))
   .sort()
   .map((f) => path.join(here, f));
-const r = spawnSync(process.execPath, ['--test', '--test-concurrency=1', '--test-reporter=spec', ...files], { stdio: 'inherit' });
+// Tests that fetch the interface's pages from node (the offline suites pass them on to the page)
+// read a policy header that lists every script's hash, which outgrows node's 16 KiB default.
+const r = spawnSync(process.execPath, ['--max-http-header-size=262144', '--test', '--test-concurrency=1', '--test-reporter=spec', ...files], { stdio: 'inherit' });
 process.exit(r.status ?? 1);

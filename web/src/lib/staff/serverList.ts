@@ -51,6 +51,8 @@ export interface ServerListOptions<T, P extends ListPage<T> = ListPage<T>> {
   key: readonly unknown[];
   fetch: (query: ListQuery) => Promise<P>;
   initialSize?: (typeof pageSizes)[number];
+  /** False while the list cannot be asked for yet (its address lacks an id). */
+  enabled?: boolean;
 }
 
 export interface ServerList<T, P extends ListPage<T> = ListPage<T>> {
@@ -74,7 +76,7 @@ export interface ServerList<T, P extends ListPage<T> = ListPage<T>> {
 }
 
 /** State and request of one server-paged list. */
-export function useServerList<T, P extends ListPage<T> = ListPage<T>>({ key, fetch, initialSize = 10 }: ServerListOptions<T, P>): ServerList<T, P> {
+export function useServerList<T, P extends ListPage<T> = ListPage<T>>({ key, fetch, initialSize = 10, enabled = true }: ServerListOptions<T, P>): ServerList<T, P> {
   const [page, setPage] = useState(1);
   const [size, setSizeState] = useState<number>(initialSize);
   const [search, setSearchText] = useState('');
@@ -90,6 +92,7 @@ export function useServerList<T, P extends ListPage<T> = ListPage<T>>({ key, fet
   const q = useQuery({
     queryKey: [...key, query],
     queryFn: () => fetch(query),
+    enabled,
     keepPreviousData: true,
     retry: false,
     refetchOnWindowFocus: false,

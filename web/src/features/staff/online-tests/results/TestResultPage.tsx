@@ -59,7 +59,7 @@ export default function TestResultPage() {
     retry: false,
     refetchOnWindowFocus: false,
   });
-  const list = useServerList<AttemptRow>({ key: [...resultsKey(id), 'attempts', filter], fetch: (q) => fetchAttempts(id, q.page, q.limit, filter) });
+  const list = useServerList<AttemptRow>({ key: [...resultsKey(id), 'attempts', filter], fetch: (q) => fetchAttempts(id, q.page, q.limit, filter), enabled: Boolean(id) });
   const refresh = () => void queryClient.invalidateQueries({ queryKey: resultsKey(id) });
 
   const [viewing, setViewing] = useState<AttemptRow | null>(null);
