@@ -35,7 +35,25 @@ const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
  * "Delete" of a row: asks "Delete {Thing}" first; cancelling sends nothing. `onDelete` does the
  * request; its success text shows only when it was sent, a queued one is reported as waiting.
  */
-export function DeleteAction({ thing, onDelete, successText, onDone }: { thing: string; onDelete: () => Promise<unknown>; successText: string; onDone?: () => void }) {
+export function DeleteAction({
+  thing,
+  onDelete,
+  successText,
+  onDone,
+  title = `Delete ${capital(thing)}`,
+  message = `Are you sure you want to delete this ${thing.toLowerCase()}?`,
+  label = 'Delete',
+}: {
+  thing: string;
+  onDelete: () => Promise<unknown>;
+  successText: string;
+  onDone?: () => void;
+  /** The question's own wording where a page has one. */
+  title?: string;
+  message?: string;
+  /** The button's name. */
+  label?: string;
+}) {
   const { showToast } = useToast();
   const [asking, setAsking] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -54,15 +72,15 @@ export function DeleteAction({ thing, onDelete, successText, onDone }: { thing: 
   };
   return (
     <>
-      <Tooltip label="Delete">
-        <ActionIcon variant="subtle" color="red" aria-label="Delete" onClick={() => setAsking(true)}>
+      <Tooltip label={label}>
+        <ActionIcon variant="subtle" color="red" aria-label={label} onClick={() => setAsking(true)}>
           <IconTrash size={iconSize.inline} />
         </ActionIcon>
       </Tooltip>
       <ConfirmDialog
         opened={asking}
-        title={`Delete ${capital(thing)}`}
-        message={`Are you sure you want to delete this ${thing.toLowerCase()}?`}
+        title={title}
+        message={message}
         confirmLabel="Delete"
         danger
         busy={busy}
