@@ -8,7 +8,7 @@ import { can } from '@/lib/staff/permissions';
 import { guardDecision } from '@/lib/routing/guard';
 import type { TokenPayload } from '@/lib/auth/token';
 import { useServerList } from '@/lib/staff/serverList';
-import type { ScopeValue } from '@/lib/staff/scopes';
+import { instituteTypes, type ScopeValue } from '@/lib/staff/scopes';
 import { PagedTable, seesAllInstitutes } from '../PagedTable';
 import { ScopePickers } from '../ScopePickers';
 import { DeleteAction, StatusSwitch } from '../rowActions';
@@ -32,12 +32,6 @@ function readNewStudent(): NewStudentRef | null {
 
 /** Whether the route guard lets this role open `path` (roles 2, 4 and 5 have their own lists). */
 const reachable = (role: unknown, path: string) => guardDecision({ path, hasToken: true, payload: { role_id: role } satisfies TokenPayload }).kind === 'stop';
-
-const types = [
-  { value: '', label: 'All' },
-  { value: 'institute', label: 'Institutes' },
-  { value: 'college', label: 'Colleges' },
-];
 
 export default function StudentsPage() {
   usePageTitle('Students');
@@ -155,7 +149,7 @@ export default function StudentsPage() {
       />
       <SectionCard>
         <Group gap="sm" align="flex-end" mb="sm" wrap="wrap">
-          <SelectField label="Type" data={types} value={type} onChange={(v) => setType(v ?? '')} allowDeselect={false} w={160} />
+          <SelectField label="Type" data={instituteTypes} value={type} onChange={(v) => setType(v ?? '')} allowDeselect={false} w={160} />
           <ScopePickers levels={allInstitutes ? ['school', 'course', 'semester', 'division', 'batch'] : ['course', 'semester', 'division', 'batch']} value={scope} onChange={setScope} />
         </Group>
         <PagedTable list={list} columns={columns} rowKey={(s) => s.id} label="Students" searchPlaceholder="Search students" emptyTitle="No students yet" />
