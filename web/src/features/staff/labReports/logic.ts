@@ -37,8 +37,8 @@ export function reportFiles(code: unknown): ProjectFiles | null {
 export const joinReport = (files: ProjectFiles, compiledScss = ''): string =>
   previewDocument({ compiledScss, css: files['style.css'].value, html: files['index.html'].value, js: files['script.js'].value });
 
-/** The site's game preview of a project; only the encoded id comes from the record. */
-export const gameDevAddress = (id: string | number): string => `${siteOrigin}/virtual_labs/game_dev/index.html?id=${encodeURIComponent(String(id))}`;
+/** The site's game preview page (framed, not an API call); only the encoded id comes from the record. */
+export const gameDevAddress = (id: string | number, site: string = siteOrigin): string => `${site}/virtual_labs/game_dev/index.html?id=${encodeURIComponent(String(id))}`;
 
 export interface LabProject {
   id: string;
