@@ -18,10 +18,12 @@ export interface PagedTableProps<T> {
   /** "Add …" and other controls beside the search box. */
   toolbar?: React.ReactNode;
   emptyTitle?: string;
+  /** False for lists the server does not search (one record's rows). */
+  searchable?: boolean;
 }
 
 /** A server-paged staff list on the kit's table: sizes 10/20/30/50, search, "Showing" line, load failure with "Retry". */
-export function PagedTable<T>({ list, columns, rowKey, label, searchPlaceholder = 'Search', schoolFilter, toolbar, emptyTitle }: PagedTableProps<T>) {
+export function PagedTable<T>({ list, columns, rowKey, label, searchPlaceholder = 'Search', schoolFilter, toolbar, emptyTitle, searchable = true }: PagedTableProps<T>) {
   const role = useAppSelector((s) => s.userData.role_id);
   const filter =
     schoolFilter && seesAllInstitutes(role) ? (
@@ -37,7 +39,7 @@ export function PagedTable<T>({ list, columns, rowKey, label, searchPlaceholder 
       error={list.error ?? undefined}
       onRetry={list.reload}
       retryLabel="Retry"
-      searchable
+      searchable={searchable}
       searchPlaceholder={searchPlaceholder}
       search={list.search}
       onSearchChange={list.setSearch}

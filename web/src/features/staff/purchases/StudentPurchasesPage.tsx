@@ -1,12 +1,13 @@
 import { useState } from 'react';
 import { Button, Group } from '@mantine/core';
-import { DataTable, EmptyState, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
+import { EmptyState, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconCertificate, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { fetchAllPurchases, type Purchase } from '@/lib/purchases/purchases';
 import { errorText } from '@/lib/api/errorText';
 import { onlineOnly, rowActionError } from '@/lib/staff/writes';
 import { useServerList } from '@/lib/staff/serverList';
+import { PagedTable } from '../PagedTable';
 import { invoiceSavedText, purchaseColumns, saveInvoice } from '@/features/records/purchaseParts';
 import { useIdParam } from '../employees/useIdParam';
 import { fetchStudentPurchases, issueCertificate, orderNotFoundText } from './api';
@@ -81,21 +82,7 @@ function StudentPurchases({ student }: { student: string }) {
         }
       />
       <SectionCard>
-        <DataTable
-          label="Student purchases"
-          columns={columns}
-          rows={list.rows}
-          rowKey={(p, i) => `${p.id}-${i}`}
-          loading={list.loading}
-          error={list.error ?? undefined}
-          onRetry={list.reload}
-          retryLabel="Retry"
-          emptyTitle="No purchases yet"
-          total={list.total}
-          page={list.page}
-          pageSize={list.size}
-          onPageChange={list.setPage}
-        />
+        <PagedTable list={list} columns={columns} rowKey={(r, i) => `${r.id}-${i}`} label="Student purchases" emptyTitle="No purchases yet" searchable={false} />
       </SectionCard>
     </>
   );

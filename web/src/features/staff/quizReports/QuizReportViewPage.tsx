@@ -2,9 +2,10 @@ import { useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Group, Text } from '@mantine/core';
-import { DataTable, EmptyState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
+import { EmptyState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { percentOf, scoreTone } from '@/lib/courses/lesson';
 import { useServerList } from '@/lib/staff/serverList';
+import { PagedTable } from '../PagedTable';
 import { fetchCourseSemesters, fetchStudentCourses, fetchStudentQuizzes } from './api';
 import type { StudentQuiz } from './logic';
 
@@ -59,21 +60,7 @@ function StudentQuizzes({ student }: { student: string }) {
           w={220}
         />
       </Group>
-      <DataTable
-        label="Quizzes"
-        columns={columns}
-        rows={list.rows}
-        rowKey={(q, i) => `${q.id}-${i}`}
-        loading={list.loading}
-        error={list.error ?? undefined}
-        onRetry={list.reload}
-        retryLabel="Retry"
-        emptyTitle="No quizzes yet"
-        total={list.total}
-        page={list.page}
-        pageSize={list.size}
-        onPageChange={list.setPage}
-      />
+      <PagedTable list={list} columns={columns} rowKey={(q, i) => `${q.id}-${i}`} label="Quizzes" emptyTitle="No quizzes yet" searchable={false} />
     </SectionCard>
   );
 }
