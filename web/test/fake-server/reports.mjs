@@ -30,6 +30,8 @@ export function createReportData() {
       { id: 'wd-probe', title: 'Probe', code: JSON.stringify({ 'index.html': '<pre id="r"></pre>', 'style.css': 'pre{color:#333}', 'script.js': probeScript }) },
       { id: 'wd-broken', title: 'Broken', code: '{"index.html": ' },
     ],
+    programs: [{ id: 'ml-1', project_name: 'ML notebook', language_id: 72, code: 'import numpy as np\nprint(np.arange(3))', created_at: '2026-02-01T09:00:00Z' }],
+    games: [{ id: 'g/1', title: 'Runner', created_at: '2026-02-03T09:00:00Z' }],
     quizRows: [
       { id: 901, name: 'Ravi Kumar', email: 'ravi@example.test', correct_answers: 12, quizzes_attempted: 3, average_performance: 80 },
       { id: 902, name: 'Mira Shah', email: 'mira@example.test', correct_answers: 0, quizzes_attempted: 0, average_performance: 0 },
@@ -49,6 +51,10 @@ export function installReportRoutes(fake, data = createReportData()) {
     'GET /api/v1/payments/due': () => json(200, { data: { amount: data.due }, message: 'ok', status: true }),
     'POST /api/v1/payments/order/due': () => json(200, { data: { id: 'order_due_1', amount: data.due * 100, currency: 'INR' } }),
     'GET /api/v1/web_dev/fetch_by_user': () => json(200, { data: data.webProjects }),
+    'GET /api/v1/ide_dev/fetch_by_user': (req, body, params, url) =>
+      json(200, { data: data.programs.filter((p) => String(p.language_id) === url.searchParams.get('language_id')) }),
+    'GET /api/v1/game_dev/fetch_by_user': () => json(200, { data: data.games }),
+    'GET /virtual_labs/game_dev/index.html': () => ({ status: 200, raw: Buffer.from('<!doctype html><title>game</title><p>game</p>'), type: 'text/html' }),
     'GET /api/v1/quiz/report': (req, body, params, url) => {
       const all = url.searchParams.get('limit') === '-1';
       return json(200, { data: all ? data.quizRows : data.quizRows.slice(0, 1), total: data.quizRows.length });

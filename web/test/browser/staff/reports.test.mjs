@@ -38,6 +38,34 @@ test("a student's web project runs in an opaque frame that reaches neither the t
   await context.close();
 });
 
+test("a student's lab report: programs by language as read-only code, game and web projects previewed in place", async () => {
+  const { page, context, problems } = await openPage(env, { role: 4 });
+  await page.goto(`${env.site.url}/panel/lab_reports/view/?id=901&name=Ravi%20Kumar&kind=programming`);
+  await page.getByRole('heading', { name: 'Lab Report of Ravi Kumar' }).waitFor();
+  await page.getByRole('textbox', { name: 'Language', exact: true }).click();
+  await page.getByRole('option', { name: 'Python for ML (3.7.3)', exact: true }).click();
+  await page.getByRole('row', { name: /ML notebook/ }).getByRole('button', { name: 'View' }).click();
+  const code = page.getByRole('dialog', { name: 'ML notebook' }).getByRole('textbox', { name: 'Python for ML (3.7.3)' });
+  assert.equal(await code.inputValue(), 'import numpy as np\nprint(np.arange(3))');
+  assert.equal(await code.getAttribute('readonly'), '');
+  assert.deepEqual(env.fake.requests('GET', '/api/v1/ide_dev/fetch_by_user').map((r) => r.query.language_id), ['71', '72']);
+  await page.keyboard.press('Escape');
+
+  await page.getByRole('tab', { name: 'Game development' }).click();
+  await page.getByRole('row', { name: /Runner/ }).getByRole('button', { name: 'View' }).click();
+  const game = page.getByTitle('Game preview: Runner');
+  assert.equal(await game.getAttribute('src'), `${env.fake.origin}/virtual_labs/game_dev/index.html?id=g%2F1`);
+  await page.keyboard.press('Escape');
+
+  // the web report page is not on this role's route list: the project opens here
+  await page.getByRole('tab', { name: 'Web development' }).click();
+  await page.getByRole('row', { name: /Probe/ }).getByRole('button', { name: 'View' }).click();
+  const found = page.getByRole('dialog', { name: 'Probe' }).frameLocator('iframe[title="editor-preview"]').locator('#r');
+  await found.filter({ hasText: ':' }).waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('purchases: a confirmed delete cancels the order; the institute pays its dues through the checkout', async () => {
   const p = await openPage(env, { role: 4 });
   const checkout = await installFakeCheckout(p.context, { outcome: 'paid' });

@@ -5,7 +5,10 @@ import { useQuery } from '@tanstack/react-query';
 import { Button } from '@mantine/core';
 import { DataTable, Dialog, EmptyState, PageHeader, SectionCard, SelectField, TabSet, TextareaField, usePageTitle, type DataColumn } from '@/ui';
 import { errorText } from '@/lib/api/errorText';
+import { useAppSelector } from '@/store/hooks';
+import { reachable } from '@/lib/staff/permissions';
 import { fetchProjects, type ReportKind } from './api';
+import { WebProjectReport } from './WebDevReportPage';
 import { gameDevAddress, reportLanguageLabel, reportLanguages, type LabProject } from './logic';
 
 const kinds: { value: ReportKind; label: string }[] = [
@@ -23,6 +26,7 @@ const codeText = (code: unknown) => (typeof code === 'string' ? code : code === 
 const queryText = (v: unknown) => (typeof v === 'string' ? v : Array.isArray(v) ? String(v[0] ?? '') : '');
 
 function Projects({ kind, user }: { kind: ReportKind; user: string }) {
+  const ownPage = reachable(useAppSelector((s) => s.userData.role_id), '/panel/lab_reports/web_dev');
   const [language, setLanguage] = useState(defaultLanguage);
   const [open, setOpen] = useState<LabProject | null>(null);
   const q = useQuery({
@@ -32,8 +36,9 @@ function Projects({ kind, user }: { kind: ReportKind; user: string }) {
     refetchOnWindowFocus: false,
   });
 
+  // roles whose route list lacks the report page see the project here instead
   const view = (p: LabProject) =>
-    kind === 'web' ? (
+    kind === 'web' && ownPage ? (
       <Button size="xs" variant="light" component={Link} href={`/panel/lab_reports/web_dev?user=${encodeURIComponent(user)}&id=${encodeURIComponent(p.id)}`}>
         View
       </Button>
@@ -74,7 +79,7 @@ function Projects({ kind, user }: { kind: ReportKind; user: string }) {
         emptyTitle="No projects yet"
         pageSize={10}
       />
-      <Dialog opened={open !== null} onClose={() => setOpen(null)} title={open?.title ?? ''} size={kind === 'game' ? 'xl' : 'lg'}>
+      <Dialog opened={open !== null} onClose={() => setOpen(null)} title={open?.title ?? ''} size={kind === 'programming' ? 'lg' : 'xl'}>
         {open && kind === 'programming' ? (
           <TextareaField
             label={reportLanguageLabel(open.languageId ?? language)}
@@ -84,6 +89,7 @@ function Projects({ kind, user }: { kind: ReportKind; user: string }) {
             styles={{ input: { fontFamily: 'monospace' } }}
           />
         ) : null}
+        {open && kind === 'web' ? <WebProjectReport user={user} id={open.id} height="70vh" /> : null}
         {open && kind === 'game' ? (
           <iframe
             title={`Game preview: ${open.title}`}

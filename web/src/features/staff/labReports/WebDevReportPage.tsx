@@ -18,14 +18,15 @@ async function loadReport(user: string, id: string): Promise<string | null | und
   return files ? joinReport(files, await compileScss(files['style.scss'].value)) : null;
 }
 
-function Report({ user, id }: { user: string; id: string }) {
+/** A saved web project of `user` in the lab's preview, `height` tall. */
+export function WebProjectReport({ user, id, height = '100vh' }: { user: string; id: string; height?: string }) {
   const q = useQuery({ queryKey: ['staff', 'lab-report', 'web-page', user, id], queryFn: () => loadReport(user, id), retry: false, refetchOnWindowFocus: false });
   if (q.isLoading) return <LoadingState label="Loading report" />;
   if (q.isError) return <ErrorState message={errorText(q.error)} onRetry={() => void q.refetch()} retryLabel="Retry" />;
   if (q.data === undefined) return <EmptyState title="Project not found" message="The project may have been deleted." />;
   if (q.data === null) return <ErrorState title={invalidReportTitle} message={invalidReportText} />;
   return (
-    <Box h="100vh">
+    <Box h={height}>
       <PreviewFrame text={q.data} onTitle={() => undefined} />
     </Box>
   );
@@ -39,5 +40,5 @@ export default function WebDevReportPage() {
   const id = queryText(router.query.id);
   if (!router.isReady) return null;
   if (!user || !id) return <EmptyState title="No project chosen" message="Open a project from a student's lab report." />;
-  return <Report user={user} id={id} />;
+  return <WebProjectReport user={user} id={id} />;
 }
