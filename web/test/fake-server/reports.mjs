@@ -54,7 +54,6 @@ export function installReportRoutes(fake, data = createReportData()) {
     'GET /api/v1/ide_dev/fetch_by_user': (req, body, params, url) =>
       json(200, { data: data.programs.filter((p) => String(p.language_id) === url.searchParams.get('language_id')) }),
     'GET /api/v1/game_dev/fetch_by_user': () => json(200, { data: data.games }),
-    'GET /virtual_labs/game_dev/index.html': () => ({ status: 200, raw: Buffer.from('<!doctype html><title>game</title><p>game</p>'), type: 'text/html' }),
     'GET /api/v1/quiz/report': (req, body, params, url) => {
       const all = url.searchParams.get('limit') === '-1';
       return json(200, { data: all ? data.quizRows : data.quizRows.slice(0, 1), total: data.quizRows.length });

@@ -15,8 +15,6 @@ export function webdevRoutes(user, projects = new Map()) {
   };
   return {
     'GET /api/v1/web_dev': guarded((list) => json(200, { data: [...list.values()] })),
-    // before /:id, which would take the name for an id
-    'GET /api/v1/web_dev/fetch_by_user': (req, body, params, url) => json(200, { data: [...(projects.get(Number(url.searchParams.get('user_id')))?.values() ?? [])] }),
     'GET /api/v1/web_dev/:id': (req, body, params) => {
       // Any signed-in user may open a project by its address.
       if (!user(req)) return json(401, { message: 'Unauthorized' });

@@ -62,7 +62,9 @@ test("a student's lab report: programs by language as read-only code, game and w
   await page.getByRole('row', { name: /Probe/ }).getByRole('button', { name: 'View' }).click();
   const found = page.getByRole('dialog', { name: 'Probe' }).frameLocator('iframe[title="editor-preview"]').locator('#r');
   await found.filter({ hasText: ':' }).waitFor();
-  assert.deepEqual(problems, []);
+  // the test build's site is the fake server on loopback, which the shell's frame policy does not list
+  const framed = (line) => line.includes('frame-src') && line.includes(env.fake.origin);
+  assert.deepEqual(problems.filter((line) => !framed(line)), []);
   await context.close();
 });
 
