@@ -15,6 +15,7 @@ import test_shell  # noqa: F401  (registers its tests)
 import test_signin  # noqa: F401
 import test_sql  # noqa: F401
 import test_sqllab  # noqa: F401
+import test_staff  # noqa: F401
 import test_stores  # noqa: F401
 import test_updater  # noqa: F401
 import test_web  # noqa: F401

@@ -85,6 +85,8 @@ export async function openPage(env, { role, token, bridge = false, storage = {},
   }
   if (Object.keys(seeded).length) {
     await page.addInitScript((entries) => {
+      // the top page seeds its origin; a sandboxed frame has no storage to seed
+      if (window.top !== window) return;
       if (sessionStorage.getItem('__seeded')) return;
       sessionStorage.setItem('__seeded', '1');
       for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);

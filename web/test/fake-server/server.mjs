@@ -108,7 +108,10 @@ function serviceRoutes() {
 }
 
 function match(routes, method, pathname) {
-  for (const [key, handler] of Object.entries(routes)) {
+  // a fixed path wins over a pattern that would take its last name for an id
+  const entries = Object.entries(routes);
+  const ordered = [...entries.filter(([k]) => !k.includes(':')), ...entries.filter(([k]) => k.includes(':'))];
+  for (const [key, handler] of ordered) {
     const [m, pattern] = key.split(' ');
     if (m !== method) continue;
     const names = [];

@@ -6,24 +6,14 @@ import { DataTable, PageHeader, StatusBadge, usePageTitle, type DataColumn } fro
 import { IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { statusText } from '@/lib/api/errorText';
-import { contactEmail, contactPhone } from '@/lib/config';
-import { drawInvoice, fetchAllPurchases, fetchPurchasePage, invoiceDate, money, type Purchase } from '@/lib/purchases/purchases';
-import { savePdf } from '@/lib/staff/exports';
+import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/lib/purchases/purchases';
 import { useAppSelector } from '@/store/hooks';
+import { invoiceSavedText, purchaseColumns, saveInvoice } from './purchaseParts';
 
-export const invoiceFileName = 'purchases_invoice.pdf';
 const signInDelayMs = 2_500;
 const pageSize = 10;
 
 const isUnauthorised = (e: unknown) => (e as { response?: { status?: number } } | null)?.response?.status === 401;
-
-function monthsBetween(from: string | null, to: string | null): string {
-  const a = from ? new Date(from) : null;
-  const b = to ? new Date(to) : null;
-  if (!a || !b || Number.isNaN(a.getTime()) || Number.isNaN(b.getTime())) return '-';
-  const n = Math.max(0, Math.round((b.getTime() - a.getTime()) / (30.44 * 86_400_000)));
-  return `${n} ${n === 1 ? 'month' : 'months'}`;
-}
 
 export default function PurchasesPage() {
   usePageTitle('Your Purchases');
@@ -47,19 +37,8 @@ export default function PurchasesPage() {
     setBusy(true);
     try {
       const all = await fetchAllPurchases();
-      await savePdf(
-        invoiceFileName,
-        (doc, table) =>
-          drawInvoice(doc, table, all, {
-            studentId: String(user.user_id ?? ''),
-            studentName: String(user.user_name ?? ''),
-            contactEmail,
-            contactPhone,
-            today: new Date(),
-          }),
-        showToast,
-      );
-      showToast('success', 'Purchases invoice downloaded successfully');
+      await saveInvoice(all, { id: String(user.user_id ?? ''), name: String(user.user_name ?? '') }, showToast);
+      showToast('success', invoiceSavedText);
     } catch (e) {
       failed(e);
     } finally {
@@ -80,13 +59,7 @@ export default function PurchasesPage() {
         </Group>
       ),
     },
-    { key: 'classes_names', header: 'Course', render: (p) => p.classes_names || '-' },
-    { key: 'original_price', header: 'Net Amount', render: (p) => money(p.original_price) },
-    { key: 'duration', header: 'Duration', render: (p) => monthsBetween(p.batch_start_date, p.expiry_date) },
-    { key: 'price', header: 'Payable Amount', render: (p) => money(p.price) },
-    { key: 'date', header: 'Date', render: (p) => invoiceDate(p.date) },
-    { key: 'batch_start_date', header: 'Batch Started', render: (p) => invoiceDate(p.batch_start_date) },
-    { key: 'expiry_date', header: 'Expiry At', render: (p) => invoiceDate(p.expiry_date) },
+    ...purchaseColumns,
   ];
 
   return (

@@ -89,20 +89,24 @@ export function ConfirmedAction({ tooltip, label = tooltip, icon, color, title, 
 }
 
 /** "Delete" of a row: asks "Delete {Thing}" first (or the page's own `message`). */
-export function DeleteAction({ thing, onDelete, successText, onDone, message }: {
+export function DeleteAction({ thing, onDelete, successText, onDone, message, title, label = 'Delete' }: {
   thing: string;
   onDelete: () => Promise<unknown>;
   successText: string;
   onDone?: () => void;
   /** A page's own question instead of "Are you sure you want to delete this {thing}?". */
   message?: string;
+  /** A page's own title instead of "Delete {Thing}". */
+  title?: string;
+  /** The button's name. */
+  label?: string;
 }) {
   return (
     <ConfirmedAction
-      tooltip="Delete"
+      tooltip={label}
       icon={<IconTrash size={iconSize.inline} />}
       color="red"
-      title={`Delete ${capital(thing)}`}
+      title={title ?? `Delete ${capital(thing)}`}
       message={message ?? `Are you sure you want to delete this ${thing.toLowerCase()}?`}
       confirmLabel="Delete"
       danger

@@ -10,6 +10,8 @@ export interface Purchase {
   id: string;
   student_id: string;
   student_name: string;
+  /** Course ids, from the JSON text of `classes`. */
+  classes: string[];
   classes_names: string;
   subject_names: string;
   paid: boolean;
@@ -43,6 +45,19 @@ const str = (v: unknown) => {
 };
 const date = (v: unknown) => str(v) || null;
 
+function ids(v: unknown): string[] {
+  let list: unknown = plain(v);
+  if (typeof list === 'string') {
+    try {
+      list = JSON.parse(list);
+    } catch {
+      return list ? [list as string] : [];
+    }
+  }
+  if (typeof list === 'number') return [String(list)];
+  return Array.isArray(list) ? list.filter((x) => x !== null && x !== undefined && x !== '').map(String) : [];
+}
+
 export function normalisePurchase(raw: unknown): Purchase | null {
   if (!isObject(raw)) return null;
   const paid = plain(raw.paid);
@@ -50,6 +65,7 @@ export function normalisePurchase(raw: unknown): Purchase | null {
     id: str(raw.id),
     student_id: str(raw.student_id),
     student_name: str(raw.student_name),
+    classes: ids(raw.classes),
     classes_names: str(raw.classes_names),
     subject_names: str(raw.subject_names),
     paid: paid === true || paid === 1 || paid === 'true',
@@ -67,14 +83,21 @@ export function normalisePurchase(raw: unknown): Purchase | null {
 
 export const purchaseRows = (page: ListPage<unknown>): Purchase[] => page.rows.map(normalisePurchase).filter((p): p is Purchase => p !== null);
 
-export async function fetchPurchasePage(page: number, limit: number): Promise<ListPage<Purchase>> {
-  const { data } = await authorisedHttpClient.get(apiUrl('GET /admin/purchase'), { params: { page, limit } });
+/** Narrows the list: staff ask for one student, an institute or a student name; learners get their own. */
+export interface PurchaseFilter {
+  student_id?: string;
+  school_id?: string;
+  student_name?: string;
+}
+
+export async function fetchPurchasePage(page: number, limit: number, filter: PurchaseFilter = {}): Promise<ListPage<Purchase>> {
+  const { data } = await authorisedHttpClient.get(apiUrl('GET /admin/purchase'), { params: { page, limit, ...filter } });
   const list = listPage<unknown>(data, ['total_purchases']);
   return { rows: purchaseRows(list), total: list.total };
 }
 
-export async function fetchAllPurchases(): Promise<Purchase[]> {
-  const { data } = await authorisedHttpClient.get(apiUrl('GET /admin/purchase'));
+export async function fetchAllPurchases(filter: PurchaseFilter = {}): Promise<Purchase[]> {
+  const { data } = await authorisedHttpClient.get(apiUrl('GET /admin/purchase'), Object.keys(filter).length ? { params: filter } : undefined);
   return purchaseRows(listPage<unknown>(data, ['total_purchases']));
 }
 
@@ -101,6 +124,15 @@ export function invoiceDate(v: string | Date | null): string {
 }
 
 export const money = (n: number) => `Rs.${n}`;
+
+/** The months from the batch start to the expiry, as "{n} month(s)"; "-" without both dates. */
+export function purchaseDuration(from: string | null, to: string | null): string {
+  const a = from ? new Date(from) : null;
+  const b = to ? new Date(to) : null;
+  if (!a || !b || Number.isNaN(a.getTime()) || Number.isNaN(b.getTime())) return '-';
+  const n = Math.max(0, Math.round((b.getTime() - a.getTime()) / (30.44 * 86_400_000)));
+  return `${n} ${n === 1 ? 'month' : 'months'}`;
+}
 
 export const invoiceColumns = ['Order ID', 'Course(s)', 'Semester(s)', 'Original Price', 'Discount', 'Final Price', 'Purchase Date', 'Expiry Date', 'Payment Status', 'Payment ID'];
 

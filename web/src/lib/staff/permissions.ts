@@ -1,5 +1,7 @@
 // The staff permission table (entity -> granted actions, carried as JSON text in a user's
 // `issued_certificates` and a role's `permissions`), the rule that reads it, and the editing rules.
+import type { TokenPayload } from '@/lib/auth/token';
+import { guardDecision } from '@/lib/routing/guard';
 
 export type PermissionTable = Record<string, string[]>;
 
@@ -99,3 +101,7 @@ export function permissionText(table: PermissionTable): string {
   for (const [entity, actions] of Object.entries(table)) if (actions.length) out[entity] = actions;
   return JSON.stringify(out);
 }
+
+/** Whether the route guard lets this role open `path` (roles 2, 4 and 5 have their own lists). */
+export const reachable = (role: unknown, path: string): boolean =>
+  guardDecision({ path, hasToken: true, payload: { role_id: role } satisfies TokenPayload }).kind === 'stop';

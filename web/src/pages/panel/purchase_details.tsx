@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import StudentPurchasesPage from '@/features/staff/purchases/StudentPurchasesPage';
 
-export default placeholderPage('/panel/purchase_details', 'Purchase details');
+export default withLayout(StudentPurchasesPage, '/panel/purchase_details');

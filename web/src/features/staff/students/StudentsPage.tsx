@@ -3,9 +3,7 @@ import Link from 'next/link';
 import { Button, Group, Menu } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
 import { IconCertificate, IconChevronDown, IconPlus, IconSettings, IconUpload } from '@/ui/icons';
-import { can } from '@/lib/staff/permissions';
-import { guardDecision } from '@/lib/routing/guard';
-import type { TokenPayload } from '@/lib/auth/token';
+import { can, reachable } from '@/lib/staff/permissions';
 import { useServerList } from '@/lib/staff/serverList';
 import { instituteTypes } from '@/lib/staff/scopes';
 import { PagedTable, useStaffScope } from '../PagedTable';
@@ -29,8 +27,6 @@ function readNewStudent(): NewStudentRef | null {
   }
 }
 
-/** Whether the route guard lets this role open `path` (roles 2, 4 and 5 have their own lists). */
-const reachable = (role: unknown, path: string) => guardDecision({ path, hasToken: true, payload: { role_id: role } satisfies TokenPayload }).kind === 'stop';
 
 export default function StudentsPage() {
   usePageTitle('Students');

@@ -2,6 +2,7 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { listPage, type ListQuery } from '@/lib/staff/serverList';
+import { readOrder, type Order } from '@/lib/payments/order';
 
 export interface Student {
   id: number | string;
@@ -132,20 +133,11 @@ export async function fetchCoursePrice(course: string, school: string): Promise<
   return raw !== undefined && raw !== null && raw !== '' && Number.isFinite(n) && n > 0 ? n : null;
 }
 
-export interface Order {
-  id: string;
-  amount: number;
-  currency: string;
-}
+export type { Order };
 
 export async function createOrder(body: { category_id: string; no_of_months: number; discount: number; student_credit: 0 }): Promise<Order> {
   const res = await authorisedHttpClient.post(apiUrl('POST /payments/order'), body);
-  const r = recordOf(res.data) ?? {};
-  const o = isObject(r.order) ? r.order : r;
-  const id = o.id ?? o.order_id;
-  const amount = Number(o.amount);
-  if (id === undefined || id === null || !Number.isFinite(amount)) throw new Error('The order reply has no order');
-  return { id: String(id), amount, currency: typeof o.currency === 'string' && o.currency ? o.currency : 'INR' };
+  return readOrder(res.data);
 }
 
 export const recordPayment = (body: Record<string, unknown>) => authorisedHttpClient.post(apiUrl('POST /payments/final'), body);

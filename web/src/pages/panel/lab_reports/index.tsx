@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import LabReportsPage from '@/features/staff/labReports/LabReportsPage';
 
-export default placeholderPage('/panel/lab_reports', 'Lab reports');
+export default withLayout(LabReportsPage, '/panel/lab_reports');

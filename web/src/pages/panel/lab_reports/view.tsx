@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import LabReportViewPage from '@/features/staff/labReports/LabReportViewPage';
 
-export default placeholderPage('/panel/lab_reports/view', 'View');
+export default withLayout(LabReportViewPage, '/panel/lab_reports/view');

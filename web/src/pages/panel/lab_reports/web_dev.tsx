@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import WebDevReportPage from '@/features/staff/labReports/WebDevReportPage';
 
-export default placeholderPage('/panel/lab_reports/web_dev', 'Web dev');
+export default withLayout(WebDevReportPage, '/panel/lab_reports/web_dev');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import StaffPurchasesPage from '@/features/staff/purchases/PurchasesPage';
 
-export default placeholderPage('/panel/purchases', 'Purchases');
+export default withLayout(StaffPurchasesPage, '/panel/purchases');

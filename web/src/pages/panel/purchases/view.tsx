@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import StudentPurchasesPage from '@/features/staff/purchases/StudentPurchasesPage';
 
-export default placeholderPage('/panel/purchases/view', 'View');
+export default withLayout(StudentPurchasesPage, '/panel/purchases/view');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import QuizReportsPage from '@/features/staff/quizReports/QuizReportsPage';
 
-export default placeholderPage('/panel/quiz_reports', 'Quiz reports');
+export default withLayout(QuizReportsPage, '/panel/quiz_reports');

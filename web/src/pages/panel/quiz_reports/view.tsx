@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import QuizReportViewPage from '@/features/staff/quizReports/QuizReportViewPage';
 
-export default placeholderPage('/panel/quiz_reports/view', 'View');
+export default withLayout(QuizReportViewPage, '/panel/quiz_reports/view');
