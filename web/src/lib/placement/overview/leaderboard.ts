@@ -125,8 +125,6 @@ export function podium(rows: BoardRow[]): { row: BoardRow; place: number }[] {
   return [1, 0, 2].filter((i) => top[i]).map((i) => ({ row: top[i], place: i }));
 }
 
-export const firstName = (name: string) => name.trim().split(/\s+/)[0]?.slice(0, 20) ?? '';
-
 export function seeAllText(board: Board): string {
   return board.limit !== null && board.limit < board.rankedTotal ? `See top ${board.limit}` : `See all ${board.rankedTotal}`;
 }

@@ -1,6 +1,6 @@
 // Local storage for the overview: JSON values, where an unreadable value counts as absent and a
 // failed write is reported to the caller rather than thrown.
-export type KeyValueStore = Pick<Storage, 'getItem' | 'setItem'>;
+export type KeyValueStore = Pick<Storage, 'getItem' | 'setItem'> & Partial<Pick<Storage, 'removeItem'>>;
 
 export function browserStore(): KeyValueStore | null {
   try {
@@ -27,6 +27,14 @@ export function writeJson(store: KeyValueStore | null, key: string, value: unkno
     return true;
   } catch {
     return false;
+  }
+}
+
+export function removeKey(store: KeyValueStore | null, key: string): void {
+  try {
+    store?.removeItem?.(key);
+  } catch {
+    // ignored: it is read as absent or checked again next time
   }
 }
 
