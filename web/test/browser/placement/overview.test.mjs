@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { installOverview, learningEntry } from '../../fake-server/placementOverview.mjs';
 import { resumeRecord } from '../../fake-server/resume.mjs';
+import { users } from '../../fake-server/fixtures.mjs';
 
 let env;
 before(async () => {
@@ -97,5 +98,49 @@ test('the tip of the day is the same after a reload on the same day', async () =
   assert.equal(stored.text, first);
   assert.equal(stored.v, 7);
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a failed target save keeps the old target; a demo account offers no target change', async () => {
+  const acme = { com_id: 1, com_name: 'Acme', com_module_type: 'COMPANY' };
+  installOverview(env.fake, { ...scores, targets: { company: acme, role: null, subject: null } });
+  env.fake.route('GET /sapi/v1/company', () => ({ status: 200, body: { data: [acme, { com_id: 5, com_name: 'Beta', com_module_type: 'COMPANY' }] } }));
+  env.fake.route('PUT /sapi/v1/company/target', () => ({ status: 500, body: { message: 'down' } }));
+  const { page, context } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}${overviewPath}`);
+  await page.getByRole('button', { name: 'Choose your targets' }).click();
+  await page.getByRole('textbox', { name: 'Target company' }).click();
+  await page.getByRole('option', { name: 'Beta' }).click();
+  await page.getByText("Couldn't save your target company. Please try again.").waitFor();
+  await page.getByRole('dialog').getByRole('button', { name: 'Done', exact: true }).click();
+  assert.equal(await page.locator('.overview-targets').getByText('Acme', { exact: true }).count(), 1);
+  await context.close();
+
+  const puts = env.fake.requests('PUT', '/sapi/v1/company/target').length;
+  const demo = { ...users.find((u) => u.user_id === 301), is_demo: 1 };
+  delete demo.password;
+  const persisted = JSON.stringify({ userData: JSON.stringify(demo), _persist: JSON.stringify({ version: -1, rehydrated: true }) });
+  const d = await openPage(env, { role: 3, storage: { 'persist:root': persisted } });
+  await d.page.goto(`${env.site.url}${overviewPath}`);
+  await d.page.locator('.overview-targets').getByText('Acme', { exact: true }).waitFor();
+  assert.equal(await d.page.getByRole('button', { name: 'Choose your targets' }).count(), 0);
+  assert.equal(env.fake.requests('PUT', '/sapi/v1/company/target').length, puts);
+  await d.context.close();
+});
+
+test('a failed readiness part shows Couldn\'t load, and no plan is made from the rest', async () => {
+  installOverview(env.fake, scores);
+  let fail = true;
+  env.fake.route('GET /sapi/v1/aiinterview/dash/cards', () => (fail ? { status: 500, body: { message: 'down' } } : { status: 200, body: { data: scores.cards } }));
+  const { page, context } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}${overviewPath}`);
+  const gauge = page.locator('.readiness-card');
+  await gauge.getByText("Couldn't load").waitFor({ timeout: 15_000 });
+  assert.equal(await page.locator('.for-you-step').count(), 0);
+  assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('pp_plan:')).length), 0);
+  fail = false;
+  await gauge.getByRole('button', { name: 'Try again' }).click();
+  await page.locator('.for-you-step').first().waitFor();
+  assert.equal(await firstStep(page).getAttribute('data-part'), 'resume');
   await context.close();
 });

@@ -5,11 +5,11 @@ import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { Alert, Badge, Box, Button, Collapse, Group, RingProgress, SimpleGrid, Stack, Text, ThemeIcon, VisuallyHidden } from '@mantine/core';
 import { useToast } from '@/components/Toast';
-import { ErrorState, PageHeader, SectionCard, SkeletonLines, StatusBadge, usePageTitle, type Tone } from '@/ui';
+import { ErrorState, PageHeader, SectionCard, SkeletonLines, StatusBadge, usePageTitle } from '@/ui';
 import { IconBulb, IconCheck, IconClock, IconReportAnalytics, iconSize } from '@/ui/icons';
 import { useMounted } from '@/layouts/frame';
 import { storedUser } from '@/lib/auth/currentUser';
-import { bandLabels, type Band } from '@/lib/placement/bands';
+import { bandColours, bandLabels, bandTones, type Band } from '@/lib/placement/bands';
 import { detailsHref } from '@/lib/placement/links';
 import { explanation, type PartName } from '@/lib/placement/readiness';
 import { allDoneAnnouncement, allDoneText, doneCount, tickText, type PlanItem } from '@/lib/placement/overview/daily';
@@ -22,8 +22,6 @@ import { Leaderboard } from './Leaderboard';
 import { Targets } from './Targets';
 import { useOverview } from './useOverview';
 
-const bandTone: Record<Band, Tone> = { strong: 'success', okay: 'warning', weak: 'danger' };
-const bandColour: Record<Band, string> = { strong: 'green', okay: 'yellow', weak: 'red' };
 const parts: PartName[] = ['resume', 'practice', 'interview'];
 const partHrefs: Record<PartName, string> = { resume: resumeHomeHref, practice: catalogueHref, interview: '/app/ai_interview_results' };
 const reportHref = '/app/placement_preparation/dashboard/details';
@@ -43,7 +41,7 @@ function Gauge({ o, name }: { o: Overview; name: string }) {
           thickness={12}
           roundCaps
           aria-label="Readiness score"
-          sections={[{ value: r.score, color: r.band ? bandColour[r.band] : 'blue' }]}
+          sections={[{ value: r.score, color: r.band ? bandColours[r.band] : 'blue' }]}
           label={
             <Text ta="center" fw={700} size="xl" className="readiness-score">
               {r.display}
@@ -52,7 +50,7 @@ function Gauge({ o, name }: { o: Overview; name: string }) {
         />
         <Stack gap={6}>
           <Group gap="xs">
-            <StatusBadge tone={r.band ? bandTone[r.band] : 'neutral'}>{r.label}</StatusBadge>
+            <StatusBadge tone={r.band ? bandTones[r.band] : 'neutral'}>{r.label}</StatusBadge>
             {o.badge ? <Badge variant="light" className="readiness-change">{o.badge}</Badge> : null}
           </Group>
           <Text fw={600}>{gaugeLine(r.started, r.band, name)}</Text>

@@ -6,12 +6,13 @@ import { useToast } from '@/components/Toast';
 import { Dialog, ErrorState, SectionCard, SelectField, SkeletonLines } from '@/ui';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { kinds, type Kind } from '@/lib/placement/catalogue';
-import { kindWords } from '@/lib/placement/overview/figures';
+import { isGone, kindWords, unavailableText } from '@/lib/placement/overview/figures';
 import { useTargetChoices } from '@/lib/placement/overview/queries';
 import { placementKeys, putTarget, type Targets as TargetSet } from '@/lib/placement/queries';
 import { text } from '@/lib/placement/records';
 
 const kindName = (k: Kind) => kindWords[k].toLowerCase();
+
 
 function TargetSelect({ kind, value, name, busy, onPick, opened }: { kind: Kind; value: string | null; name: string; busy: boolean; onPick: (id: string | null, name: string) => void; opened: boolean }) {
   const choices = useTargetChoices(kind, opened);
@@ -56,6 +57,7 @@ export function Targets({ targets, demo }: { targets: { data?: TargetSet; isLoad
 
   const t = targets.data;
   const pinned = t ? kinds.filter((k) => t[k]) : [];
+  const gone = unavailableText(pinned.filter((k) => isGone(t?.[k])));
   return (
     <SectionCard
       title="Your targets"
@@ -74,6 +76,11 @@ export function Targets({ targets, demo }: { targets: { data?: TargetSet; isLoad
         <SkeletonLines lines={2} />
       ) : pinned.length ? (
         <Stack gap={4}>
+          {gone ? (
+            <Text size="sm" c="red" role="status">
+              {gone}
+            </Text>
+          ) : null}
           {pinned.map((k) => (
             <Group key={k} gap="xs">
               <Text size="sm" c="dimmed" w={70}>

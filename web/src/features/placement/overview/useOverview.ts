@@ -142,11 +142,14 @@ export function useOverview() {
   // ---- tip inputs ----
   const tipInput: TipInput | null = useMemo(() => {
     if (targets.isLoading || topics.isLoading) return null;
+    // the focus is known once readiness and the suggestions are, or once something failed
+    const failed = ready.state === 'error' || targets.isError || topics.isError || interviews.isError;
+    if (!failed && !up) return null;
     const weakest = [...topicList].sort(weakestFirst)[0];
     const me = rankingsBody && typeof rankingsBody === 'object' ? (rankingsBody as { me?: Record<string, unknown> }).me : undefined;
     const acc = Number(me?.total_accuracy);
     return {
-      focus: ready.state === 'ready' ? up : null,
+      focus: ready.state === 'ready' ? up ?? null : null,
       weakestTopic: weakest && Math.round(weakest.mastery) < 65 ? weakest.name : null,
       accuracy: me && me.total_accuracy !== null && me.total_accuracy !== undefined && Number.isFinite(acc) ? acc : null,
       targets: targetList.map((t) => {
@@ -154,7 +157,7 @@ export function useOverview() {
         return { kind: t.kind as Kind, name: t.name, untried: own.length === 0, weakest: own[0] && Math.round(own[0].mastery) < 65 ? own[0].name : null };
       }),
     };
-  }, [targets.isLoading, topics.isLoading, topicList, targetList, rankingsBody, ready.state, up]);
+  }, [targets.isLoading, topics.isLoading, targets.isError, topics.isError, interviews.isError, topicList, targetList, rankingsBody, ready.state, up]);
 
   return {
     userId, store, ready, targets, topics, interviews, rankingsBody, running, dismissEnded, suggestions, plan, up, tick, badge, tipInput,

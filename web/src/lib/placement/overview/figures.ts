@@ -197,6 +197,19 @@ export function learningCards(
 
 export const kindWords: Record<Kind, string> = { COMPANY: 'Company', ROLE: 'Role', SUBJECT: 'Exam' };
 
+/** The server marks a pinned entry that is no longer offered. */
+export const isGone = (e: unknown) => {
+  const r = (e ?? {}) as Record<string, unknown>;
+  return r.available === false || r.is_available === 0 || r.is_available === false;
+};
+
+export function unavailableText(gone: Kind[]): string | null {
+  if (!gone.length) return null;
+  if (gone.length === 1) return `Your target ${kindWords[gone[0]].toLowerCase()} isn’t available anymore. Choose another one.`;
+  const names = gone.map((k) => kindWords[k].toLowerCase());
+  return `Your target ${names.slice(0, -1).join(', ')} and ${names[names.length - 1]} aren’t available anymore. Choose others.`;
+}
+
 /** Name, type and kind hold the search text, ignoring case; a chosen kind filters. */
 export function filterCards(cards: LearningCard[], search: string, kind: Kind | null): LearningCard[] {
   const s = search.trim().toLowerCase();
