@@ -30,13 +30,28 @@ async function open(data, storage = {}) {
 const firstStep = (page) => page.locator('.for-you-step').first();
 
 test('the résumé step leads with gaps 13, 10 and 2, and the plan is stored for the day', async () => {
-  const { page, problems, context } = await open(scores);
+  installOverview(env.fake, scores);
+  const p = await openPage(env, { role: 3 });
+  const { page, problems, context } = p;
+  await page.addInitScript(() => {
+    const set = Storage.prototype.setItem;
+    window.__planWrites = 0;
+    Storage.prototype.setItem = function (k, v) {
+      if (String(k).startsWith('pp_plan:')) window.__planWrites++;
+      return set.call(this, k, v);
+    };
+  });
+  await page.goto(p.url(overviewPath));
+  await page.locator('.for-you-step').first().waitFor();
   await page.getByRole('heading', { name: 'Welcome, Lena!' }).waitFor();
   assert.equal(await firstStep(page).getAttribute('data-part'), 'resume');
   assert.equal(await firstStep(page).locator('.step-part').innerText(), 'Resume · up next');
   assert.match(await firstStep(page).locator('.step-title').innerText(), /^Fill in "Main CV" with your own details to get a score\.$/);
   const plan = await page.evaluate(() => Object.keys(localStorage).find((k) => k.startsWith('pp_plan:301:')));
   assert.ok(plan, 'the plan is stored');
+  // written when made, not again on every render
+  await page.waitForTimeout(300);
+  assert.ok((await page.evaluate(() => window.__planWrites)) <= 2);
   assert.deepEqual(problems, []);
   await context.close();
 });

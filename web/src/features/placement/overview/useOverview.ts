@@ -70,10 +70,12 @@ export function useOverview() {
     });
   }, [inputsReady, resumesBody, topicList, interviews.data, targetList, running?.kind, running?.kind === 'running' ? running.test.minutes : 0, cardsBody]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  const scores = useMemo(
-    () => Object.fromEntries(parts.map((p) => [p, ready.readiness.parts[p].hasData ? ready.readiness.parts[p].score : 0])) as Record<PartName, number>,
-    [ready.readiness],
-  );
+  // readiness is worked out anew each render: keyed by its values so the plan is not rewritten each time
+  const scoreKey = parts.map((p) => (ready.readiness.parts[p].hasData ? ready.readiness.parts[p].score : 0)).join(',');
+  const scores = useMemo(() => {
+    const values = scoreKey.split(',').map(Number);
+    return Object.fromEntries(parts.map((p, i) => [p, values[i]])) as Record<PartName, number>;
+  }, [scoreKey]);
   const targetId = targetIdOf(targetList.map((t) => t.id));
 
   // ---- today's plan ----
@@ -95,6 +97,7 @@ export function useOverview() {
       const next = stored
         ? refreshPlan(stored, suggestions, targetId, activity)
         : makePlan(suggestions, upNextPart(scores, new Set(), suggestions.practice.rule === 'P0'), targetId, now.getTime());
+      if (inMemory && JSON.stringify(inMemory) === JSON.stringify(next)) return inMemory;
       writeJson(store, key, next);
       return next;
     });
