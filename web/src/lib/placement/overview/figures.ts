@@ -85,7 +85,7 @@ export function readAttemptMemory(v: unknown): AttemptMemory | null {
   return {
     placementId: text(v.placement_id),
     prefix: text(v.attachmentPrefix),
-    topic: text(v.topic_name) || 'your',
+    topic: text(v.topic_name) || text(v.company_name) || 'preparation',
     entryName: text(v.company_name),
     deadline: timeMs(v.deadline_at),
     raw: v,
