@@ -1,9 +1,9 @@
 // The cards of the learner dashboard.
 import Link from 'next/link';
 import { Anchor, Box, Button, Group, RingProgress, SimpleGrid, Stack, Text, ThemeIcon, Title, UnstyledButton } from '@mantine/core';
-import { EmptyState, ErrorState, ProgressBar, SectionCard, SkeletonLines, StatusBadge, type Tone } from '@/ui';
+import { EmptyState, ErrorState, ProgressBar, SectionCard, SkeletonLines, StatusBadge } from '@/ui';
 import { IconArrowRight, IconBook, IconClock, IconCode, IconFileCv, IconFlame, IconRobot, IconTrophy, iconSize } from '@/ui/icons';
-import type { Band } from '@/lib/placement/bands';
+import { bandColours, bandTones } from '@/lib/placement/bands';
 import type { ReadinessResult } from '@/lib/placement/useReadiness';
 import {
   lessonsText, moreTopicsText, quickActions, streakText, type ContinueCard as ContinueCardData, type StreakDay,
@@ -121,8 +121,6 @@ export function ContinueCard({ card, loading, subjectName }: { card: ContinueCar
   );
 }
 
-const bandTone: Record<Band, Tone> = { strong: 'success', okay: 'warning', weak: 'danger' };
-const bandColour: Record<Band, string> = { strong: 'green', okay: 'yellow', weak: 'red' };
 
 export function ReadinessGauge({ result, lastAttempt }: { result: ReadinessResult; lastAttempt: string }) {
   const { state, readiness: r, retry } = result;
@@ -139,7 +137,7 @@ export function ReadinessGauge({ result, lastAttempt }: { result: ReadinessResul
             thickness={12}
             roundCaps
             aria-label="Readiness score"
-            sections={[{ value: r.started ? r.score : 0, color: r.band ? bandColour[r.band] : 'blue' }]}
+            sections={[{ value: r.started ? r.score : 0, color: r.band ? bandColours[r.band] : 'blue' }]}
             label={
               <Text ta="center" fw={700} size="lg" className="readiness-score">
                 {r.started ? `${r.score} / 100` : r.display}
@@ -148,7 +146,7 @@ export function ReadinessGauge({ result, lastAttempt }: { result: ReadinessResul
           />
           <Stack gap={6}>
             <Box className="readiness-band">
-              <StatusBadge tone={r.band ? bandTone[r.band] : 'neutral'}>{r.label}</StatusBadge>
+              <StatusBadge tone={r.band ? bandTones[r.band] : 'neutral'}>{r.label}</StatusBadge>
             </Box>
             <Text size="sm" c="dimmed">
               Last attempt: <span className="readiness-last">{lastAttempt}</span>

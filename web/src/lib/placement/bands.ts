@@ -14,3 +14,7 @@ export function bandOf(score: number): Band {
 
 /** Points still needed to reach Strong. */
 export const pointsToStrong = (score: number) => Math.max(0, 65 - Math.round(score));
+
+/** How each band is shown: the badge tone and the gauge colour. */
+export const bandTones = { strong: 'success', okay: 'warning', weak: 'danger' } as const satisfies Record<Band, string>;
+export const bandColours: Record<Band, string> = { strong: 'green', okay: 'yellow', weak: 'red' };

@@ -150,6 +150,8 @@ export interface TriedTopic {
   module: Kind | null;
   mastery: number;
   attempts: number;
+  /** Time of the latest attempt in ms; null when unknown. */
+  last_attempted_at: number | null;
 }
 
 /** Every topic the learner has a score on. */
@@ -164,6 +166,7 @@ export async function fetchTriedTopics(c?: AxiosInstance): Promise<TriedTopic[]>
       module: r.module === 'EXAM' ? 'SUBJECT' : (['COMPANY', 'ROLE', 'SUBJECT'].includes(text(r.module)) ? (text(r.module) as Kind) : null),
       mastery: num(r.mastery) ?? 0,
       attempts: num(r.attempts) ?? 0,
+      last_attempted_at: Number.isFinite(Date.parse(text(r.last_attempted_at))) ? Date.parse(text(r.last_attempted_at)) : null,
     }))
     .filter((t) => t.topic_name);
 }

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import OverviewPage from '@/features/placement/overview/OverviewPage';
 
-export default placeholderPage('/app/placement_preparation/dashboard', 'Dashboard');
+export default withLayout(OverviewPage, '/app/placement_preparation/dashboard');
