@@ -1,10 +1,9 @@
 // The forms of an entry's structure: rounds, sub-categories, topics and topic tests.
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Button, MultiSelect, Pagination, Radio, SimpleGrid, Stack, Text } from '@mantine/core';
+import { MultiSelect, Pagination, Radio, SimpleGrid, Stack, Text } from '@mantine/core';
 import { CheckboxField, Dialog, SelectField, TextareaField, TextField } from '@/ui';
-import { useToast } from '@/components/Toast';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { DialogActions, useSaving } from './saving';
 import { hasFaults, roundFaults, type Faults } from '@/lib/placement-content/checks';
 import {
   attachmentInterviews, attachmentPrepTests, createAttachment, createRound, createSub, createTopic, interviewTags, roundTypes, testTags, updateRound,
@@ -13,41 +12,6 @@ import {
 
 export const notLinkedRoundText = "Round created, but it couldn't be linked to the previous round.";
 const difficulties = ['EASY', 'MEDIUM', 'HARD'];
-
-function useSave(onSaved: () => void, onClose: () => void) {
-  const { showToast } = useToast();
-  const [busy, setBusy] = useState(false);
-  const run = async (call: () => Promise<unknown>, done: string | ((data: unknown) => { tone: 'success' | 'warning'; text: string })) => {
-    setBusy(true);
-    try {
-      const out = await sendWrite(call);
-      if (out.status === 'queued') showToast('warning', waitingText);
-      else if (typeof done === 'string') showToast('success', done);
-      else {
-        const d = done(out.data);
-        showToast(d.tone, d.text);
-      }
-      onSaved();
-      onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-  return { busy, run, showToast };
-}
-
-const actions = (busy: boolean, onClose: () => void, save: () => void, label: string) => (
-  <>
-    <Button variant="default" onClick={onClose} disabled={busy}>
-      Cancel
-    </Button>
-    <Button onClick={save} loading={busy}>
-      {label}
-    </Button>
-  </>
-);
 
 export function RoundDialog({ companyId, last, editing, opened, onClose, onSaved }: {
   companyId: string;
@@ -60,7 +24,7 @@ export function RoundDialog({ companyId, last, editing, opened, onClose, onSaved
   const empty: RoundForm = { name: '', info: '', types: [], time: '', negative: false };
   const [form, setForm] = useState<RoundForm>(empty);
   const [faults, setFaults] = useState<Faults<'name' | 'info' | 'types' | 'time'>>({});
-  const { busy, run } = useSave(onSaved, onClose);
+  const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (opened) (setForm(editing ? { name: editing.name, info: editing.info, types: editing.types, time: String(editing.time || ''), negative: editing.negative } : empty), setFaults({}));
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -78,7 +42,7 @@ export function RoundDialog({ companyId, last, editing, opened, onClose, onSaved
       );
   };
   return (
-    <Dialog opened={opened} onClose={onClose} title={editing ? 'Edit Round' : 'Create New Round'} actions={actions(busy, onClose, save, editing ? 'Update Round' : 'Create Round')}>
+    <Dialog opened={opened} onClose={onClose} title={editing ? 'Edit Round' : 'Create New Round'} actions={<DialogActions busy={busy} onClose={onClose} onSave={save} label={editing ? 'Update Round' : 'Create Round'} />}>
       <Stack gap="sm">
         <TextField label="Round name" required value={form.name} error={faults.name} onChange={(e) => set('name', e.currentTarget.value)} />
         <TextareaField label="Round information" required autosize minRows={2} value={form.info} error={faults.info} onChange={(e) => set('info', e.currentTarget.value)} />
@@ -94,7 +58,7 @@ export function SubDialog({ companyId, round, opened, onClose, onSaved }: { comp
   const empty: SubForm = { name: '', description: '', range: '', time: '', difficulty: '' };
   const [form, setForm] = useState<SubForm>(empty);
   const [faults, setFaults] = useState<Faults<'name' | 'range' | 'time'>>({});
-  const { busy, run } = useSave(onSaved, onClose);
+  const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (opened) (setForm(empty), setFaults({}));
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -110,7 +74,7 @@ export function SubDialog({ companyId, round, opened, onClose, onSaved }: { comp
     void run(() => createSub(companyId, round, form), 'Sub-category created successfully');
   };
   return (
-    <Dialog opened={opened} onClose={onClose} title="Add Sub-category" actions={actions(busy, onClose, save, 'Add Sub-category')}>
+    <Dialog opened={opened} onClose={onClose} title="Add Sub-category" actions={<DialogActions busy={busy} onClose={onClose} onSave={save} label="Add Sub-category" />}>
       <Stack gap="sm">
         <TextField label="Sub-category name" required value={form.name} error={faults.name} onChange={(e) => set('name', e.currentTarget.value)} />
         <TextareaField label="Description" autosize minRows={2} value={form.description} onChange={(e) => set('description', e.currentTarget.value)} />
@@ -130,7 +94,7 @@ export function TopicDialog({ round, topics, opened, onClose, onSaved }: { round
   const [roundType, setRoundType] = useState('');
   const [sub, setSub] = useState<string | null>(null);
   const [faults, setFaults] = useState<Faults<'name' | 'roundType'>>({});
-  const { busy, run } = useSave(onSaved, onClose);
+  const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (opened) (setName(''), setRoundType(''), setSub(round?.subs[0]?.id ?? null), setFaults({}));
   }, [opened, round]);
@@ -148,7 +112,7 @@ export function TopicDialog({ round, topics, opened, onClose, onSaved }: { round
     );
   };
   return (
-    <Dialog opened={opened} onClose={onClose} title="Add Topic" actions={actions(busy, onClose, save, 'Add Topic')}>
+    <Dialog opened={opened} onClose={onClose} title="Add Topic" actions={<DialogActions busy={busy} onClose={onClose} onSave={save} label="Add Topic" />}>
       <Stack gap="sm">
         <TextField label="Topic name" required value={name} error={faults.name} onChange={(e) => (setName(e.currentTarget.value), setFaults((f) => ({ ...f, name: undefined })))} />
         <SelectField label="Round type" required data={round?.types.length ? round.types : [...roundTypes]} value={roundType || null} error={faults.roundType} onChange={(v) => (setRoundType(v ?? ''), setFaults((f) => ({ ...f, roundType: undefined })))} />
@@ -191,7 +155,7 @@ export function AttachmentDialog({ topic, opened, onClose, onSaved }: { topic: T
   const [tag, setTag] = useState('');
   const [linked, setLinked] = useState('');
   const [faults, setFaults] = useState<Faults<'name' | 'tag' | 'linked'>>({});
-  const { busy, run } = useSave(onSaved, onClose);
+  const { busy, run } = useSaving(onSaved, onClose);
   const interview = roundType === 'INTERVIEW';
   const interviews = useQuery({ queryKey: ['staff', 'company', 'interview-picker'], queryFn: attachmentInterviews, enabled: opened && interview });
   useEffect(() => {
@@ -207,7 +171,7 @@ export function AttachmentDialog({ topic, opened, onClose, onSaved }: { topic: T
     void run(() => createAttachment(topic.id, { name, roundType, difficulty, tag, linkedId: linked }), 'Test added successfully');
   };
   return (
-    <Dialog opened={opened} onClose={onClose} title="Add Test" size="lg" actions={actions(busy, onClose, save, 'Add Test')}>
+    <Dialog opened={opened} onClose={onClose} title="Add Test" size="lg" actions={<DialogActions busy={busy} onClose={onClose} onSave={save} label="Add Test" />}>
       <Stack gap="sm">
         <TextField label="Attachment name" required value={name} error={faults.name} onChange={(e) => setName(e.currentTarget.value)} />
         <SimpleGrid cols={3}>

@@ -1,12 +1,11 @@
 import { useEffect, useState } from 'react';
-import { Button, Image, SimpleGrid, Stack } from '@mantine/core';
+import { Image, SimpleGrid, Stack } from '@mantine/core';
 import { Dialog, SelectField, TextField } from '@/ui';
-import { useToast } from '@/components/Toast';
 import { httpUrl } from '@/lib/httpUrl';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import type { Kind } from '@/lib/placement/catalogue';
 import { entryFaults, hasFaults, type Faults } from '@/lib/placement-content/checks';
 import { createEntry, kindLabel, updateEntry, type EntryForm, type StaffEntry } from '@/lib/placement-content/catalogue';
+import { DialogActions, useSaving } from './saving';
 
 const empty: EntryForm = { name: '', type: '', image: '', minSalary: '', maxSalary: '', difficulty: '', openings: '', applied: '' };
 
@@ -18,11 +17,10 @@ export function EntryDialog({ kind, types, editing, opened, onClose, onSaved }: 
   onClose: () => void;
   onSaved: () => void;
 }) {
-  const { showToast } = useToast();
   const label = kindLabel[kind];
   const [form, setForm] = useState<EntryForm>(empty);
   const [faults, setFaults] = useState<Faults<'name' | 'type' | 'difficulty'>>({});
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (!opened) return;
     setForm(editing ? { name: editing.name, type: editing.typeId, image: editing.image, minSalary: editing.minSalary, maxSalary: editing.maxSalary, difficulty: editing.difficulty, openings: editing.openings, applied: editing.applied } : empty);
@@ -33,17 +31,7 @@ export function EntryDialog({ kind, types, editing, opened, onClose, onSaved }: 
     const found = entryFaults(label, form);
     setFaults(found);
     if (hasFaults(found)) return;
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => (editing ? updateEntry(editing.id, kind, form) : createEntry(kind, form)));
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : `${label} ${editing ? 'updated' : 'created'} successfully`);
-      onSaved();
-      onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    await run(() => (editing ? updateEntry(editing.id, kind, form) : createEntry(kind, form)), `${label} ${editing ? 'updated' : 'created'} successfully`);
   };
   const preview = httpUrl(form.image);
   return (
@@ -52,16 +40,7 @@ export function EntryDialog({ kind, types, editing, opened, onClose, onSaved }: 
       onClose={onClose}
       title={editing ? `Edit ${label}` : `Create New ${label}`}
       size="lg"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            {editing ? 'Update' : 'Create'}
-          </Button>
-        </>
-      }
+      actions={<DialogActions busy={busy} onClose={onClose} onSave={() => void save()} label={editing ? 'Update' : 'Create'} />}
     >
       <Stack gap="sm">
         <TextField label={`${label} name`} required value={form.name} error={faults.name} onChange={(e) => set('name', e.currentTarget.value)} />

@@ -3,19 +3,17 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Button, Group, Stack, Text } from '@mantine/core';
 import { Dialog, EmptyState, ErrorState, LoadingState, SectionCard, StatusBadge, TextareaField, TextField } from '@/ui';
 import { IconPencil, IconPlus } from '@/ui/icons';
-import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import { difficultyHint, experienceFaults, hasFaults, type Faults } from '@/lib/placement-content/checks';
 import { createExperience, deleteExperience, fetchExperiences, updateExperience, type Experience } from '@/lib/placement-content/catalogue';
 import { DeleteAction } from '../rowActions';
 import { EntryShell } from './EntryShell';
+import { DialogActions, useSaving } from './saving';
 
 function ExperienceDialog({ companyId, editing, opened, onClose, onSaved }: { companyId: string; editing: Experience | null; opened: boolean; onClose: () => void; onSaved: () => void }) {
-  const { showToast } = useToast();
   const [form, setForm] = useState({ title: '', content: '', difficulty: '' });
   const [faults, setFaults] = useState<Faults<'title' | 'content' | 'difficulty'>>({});
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (opened) (setForm(editing ? { title: editing.title, content: editing.content, difficulty: String(editing.difficulty || '') } : { title: '', content: '', difficulty: '' }), setFaults({}));
   }, [opened, editing]);
@@ -25,33 +23,17 @@ function ExperienceDialog({ companyId, editing, opened, onClose, onSaved }: { co
     setFaults(found);
     if (hasFaults(found)) return;
     const record = { title: form.title, content: form.content, difficulty: Number(form.difficulty) };
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => (editing ? updateExperience(companyId, editing.id, record) : createExperience(companyId, record)));
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : editing ? 'Interview experience updated successfully' : 'Interview experience added successfully');
-      onSaved();
-      onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    await run(
+      () => (editing ? updateExperience(companyId, editing.id, record) : createExperience(companyId, record)),
+      editing ? 'Interview experience updated successfully' : 'Interview experience added successfully',
+    );
   };
   return (
     <Dialog
       opened={opened}
       onClose={onClose}
       title={editing ? 'Edit Interview Experience' : 'Add Interview Experience'}
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            Save
-          </Button>
-        </>
-      }
+      actions={<DialogActions busy={busy} onClose={onClose} onSave={() => void save()} label="Save" />}
     >
       <Stack gap="sm">
         <TextField label="Title" required value={form.title} error={faults.title} onChange={(e) => set('title', e.currentTarget.value)} />

@@ -13,6 +13,7 @@ import {
 } from '@/lib/placement-content/interviews';
 import { DeleteAction } from '../rowActions';
 import { interviewPaths } from './paths';
+import { useSaving } from './saving';
 
 const one = (v: string | string[] | undefined) => ((Array.isArray(v) ? v[0] : v) ?? '').trim();
 const empty: InterviewForm = { name: '', description: '', difficulty: '', type: '' };
@@ -64,6 +65,7 @@ export default function InterviewSetPage() {
   }, [set.data]);
   const change = (k: keyof InterviewForm, v: string) => (setForm((f) => ({ ...f, [k]: v })), setFaults((f) => ({ ...f, [k]: undefined })));
   const refresh = () => void queryClient.invalidateQueries({ queryKey: ['staff', 'ai-interview'] });
+  const saving = useSaving(refresh);
 
   const save = async () => {
     const found = interviewFaults(form);
@@ -84,17 +86,7 @@ export default function InterviewSetPage() {
     }
   };
 
-  const write = async (run: () => Promise<unknown>, done: string): Promise<boolean> => {
-    try {
-      const out = await sendWrite(run);
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : done);
-      refresh();
-      return true;
-    } catch (e) {
-      showToast('error', rowActionError(e));
-      return false;
-    }
-  };
+  const write = (call: () => Promise<unknown>, done: string) => saving.run(call, done);
   const add = async () => {
     if (!id) return showToast('error', saveFirstText);
     if (!question.trim()) return showToast('error', 'Question text cannot be empty');

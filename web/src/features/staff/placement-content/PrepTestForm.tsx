@@ -1,19 +1,17 @@
 import { useEffect, useState } from 'react';
 import { Button, Group, Stack } from '@mantine/core';
 import { Dialog, TextareaField, TextField } from '@/ui';
-import { useToast } from '@/components/Toast';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import { hasFaults, prepTestFaults, type Faults } from '@/lib/placement-content/checks';
+import { DialogActions, useSaving } from './saving';
 import { createPrepTest, updatePrepTest, type PrepTest, type PrepTestForm as Form } from '@/lib/placement-content/api';
 
 const empty: Form = { title: '', time: '', description: '' };
 
 /** Title, time and description of a preparation test; saving keeps the input when it fails. */
 export function PrepTestFields({ editing, onSaved, onCancel }: { editing: PrepTest | null; onSaved: (id: string) => void; onCancel?: () => void }) {
-  const { showToast } = useToast();
   const [form, setForm] = useState<Form>(empty);
   const [faults, setFaults] = useState<Faults<keyof Form>>({});
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useSaving();
   useEffect(() => {
     setForm(editing ? { title: editing.title, time: String(editing.time || ''), description: editing.description } : empty);
     setFaults({});
@@ -26,18 +24,11 @@ export function PrepTestFields({ editing, onSaved, onCancel }: { editing: PrepTe
     const found = prepTestFaults(form);
     setFaults(found);
     if (hasFaults(found)) return;
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => (editing ? updatePrepTest(editing.id, form).then(() => editing.id) : createPrepTest(form)));
-      if (out.status === 'queued') showToast('warning', waitingText);
-      else showToast('success', `Placement preparation ${editing ? 'updated' : 'created'} successfully`);
-      onSaved(out.status === 'sent' ? out.data : '');
-      if (!editing) setForm(empty);
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    let made = '';
+    const call = async () => (made = editing ? (await updatePrepTest(editing.id, form), editing.id) : await createPrepTest(form));
+    if (!(await run(call, `Placement preparation ${editing ? 'updated' : 'created'} successfully`))) return;
+    onSaved(made);
+    if (!editing) setForm(empty);
   };
   return (
     <Stack gap="sm">
@@ -45,14 +36,11 @@ export function PrepTestFields({ editing, onSaved, onCancel }: { editing: PrepTe
       <TextField label="Time (in minutes)" required type="number" min={1} value={form.time} error={faults.time} onChange={(e) => set('time', e.currentTarget.value)} />
       <TextareaField label="Description" required autosize minRows={3} value={form.description} error={faults.description} onChange={(e) => set('description', e.currentTarget.value)} />
       <Group justify="flex-end">
-        {onCancel ? (
-          <Button variant="default" onClick={onCancel} disabled={busy}>
-            Cancel
+        {onCancel ? <DialogActions busy={busy} onClose={onCancel} onSave={() => void save()} label={editing ? 'Update' : 'Create'} /> : (
+          <Button onClick={() => void save()} loading={busy}>
+            Create
           </Button>
-        ) : null}
-        <Button onClick={() => void save()} loading={busy}>
-          {editing ? 'Update' : 'Create'}
-        </Button>
+        )}
       </Group>
     </Stack>
   );

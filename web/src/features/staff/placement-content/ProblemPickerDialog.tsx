@@ -1,12 +1,11 @@
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Button, Checkbox, Group, Pagination, Stack, Text } from '@mantine/core';
+import { Checkbox, Group, Pagination, Stack, Text } from '@mantine/core';
 import { Dialog, EmptyState, ErrorState, LoadingState, StatusBadge, TextField } from '@/ui';
 import { IconSearch } from '@/ui/icons';
-import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import { addSectionQuestions, fetchProblems } from '@/lib/placement-content/api';
+import { DialogActions, useSaving } from './saving';
 
 const perPage = 10;
 
@@ -18,12 +17,11 @@ export function ProblemPickerDialog({ sectionId, present, opened, onClose, onSav
   onClose: () => void;
   onSaved: () => void;
 }) {
-  const { showToast } = useToast();
   const [search, setSearch] = useState('');
   const [name, setName] = useState('');
   const [page, setPage] = useState(1);
   const [picked, setPicked] = useState<string[]>([]);
-  const [busy, setBusy] = useState(false);
+  const { busy, run, showToast } = useSaving(onSaved, onClose);
   useEffect(() => {
     const t = setTimeout(() => (setName(search.trim()), setPage(1)), 300);
     return () => clearTimeout(t);
@@ -35,17 +33,7 @@ export function ProblemPickerDialog({ sectionId, present, opened, onClose, onSav
 
   const submit = async () => {
     if (!picked.length) return showToast('error', 'Please select at least one problem');
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => addSectionQuestions(sectionId, picked));
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : 'Questions added successfully');
-      onSaved();
-      onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    await run(() => addSectionQuestions(sectionId, picked), 'Questions added successfully');
   };
   const rows = problems.data?.rows ?? [];
   const pages = Math.max(1, Math.ceil((problems.data?.total ?? 0) / perPage));
@@ -55,16 +43,7 @@ export function ProblemPickerDialog({ sectionId, present, opened, onClose, onSav
       onClose={onClose}
       title="Add Problems"
       size="lg"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void submit()} loading={busy}>
-            Submit Selected
-          </Button>
-        </>
-      }
+      actions={<DialogActions busy={busy} onClose={onClose} onSave={() => void submit()} label="Submit Selected" />}
     >
       <Stack gap="sm">
         <TextField aria-label="Search problem by name" placeholder="Search problem by name..." leftSection={<IconSearch size={14} />} value={search} onChange={(e) => setSearch(e.currentTarget.value)} />

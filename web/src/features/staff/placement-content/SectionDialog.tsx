@@ -1,9 +1,8 @@
 import { useEffect, useState } from 'react';
-import { Button, SegmentedControl, Stack, Text } from '@mantine/core';
+import { SegmentedControl, Stack, Text } from '@mantine/core';
 import { Dialog, TextareaField, TextField } from '@/ui';
-import { useToast } from '@/components/Toast';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import { hasFaults, sectionFaults, type Faults } from '@/lib/placement-content/checks';
+import { DialogActions, useSaving } from './saving';
 import { addSection, updateSection, type Section, type SectionForm } from '@/lib/placement-content/api';
 
 const empty: SectionForm = { title: '', description: '', marking: 'NORMAL', negativeMarks: '', source: 'THEORY' };
@@ -15,10 +14,9 @@ export function SectionDialog({ placementId, editing, opened, onClose, onSaved }
   onClose: () => void;
   onSaved: () => void;
 }) {
-  const { showToast } = useToast();
   const [form, setForm] = useState<SectionForm>(empty);
   const [faults, setFaults] = useState<Faults<'title' | 'negativeMarks' | 'source'>>({});
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (!opened) return;
     setForm(editing ? { title: editing.title, description: editing.description, marking: editing.marking, negativeMarks: editing.negativeMarks ? String(editing.negativeMarks) : '', source: editing.source } : empty);
@@ -32,33 +30,14 @@ export function SectionDialog({ placementId, editing, opened, onClose, onSaved }
     const found = sectionFaults(form);
     setFaults(found);
     if (hasFaults(found)) return;
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => (editing ? updateSection(placementId, editing.id, form) : addSection(placementId, form)));
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : editing ? 'Section updated successfully' : 'Section added successfully');
-      onSaved();
-      onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    await run(() => (editing ? updateSection(placementId, editing.id, form) : addSection(placementId, form)), editing ? 'Section updated successfully' : 'Section added successfully');
   };
   return (
     <Dialog
       opened={opened}
       onClose={onClose}
       title={editing ? 'Edit Section' : 'Add Section'}
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            {editing ? 'Update Section' : 'Add Section'}
-          </Button>
-        </>
-      }
+      actions={<DialogActions busy={busy} onClose={onClose} onSave={() => void save()} label={editing ? 'Update Section' : 'Add Section'} />}
     >
       <Stack gap="sm">
         <TextField label="Section title" required value={form.title} error={faults.title} onChange={(e) => set('title', e.currentTarget.value)} />

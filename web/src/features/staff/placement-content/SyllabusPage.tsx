@@ -3,19 +3,17 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Button, Group, Stack, Text } from '@mantine/core';
 import { Dialog, EmptyState, ErrorState, LoadingState, SectionCard, SelectField, TextareaField, TextField } from '@/ui';
 import { IconPencil, IconPlus } from '@/ui/icons';
-import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import { syllabusFault } from '@/lib/placement-content/checks';
 import { createSyllabus, deleteSyllabus, fetchRounds, fetchSyllabus, updateSyllabus, type Round, type SyllabusItem } from '@/lib/placement-content/catalogue';
 import { DeleteAction } from '../rowActions';
 import { EntryShell } from './EntryShell';
+import { DialogActions, useSaving } from './saving';
 
 function SyllabusDialog({ companyId, rounds, editing, opened, onClose, onSaved }: { companyId: string; rounds: Round[]; editing: SyllabusItem | null; opened: boolean; onClose: () => void; onSaved: () => void }) {
-  const { showToast } = useToast();
   const [form, setForm] = useState({ roundId: '', section: '', content: '' });
   const [faults, setFaults] = useState<{ roundId?: string; section?: string; content?: string }>({});
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (opened) (setForm(editing ? { roundId: editing.roundId, section: editing.section, content: editing.content } : { roundId: '', section: '', content: '' }), setFaults({}));
   }, [opened, editing]);
@@ -23,33 +21,14 @@ function SyllabusDialog({ companyId, rounds, editing, opened, onClose, onSaved }
     const found = { roundId: form.roundId ? undefined : 'Round is required', section: form.section.trim() ? undefined : 'Section is required', content: syllabusFault('Content', form.content) ?? undefined };
     setFaults(found);
     if (Object.values(found).some(Boolean)) return;
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => (editing ? updateSyllabus(companyId, editing.id, form) : createSyllabus(companyId, form)));
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : editing ? 'Syllabus updated successfully' : 'Syllabus created successfully');
-      onSaved();
-      onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    await run(() => (editing ? updateSyllabus(companyId, editing.id, form) : createSyllabus(companyId, form)), editing ? 'Syllabus updated successfully' : 'Syllabus created successfully');
   };
   return (
     <Dialog
       opened={opened}
       onClose={onClose}
       title={editing ? 'Update Syllabus' : 'Create Syllabus'}
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            {editing ? 'Update Syllabus' : 'Create Syllabus'}
-          </Button>
-        </>
-      }
+      actions={<DialogActions busy={busy} onClose={onClose} onSave={() => void save()} label={editing ? 'Update Syllabus' : 'Create Syllabus'} />}
     >
       <Stack gap="sm">
         <SelectField label="Round" required data={rounds.map((r) => ({ value: r.id, label: r.name }))} value={form.roundId || null} error={faults.roundId} onChange={(v) => setForm((f) => ({ ...f, roundId: v ?? '' }))} />

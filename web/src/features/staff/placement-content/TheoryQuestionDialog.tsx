@@ -3,6 +3,7 @@ import { ActionIcon, Button, Checkbox, Group, Image, Stack, Text } from '@mantin
 import { Dialog, Markdown, SectionCard, TextareaField, TextField } from '@/ui';
 import { IconPhoto, IconPlus, IconTrash, IconX, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
+import { DialogActions } from './saving';
 import { connectivity } from '@/lib/cache/connectivity';
 import { offlineActionText, rowActionError } from '@/lib/staff/writes';
 import { failedPicturesText, pictureFault, pictureTypes, questionFault } from '@/lib/placement-content/checks';
@@ -108,16 +109,7 @@ export function TheoryQuestionDialog({ sectionId, editing, opened, onClose, onSa
       onClose={onClose}
       title={editing ? 'Edit Question' : 'Add Question'}
       size="xl"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            Save Question
-          </Button>
-        </>
-      }
+      actions={<DialogActions busy={busy} onClose={onClose} onSave={() => void save()} label="Save Question" />}
     >
       <Stack gap="sm">
         <TextareaField label="Question" required autosize minRows={2} value={question} onChange={(e) => setQuestion(e.currentTarget.value)} />

@@ -3,30 +3,17 @@ import { useQuery } from '@tanstack/react-query';
 import { ActionIcon, Button, Group, Stack, Text } from '@mantine/core';
 import { Dialog, TextField } from '@/ui';
 import { IconDeviceFloppy, IconPlus, iconSize } from '@/ui/icons';
-import { useToast } from '@/components/Toast';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import type { Kind } from '@/lib/placement/catalogue';
 import { addType, deleteType, fetchTypes, renameType } from '@/lib/placement-content/catalogue';
 import { DeleteAction } from '../rowActions';
+import { useSaving } from './saving';
 
 /** "Manage {module} Types": add, rename and delete the types of one module. */
 export function TypesDialog({ kind, opened, onClose, onChanged }: { kind: Kind; opened: boolean; onClose: () => void; onChanged: () => void }) {
-  const { showToast } = useToast();
   const types = useQuery({ queryKey: ['staff', 'company', 'types', kind], queryFn: () => fetchTypes(kind), enabled: opened });
   const [name, setName] = useState('');
   const [names, setNames] = useState<Record<string, string>>({});
-  const run = async (call: () => Promise<unknown>, done: string) => {
-    try {
-      const out = await sendWrite(call);
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : done);
-      void types.refetch();
-      onChanged();
-      return true;
-    } catch (e) {
-      showToast('error', rowActionError(e));
-      return false;
-    }
-  };
+  const { run } = useSaving(() => (void types.refetch(), onChanged()));
   return (
     <Dialog opened={opened} onClose={onClose} title={`Manage ${kind} Types`}>
       <Stack gap="sm">

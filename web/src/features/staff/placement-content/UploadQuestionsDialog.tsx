@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
-import { Button, FileInput, Stack, Text } from '@mantine/core';
+import { FileInput, Stack, Text } from '@mantine/core';
 import { Dialog, SelectField } from '@/ui';
-import { IconUpload } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
+import { DialogActions } from './saving';
 import { sheetFault, uploadTexts } from '@/lib/placement-content/checks';
 import type { Section } from '@/lib/placement-content/api';
 
@@ -34,16 +34,7 @@ export function UploadQuestionsDialog({ sections, opened, onClose, upload }: {
       opened={opened}
       onClose={onClose}
       title="Upload Questions"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button leftSection={<IconUpload size={16} />} onClick={() => void send()} loading={busy}>
-            Upload
-          </Button>
-        </>
-      }
+      actions={<DialogActions busy={busy} onClose={onClose} onSave={() => void send()} label="Upload" />}
     >
       <Stack gap="sm">
         <SelectField label="Section" placeholder="Select a section" data={theory.map((s) => ({ value: s.id, label: s.title }))} value={section} onChange={setSection} />
