@@ -4,7 +4,8 @@
 const json = (status, body) => ({ status, body });
 const sapi = (path) => `/sapi/v1${path}`;
 
-export function installPlacementContent(fake) {
+/** `storage` is the upload stand-in of staff.mjs: pictures are asked for at its addresses. */
+export function installPlacementContent(fake, storage) {
   const state = {
     nextId: 500,
     test: { placement_id: 88, title: 'Aptitude drill', given_time: 30, description: 'Warm-up questions' },
@@ -41,7 +42,8 @@ export function installPlacementContent(fake) {
   fake.route(`POST ${sapi('/theory/questions')}`, (req, body) => {
     const q = { tq_id: id(), ...body };
     state.questions.push(q);
-    return json(200, { question_id: q.tq_id, question_image_url: null, image_upload_urls: [] });
+    const wanted = (body.options ?? []).map((o, i) => (o.has_image ? storage.url(`q${q.tq_id}-o${i}`) : null)).filter(Boolean);
+    return json(200, { question_id: q.tq_id, question_image_url: body.has_image ? storage.url(`q${q.tq_id}`) : null, image_upload_urls: wanted });
   });
   fake.route('POST /api/v1/theory/questions/upload', () => json(200, { operation_id: 'op-7', status: 'Processing' }));
   fake.route(`GET ${sapi('/insert/excel/status')}`, () => {

@@ -12,7 +12,7 @@ let storage;
 before(async () => {
   env = await startEnvironment();
   storage = installUploadStandIn(env.fake, 200);
-  state = installPlacementContent(env.fake);
+  state = installPlacementContent(env.fake, storage);
 });
 after(() => env?.close());
 
@@ -42,6 +42,33 @@ test('a question: an oversized picture is refused, the explanation stays text, t
 
   await page.getByRole('button', { name: 'Download Sample File' }).click();
   await toasts(page).getByText("Couldn't download the sample file. Please try again.").waitFor();
+  await context.close();
+});
+
+test('a question with several correct options is saved, and a picture that did not get stored is named', async () => {
+  storage.mode = 403;
+  const { page, context } = await open(questionsPage);
+  await page.getByRole('button', { name: 'Add Question' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Add Question' });
+  await dialog.getByRole('textbox', { name: /^Question/ }).fill('Which are even?');
+  for (const [i, text] of ['2', '3', '4', '5'].entries()) await dialog.getByRole('textbox', { name: new RegExp(`^Option ${i + 1}\\b`) }).fill(text);
+  await dialog.getByRole('button', { name: 'Save Question' }).click();
+  await toasts(page).getByText('At least one option must be marked as correct.').waitFor();
+  await dialog.getByLabel('Option 1 is correct').check();
+  await dialog.getByLabel('Option 3 is correct').check();
+  await dialog.getByLabel('Option 2 image').setInputFiles({ name: 'three.png', mimeType: 'image/png', buffer: solidPng(6, 6) });
+  await dialog.getByRole('img', { name: 'Option 2 image' }).waitFor();
+  await dialog.getByRole('button', { name: 'Save Question' }).click();
+  await toasts(page).getByText('Question added successfully. 1 picture could not be uploaded. Open the question and attach them again.').waitFor();
+  const [made] = env.fake.requests('POST', '/sapi/v1/theory/questions');
+  assert.equal(made.body.question_type, 'MULTIPLE_CHOICE');
+  assert.deepEqual(made.body.options.map((o) => [o.is_correct, o.has_image]), [[true, false], [false, true], [true, false], [false, false]]);
+  assert.equal(storage.received.length, 1);
+  assert.match(storage.received[0].key, /-o1$/);
+  const [linked] = env.fake.requests('POST', '/sapi/v1/placement/section/question/');
+  assert.deepEqual(linked.body, { section_id: 61, question_ids: [state.questions[0].tq_id] });
+  await page.getByText('1. Which are even?').waitFor();
+  storage.mode = 200;
   await context.close();
 });
 
