@@ -11,6 +11,10 @@ export function installPlacementContent(fake, storage) {
     test: { placement_id: 88, title: 'Aptitude drill', given_time: 30, description: 'Warm-up questions' },
     sections: [{ pps_id: 61, title: 'Numbers', description: '', marking_type: 'NORMAL', negative_marks: 0, question_source: 'THEORY', questions: [] }],
     questions: [],
+    attempts: [
+      { ppa_id: 701, first_name: 'Mira', last_name: 'Patel', attempt_count: 2, start_time: '2026-03-02T09:00:00Z', end_time: '2026-03-02T09:25:00Z', status: 'ENDED', score: 3, total_marks: 4 },
+      { ppa_id: 702, first_name: 'Omar', last_name: 'Haddad', attempt_count: 1, start_time: '2026-03-02T10:00:00Z', status: 'STARTED' },
+    ],
     /** Replies of GET /insert/excel/status, one per poll; the last one repeats. */
     statusReplies: [{ status: 'Processing' }],
     statusPolls: 0,
@@ -52,6 +56,11 @@ export function installPlacementContent(fake, storage) {
     return json(200, reply);
   });
 
+  fake.route(`GET ${sapi('/placement/attempt/:id')}`, (req, body, params, url) => {
+    const one = url.searchParams.get('attempt_id');
+    if (one) return json(200, { data: { ppa_id: Number(one), score: 3, total_marks: 4, correct: 3, wrong: 1, blank: 0, details: [] } });
+    return json(200, { attempts: state.attempts, total: state.attempts.length });
+  });
   fake.route(`GET ${sapi('/aiinterview')}`, (req, body, params, url) => {
     const one = url.searchParams.get('ai_interview_id');
     if (one) return json(200, { data: state.sets.find((s) => String(s.ai_interview_id) === one) ?? null });

@@ -96,6 +96,24 @@ test('a sheet upload is followed again after a reload, and a partial failure nam
   await context.close();
 });
 
+test('attempts of a test: their state, and the result view of one', async () => {
+  const { page, context } = await open('/panel/placement_preparation/results/?placementId=88');
+  const ended = page.getByRole('row').filter({ hasText: 'Mira Patel' });
+  await ended.getByText('ENDED').waitFor();
+  assert.match(await ended.innerText(), /3 \/ 4/);
+  const running = page.getByRole('row').filter({ hasText: 'Omar Haddad' });
+  await running.getByText('In Progress').waitFor();
+  assert.equal(await running.getByRole('button', { name: 'View Details' }).isDisabled(), true);
+  await ended.getByRole('button', { name: 'View Details' }).click();
+  const view = page.getByRole('dialog', { name: 'Attempt details' });
+  await view.getByText('3 of 4 marks').waitFor();
+  assert.equal(new URL(page.url()).searchParams.get('attemptId'), '701');
+  await view.getByRole('button', { name: 'Close' }).click();
+  await view.waitFor({ state: 'hidden' });
+  assert.equal(new URL(page.url()).searchParams.get('attemptId'), null);
+  await context.close();
+});
+
 test('a question for an interview set that is not saved yet is refused', async () => {
   const { page, context } = await open('/panel/ai_interview/view/');
   await page.getByLabel('New question').fill('Tell me about a hard bug you fixed.');
