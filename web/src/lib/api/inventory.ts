@@ -12,7 +12,7 @@ export interface Endpoint {
 }
 
 export const inventory = {
-  'GET /company': { query: ['com_id', 'com_module_type', 'limit', 'page', 'sort_key'] },
+  'GET /company': { query: ['com_id', 'com_module_type', 'com_name', 'com_type_id', 'limit', 'page', 'sort_key'] },
   'POST /company': {},
   'PATCH /company': {},
   'DELETE /company': { query: ['id'] },
@@ -233,7 +233,7 @@ export const inventory = {
   'GET /test/v2/regrade/status': { query: ['operation_id'] },
   'GET /test/{}': {},
   'PATCH /test/{}': {},
-  'GET /placement': { query: ['limit', 'page'] },
+  'GET /placement': { query: ['limit', 'page', 'title'] },
   'POST /placement': {},
   'PATCH /placement': {},
   'PATCH /placement/': {},

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import InterviewResultsPage from '@/features/staff/placement-content/InterviewResultsPage';
 
-export default placeholderPage('/panel/ai_interview_results', 'AI interview results');
+export default withLayout(InterviewResultsPage, '/panel/ai_interview_results');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import InterviewSetsPage from '@/features/staff/placement-content/InterviewSetsPage';
 
-export default placeholderPage('/panel/ai_interview', 'AI interview');
+export default withLayout(InterviewSetsPage, '/panel/ai_interview');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import InterviewSetPage from '@/features/staff/placement-content/InterviewSetPage';
 
-export default placeholderPage('/panel/ai_interview/view', 'View');
+export default withLayout(InterviewSetPage, '/panel/ai_interview/view');

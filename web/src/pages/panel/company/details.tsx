@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import DetailsPage from '@/features/staff/placement-content/DetailsPage';
 
-export default placeholderPage('/panel/company/details', 'Details');
+export default withLayout(DetailsPage, '/panel/company/details');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CompanyPage from '@/features/staff/placement-content/CompanyPage';
 
-export default placeholderPage('/panel/company', 'Company');
+export default withLayout(CompanyPage, '/panel/company');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ExperiencePage from '@/features/staff/placement-content/ExperiencePage';
 
-export default placeholderPage('/panel/company/interview_experience', 'Interview experience');
+export default withLayout(ExperiencePage, '/panel/company/interview_experience');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ResumeTemplatesPage from '@/features/staff/placement-content/ResumeTemplatesPage';
 
-export default placeholderPage('/panel/company/resume_templates', 'Resume templates');
+export default withLayout(ResumeTemplatesPage, '/panel/company/resume_templates');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import SyllabusPage from '@/features/staff/placement-content/SyllabusPage';
 
-export default placeholderPage('/panel/company/syllabus', 'Syllabus');
+export default withLayout(SyllabusPage, '/panel/company/syllabus');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import QuestionsPage from '@/features/staff/placement-content/QuestionsPage';
 
-export default placeholderPage('/panel/placement_preparation/add_ques', 'Add ques');
+export default withLayout(QuestionsPage, '/panel/placement_preparation/add_ques');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import CreatePrepTestPage from '@/features/staff/placement-content/CreatePrepTestPage';
 
-export default placeholderPage('/panel/placement_preparation/create', 'Create');
+export default withLayout(CreatePrepTestPage, '/panel/placement_preparation/create');

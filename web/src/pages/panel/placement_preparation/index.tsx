@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import PrepTestsPage from '@/features/staff/placement-content/PrepTestsPage';
 
-export default placeholderPage('/panel/placement_preparation', 'Placement preparation');
+export default withLayout(PrepTestsPage, '/panel/placement_preparation');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import PrepResultsPage from '@/features/staff/placement-content/PrepResultsPage';
 
-export default placeholderPage('/panel/placement_preparation/results', 'Results');
+export default withLayout(PrepResultsPage, '/panel/placement_preparation/results');

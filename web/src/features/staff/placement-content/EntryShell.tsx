@@ -1,0 +1,32 @@
+import type { ReactNode } from 'react';
+import { useRouter } from 'next/router';
+import { Button } from '@mantine/core';
+import { ErrorState, PageHeader, usePageTitle } from '@/ui';
+import { IconArrowLeft } from '@/ui/icons';
+import { companyPaths } from './paths';
+import { useEntryParam } from './useEntryParam';
+
+/** The header of a page about one catalogue entry; the page gets the entry id. */
+export function EntryShell({ title, description, actions, children }: { title: string; description?: string; actions?: (id: string) => ReactNode; children: (id: string, name: string) => ReactNode }) {
+  const router = useRouter();
+  const { ready, id, name } = useEntryParam();
+  usePageTitle(name ? `${title} - ${name}` : title);
+  if (ready && !id) return <ErrorState title="No entry chosen" message="Open this page from the list of modules." />;
+  return (
+    <>
+      <PageHeader
+        title={name ? `${title} - ${name}` : title}
+        description={description}
+        actions={
+          <>
+            <Button variant="default" leftSection={<IconArrowLeft size={16} />} onClick={() => void router.push(companyPaths.list)}>
+              Go Back
+            </Button>
+            {ready && id && actions ? actions(id) : null}
+          </>
+        }
+      />
+      {ready && id ? children(id, name) : null}
+    </>
+  );
+}

@@ -1,0 +1,73 @@
+import { useState } from 'react';
+import Link from 'next/link';
+import { useQueryClient } from '@tanstack/react-query';
+import { Button, Group } from '@mantine/core';
+import { PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
+import { IconPlus } from '@/ui/icons';
+import { can } from '@/lib/staff/permissions';
+import { useServerList } from '@/lib/staff/serverList';
+import { deletePrepTest, fetchPrepTests, prepTestsKey, type PrepTest } from '@/lib/placement-content/api';
+import { PagedTable, useStaffScope } from '../PagedTable';
+import { DeleteAction } from '../rowActions';
+import { PrepTestDialog } from './PrepTestForm';
+import { prepPaths } from './paths';
+
+export default function PrepTestsPage() {
+  usePageTitle('Placement Preparation');
+  const queryClient = useQueryClient();
+  const { user } = useStaffScope();
+  const [editing, setEditing] = useState<PrepTest | null>(null);
+  const [creating, setCreating] = useState(false);
+  const list = useServerList<PrepTest>({ key: prepTestsKey, fetch: fetchPrepTests });
+  const refresh = () => void queryClient.invalidateQueries({ queryKey: prepTestsKey });
+
+  const columns: DataColumn<PrepTest>[] = [
+    { key: 'title', header: 'Title', render: (r) => r.title || '—' },
+    {
+      key: 'actions',
+      header: 'Actions',
+      render: (r) => (
+        <Group gap={4} wrap="nowrap">
+          {can(user, 'placementPreparation', 'result') ? (
+            <Button size="xs" variant="light" component={Link} href={prepPaths.results(r.id)}>
+              Result
+            </Button>
+          ) : null}
+          {can(user, 'placementPreparation', 'edit') ? (
+            <>
+              <Button size="xs" variant="light" onClick={() => setEditing(r)}>
+                Edit Detail
+              </Button>
+              <Button size="xs" variant="light" component={Link} href={prepPaths.questions(r.id)}>
+                View Questions
+              </Button>
+            </>
+          ) : null}
+          {can(user, 'placementPreparation', 'delete') ? (
+            <DeleteAction thing="placement preparation" successText="Placement Preparation deleted successfully!!" onDelete={() => deletePrepTest(r.id)} onDone={refresh} />
+          ) : null}
+        </Group>
+      ),
+    },
+  ];
+
+  return (
+    <>
+      <PageHeader
+        title="Placement Preparation"
+        description="Preparation tests with their sections and questions."
+        actions={
+          can(user, 'placementPreparation', 'add') ? (
+            <Button leftSection={<IconPlus size={16} />} onClick={() => setCreating(true)}>
+              Create New
+            </Button>
+          ) : null
+        }
+      />
+      <SectionCard>
+        <PagedTable list={list} columns={columns} rowKey={(r) => r.id} label="Preparation tests" searchPlaceholder="Search by title" emptyTitle="No preparation tests yet" />
+      </SectionCard>
+      <PrepTestDialog opened={creating || editing !== null} editing={editing} onClose={() => (setCreating(false), setEditing(null))} onSaved={refresh} />
+    </>
+  );
+}
