@@ -26,3 +26,7 @@ export const labFallbackKey: string = /^\d{4}$/.test(process.env.NEXT_PUBLIC_LAB
 /** The payment provider's checkout script and its publishable key id (never a secret). */
 export const checkoutScriptUrl: string = process.env.NEXT_PUBLIC_CHECKOUT_SCRIPT ?? '';
 export const checkoutKeyId: string = process.env.NEXT_PUBLIC_CHECKOUT_KEY_ID ?? '';
+
+/** The platform's contact e-mail and telephone printed on invoices. */
+export const contactEmail: string = process.env.NEXT_PUBLIC_CONTACT_EMAIL ?? '';
+export const contactPhone: string = process.env.NEXT_PUBLIC_CONTACT_PHONE ?? '';

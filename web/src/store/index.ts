@@ -6,8 +6,9 @@ import userData from './userDataSlice';
 import { resumeEditorReducers } from './resumeEditorSlice';
 import { sectionsMirrorMiddleware, sectionsSaveMiddleware } from './resumeMiddleware';
 import coursesLesson from './coursesLessonSlice';
+import hackathonSlice from './hackathonSlice';
 
-const rootReducer = combineReducers({ themeConfig, userData, coursesLesson, ...resumeEditorReducers });
+const rootReducer = combineReducers({ themeConfig, userData, coursesLesson, hackathonSlice, ...resumeEditorReducers });
 
 // localStorage when there is one; the static export renders pages without it.
 const noStorage: WebStorage = {

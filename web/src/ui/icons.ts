@@ -12,7 +12,7 @@ export {
   IconFlask2, IconHistory, IconHome, IconHourglass, IconId, IconInbox, IconInfoCircle, IconKey, IconLanguage, IconLayoutDashboard,
   IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconListCheck, IconLoader2, IconLock, IconLogout,
   IconMail, IconMaximize, IconMenu2, IconMinimize, IconMinus, IconMessageQuestion, IconMicroscope, IconMoodEmpty, IconMoon, IconNews, IconPaperclip, IconPencil, IconPhoto,
-  IconPlayerPlay, IconPlaylist, IconPlus, IconPresentation, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
+  IconPlayerPlay, IconPlaylist, IconPlus, IconPrinter, IconPresentation, IconReceipt, IconRefresh, IconReportAnalytics, IconRobot, IconRoute,
   IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTable, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,
   IconUserStar, IconVideo, IconWifiOff, IconX, IconZoomIn, IconZoomOut, IconZoomReset, IconCpu, IconPlayerPause, IconRotate360,

@@ -48,10 +48,11 @@ export async function startEnvironment() {
 /**
  * A fresh page with its own storage. `problems` gathers console errors, page errors and policy
  * violations. `role` signs in a fixture user by seeding the stored token; `bridge` gives the
- * page the shell's bridge stand-in (true, or the options of installBridge).
+ * page the shell's bridge stand-in (true, or the options of installBridge); `timezoneId` sets the
+ * page's time zone.
  */
-export async function openPage(env, { role, token, bridge = false, storage = {} } = {}) {
-  const context = await env.browser.newContext({ viewport: { width: 1400, height: 900 } });
+export async function openPage(env, { role, token, bridge = false, storage = {}, timezoneId } = {}) {
+  const context = await env.browser.newContext({ viewport: { width: 1400, height: 900 }, ...(timezoneId ? { timezoneId } : {}) });
   const page = await context.newPage();
   const problems = [];
   page.on('console', (m) => {

@@ -35,6 +35,8 @@ export interface FakeServer {
   problems: any;
   problemExtras: any;
   staff: any;
+  contests: any;
+  hackathons: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

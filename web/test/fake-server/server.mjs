@@ -10,6 +10,8 @@ import { placementRoutes } from './placement.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
 import { webdevRoutes } from './webdev.mjs';
 import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
+import { contestRoutes, createContests } from './contest.mjs';
+import { createHackathonAttempts, hackathonRoutes } from './hackathons.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -45,9 +47,11 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide, problems, problemExtras, staff) {
+function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons) {
   return {
     ...staffRoutes(staff, tokenUser),
+    ...contestRoutes(contests, problems, tokenUser),
+    ...hackathonRoutes(hackathons, contests, tokenUser),
     ...ideRoutes(ide, tokenUser),
     ...problemRoutes(problems, tokenUser),
     ...problemExtrasRoutes(problemExtras, tokenUser),
@@ -120,7 +124,9 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const problems = createProblemBank();
   const problemExtras = createProblemExtras();
   const staff = createStaffData();
-  const routes = defaultRoutes(ide, problems, problemExtras, staff);
+  const contests = createContests();
+  const hackathons = createHackathonAttempts();
+  const routes = defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons);
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -183,6 +189,10 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     problemExtras,
     /** The staff pages' employees, roles and permission tables. */
     staff,
+    /** Hackathons, the bank's pages and the solved list. */
+    contests,
+    /** Contest attempts and the topic tags. */
+    hackathons,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;

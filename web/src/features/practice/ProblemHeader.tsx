@@ -32,7 +32,8 @@ export interface ProblemHeaderProps {
   addToPlaylist?: React.ReactNode;
 }
 
-function Arrow({ dir, to, hrefOf }: { dir: 'Previous' | 'Next'; to: PlaylistQuestion | null; hrefOf: (q: PlaylistQuestion) => string }) {
+/** A playlist neighbour; inert at the ends. The contest layout's header uses it too. */
+export function PlaylistArrow({ dir, to, hrefOf }: { dir: 'Previous' | 'Next'; to: PlaylistQuestion | null; hrefOf: (q: PlaylistQuestion) => string }) {
   const icon = dir === 'Previous' ? <IconChevronLeft size={iconSize.nav} /> : <IconChevronRight size={iconSize.nav} />;
   if (!to) {
     return (
@@ -61,9 +62,9 @@ export function ProblemHeader({ problem, back, place, hrefOf, language, language
         </Button>
         {place ? (
           <Group gap={4} wrap="nowrap" aria-label="Playlist position">
-            <Arrow dir="Previous" to={place.previous} hrefOf={hrefOf} />
+            <PlaylistArrow dir="Previous" to={place.previous} hrefOf={hrefOf} />
             <Text size="sm" c="dimmed">{`${place.position} / ${place.count}`}</Text>
-            <Arrow dir="Next" to={place.next} hrefOf={hrefOf} />
+            <PlaylistArrow dir="Next" to={place.next} hrefOf={hrefOf} />
           </Group>
         ) : null}
         {addToPlaylist}

@@ -1,13 +1,14 @@
 // The "Problem" tab of the statement: categories, resources, description, input, examples,
 // constraints and the companies that asked it.
 import { useState } from 'react';
-import { Badge, Button, Group, Stack, Text, Title, Tooltip } from '@mantine/core';
+import { Button, Group, Stack, Text, Title } from '@mantine/core';
 import { Markdown, openWebAddress } from '@/ui';
 import { IconExternalLink, iconSize } from '@/ui/icons';
 import {
-  classifyTags, companyBadge, companyName, constraintItems, exampleInputText, exampleOutput, examplesOf, exampleValueText, webAddress,
+  classifyTags, constraintItems, exampleInputText, exampleOutput, examplesOf, exampleValueText, webAddress,
   type LoadedProblem,
 } from '@/lib/problems';
+import { AskedIn, TopicPills } from '@/components/problem/TagRows';
 import { ResourceViewer, type Resource } from './ResourceViewer';
 
 function paramsText(params: unknown): string {
@@ -65,15 +66,7 @@ export function StatementPanel({ problem }: { problem: LoadedProblem }) {
   const description = typeof q.description === 'string' ? q.description.trim() : '';
   return (
     <Stack gap="md" className="problem-statement">
-      {categories.length ? (
-        <Group gap={6} aria-label="Topics">
-          {categories.map((c) => (
-            <Badge key={c} variant="light" color="gray" tt="none" radius="sm">
-              {c}
-            </Badge>
-          ))}
-        </Group>
-      ) : null}
+      <TopicPills categories={categories} />
       <Resources problem={problem} />
       <div className="problem-description">{description ? <Markdown>{description}</Markdown> : <Text c="dimmed">No description provided.</Text>}</div>
       {params ? (
@@ -124,21 +117,7 @@ export function StatementPanel({ problem }: { problem: LoadedProblem }) {
           </ul>
         </section>
       ) : null}
-      {companies.length ? (
-        <Group gap={6} align="center">
-          <Text size="sm" fw={600}>
-            Asked in:
-          </Text>
-          {companies.slice(0, 5).map((c) => (
-            <Tooltip key={c} label={companyName(c)}>
-              <img src={companyBadge(c)} alt={companyName(c)} width={24} height={24} />
-            </Tooltip>
-          ))}
-          {companies.length > 5 ? (
-            <Text size="sm" c="dimmed">{`+${companies.length - 5}`}</Text>
-          ) : null}
-        </Group>
-      ) : null}
+      <AskedIn companies={companies} limit={5} label="Asked in:" />
     </Stack>
   );
 }

@@ -5,6 +5,21 @@ import { IconClock, IconDots, iconSize } from '@/ui/icons';
 import { TimerDialog } from '@/components/problem/TimerDialog';
 import { atZero, canAddTime, canPause, timerText, type ProblemTimer } from '@/lib/problems';
 
+/** The timer's actions; the contest layout's header words pause and resume shorter. */
+export function TimerMenu({ timer, pause, resume }: { timer: ProblemTimer; pause: string; resume: string }) {
+  const t = timer.state;
+  if (t === null) return null;
+  return (
+    <Menu.Dropdown>
+      {canPause(t) ? <Menu.Item onClick={t.paused ? timer.resume : timer.pause}>{t.paused ? resume : pause}</Menu.Item> : null}
+      {canAddTime(t) ? <Menu.Item onClick={timer.addFive}>Add 5 minutes</Menu.Item> : null}
+      <Menu.Item color="red" onClick={timer.reset}>
+        Reset timer
+      </Menu.Item>
+    </Menu.Dropdown>
+  );
+}
+
 export function TimerControl({ timer }: { timer: ProblemTimer }) {
   const [asking, setAsking] = useState(false);
   const [hidden, setHidden] = useState(false);
@@ -48,15 +63,7 @@ export function TimerControl({ timer }: { timer: ProblemTimer }) {
             <IconDots size={iconSize.inline} />
           </ActionIcon>
         </Menu.Target>
-        <Menu.Dropdown>
-          {canPause(t) ? (
-            <Menu.Item onClick={t.paused ? timer.resume : timer.pause}>{t.paused ? 'Resume timer' : 'Pause timer'}</Menu.Item>
-          ) : null}
-          {canAddTime(t) ? <Menu.Item onClick={timer.addFive}>Add 5 minutes</Menu.Item> : null}
-          <Menu.Item color="red" onClick={timer.reset}>
-            Reset timer
-          </Menu.Item>
-        </Menu.Dropdown>
+        <TimerMenu timer={timer} pause="Pause timer" resume="Resume timer" />
       </Menu>
       {dialog}
     </Group>

@@ -1,11 +1,26 @@
+import { useState } from 'react';
 import { Select } from '@mantine/core';
 import { DataTable, type DataColumn } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
 import { noMatchText, pageSizes, showingText, type ServerList } from '@/lib/staff/serverList';
+import type { ScopeValue } from '@/lib/staff/scopes';
 import { ScopeSelect } from './ScopePickers';
 
 /** Users who may look at several institutes get the institute filter. */
 export const seesAllInstitutes = (role: unknown) => Number(role) === 1 || Number(role) >= 5;
+
+/**
+ * The scope filter of a staff list: users who see several institutes pick one, others keep their
+ * own, known once the signed-in user is loaded.
+ */
+export function useStaffScope() {
+  const user = useAppSelector((s) => s.userData);
+  const allInstitutes = seesAllInstitutes(user.role_id);
+  const ownSchool = user.school_id != null ? String(user.school_id) : null;
+  const [picked, setScope] = useState<ScopeValue>({});
+  const scope: ScopeValue = allInstitutes ? picked : { ...picked, school: ownSchool };
+  return { user, allInstitutes, ownSchool, scope, setScope };
+}
 
 export interface PagedTableProps<T> {
   list: ServerList<T>;

@@ -32,7 +32,16 @@ function useLevel(level: ScopeLevel, scope: ScopeValue, shown: boolean) {
   });
 }
 
-export function ScopeSelect({ level, scope, onChange, shown = true, label }: { level: ScopeLevel; scope: ScopeValue; onChange: (next: ScopeValue) => void; shown?: boolean; label?: string }) {
+export function ScopeSelect({ level, scope, onChange, shown = true, label, error, required }: {
+  level: ScopeLevel;
+  scope: ScopeValue;
+  onChange: (next: ScopeValue) => void;
+  shown?: boolean;
+  label?: string;
+  /** A form's message for this field. */
+  error?: string;
+  required?: boolean;
+}) {
   const q = useLevel(level, scope, shown);
   if (!shown) return null;
   return (
@@ -43,6 +52,8 @@ export function ScopeSelect({ level, scope, onChange, shown = true, label }: { l
       value={scope[level] ?? null}
       onChange={(v) => onChange(chooseScope(scope, level, v))}
       disabled={level !== 'school' && !q.isFetched && !q.data}
+      error={error}
+      required={required}
       searchable
       clearable
       w={200}

@@ -1,7 +1,8 @@
 // The staff page kit: components here, the generic rules and calls in '@/lib/staff'.
-export { PagedTable, seesAllInstitutes, type PagedTableProps } from './PagedTable';
-export { StatusSwitch, DeleteAction, statusFailedText } from './rowActions';
+export { PagedTable, seesAllInstitutes, useStaffScope, type PagedTableProps } from './PagedTable';
+export { StatusSwitch, DeleteAction, ConfirmedAction, statusFailedText } from './rowActions';
 export { PermissionEditor } from './PermissionEditor';
 export { ScopePickers, ScopeSelect } from './ScopePickers';
 export { FullRightsOnly } from './StaffOnly';
 export { SheetImporter, type SheetImporterProps, type SheetImportCount } from './SheetImporter';
+export { SortableList, type SortableListProps } from './SortableList';

@@ -8,7 +8,7 @@ import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 export const statusFailedText = 'Unable to update status';
 
 /** The active/inactive switch of a row: moves at once, goes back when the change fails. */
-export function StatusSwitch({ active, onChange, label }: { active: boolean; onChange: (next: boolean) => Promise<unknown>; label: string }) {
+export function StatusSwitch({ active, onChange, label, successText }: { active: boolean; onChange: (next: boolean) => Promise<unknown>; label: string; successText?: string }) {
   const { showToast } = useToast();
   const [on, setOn] = useState(active);
   const [busy, setBusy] = useState(false);
@@ -19,6 +19,7 @@ export function StatusSwitch({ active, onChange, label }: { active: boolean; onC
     try {
       const out = await sendWrite(() => onChange(next));
       if (out.status === 'queued') showToast('warning', waitingText);
+      else if (successText) showToast('success', successText);
     } catch {
       setOn(!next);
       showToast('error', statusFailedText);
@@ -32,17 +33,31 @@ export function StatusSwitch({ active, onChange, label }: { active: boolean; onC
 const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 /**
- * "Delete" of a row: asks "Delete {Thing}" first; cancelling sends nothing. `onDelete` does the
- * request; its success text shows only when it was sent, a queued one is reported as waiting.
+ * An icon button of a row that asks first; cancelling sends nothing. `run` does the request; its
+ * success text shows only when it was sent, a queued one is reported as waiting, a failure keeps
+ * the question open.
  */
-export function DeleteAction({ thing, onDelete, successText, onDone }: { thing: string; onDelete: () => Promise<unknown>; successText: string; onDone?: () => void }) {
+export function ConfirmedAction({ tooltip, label = tooltip, icon, color, title, message, confirmLabel, danger, run, successText, onDone }: {
+  tooltip: string;
+  /** The button's accessible name, when it says more than the tooltip. */
+  label?: string;
+  icon: React.ReactNode;
+  color?: string;
+  title: string;
+  message: string;
+  confirmLabel: string;
+  danger?: boolean;
+  run: () => Promise<unknown>;
+  successText: string;
+  onDone?: () => void;
+}) {
   const { showToast } = useToast();
   const [asking, setAsking] = useState(false);
   const [busy, setBusy] = useState(false);
   const confirm = async () => {
     setBusy(true);
     try {
-      const out = await sendWrite(onDelete);
+      const out = await sendWrite(run);
       showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'sent' ? successText : waitingText);
       setAsking(false);
       onDone?.();
@@ -54,21 +69,46 @@ export function DeleteAction({ thing, onDelete, successText, onDone }: { thing: 
   };
   return (
     <>
-      <Tooltip label="Delete">
-        <ActionIcon variant="subtle" color="red" aria-label="Delete" onClick={() => setAsking(true)}>
-          <IconTrash size={iconSize.inline} />
+      <Tooltip label={tooltip}>
+        <ActionIcon variant="subtle" color={color} aria-label={label} onClick={() => setAsking(true)}>
+          {icon}
         </ActionIcon>
       </Tooltip>
       <ConfirmDialog
         opened={asking}
-        title={`Delete ${capital(thing)}`}
-        message={`Are you sure you want to delete this ${thing.toLowerCase()}?`}
-        confirmLabel="Delete"
-        danger
+        title={title}
+        message={message}
+        confirmLabel={confirmLabel}
+        danger={danger}
         busy={busy}
         onConfirm={() => void confirm()}
         onCancel={() => setAsking(false)}
       />
     </>
+  );
+}
+
+/** "Delete" of a row: asks "Delete {Thing}" first (or the page's own `message`). */
+export function DeleteAction({ thing, onDelete, successText, onDone, message }: {
+  thing: string;
+  onDelete: () => Promise<unknown>;
+  successText: string;
+  onDone?: () => void;
+  /** A page's own question instead of "Are you sure you want to delete this {thing}?". */
+  message?: string;
+}) {
+  return (
+    <ConfirmedAction
+      tooltip="Delete"
+      icon={<IconTrash size={iconSize.inline} />}
+      color="red"
+      title={`Delete ${capital(thing)}`}
+      message={message ?? `Are you sure you want to delete this ${thing.toLowerCase()}?`}
+      confirmLabel="Delete"
+      danger
+      run={onDelete}
+      successText={successText}
+      onDone={onDone}
+    />
   );
 }

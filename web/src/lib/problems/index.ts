@@ -13,4 +13,6 @@ export * from './notes';
 export * from './submissions';
 export * from './resources';
 export * from './staffPlaylists';
+export * from './contest';
 export * from './roadmaps';
+export * from './list';

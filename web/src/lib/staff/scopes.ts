@@ -11,6 +11,13 @@ export type ScopeLevel = 'school' | 'course' | 'semester' | 'division' | 'batch'
 export const scopeLevels: readonly ScopeLevel[] = ['school', 'course', 'semester', 'division', 'batch'];
 export type ScopeValue = Partial<Record<ScopeLevel, string | null>>;
 
+/** The institute type filter of staff lists ('' is all). */
+export const instituteTypes: ScopeOption[] = [
+  { value: '', label: 'All' },
+  { value: 'institute', label: 'Institutes' },
+  { value: 'college', label: 'Colleges' },
+];
+
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
 
 /** The first array among the given members (a level's list sits under its own name, else `data`). */

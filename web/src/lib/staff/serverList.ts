@@ -46,15 +46,17 @@ export function listPage<T>(body: unknown, totalKeys: readonly string[] = []): L
   return { rows: rows as T[], total: rows.length };
 }
 
-export interface ServerListOptions<T> {
+export interface ServerListOptions<T, P extends ListPage<T> = ListPage<T>> {
   /** Identifies the list in the query cache; the list query is appended. */
   key: readonly unknown[];
-  fetch: (query: ListQuery) => Promise<ListPage<T>>;
+  fetch: (query: ListQuery) => Promise<P>;
   initialSize?: (typeof pageSizes)[number];
 }
 
-export interface ServerList<T> {
+export interface ServerList<T, P extends ListPage<T> = ListPage<T>> {
   rows: T[] | undefined;
+  /** The whole reply of the shown page, for lists whose reply carries more than rows (cards, sums). */
+  data: P | undefined;
   total: number;
   page: number;
   size: number;
@@ -72,7 +74,7 @@ export interface ServerList<T> {
 }
 
 /** State and request of one server-paged list. */
-export function useServerList<T>({ key, fetch, initialSize = 10 }: ServerListOptions<T>): ServerList<T> {
+export function useServerList<T, P extends ListPage<T> = ListPage<T>>({ key, fetch, initialSize = 10 }: ServerListOptions<T, P>): ServerList<T, P> {
   const [page, setPage] = useState(1);
   const [size, setSizeState] = useState<number>(initialSize);
   const [search, setSearchText] = useState('');
@@ -95,6 +97,7 @@ export function useServerList<T>({ key, fetch, initialSize = 10 }: ServerListOpt
   const refetch = q.refetch;
   return {
     rows: q.data?.rows,
+    data: q.data,
     total: q.data?.total ?? 0,
     page,
     size,

@@ -2,6 +2,7 @@
 // (reported as waiting, never as success), or failed (the server's message or a fixed text).
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
 import { offlineActionText } from '@/lib/cache/cacheLayer';
+import { serverMessageOr } from '@/lib/api/errorText';
 
 export { offlineActionText };
 
@@ -24,9 +25,7 @@ export async function sendWrite<T>(run: () => Promise<T>): Promise<WriteOutcome<
 
 /** The server's `message` of a failed row action, else the fixed text. */
 export function rowActionError(e: unknown): string {
-  const data = (e as { response?: { data?: { message?: unknown } } } | null)?.response?.data;
-  const message = data && typeof data === 'object' ? data.message : undefined;
-  return typeof message === 'string' && message.trim() ? message : rowActionFailedText;
+  return serverMessageOr(e, rowActionFailedText);
 }
 
 type Notify = (type: 'error', message: string) => void;

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import AttendancePage from '@/features/records/AttendancePage';
 
-export default placeholderPage('/app/attendance', 'Attendance');
+export default withLayout(AttendancePage, '/app/attendance');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ProblemListPage from '@/features/practice/ProblemListPage';
 
-export default placeholderPage('/app/coding_problem', 'Coding problem');
+export default withLayout(ProblemListPage, '/app/coding_problem');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import PurchasesPage from '@/features/records/PurchasesPage';
 
-export default placeholderPage('/app/purchases', 'Purchases');
+export default withLayout(PurchasesPage, '/app/purchases');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ResearchAssistantPage from '@/features/research/ResearchAssistantPage';
 
-export default placeholderPage('/app/research-assistant', 'Research assistant');
+export default withLayout(ResearchAssistantPage, '/app/research-assistant');

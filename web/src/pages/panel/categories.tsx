@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { CategoriesPage } from '@/features/staff/catalogue/CategoriesPage';
 
-export default placeholderPage('/panel/categories', 'Categories');
+export default withLayout(CategoriesPage, '/panel/categories');

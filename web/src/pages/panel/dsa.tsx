@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { DsaPage } from '@/features/staff/catalogue/DsaPage';
 
-export default placeholderPage('/panel/dsa', 'DSA');
+export default withLayout(DsaPage, '/panel/dsa');

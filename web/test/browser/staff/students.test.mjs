@@ -1,6 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
+import { openAs, pick, toasts } from './helpers.mjs';
 import { installFakeCheckout } from '../checkout.mjs';
 import { installStudentRoutes } from '../../fake-server/students.mjs';
 
@@ -13,16 +14,7 @@ before(async () => {
 after(() => env?.close());
 
 // An institute administrator: their own institute (11), no institute picker.
-const open = async (path, options = {}) => {
-  const p = await openPage(env, { role: 4, ...options });
-  await p.page.goto(p.url(path));
-  return p;
-};
-const toasts = (page) => page.locator('#toast-root');
-const pick = async (page, scope, label, option) => {
-  await scope.getByRole('textbox', { name: label, exact: true }).click();
-  await page.getByRole('option', { name: option, exact: true }).click();
-};
+const open = (path, options) => openAs(env, 4, path, options);
 
 test('an upload of 12 rows with 2 failures: the form data, the result and the failed-records PDF', async () => {
   const { page, context, bridge, problems } = await open('/panel/students/', { bridge: true });

@@ -1,10 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from '@dnd-kit/core';
-import { SortableContext, arrayMove, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
-import { CSS } from '@dnd-kit/utilities';
-import { ActionIcon, Avatar, Button, FileButton, Group, Paper, Stack, Text, Tooltip } from '@mantine/core';
+import { ActionIcon, Avatar, Button, FileButton, Group, Stack, Text, Tooltip } from '@mantine/core';
 import { CropDialog, Dialog, EmptyState, ErrorState, FormTextField, LoadingState, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
 import { IconMenu2, IconPencil, IconPlus, IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
@@ -14,6 +11,7 @@ import { useServerList } from '@/lib/staff/serverList';
 import { onlineOnly } from '@/lib/staff/writes';
 import { PagedTable } from '../PagedTable';
 import { DeleteAction } from '../rowActions';
+import { SortableList } from '../SortableList';
 import { addMember, deleteMember, fetchAllMembers, fetchMembers, saveMemberOrder, updateMember, type Member, type MemberFields } from './api';
 import { reportWrite } from './common';
 import { teamOrderError } from './logic';
@@ -93,24 +91,6 @@ function MemberDialog({ member, opened, onClose, onSaved }: { member: Member | n
   );
 }
 
-function SortableMember({ member }: { member: Member }) {
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id: String(member.id) });
-  return (
-    <Paper ref={setNodeRef} withBorder p="xs" style={{ transform: CSS.Transform.toString(transform), transition, opacity: isDragging ? 0.7 : 1 }}>
-      <Group gap="sm" wrap="nowrap">
-        <ActionIcon variant="subtle" aria-label={`Move ${member.name}`} {...attributes} {...listeners} style={{ cursor: 'grab' }}>
-          <IconMenu2 size={iconSize.inline} />
-        </ActionIcon>
-        <Avatar src={httpUrl(member.image)} size="sm" radius="sm" />
-        <Text size="sm">{member.name}</Text>
-        <Text size="sm" c="dimmed">
-          {member.designation}
-        </Text>
-      </Group>
-    </Paper>
-  );
-}
-
 function SortMembersDialog({ opened, onClose, onSaved }: { opened: boolean; onClose: () => void; onSaved: () => void }) {
   const { showToast } = useToast();
   const all = useQuery({ queryKey: ['staff', 'team', 'all'], queryFn: fetchAllMembers, enabled: opened, retry: false, refetchOnWindowFocus: false });
@@ -119,11 +99,6 @@ function SortMembersDialog({ opened, onClose, onSaved }: { opened: boolean; onCl
   useEffect(() => {
     if (opened && all.data) setOrder(all.data);
   }, [opened, all.data]);
-  const sensors = useSensors(useSensor(PointerSensor), useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }));
-  const moved = ({ active, over }: DragEndEvent) => {
-    if (!over || active.id === over.id) return;
-    setOrder((list) => arrayMove(list, list.findIndex((m) => String(m.id) === active.id), list.findIndex((m) => String(m.id) === over.id)));
-  };
   const save = async () => {
     setBusy(true);
     const out = await reportWrite(showToast, () => saveMemberOrder(order.map((m) => m.id)), 'Members order updated successfully');
@@ -136,15 +111,22 @@ function SortMembersDialog({ opened, onClose, onSaved }: { opened: boolean; onCl
   else if (!order.length) body = <EmptyState title="No members yet" />;
   else
     body = (
-      <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={moved}>
-        <SortableContext items={order.map((m) => String(m.id))} strategy={verticalListSortingStrategy}>
-          <Stack gap="xs" role="list" aria-label="Members in order">
-            {order.map((m) => (
-              <SortableMember key={String(m.id)} member={m} />
-            ))}
-          </Stack>
-        </SortableContext>
-      </DndContext>
+      <SortableList
+        items={order}
+        idOf={(m) => String(m.id)}
+        nameOf={(m) => m.name}
+        label="Members in order"
+        onChange={setOrder}
+        render={(m) => (
+          <>
+            <Avatar src={httpUrl(m.image)} size="sm" radius="sm" />
+            <Text size="sm">{m.name}</Text>
+            <Text size="sm" c="dimmed">
+              {m.designation}
+            </Text>
+          </>
+        )}
+      />
     );
   return (
     <Dialog

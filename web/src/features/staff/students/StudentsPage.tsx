@@ -3,13 +3,12 @@ import Link from 'next/link';
 import { Button, Group, Menu } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
 import { IconCertificate, IconChevronDown, IconPlus, IconSettings, IconUpload } from '@/ui/icons';
-import { useAppSelector } from '@/store/hooks';
 import { can } from '@/lib/staff/permissions';
 import { guardDecision } from '@/lib/routing/guard';
 import type { TokenPayload } from '@/lib/auth/token';
 import { useServerList } from '@/lib/staff/serverList';
-import type { ScopeValue } from '@/lib/staff/scopes';
-import { PagedTable, seesAllInstitutes } from '../PagedTable';
+import { instituteTypes } from '@/lib/staff/scopes';
+import { PagedTable, useStaffScope } from '../PagedTable';
 import { ScopePickers } from '../ScopePickers';
 import { DeleteAction, StatusSwitch } from '../rowActions';
 import { AddStudentDetailsDialog, AddStudentDialog, type NewStudentRef } from './AddStudentDialogs';
@@ -33,21 +32,10 @@ function readNewStudent(): NewStudentRef | null {
 /** Whether the route guard lets this role open `path` (roles 2, 4 and 5 have their own lists). */
 const reachable = (role: unknown, path: string) => guardDecision({ path, hasToken: true, payload: { role_id: role } satisfies TokenPayload }).kind === 'stop';
 
-const types = [
-  { value: '', label: 'All' },
-  { value: 'institute', label: 'Institutes' },
-  { value: 'college', label: 'Colleges' },
-];
-
 export default function StudentsPage() {
   usePageTitle('Students');
-  const user = useAppSelector((s) => s.userData);
-  const allInstitutes = seesAllInstitutes(user.role_id);
-  const ownSchool = user.school_id != null ? String(user.school_id) : null;
+  const { user, allInstitutes, ownSchool, scope, setScope } = useStaffScope();
   const [type, setType] = useState('');
-  const [picked, setScope] = useState<ScopeValue>({});
-  // others see their own institute, known once the signed-in user is loaded
-  const scope = allInstitutes ? picked : { ...picked, school: ownSchool };
   const [dialog, setDialog] = useState<'add' | 'details' | 'upload' | 'divisions' | null>(null);
   const [assigning, setAssigning] = useState<AssignTarget | null>(null);
   const [report, setReport] = useState<{ id: string; name: string } | null>(null);
@@ -155,7 +143,7 @@ export default function StudentsPage() {
       />
       <SectionCard>
         <Group gap="sm" align="flex-end" mb="sm" wrap="wrap">
-          <SelectField label="Type" data={types} value={type} onChange={(v) => setType(v ?? '')} allowDeselect={false} w={160} />
+          <SelectField label="Type" data={instituteTypes} value={type} onChange={(v) => setType(v ?? '')} allowDeselect={false} w={160} />
           <ScopePickers levels={allInstitutes ? ['school', 'course', 'semester', 'division', 'batch'] : ['course', 'semester', 'division', 'batch']} value={scope} onChange={setScope} />
         </Group>
         <PagedTable list={list} columns={columns} rowKey={(s) => s.id} label="Students" searchPlaceholder="Search students" emptyTitle="No students yet" />

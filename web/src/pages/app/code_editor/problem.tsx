@@ -3,10 +3,11 @@ import { useRouter } from 'next/router';
 import { withLayout } from '@/layouts/withLayout';
 import { PracticeProblemPage } from '@/features/practice/PracticeProblemPage';
 import { isContestQuery } from '@/lib/problems';
+import { ContestProblemLayout } from '@/features/contest/ContestProblemLayout';
 
 // The layout for a contest attempt (hackathonId or attachmentId); without one every query opens
 // the practice page.
-const contestLayout: ComponentType | null = null;
+const contestLayout: ComponentType | null = ContestProblemLayout;
 
 function ProblemRoute() {
   const { query } = useRouter();

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import HackathonsPage from '@/features/hackathons/HackathonsPage';
 
-export default placeholderPage('/app/hackathon', 'Hackathon');
+export default withLayout(HackathonsPage, '/app/hackathon');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import OpenHackathonPage from '@/features/hackathons/OpenHackathonPage';
 
-export default placeholderPage('/app/hackathon/open_hackathon', 'Open hackathon');
+export default withLayout(OpenHackathonPage, '/app/hackathon/open_hackathon');

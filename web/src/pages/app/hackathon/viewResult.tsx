@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import HackathonResultPage from '@/features/hackathons/HackathonResultPage';
 
-export default placeholderPage('/app/hackathon/viewResult', 'ViewResult');
+export default withLayout(HackathonResultPage, '/app/hackathon/viewResult');

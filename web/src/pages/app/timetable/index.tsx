@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import TimetablePage from '@/features/records/TimetablePage';
 
-export default placeholderPage('/app/timetable', 'Timetable');
+export default withLayout(TimetablePage, '/app/timetable');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import LeavePage from '@/features/records/LeavePage';
 
-export default placeholderPage('/app/timetable/leave', 'Leave');
+export default withLayout(LeavePage, '/app/timetable/leave');

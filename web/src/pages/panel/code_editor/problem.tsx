@@ -1,3 +1,8 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ContestProblemLayout } from '@/features/contest/ContestProblemLayout';
 
-export default placeholderPage('/panel/code_editor/problem', 'Problem');
+function StaffProblemRoute() {
+  return <ContestProblemLayout staff />;
+}
+
+export default withLayout(StaffProblemRoute, '/panel/code_editor/problem');

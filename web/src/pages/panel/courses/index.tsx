@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { CoursesPage } from '@/features/staff/catalogue/CoursesPage';
 
-export default placeholderPage('/panel/courses', 'Courses');
+export default withLayout(CoursesPage, '/panel/courses');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { MyCoursesPage } from '@/features/staff/catalogue/MyCoursesPage';
 
-export default placeholderPage('/panel/my_courses', 'My courses');
+export default withLayout(MyCoursesPage, '/panel/my_courses');

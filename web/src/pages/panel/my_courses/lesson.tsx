@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { StaffLessonPage } from '@/features/staff/catalogue/StaffLessonPage';
 
-export default placeholderPage('/panel/my_courses/lesson', 'Lesson');
+export default withLayout(StaffLessonPage, '/panel/my_courses/lesson');

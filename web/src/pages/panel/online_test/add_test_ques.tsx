@@ -1,3 +1,6 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import QuestionListPage from '@/features/staff/online-tests/QuestionListPage';
 
-export default placeholderPage('/panel/online_test/add_test_ques', 'Add test ques');
+const AddTestQuestions = () => <QuestionListPage title="Add Test Questions" />;
+
+export default withLayout(AddTestQuestions, '/panel/online_test/add_test_ques');

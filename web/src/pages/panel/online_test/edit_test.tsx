@@ -1,3 +1,6 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import QuestionListPage from '@/features/staff/online-tests/QuestionListPage';
 
-export default placeholderPage('/panel/online_test/edit_test', 'Edit test');
+const EditTest = () => <QuestionListPage title="Edit Test" />;
+
+export default withLayout(EditTest, '/panel/online_test/edit_test');

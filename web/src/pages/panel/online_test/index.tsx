@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import TestListPage from '@/features/staff/online-tests/TestListPage';
 
-export default placeholderPage('/panel/online_test', 'Online test');
+export default withLayout(TestListPage, '/panel/online_test');

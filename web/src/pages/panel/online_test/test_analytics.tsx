@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import QuestionAnalysisPage from '@/features/staff/online-tests/QuestionAnalysisPage';
 
-export default placeholderPage('/panel/online_test/test_analytics', 'Test analytics');
+export default withLayout(QuestionAnalysisPage, '/panel/online_test/test_analytics');

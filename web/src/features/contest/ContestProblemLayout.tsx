@@ -1,0 +1,397 @@
+// The contest layout of the problem page: a learner working through a contest attempt, or staff
+// trying bank problems and playlists. Statement, editor and test cases beside each other, with
+// the contest's countdown or an attempt timer in the header.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useRouter } from 'next/router';
+import { Box, Button, Stack } from '@mantine/core';
+import { ConfirmDialog, usePageTitle } from '@/ui';
+import { IconPlaylist, iconSize } from '@/ui/icons';
+import { useToast } from '@/components/Toast';
+import { CodeEditor } from '@/components/ide/CodeEditor';
+import { ProblemStatement } from '@/components/problem/ProblemStatement';
+import { TestCasePanel, type RunResult, type TestCaseAction } from '@/components/problem/TestCasePanel';
+import { VerdictView } from '@/components/problem/VerdictView';
+import { FullScreenPrompt } from '@/features/online-tests/test-page/TestDialogs';
+import { AddToPlaylistDialog } from '@/features/practice/AddToPlaylistDialog';
+import { useFullScreen } from '@/hooks/useFullScreen';
+import { useAppDispatch, useAppSelector } from '@/store/hooks';
+import { setProblems } from '@/store/hackathonSlice';
+import { contestOf, endHackathon, fetchHackathon } from '@/lib/hackathons';
+import { backInApp } from '@/lib/routing/inAppBack';
+import {
+  cleanTail, contestAvailable, contestErrorText, contestLanguages, countdownText, currentAfterStarters, fetchProblem, languageByName,
+  neighbours, publicCaseText, saveCode, savedCode, submitCode, useFailedAttempts, usePlaylist, useProblemTimer, type ContestLanguage,
+  type JudgeResult, type LanguageName, type LoadedProblem, type PlaylistQuestion, type ShortKey, type SubmitBody,
+} from '@/lib/problems';
+import { ContestHeader, Countdown, type Crumb } from './ContestHeader';
+import { HeaderTimer } from './HeaderTimer';
+import { ProblemListDrawer } from './ProblemListDrawer';
+
+const codingProblems = 'Coding Problems';
+const narrowBelow = 1024;
+const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';
+const noHints: never[] = [];
+
+function useNarrow(): boolean {
+  const [narrow, setNarrow] = useState(false);
+  useEffect(() => {
+    const on = () => setNarrow(window.innerWidth < narrowBelow);
+    on();
+    window.addEventListener('resize', on);
+    return () => window.removeEventListener('resize', on);
+  }, []);
+  return narrow;
+}
+
+/** Seconds left until `deadline` (ms), ticking once a second from the clock. */
+function useSecondsLeft(deadline: number | null): number | null {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    if (deadline === null) return;
+    setNow(Date.now());
+    const id = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(id);
+  }, [deadline]);
+  return deadline === null ? null : Math.max(0, Math.ceil((deadline - now) / 1000));
+}
+
+export interface ContestProblemLayoutProps {
+  /** The staff route: the page's own remaining time stays 0, so no submission carries the attempt. */
+  staff?: boolean;
+}
+
+export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProps) {
+  const router = useRouter();
+  const problemId = one(router.query.problemId);
+  const playlistQuery = one(router.query.playlist);
+  const hackathonId = one(router.query.hackathonId);
+  const attempt = one(router.query.attachmentId);
+  const inContest = Boolean(hackathonId || attempt);
+  const role = Number(useAppSelector((s) => s.userData.role_id)) || 0;
+  const userId = String(useAppSelector((s) => s.userData.user_id) ?? '');
+  const contest = useAppSelector((s) => s.hackathonSlice);
+  const dispatch = useAppDispatch();
+  const { showToast } = useToast();
+  const narrow = useNarrow();
+  const fullScreen = useFullScreen();
+  const mayEditPlaylists = role === 1 || role >= 6;
+  const playlistApplies = !inContest && Boolean(playlistQuery) && (role === 1 || role === 3 || role >= 6);
+  const playlist = usePlaylist(playlistApplies ? playlistQuery : null);
+
+  // A reload empties the memory-only contest store: read the contest again rather than count down from 0.
+  const contestKnown = contest.problemIds.length > 0 || contest.totalTime > 0;
+  useEffect(() => {
+    if (!router.isReady || !hackathonId || contestKnown) return;
+    let live = true;
+    fetchHackathon(hackathonId)
+      .then((h) => live && h && dispatch(setProblems(contestOf(h))))
+      .catch((e) => console.warn('Failed to load the contest:', e));
+    return () => {
+      live = false;
+    };
+  }, [router.isReady, hackathonId, contestKnown, dispatch]);
+
+  // Both the countdown and the page's remaining time start from the allowed time once it is known.
+  const [deadline, setDeadline] = useState<number | null>(null);
+  useEffect(() => {
+    setDeadline(inContest && contestKnown ? Date.now() + contest.totalTime * 60_000 : null);
+  }, [inContest, contestKnown, contest.totalTime]);
+  const secondsLeft = useSecondsLeft(deadline);
+  // while the allowed time is unknown, a learner's attempt still counts as running
+  const remaining = staff ? 0 : secondsLeft ?? (attempt ? Infinity : 0);
+
+  const [index, setIndex] = useState(0);
+  const shownId = problemId || (attempt ? String(contest.problemIds[index] ?? '') : '');
+  const isLast = index >= contest.problemIds.length - 1;
+
+  const [problem, setProblem] = useState<LoadedProblem | null>(null);
+  const [starters, setStarters] = useState<Partial<Record<ShortKey, string>>>({});
+  const [language, setLanguage] = useState<LanguageName>('javascript');
+  const [code, setCode] = useState('');
+  const [runResult, setRunResult] = useState<RunResult | null>(null);
+  const [verdict, setVerdict] = useState<JudgeResult | null>(null);
+  const [showVerdict, setShowVerdict] = useState(false);
+  const [busy, setBusy] = useState<'run' | 'submit' | null>(null);
+  const [side, setSide] = useState<'statement' | 'editor'>('statement');
+  const [drawer, setDrawer] = useState(false);
+  const [resetAsk, setResetAsk] = useState(false);
+  const [playlistAsk, setPlaylistAsk] = useState(false);
+  const [ending, setEnding] = useState(false);
+  const [fullScreenAsk, setFullScreenAsk] = useState(false);
+  const timer = useProblemTimer();
+  const { failed, addFailure } = useFailedAttempts(userId, shownId, noHints, () => {});
+  // In a contest the code last in the editor per problem and language, kept for this visit.
+  const visitCodes = useRef(new Map<string, string>());
+  const now = useRef({ code, language, shownId, starters });
+  now.current = { code, language, shownId, starters };
+
+  usePageTitle(problem?.question.name ? `${problem.question.name} · ${codingProblems}` : codingProblems);
+
+  useEffect(() => {
+    if (router.isReady && attempt) setFullScreenAsk(true);
+  }, [router.isReady, attempt]);
+
+  const codeFor = useCallback(
+    (id: string, lang: LanguageName, s: Partial<Record<ShortKey, string>>) => {
+      const starter = s[languageByName(lang)!.short] ?? '';
+      if (inContest) return visitCodes.current.get(`${id}:${lang}`) ?? starter;
+      const saved = savedCode(id, lang);
+      return saved !== undefined ? cleanTail(saved) : starter;
+    },
+    [inContest],
+  );
+
+  useEffect(() => {
+    if (!shownId) return;
+    let live = true;
+    setRunResult(null);
+    setShowVerdict(false);
+    fetchProblem(shownId, { attachment: Boolean(attempt) })
+      .then((loaded) => {
+        if (!live || !loaded) return;
+        const s: Partial<Record<ShortKey, string>> = {};
+        for (const c of loaded.languages) {
+          const l = contestLanguages.find((x) => x.language.short === c.language);
+          if (l && s[l.language.short] === undefined) s[l.language.short] = typeof c.starter_code === 'string' ? c.starter_code : '';
+        }
+        const lang = currentAfterStarters(now.current.language, s);
+        setProblem(loaded);
+        setStarters(s);
+        setLanguage(lang);
+        setCode(codeFor(shownId, lang, s));
+      })
+      .catch((e) => console.warn('Error fetching problem:', e));
+    return () => {
+      live = false;
+    };
+  }, [shownId, index, attempt, codeFor]);
+
+  const available = useMemo(() => contestAvailable(starters), [starters]);
+  const current: ContestLanguage = contestLanguages.find((c) => c.language.name === language)!;
+
+  const chooseLanguage = useCallback(
+    (l: ContestLanguage) => {
+      const { code: text, language: from, shownId: id, starters: s } = now.current;
+      if (l.language.name === from) return;
+      if (inContest && id) visitCodes.current.set(`${id}:${from}`, text);
+      setLanguage(l.language.name);
+      setCode(id ? codeFor(id, l.language.name, s) : s[l.language.short] ?? '');
+    },
+    [inContest, codeFor],
+  );
+
+  const endContest = useCallback(async () => {
+    if (ending) return;
+    setEnding(true);
+    try {
+      if (!hackathonId) throw new Error('no contest');
+      await endHackathon(hackathonId, attempt);
+      showToast('success', 'Hackathon ended successfully');
+      // opened straight from a link there is no page of ours to go back to: the contest's own page
+      backInApp(router, `${staff ? '/panel' : '/app'}/hackathon/open_hackathon?hackathonId=${encodeURIComponent(hackathonId)}`);
+    } catch {
+      showToast('error', 'Something went wrong');
+    } finally {
+      setEnding(false);
+    }
+  }, [ending, hackathonId, attempt, showToast, router, staff]);
+
+  // The countdown at 0 ends the contest once, without any action of the learner.
+  const endedByTime = useRef(false);
+  const endNow = useRef(endContest);
+  endNow.current = endContest;
+  useEffect(() => {
+    if (secondsLeft === 0 && inContest && !endedByTime.current) {
+      endedByTime.current = true;
+      void endNow.current();
+    }
+  }, [secondsLeft, inContest]);
+
+  const request = useCallback(
+    async (kind: 'run' | 'submit') => {
+      if (!problem || busy) return;
+      const { code: text, language: lang, shownId: id } = now.current;
+      const body: SubmitBody & { attachment_id?: string; attachment_type?: string } = {
+        question_id: id || problem.question.id,
+        lang: languageByName(lang)!.short,
+        code: text,
+      };
+      if (kind === 'run') {
+        const cases = publicCaseText(problem.question);
+        if (cases !== undefined) body.case = cases;
+      } else if (attempt && remaining > 0) {
+        body.attachment_id = attempt;
+        body.attachment_type = 'hackathon';
+      }
+      setBusy(kind);
+      try {
+        const result = await submitCode(body);
+        if (!result.output.passed) addFailure();
+        if (kind === 'run') setRunResult(result);
+        else {
+          setVerdict(result);
+          if (result.output.passed) timer.finish();
+          if (inContest) {
+            if (isLast) void endContest();
+            else setIndex((i) => i + 1);
+          } else setShowVerdict(true);
+          if (narrow) setSide('statement');
+        }
+      } catch (e) {
+        addFailure();
+        const failedResult: JudgeResult = { output: { passed: false, error: contestErrorText(e) } };
+        if (kind === 'run') setRunResult(failedResult);
+        else {
+          // no judged answer: the learner stays on this problem and may submit again
+          setVerdict(failedResult);
+          setShowVerdict(true);
+          if (inContest) setRunResult(null);
+          if (narrow) setSide('statement');
+        }
+      } finally {
+        saveCode(id || problem.question.id, lang, text);
+        setBusy(null);
+      }
+    },
+    [problem, busy, attempt, remaining, addFailure, timer.finish, inContest, isLast, endContest, narrow],
+  );
+
+  const keys = useRef({ request, chooseLanguage, available, blocked: resetAsk || fullScreenAsk });
+  keys.current = { request, chooseLanguage, available, blocked: resetAsk || fullScreenAsk };
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || keys.current.blocked) return;
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        e.stopPropagation();
+        void keys.current.request(e.shiftKey ? 'submit' : 'run');
+        return;
+      }
+      const digit = /^Digit([1-5])$/.exec(e.code)?.[1] ?? (/^[1-5]$/.test(e.key) ? e.key : null);
+      if (digit && !e.shiftKey && !e.altKey) {
+        e.preventDefault();
+        e.stopPropagation();
+        const l = keys.current.available[Number(digit) - 1];
+        if (l) keys.current.chooseLanguage(l);
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, []);
+
+  // Header targets
+  const playlistHref = playlistApplies ? `/panel/coding_problem/playlists/view?id=${encodeURIComponent(playlistQuery)}` : null;
+  const listHref = role === 3 ? '/dsa' : '/panel/coding_problem';
+  const back = inContest
+    ? null
+    : playlistApplies && mayEditPlaylists
+      ? { href: playlistHref!, tooltip: 'Back to playlist' }
+      : { href: listHref, tooltip: 'Back to problem list' };
+  const details = playlist.data;
+  const place = playlistApplies && details && shownId ? neighbours(details.questions, shownId) : null;
+  const problemBase = role === 3 ? '/app/code_editor/problem' : '/panel/code_editor/problem';
+  const hrefOf = (q: PlaylistQuestion) => `${problemBase}?problemId=${encodeURIComponent(String(q.question_id))}&playlist=${encodeURIComponent(playlistQuery)}`;
+  const drawerHref = (id: number | string, fromPlaylist: boolean) =>
+    fromPlaylist ? hrefOf({ question_id: id } as PlaylistQuestion) : `${problemBase}?problemId=${encodeURIComponent(String(id))}`;
+  const playlistName = details?.playlist.name || 'Playlist';
+  const crumbs: Crumb[] = [];
+  if (playlistApplies && mayEditPlaylists) crumbs.push({ label: playlistName, href: playlistHref! });
+  else crumbs.push({ label: role === 3 ? 'DSA Practice' : codingProblems, href: listHref });
+  if (playlistApplies && !mayEditPlaylists) crumbs.push({ label: playlistName, onClick: () => setDrawer(true) });
+  crumbs.push({ label: problem?.question.name ?? 'Loading…' });
+
+  const confirmReset = () => {
+    setCode(starters[current.language.short] ?? '');
+    setResetAsk(false);
+  };
+
+  const onAction = (a: TestCaseAction) => void request(a === 'RUN' ? 'run' : 'submit');
+  const statement = showVerdict && verdict ? (
+    <VerdictView result={verdict} languageLabel={current.language.label} onBack={() => setShowVerdict(false)} />
+  ) : (
+    <ProblemStatement problem={problem} problemId={shownId} attachmentId={attempt || null} failedAttempts={failed} />
+  );
+  const editorSide = (
+    <Stack gap="sm" style={{ minWidth: 0 }}>
+      <Box style={{ height: 420, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
+        <CodeEditor value={code} languageId={current.language.editorId} fontSize={14} onChange={setCode} />
+      </Box>
+      <TestCasePanel
+        testCases={problem?.question.public_test_case}
+        result={runResult}
+        running={busy === 'run'}
+        submitting={busy === 'submit'}
+        show={inContest}
+        current={isLast}
+        submitDisabled={!problem}
+        onAction={onAction}
+        problemKey={`${shownId}:${index}`}
+      />
+    </Stack>
+  );
+
+  return (
+    <Box className="contest-problem" mih="100vh">
+      <ContestHeader
+        back={back}
+        onProblemList={() => setDrawer(true)}
+        place={place}
+        hrefOf={hrefOf}
+        crumbs={crumbs}
+        narrowSide={narrow ? side : null}
+        onSwitchSide={() => setSide((s) => (s === 'statement' ? 'editor' : 'statement'))}
+        language={current}
+        languages={available}
+        onLanguage={chooseLanguage}
+        timer={inContest ? <Countdown text={secondsLeft === null ? '--H:--M:--S' : countdownText(secondsLeft)} /> : <HeaderTimer timer={timer} />}
+        addToPlaylist={
+          !inContest && shownId && mayEditPlaylists ? (
+            <Button size="xs" variant="default" leftSection={<IconPlaylist size={iconSize.inline} />} onClick={() => setPlaylistAsk(true)}>
+              Add to playlist
+            </Button>
+          ) : null
+        }
+        onReset={() => setResetAsk(true)}
+        contestSubmit={inContest ? { onSubmit: () => void endContest(), busy: ending } : null}
+      />
+      <Box p="md">
+        {narrow ? (
+          side === 'statement' ? statement : editorSide
+        ) : (
+          <Box style={{ display: 'grid', gridTemplateColumns: '2fr 3fr', gap: 'var(--mantine-spacing-md)', alignItems: 'start' }}>
+            <Box style={{ minWidth: 0 }}>{statement}</Box>
+            {editorSide}
+          </Box>
+        )}
+      </Box>
+      <ProblemListDrawer
+        opened={drawer}
+        onClose={() => setDrawer(false)}
+        playlistId={playlistApplies ? playlistQuery : null}
+        playlistHref={playlistApplies && mayEditPlaylists ? playlistHref : null}
+        contestNames={inContest ? contest.problemName : null}
+        currentId={shownId}
+        hrefOf={drawerHref}
+      />
+      {!inContest && shownId && mayEditPlaylists ? (
+        <AddToPlaylistDialog opened={playlistAsk} onClose={() => setPlaylistAsk(false)} problemId={problem?.question.id ?? shownId} problemName={problem?.question.name ?? ''} userId={userId} />
+      ) : null}
+      <ConfirmDialog
+        opened={resetAsk}
+        title="Reset code?"
+        message={`This replaces your current code with the starter template for ${current.language.label}. Your saved progress for this language will be lost.`}
+        cancelLabel="Cancel"
+        confirmLabel="Reset code"
+        onCancel={() => setResetAsk(false)}
+        onConfirm={confirmReset}
+      />
+      <FullScreenPrompt
+        opened={fullScreenAsk}
+        onOk={() => {
+          setFullScreenAsk(false);
+          void fullScreen.tryEnterFullScreen();
+        }}
+      />
+    </Box>
+  );
+}

@@ -1,0 +1,74 @@
+// The catalogue pages' endpoints for the browser tests: two categories with semesters, a few
+// courses in the shared catalogue, a course import whose status tests script, staff subjects and
+// DSA statistics. Installed per test environment.
+const json = (status, body) => ({ status, body });
+const sapi = (path) => `/sapi/v1${path}`;
+
+export function createCatalogueData() {
+  return {
+    categories: [
+      { id: 5, code: 'BSC', class_name: 'B.Sc. Maths', name: 'Mathematics', order_for_sort: 1, school_id: '[11]', thumbnail: '', icon: '' },
+      { id: 6, code: 'BSP', class_name: 'B.Sc. Physics', name: 'Physics', order_for_sort: 2, school_id: '[11]', thumbnail: '', icon: '' },
+    ],
+    courses: [
+      { course_id: 71, title: 'Algebra Basics', active: 1, is_free: 1, published_at: null, needs_sync: 1, total_sections: 2, total_lessons: 5 },
+      { course_id: 72, title: 'Vectors', active: 0, is_free: 0, price: 400, published_at: '2026-01-10T08:00:00Z', needs_sync: 1, total_sections: 1, total_lessons: 3 },
+      { course_id: 73, title: 'Calculus', active: 1, is_free: 1, published_at: '2026-01-02T08:00:00Z', needs_sync: 0, total_sections: 4, total_lessons: 12 },
+    ],
+    /** Status replies handed out in turn; the last one repeats. */
+    importStatuses: [{ status: 'Processing' }, { status: 'Success', data: { created: 2, updated: 1, skipped: 0, no_subject: 2 } }],
+    subjects: [
+      { sub_category_id: 31, name: 'Algebra', class_id: 5, class_name: 'B.Sc. Maths', thumbnail: '' },
+      { sub_category_id: 32, name: 'Geometry', class_id: 5, class_name: 'B.Sc. Maths', thumbnail: '' },
+    ],
+    dsa: {
+      data: {
+        roster: 3,
+        cards: { practising: 1, no_activity: 1, stuck: 1, help_only: 0, top_stuck_question: 'Two Sum' },
+        median_active_minutes: 42,
+        students: [
+          { user_id: 901, name: 'Ravi Kumar', email: 'ravi@example.test', solved: 4, attempted_unsolved: 1, clean_passes: 3, assisted_passes: 1, submits: 12, passes: 4, active_days: 3, active_minutes: 80, activity: [1, 0, 2, 0, 1, 0, 0] },
+          { user_id: 902, name: 'Mira Shah', email: 'mira@example.test', solved: 0, attempted_unsolved: 0, clean_passes: 0, assisted_passes: 0, submits: 0, passes: 0, active_days: 0, active_minutes: 0, activity: [0, 0, 0, 0, 0, 0, 0], last_active_at: null },
+        ],
+        stuck: [],
+        hardest: [{ question_id: 1, title: 'Two Sum', attempts: 9, fails: 6, errors: 2 }],
+        total: 2,
+      },
+    },
+  };
+}
+
+export function installCatalogueRoutes(fake, data = createCatalogueData()) {
+  let statusCalls = 0;
+  const routes = {
+    'GET /api/v1/school': () => json(200, { data: [{ id: 11, name: 'Fixture School' }, { id: 12, name: 'Second School' }] }),
+    'GET /api/v1/classes': () => json(200, { classes: data.categories.map((c) => ({ id: c.id, name: c.class_name })) }),
+    'GET /api/v1/classesbyschoolid': () => json(200, { classes: data.categories.map((c) => ({ id: c.id, name: c.class_name })) }),
+    'GET /api/v1/subjects/:id': (req, body, params) => json(200, { subjects: params.id === '5' ? [{ id: 31, name: 'Algebra' }, { id: 32, name: 'Geometry' }] : [{ id: 41, name: 'Mechanics' }] }),
+    'GET /api/v1/admin/categories': () => json(200, { data: data.categories }),
+    'POST /api/v1/admin/categories': () => json(200, { message: 'created' }),
+    'PATCH /api/v1/admin/categories/:id': () => json(200, { message: 'updated' }),
+    'DELETE /api/v1/admin/categories/:id': (req, body, params) => ((data.categories = data.categories.filter((c) => String(c.id) !== params.id)), json(200, { message: 'deleted' })),
+    'GET /api/v1/admin/categories/price': () => json(200, { data: { price: 500 } }),
+    'POST /api/v1/admin/categories/price': () => json(200, { message: 'updated' }),
+    'POST /api/v1/admin/system/auto_copy_subjects': () => json(200, { message: 'copied' }),
+    'GET /api/v1/admin/batch/:id': () => json(200, { data: { description: 'About', requirements: 'None', learnings: 'Much' } }),
+    'POST /api/v1/admin/batch/:id': () => json(200, { message: 'updated' }),
+    'GET /api/v1/admin/coursesv2': () => json(200, { data: data.courses, total: data.courses.length }),
+    'GET /api/v1/admin/coursesv2/counts': () => json(200, { data: { active: 2, pending: 1, up_to_date: 1, needs_sync: 2 } }),
+    'POST /api/v1/admin/coursesv2/sync': () => json(200, { message: 'synced' }),
+    'POST /api/v1/admin/coursesv2/clone': () => json(200, { data: { course_id: 99 } }),
+    'PATCH /api/v1/admin/coursesv2/': () => json(200, { message: 'updated' }),
+    'DELETE /api/v1/admin/coursesv2/': () => json(200, { message: 'deleted' }),
+    'POST /api/v1/admin/coursesv2/excel': () => json(200, { data: { operation_id: 'op-77' } }),
+    'POST /api/v1/admin/coursesv2/content/excel': () => json(200, { data: { operation_id: 'op-78' } }),
+    [`GET ${sapi('/insert/excel/status')}`]: () => json(200, data.importStatuses[Math.min(statusCalls++, data.importStatuses.length - 1)]),
+    'GET /api/v1/admin/subjects': (req, body, params, url) => {
+      const page = Number(url.searchParams.get('page') ?? 1);
+      return json(200, { data: page === 1 ? data.subjects : [], total: data.subjects.length });
+    },
+    [`GET ${sapi('/code/teacher/dsa-stats')}`]: () => json(200, data.dsa),
+  };
+  for (const [k, h] of Object.entries(routes)) fake.route(k, h);
+  return data;
+}

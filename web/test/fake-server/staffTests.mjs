@@ -1,0 +1,96 @@
+// The staff test pages' endpoints for the browser tests: one institute (11) with a course, a
+// semester and a division, two tests, their questions and a question summary. Installed per
+// test environment; tests change the returned data.
+import zlib from 'node:zlib';
+
+const json = (status, body) => ({ status, body });
+
+/** A small solid-colour PNG made here, for pictures the pages load. */
+export function solidPng(width, height, [r, g, b] = [200, 40, 40]) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf) => {
+    let c = 0xffffffff;
+    for (const byte of buf) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: width }, () => [r, g, b]).flat())]);
+  const pixels = zlib.deflateSync(Buffer.concat(Array.from({ length: height }, () => row)));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
+}
+
+export function createStaffTestData(origin) {
+  return {
+    tests: [
+      { ot_id: 71, ot_title: 'Algebra &amp; Graphs', ot_is_active: 1, ot_is_draft: 0, school_name: 'Fixture School', ot_school_id: 11, ot_total_marks: 20, ot_duration: 30, total_questions: 2, completion_rate: 64 },
+      { ot_id: 72, ot_title: 'Draft Quiz', ot_is_active: 0, ot_is_draft: 1, school_name: 'Fixture School', ot_school_id: 11, ot_total_marks: 10, ot_duration: 15, total_questions: 0, completion_rate: 0 },
+    ],
+    cards: { average_score: 61.5, average_score_change: 3, completion_rate: 70, completion_rate_change: -4, total_tests: 2, low_completion_tests: 1 },
+    questions: [
+      { id: 501, question: 'What does &lt;b&gt; mean?', question_image: `${origin}/pictures/q501.png`, option1: 'Bold', option2: 'Break', option3: 'Body', option4: 'Base', answer: 1 },
+      { id: 502, question: 'Pick the prime', option1: '4', option2: '6', option3: '7', option4: '9', answer: 3 },
+    ],
+    summary: [
+      { question_id: 501, question: 'What does &lt;b&gt; mean?', correct: 30, wrong: 10, unattempted: 0, options: [{ option: 'Bold', count: 30, is_correct: 1 }, { option: 'Break', count: 7 }, { option: 'Body', count: 3 }, { option: 'Base', count: 0 }] },
+      { question_id: 502, question: 'Pick the prime', correct: 20, wrong: 12, unattempted: 8, options: [{ option: '4', count: 2 }, { option: '6', count: 10 }, { option: '7', count: 20, is_correct: 1 }, { option: '9', count: 0 }] },
+    ],
+    nextId: 90,
+  };
+}
+
+export function installStaffTestRoutes(fake, data = createStaffTestData(fake.origin)) {
+  const test = (id) => data.tests.find((t) => String(t.ot_id) === String(id));
+  const routes = {
+    'GET /api/v1/school': () => json(200, { data: [{ id: 11, name: 'Fixture School' }] }),
+    'GET /api/v1/classesbyschoolid': () => json(200, { classes: [{ id: 10, name: 'Data Science' }] }),
+    'GET /api/v1/subjects/:id': () => json(200, { subjects: [{ id: 21, name: 'Semester 1' }] }),
+    'GET /api/v1/admin/categories/divisions': () => json(200, { divisions: [{ id: 31, name: 'Division A' }] }),
+    'POST /api/v1/test/v2/list': () => json(200, { data: data.tests, total: data.tests.length, cards: data.cards }),
+    'POST /api/v1/test/v2/clone': (req, body, params, url) => {
+      const from = test(url.searchParams.get('test_id'));
+      if (!from) return json(404, { message: 'Test not found' });
+      data.tests.push({ ...from, ot_id: data.nextId++, ot_title: `${from.ot_title} (copy)` });
+      return json(200, { message: 'cloned' });
+    },
+    'DELETE /api/v1/test/v2/': (req, body, params, url) => {
+      data.tests = data.tests.filter((t) => String(t.ot_id) !== url.searchParams.get('testId'));
+      return json(200, { message: 'deleted' });
+    },
+    'PATCH /api/v1/test/v2': () => json(200, { message: 'updated' }),
+    'GET /api/v1/test/v2/details': (req, body, params, url) => {
+      const t = test(url.searchParams.get('test_id'));
+      return t ? json(200, { data: { ...t, ot_passing_percentage: 40, ot_negative_marking: 0, questions: data.questions } }) : json(404, { message: 'Test not found' });
+    },
+    'GET /api/v1/test/v2/analytics/question/summary': () => json(200, { data: data.summary }),
+    'POST /api/v1/test': (req, body) => {
+      const id = data.nextId++;
+      data.tests.push({ ot_id: id, ot_title: body.title, ot_is_active: 1, ot_school_id: body.school_id, total_questions: 0 });
+      return json(200, { message: 'created', data: { test_id: id } });
+    },
+    'GET /api/v1/test/auto': () => json(200, { message: 'Questions added' }),
+    'GET /api/v1/test/:id': (req, body, params) => (test(params.id) ? json(200, { data: test(params.id) }) : json(404, { message: 'Test not found' })),
+    'GET /api/v1/questions/:test': () => json(200, { data: data.questions }),
+    'POST /api/v1/questions/upload/:test': () => json(200, { message: 'uploaded' }),
+    'POST /api/v1/questions/:test': (req, body) => (data.questions.push({ id: data.nextId++, ...body }), json(200, { message: 'added' })),
+    'PATCH /api/v1/questions/:id': () => json(200, { message: 'edited' }),
+    'DELETE /api/v1/questions/:id': () => json(200, { message: 'deleted' }),
+    'GET /pictures/:name': () => ({ status: 200, raw: solidPng(40, 30), type: 'image/png' }),
+  };
+  for (const [k, h] of Object.entries(routes)) fake.route(k, h);
+  return data;
+}
