@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { RunnerPage } from '@/features/placement/runner/RunnerPage';
 
-export default placeholderPage('/placement_preparation', 'Placement preparation');
+export default withLayout(RunnerPage, '/placement_preparation');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { ResultView } from '@/features/placement/result/ResultView';
 
-export default placeholderPage('/placement_preparation/result', 'Result');
+export default withLayout(ResultView, '/placement_preparation/result');

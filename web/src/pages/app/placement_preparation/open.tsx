@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { OpenTestPage } from '@/features/placement/attempts/OpenTestPage';
 
-export default placeholderPage('/app/placement_preparation/open', 'Open');
+export default withLayout(OpenTestPage, '/app/placement_preparation/open');

@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { TopicsShell } from '@/features/placement/result/TopicsShell';
 
-export default placeholderPage('/app/placement_preparation/topics', 'Topics');
+export default withLayout(TopicsShell, '/app/placement_preparation/topics');

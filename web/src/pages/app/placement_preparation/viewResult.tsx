@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { AttemptsPage } from '@/features/placement/attempts/AttemptsPage';
 
-export default placeholderPage('/app/placement_preparation/viewResult', 'ViewResult');
+export default withLayout(AttemptsPage, '/app/placement_preparation/viewResult');
