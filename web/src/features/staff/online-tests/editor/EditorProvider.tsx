@@ -44,6 +44,8 @@ export interface EditorState {
   setTab: (t: EditorTab) => void;
   readOnly: boolean;
   saving: boolean;
+  /** The id of the test just published, while the published screen shows. */
+  published: string | null;
   save: (mode: 'save' | 'publish') => Promise<void>;
 }
 
@@ -102,6 +104,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   const [busyCount, setBusyCount] = useState(0);
   const pictures = useMemo(() => new PictureCounter(setBusyCount), []);
   const [saving, setSaving] = useState(false);
+  const [published, setPublished] = useState<string | null>(null);
   const savingRef = useRef(false);
 
   const setQuestions = useCallback((update: (list: EditorQuestion[]) => EditorQuestion[]) => {
@@ -180,6 +183,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         const failed = await uploadPictures(plan);
         showToast('success', savedText);
         if (failed) showToast('warning', picturesFailedText(failed));
+        if (publish && id) setPublished(String(id));
         if (!publish && !form.ot_is_draft && loaded) void router.push(testListPath);
       } catch (e) {
         fail({ message: e instanceof SaveFailed ? e.message : loaded ? updateFailedText : createFailedText });
@@ -214,6 +218,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     setTab,
     readOnly,
     saving,
+    published,
     save,
   };
   return <EditorContext.Provider value={value}>{children}</EditorContext.Provider>;

@@ -13,6 +13,8 @@ import { useAppSelector } from '@/store/hooks';
 import { appendQuestion } from '@/lib/staff-tests/editor/model';
 import { EditorProvider, testListPath, useEditor } from './EditorProvider';
 import { QuestionCard } from './QuestionCards';
+import { ScheduleTab } from './ScheduleTab';
+import { PublishedScreen } from './PublishedScreen';
 
 export const noEditRightText = 'You do not have permission to edit tests.';
 const untitled = 'Untitled Test';
@@ -73,19 +75,11 @@ function TestTab() {
   );
 }
 
-function ScheduleTab() {
-  const { loaded } = useEditor();
-  return (
-    <Stack gap="md" py="md">
-      <SectionCard withBorder title={loaded ? 'Edit Test Settings' : 'Test Settings'} />
-    </Stack>
-  );
-}
-
 function EditorFrame() {
-  const { testId, loaded, loading, loadError, retryLoad, form, tab, setTab, saving, save, readOnly } = useEditor();
+  const { testId, loaded, loading, loadError, retryLoad, form, tab, setTab, saving, save, readOnly, published } = useEditor();
   const title = form.ot_title || (testId ? loaded?.ot_title : '') || untitled;
   usePageTitle(title);
+  if (published) return <PublishedScreen testId={published} title={form.ot_title} />;
   if (testId && loading) return <LoadingState label="Loading test" />;
   if (testId && loadError) return <ErrorState message={errorText(loadError)} onRetry={retryLoad} />;
   if (testId && !loaded) return null;
