@@ -1,11 +1,12 @@
 // Shown once a test is published: what happened and where to go next.
+import { useState } from 'react';
 import { Button, Center, Group, Stack, Text, Title } from '@mantine/core';
 import { SectionCard } from '@/ui';
 import { IconCircleCheck, IconShare, iconSize } from '@/ui/icons';
+import { ShareDialog } from './ShareDialog';
 
 export function PublishedScreen({ testId, title }: { testId: string; title: string }) {
-  void testId;
-  void title;
+  const [sharing, setSharing] = useState(false);
   return (
     <Center h="100vh" p="md">
       <SectionCard withBorder maw={520} w="100%">
@@ -20,10 +21,13 @@ export function PublishedScreen({ testId, title }: { testId: string; title: stri
             <Button variant="default" onClick={() => window.location.reload()}>
               View Test Details
             </Button>
-            <Button leftSection={<IconShare size={iconSize.inline} />}>Share Test Link</Button>
+            <Button leftSection={<IconShare size={iconSize.inline} />} onClick={() => setSharing(true)}>
+              Share Test Link
+            </Button>
           </Group>
         </Stack>
       </SectionCard>
+      <ShareDialog opened={sharing} onClose={() => setSharing(false)} testId={testId} title={title} />
     </Center>
   );
 }
