@@ -59,7 +59,9 @@ async function setSchedule(page) {
 }
 
 test('publishing a new test with every setting: the body, the mapping and the published screen', async () => {
-  const { page, context, problems } = await openAs(env, 1, '/test/view/', { timezoneId: zone, bridge: true });
+  const { page, context, problems, bridge } = await openAs(env, 1, '/test/view/', { timezoneId: zone, bridge: true });
+  await page.getByRole('button', { name: 'Edit title and description' }).click();
+  await page.getByLabel('Test title').fill('My Test');
   await addQuestion(page, 'Is water wet?');
   await page.getByRole('button', { name: 'Proceed to Publish' }).click();
   await page.getByText('Test Settings', { exact: true }).waitFor();
@@ -87,6 +89,21 @@ test('publishing a new test with every setting: the body, the mapping and the pu
   assert.deepEqual(b.mappings, { categories: [10], sub_categories: [], divisions: ['d141'] });
   const [parents] = env.fake.requests('POST', '/api/v1/test/v2/cats/parent');
   assert.deepEqual(parents.body, { sub_cats: [141], divs: ['d141'] });
+
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.getByRole('button', { name: 'Share Test Link' }).click();
+  const link = page.getByLabel('Sharing link');
+  assert.equal(await link.inputValue(), `${env.site.url}/test/instruction?id=${data.nextId - 1}`);
+  await page.getByRole('button', { name: 'Copy', exact: true }).click();
+  await toasts(page).getByText('Link copied to clipboard!').waitFor();
+  await page.getByRole('button', { name: 'Copied', exact: true }).waitFor();
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await link.inputValue());
+  await page.getByRole('button', { name: 'Download Image' }).click();
+  await toasts(page).getByText('Saved My_Test-qr.png to Downloads.').waitFor();
+  const [saved] = bridge.callsOf('save_to_downloads');
+  assert.equal(saved.args.fileName, 'My_Test-qr.png');
+  const png = Buffer.from(saved.args.base64Data, 'base64');
+  assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -113,4 +130,83 @@ test('a pass mark of 0 is refused and focused; "All" semesters under a course ar
   await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-course');
   assert.equal(env.fake.requests('PATCH', '/api/v1/test/v2').length, before);
   await p.context.close();
+});
+
+/** Waits for a condition of the fake server's log. */
+async function until(cond, what) {
+  for (let i = 0; i < 100 && !cond(); i++) await new Promise((r) => setTimeout(r, 20));
+  assert.ok(cond(), what);
+}
+
+const keys = ['testv2uploadTestId', 'testv2uploadOperationId', 'testv2uploadTimestamp'];
+const storedKeys = (page) => page.evaluate((ks) => ks.map((k) => localStorage.getItem(k)), keys);
+
+test('bulk upload: processing then completed, keys removed; a reopened editor resumes a fresh upload', async () => {
+  extra.statuses = [{ status: 'Processing' }, { status: 'Completed' }];
+  extra.resetStatus();
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
+  await page.clock.install();
+  await page.getByText('Capital of France').waitFor();
+  await page.getByRole('button', { name: 'Upload Test' }).click();
+  const panel = page.getByRole('dialog', { name: 'Upload Test File' });
+  await panel.getByRole('button', { name: 'Upload Test' }).click();
+  await toasts(page).getByText('Please select a file to upload').waitFor();
+  await panel.locator('input[type="file"]').setInputFiles({ name: 'questions.xlsx', mimeType: 'application/octet-stream', buffer: Buffer.from('PK sheet') });
+  await panel.getByRole('button', { name: 'Upload Test' }).click();
+
+  const status = page.getByRole('dialog', { name: 'Processing Questions' });
+  await status.getByText('Processing your upload...').waitFor();
+  const [post] = env.fake.requests('POST', '/api/v1/test/v2/questions/upload');
+  assert.deepEqual(post.query, { test_id: '72' });
+  assert.ok(post.fields, 'the file goes as form data');
+  assert.deepEqual((await storedKeys(page)).slice(0, 2), ['72', 'op-1']);
+  await page.clock.fastForward(8000);
+  const done = page.getByRole('dialog', { name: 'Upload Complete' });
+  await done.getByText('Questions uploaded successfully!').waitFor();
+  assert.deepEqual(await storedKeys(page), [null, null, null]);
+  assert.equal(await done.getByRole('button', { name: 'Try Again' }).count(), 0);
+  const loads = env.fake.requests('GET', '/api/v1/test/v2/details').length;
+  await done.getByRole('button', { name: 'Close', exact: true }).last().click();
+  await done.waitFor({ state: 'hidden' });
+  await until(() => env.fake.requests('GET', '/api/v1/test/v2/details').length > loads, 'the test is loaded again');
+  assert.deepEqual(problems, []);
+  await context.close();
+
+  extra.statuses = [{ status: 'Processing' }];
+  extra.resetStatus();
+  const storage = { testv2uploadTestId: '72', testv2uploadOperationId: 'op-7', testv2uploadTimestamp: String(Date.now() - 60_000) };
+  const again = await openAs(env, 4, '/test/view/?ot_id=72', { storage });
+  await again.page.getByRole('dialog', { name: 'Processing Questions' }).getByText('Processing your upload...').waitFor();
+  const polled = env.fake.requests('GET', '/api/v1/test/v2/questions/upload/status').map((r) => r.query.operation_id);
+  assert.ok(polled.includes('op-7'));
+  await again.context.close();
+});
+
+test('AI generation: a short topic is refused; a valid form posts 30 questions and puts them first', async () => {
+  extra.aiQuestions = [
+    { otq_id: 801, otq_question: 'Which traversal uses a queue?', otq_question_type: 'BLANK', otq_answer: 'BFS', otq_blob: '[]', options: [] },
+  ];
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
+  await page.getByText('Capital of France').waitFor();
+  await page.getByRole('button', { name: 'Generate Test with AI' }).click();
+  const panel = page.getByRole('dialog', { name: 'Generate Test with AI' });
+  await panel.getByLabel('Enter Topic:').fill('ab');
+  await panel.getByRole('button', { name: 'Generate Test' }).click();
+  await panel.getByText('Topic must be at least 3 characters').waitFor();
+  assert.equal(env.fake.requests('POST', '/api/v1/test/v2/questions/ai').length, 0);
+
+  await panel.getByLabel('Enter Topic:').fill('Graphs');
+  await panel.getByRole('textbox', { name: 'Test Difficulty:' }).click();
+  await page.getByRole('option', { name: 'Easy', exact: true }).click();
+  await panel.getByRole('button', { name: 'Generate Test' }).click();
+  await toasts(page).getByText('Questions generated successfully!').waitFor();
+  const [sent] = env.fake.requests('POST', '/api/v1/test/v2/questions/ai');
+  assert.deepEqual(sent.body, { quantity: 30, topic: 'Graphs', difficulty: 'Easy', test_id: '72' });
+  const top = async (t) => (await page.getByText(t).boundingBox()).y;
+  assert.ok((await top('Which traversal uses a queue?')) < (await top('What does <b> mean?')));
+  // the form starts afresh
+  await page.getByRole('button', { name: 'Generate Test with AI' }).click();
+  assert.equal(await panel.getByLabel('Enter Topic:').inputValue(), '');
+  assert.deepEqual(problems, []);
+  await context.close();
 });

@@ -15,6 +15,8 @@ import { EditorProvider, testListPath, useEditor } from './EditorProvider';
 import { QuestionCard } from './QuestionCards';
 import { ScheduleTab } from './ScheduleTab';
 import { PublishedScreen } from './PublishedScreen';
+import { BulkUpload } from './BulkUpload';
+import { AiGenerate } from './AiGenerate';
 
 export const noEditRightText = 'You do not have permission to edit tests.';
 const untitled = 'Untitled Test';
@@ -62,6 +64,10 @@ function TestTab() {
   const { questions, setQuestions, readOnly } = useEditor();
   return (
     <Stack gap="md" py="md">
+      <Group justify="flex-end">
+        <BulkUpload />
+        <AiGenerate />
+      </Group>
       <TitleCard />
       {questions.map((q, i) => (
         <QuestionCard key={q.otq_id} q={q} n={i + 1} />
