@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import TestEditorPage from '@/features/staff/online-tests/editor/TestEditorPage';
 
-export default placeholderPage('/test/view', 'View');
+export default withLayout(TestEditorPage, '/test/view');

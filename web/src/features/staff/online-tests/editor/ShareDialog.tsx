@@ -1,0 +1,83 @@
+// "Share Test Link": the link as text with "Copy", and as a QR code to download or copy.
+import { useEffect, useRef, useState } from 'react';
+import { Box, Button, Center, Group, Stack, Text } from '@mantine/core';
+import { QRCodeCanvas } from 'qrcode.react';
+import { Dialog, TextField } from '@/ui';
+import { IconCopy, IconDownload, iconSize } from '@/ui/icons';
+import { useToast } from '@/components/Toast';
+import { exportFile } from '@/lib/native/fileExport';
+import { linkCopiedText, linkCopyFailedText, qrCopiedText, qrCopyFailedText, qrFileName, shareLink } from '@/lib/staff-tests/editor/share';
+
+const pngOf = (canvas: HTMLCanvasElement | null) =>
+  new Promise<Blob>((resolve, reject) => {
+    if (!canvas) return reject(new Error('no QR code'));
+    canvas.toBlob((b) => (b ? resolve(b) : reject(new Error('no QR code'))), 'image/png');
+  });
+
+export function ShareDialog({ opened, onClose, testId, title }: { opened: boolean; onClose: () => void; testId: string; title: string }) {
+  const { showToast } = useToast();
+  const link = shareLink(window.location.origin, testId);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const [copied, setCopied] = useState(false);
+  useEffect(() => {
+    if (!copied) return;
+    const t = window.setTimeout(() => setCopied(false), 1000);
+    return () => window.clearTimeout(t);
+  }, [copied]);
+
+  const copyLink = async () => {
+    try {
+      await navigator.clipboard.writeText(link);
+      setCopied(true);
+      showToast('success', linkCopiedText);
+    } catch {
+      showToast('error', linkCopyFailedText);
+    }
+  };
+  const download = async () => {
+    try {
+      await exportFile(await pngOf(canvas.current), qrFileName(title), showToast);
+    } catch {
+      // exportFile has said why
+    }
+  };
+  const copyImage = async () => {
+    try {
+      // the desktop web view may refuse pictures on the clipboard; never claim success then
+      if (typeof ClipboardItem === 'undefined' || !navigator.clipboard?.write) throw new Error('no image clipboard');
+      await navigator.clipboard.write([new ClipboardItem({ 'image/png': pngOf(canvas.current) })]);
+      showToast('success', qrCopiedText);
+    } catch {
+      showToast('error', qrCopyFailedText);
+    }
+  };
+
+  return (
+    <Dialog opened={opened} onClose={onClose} title="Share Test Link">
+      <Stack gap="md">
+        <Group align="flex-end" wrap="nowrap">
+          <TextField label="Sharing link" value={link} readOnly style={{ flex: 1 }} onFocus={(e) => e.currentTarget.select()} />
+          <Button variant="light" leftSection={<IconCopy size={iconSize.inline} />} onClick={() => void copyLink()}>
+            {copied ? 'Copied' : 'Copy'}
+          </Button>
+        </Group>
+        <Text size="sm" fw={500}>
+          QR Code
+        </Text>
+        <Center>
+          <Box p="sm" bg="white" style={{ borderRadius: 'var(--mantine-radius-sm)' }}>
+            <QRCodeCanvas ref={canvas} value={link} size={200} level="H" fgColor="#17181B" bgColor="#FFFFFF" marginSize={2} role="img" aria-label="QR Code" />
+          </Box>
+        </Center>
+        <Group justify="center">
+          <Button variant="default" leftSection={<IconDownload size={iconSize.inline} />} onClick={() => void download()}>
+            Download Image
+          </Button>
+          <Button variant="default" leftSection={<IconCopy size={iconSize.inline} />} onClick={() => void copyImage()}>
+            Copy Image
+          </Button>
+        </Group>
+      </Stack>
+    </Dialog>
+  );
+}

@@ -1,0 +1,171 @@
+// The test editor: a top bar with the title and the "Test" and "Schedule" tabs, the tab's content,
+// and a footer with the save and publish buttons. Staff only; others get a notice and no request.
+import Link from 'next/link';
+import { useRouter } from 'next/router';
+import { useState } from 'react';
+import { ActionIcon, Box, Button, Group, Stack, Text, Tooltip } from '@mantine/core';
+import { EmptyState, ErrorState, LoadingState, SectionCard, TabSet, TextField, usePageTitle } from '@/ui';
+import { IconArrowLeft, IconLock, IconPlus, iconSize } from '@/ui/icons';
+import { errorText } from '@/lib/api/errorText';
+import { hasAuthToken } from '@/lib/auth/token';
+import { useMounted } from '@/layouts/frame';
+import { useAppSelector } from '@/store/hooks';
+import { appendQuestion } from '@/lib/staff-tests/editor/model';
+import { EditorProvider, testListPath, useEditor } from './EditorProvider';
+import { QuestionCard } from './QuestionCards';
+import { ScheduleTab } from './ScheduleTab';
+import { PublishedScreen } from './PublishedScreen';
+import { BulkUpload } from './BulkUpload';
+import { AiGenerate } from './AiGenerate';
+
+export const noEditRightText = 'You do not have permission to edit tests.';
+const untitled = 'Untitled Test';
+
+function TitleCard() {
+  const { form, setForm, readOnly } = useEditor();
+  const [open, setOpen] = useState(false);
+  if (open && !readOnly) {
+    return (
+      <SectionCard withBorder>
+        <Stack gap="xs">
+          <TextField aria-label="Test title" placeholder={untitled} value={form.ot_title} autoFocus onChange={(e) => setForm({ ot_title: e.currentTarget.value })} />
+          <TextField
+            aria-label="Test description"
+            placeholder="Test description"
+            value={form.ot_desc}
+            onChange={(e) => setForm({ ot_desc: e.currentTarget.value })}
+            onBlur={() => setOpen(false)}
+          />
+        </Stack>
+      </SectionCard>
+    );
+  }
+  return (
+    <SectionCard withBorder>
+      <Box
+        component="button"
+        type="button"
+        onClick={() => setOpen(true)}
+        aria-label="Edit title and description"
+        style={{ all: 'unset', cursor: readOnly ? 'default' : 'pointer', display: 'block', width: '100%' }}
+      >
+        <Text fw={600} size="lg">
+          {form.ot_title || untitled}
+        </Text>
+        <Text c="dimmed" size="sm">
+          {form.ot_desc || 'Test description'}
+        </Text>
+      </Box>
+    </SectionCard>
+  );
+}
+
+function TestTab() {
+  const { questions, setQuestions, readOnly } = useEditor();
+  return (
+    <Stack gap="md" py="md">
+      <Group justify="flex-end">
+        <BulkUpload />
+        <AiGenerate />
+      </Group>
+      <TitleCard />
+      {questions.map((q, i) => (
+        <QuestionCard key={q.otq_id} q={q} n={i + 1} />
+      ))}
+      <Group>
+        <Button variant="light" leftSection={<IconPlus size={iconSize.inline} />} disabled={readOnly} onClick={() => setQuestions((list) => appendQuestion(list))}>
+          Add Question
+        </Button>
+      </Group>
+    </Stack>
+  );
+}
+
+function EditorFrame() {
+  const { testId, loaded, loading, loadError, retryLoad, form, tab, setTab, saving, save, readOnly, published } = useEditor();
+  const title = form.ot_title || (testId ? loaded?.ot_title : '') || untitled;
+  usePageTitle(title);
+  if (published) return <PublishedScreen testId={published} title={form.ot_title} />;
+  if (testId && loading) return <LoadingState label="Loading test" />;
+  if (testId && loadError) return <ErrorState message={errorText(loadError)} onRetry={retryLoad} />;
+  if (testId && !loaded) return null;
+
+  const draftLike = !loaded || loaded.ot_is_draft;
+  const showPublish = !readOnly && (!loaded || (loaded.ot_is_draft && !loaded.ot_is_active));
+  return (
+    <Stack gap={0} h="100vh">
+      <Group component="header" px="md" py="sm" justify="space-between" wrap="nowrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
+        <Group wrap="nowrap" gap="sm">
+          <Tooltip label="Back to tests">
+            <ActionIcon component={Link} href={testListPath} variant="subtle" aria-label="Back to tests">
+              <IconArrowLeft size={iconSize.header} />
+            </ActionIcon>
+          </Tooltip>
+          <Text component="h1" fw={600} size="lg" m={0}>
+            {title}
+          </Text>
+        </Group>
+      </Group>
+      <Box px="md" style={{ flex: 1, overflow: 'auto' }}>
+        <TabSet
+          value={tab}
+          onChange={(v) => setTab(v === 'schedule' ? 'schedule' : 'test')}
+          keepMounted
+          tabs={[
+            { value: 'test', label: 'Test', content: <TestTab /> },
+            { value: 'schedule', label: 'Schedule', content: <ScheduleTab /> },
+          ]}
+        />
+      </Box>
+      <Group component="footer" px="md" py="sm" justify="flex-end" style={{ borderTop: '1px solid var(--mantine-color-default-border)' }}>
+        <Button variant="default" loading={saving} disabled={saving || readOnly} onClick={() => void save('save')}>
+          {draftLike ? 'Save as Draft' : 'Save and Close'}
+        </Button>
+        {showPublish ? (
+          tab === 'test' ? (
+            <Button onClick={() => setTab('schedule')}>Proceed to Publish</Button>
+          ) : (
+            <Button disabled={saving} onClick={() => void save('publish')}>
+              Publish Test
+            </Button>
+          )
+        ) : null}
+      </Group>
+    </Stack>
+  );
+}
+
+/** Staff who are signed in get the editor; others a notice, and nothing is asked of the server. */
+export default function TestEditorPage() {
+  const mounted = useMounted();
+  const router = useRouter();
+  const role = Number(useAppSelector((s) => s.userData?.role_id));
+  if (!mounted) return null;
+  if (!hasAuthToken()) {
+    return (
+      <SectionCard m="xl">
+        <EmptyState
+          icon={<IconLock size={iconSize.state} stroke={1.5} />}
+          title="Sign in to edit tests"
+          action={
+            <Button component={Link} href={`/sign_in?redirect=${encodeURIComponent(router.asPath)}`}>
+              Sign in
+            </Button>
+          }
+        />
+      </SectionCard>
+    );
+  }
+  if (!(role > 0) || role === 3) {
+    return (
+      <SectionCard m="xl">
+        <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={noEditRightText} />
+      </SectionCard>
+    );
+  }
+  return (
+    <EditorProvider>
+      <EditorFrame />
+    </EditorProvider>
+  );
+}
