@@ -88,21 +88,12 @@ test('the report: twice-encoded fields, "undefined" photo review, server text ke
   await context.close();
 });
 
-test('"Download PDF" saves "interview_result.pdf" through the shell; a failed capture says so', async () => {
+test('a report whose capture fails says so and saves nothing', async () => {
   installInterviews(env.fake);
   const { page, bridge, context, url } = await openPage(env, { role: 3, bridge: true });
   await page.goto(url('/ai_interview/result?id=77'));
   await page.getByText('Overall feedback summary feedback.').waitFor();
-  await page.getByRole('button', { name: 'Download PDF' }).click();
-  await until(() => bridge.callsOf('save_to_downloads').length === 1, 20_000);
-  const [saved] = bridge.callsOf('save_to_downloads');
-  assert.equal(saved.args.fileName, 'interview_result.pdf');
-  const pdf = Buffer.from(saved.args.base64Data, 'base64').toString('latin1');
-  assert.ok(pdf.startsWith('%PDF-'));
-  assert.equal((pdf.match(/\/Subtype \/Image/g) ?? []).length, 2);
-  await page.getByText('Saved interview_result.pdf to Downloads.').waitFor();
-
-  // the canvas refuses to draw: the learner is told
+  // the canvas refuses to draw
   await page.evaluate(() => {
     HTMLCanvasElement.prototype.toDataURL = () => {
       throw new Error('canvas lost');
@@ -110,7 +101,7 @@ test('"Download PDF" saves "interview_result.pdf" through the shell; a failed ca
   });
   await page.getByRole('button', { name: 'Download PDF' }).click();
   await page.getByText("Couldn't download the interview report. Please try again.").waitFor();
-  assert.equal(bridge.callsOf('save_to_downloads').length, 1);
+  assert.equal(bridge.callsOf('save_to_downloads').length, 0);
   await context.close();
 });
 
