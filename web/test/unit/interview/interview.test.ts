@@ -3,6 +3,8 @@ import { interviewAccuracy, interviewDateKey, interviewPercentage } from '@/lib/
 import { chooseVoice } from '@/lib/interview/voice';
 import { readInterviewReport, readJsonField } from '@/lib/interview/resultFields';
 import { clearInterviewStorage, interviewStorageKeys } from '@/lib/interview/storage';
+import { questionsOf, readInsightReply, recordingFile } from '@/lib/interview/ai';
+import { interviewRecord } from '@/lib/interview/session';
 
 describe('interview figures', () => {
   it.each([
@@ -81,5 +83,54 @@ describe('interview storage', () => {
     clearInterviewStorage();
     expect(interviewStorageKeys.map((k) => localStorage.getItem(k))).toEqual(interviewStorageKeys.map(() => null));
     expect(localStorage.getItem('theme')).toBe('dark');
+  });
+});
+
+describe('interview server replies and uploads', () => {
+  it.each([
+    ['audio/webm;codecs=opus', 'recording.webm', 'audio/webm'],
+    ['', 'recording.webm', 'audio/webm'],
+    ['audio/mp4', 'recording.mp4', 'audio/mp4'],
+    ['audio/ogg; codecs=opus', 'recording.ogg', 'audio/ogg'],
+  ])('a recording of type %j is sent as %s (%s)', (type, name, sent) => {
+    expect(recordingFile(type)).toEqual({ name, type: sent });
+  });
+
+  it.each([
+    ['JSON content', { choices: [{ message: { content: '{"rating": 8, "feedback": "Upbeat"}' } }] }, 8, 'Upbeat'],
+    ['a rating in words', { choices: [{ message: { content: 'Calm throughout. 6/10' } }] }, 6, 'Calm throughout. 6/10'],
+    ['a rating above 10', { choices: [{ message: { content: '{"rating": 14}' } }] }, 10, ''],
+    ['no choices', {}, 0, ''],
+  ])('an insight reply with %s', (_, body, rating, feedback) => {
+    expect(readInsightReply(body, 'Energy')).toEqual({ element: 'Energy', rating, feedback });
+  });
+
+  it('reads question lists as text, objects or JSON text', () => {
+    expect(questionsOf(['A?', { question: 'B?' }, ''])).toEqual(['A?', 'B?']);
+    expect(questionsOf(JSON.stringify(['C?']))).toEqual(['C?']);
+    expect(questionsOf({ questions: [{ tq_question: 'D?' }] })).toEqual(['D?']);
+  });
+
+  it('builds the saved record: photo without its prefix, month key, and the round or mock fields', () => {
+    const base = {
+      user: { user_id: 9, user_name: 'Asha', email: 'a@x.test' },
+      form: { college: 'City College' },
+      questions: ['Q1', 'Q2'],
+      answers: [null, 'yes'],
+      ratings: [{ rating: 0, review: "This answer couldn't be transcribed." }, { rating: 6, review: 'ok' }],
+      photoReview: null,
+      insights: [{ element: 'Energy', rating: 5, feedback: '' }],
+      photo: 'data:image/jpeg;base64,/9j/AA',
+      questionType: 'HR',
+      category: 'HR',
+      now: new Date(2025, 6, 3),
+    };
+    const mock = interviewRecord({ ...base, roundInterviewId: null });
+    expect(mock.record).toMatchObject({ user_id: 9, name: 'Asha', email: 'a@x.test', college: 'City College', profile: '/9j/AA', percentage: 50, ai_interview_date_key: 202507, ai_interview_type: 'HR', presentaion_review: '[]', results: '["","yes"]' });
+    expect(mock.record).not.toHaveProperty('ai_interview_id');
+    expect(mock.accuracy).toBe(50);
+    const round = interviewRecord({ ...base, roundInterviewId: '40' });
+    expect(round.record).toMatchObject({ ai_interview_id: '40' });
+    expect(round.record).not.toHaveProperty('ai_interview_type');
   });
 });
