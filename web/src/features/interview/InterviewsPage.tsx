@@ -39,6 +39,12 @@ function ScoreCell({ row }: { row: Row }) {
   );
 }
 
+const takeInterview = (
+  <Button component={Link} href="/ai_interview">
+    Take Interview
+  </Button>
+);
+
 export function InterviewsPage() {
   usePageTitle('Interviews');
   const userId = currentUserId();
@@ -71,11 +77,7 @@ export function InterviewsPage() {
       <PageHeader
         title="Interviews"
         description="Every interview you take, with its full report."
-        actions={
-          <Button component={Link} href="/ai_interview">
-            Take Interview
-          </Button>
-        }
+        actions={takeInterview}
       />
       <Stack gap="lg">
         <SectionCard title="Mock interviews">
@@ -115,11 +117,7 @@ export function InterviewsPage() {
             onRetry={() => void results.refetch()}
             emptyTitle="No interviews yet"
             emptyMessage="Your first mock interview takes about 15 minutes. You will get a full report the moment you finish."
-            emptyAction={
-              <Button component={Link} href="/ai_interview">
-                Take Interview
-              </Button>
-            }
+            emptyAction={takeInterview}
             total={results.data?.total}
             page={page}
             onPageChange={setPage}

@@ -1,6 +1,6 @@
 // Reading a saved interview: its text fields hold JSON, sometimes encoded twice.
 import { isObject, num, text, type Row } from '@/lib/placement/records';
-import { insightTopics } from './scores';
+import { insightTopics, interviewPercentage } from './scores';
 
 /** A field's value: JSON text decoded up to twice; "undefined", "null" and "" read as null. */
 export function readJsonField(value: unknown): unknown {
@@ -92,7 +92,7 @@ export function readInterviewReport(record: Row): InterviewReport {
   const insights = readInsights(readJsonField(record.overall_review));
   const saved = num(record.percentage);
   const rated = insights.map((i) => i.rating).filter((n): n is number => n !== null);
-  const score = saved !== null ? saved : rated.length ? (rated.reduce((a, b) => a + b, 0) / rated.length) * 10 : null;
+  const score = saved !== null ? saved : rated.length ? interviewPercentage(rated) : null;
   return {
     id: text(record.id ?? record.ai_result_id),
     name: text(record.name),

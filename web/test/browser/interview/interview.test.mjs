@@ -1,6 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
+import { json, sapi, until } from './support.mjs';
 import { installInterviews, savedReport } from '../../fake-server/interview.mjs';
 
 let env;
@@ -8,15 +9,6 @@ before(async () => {
   env = await startEnvironment({ fakeMedia: true });
 });
 after(() => env?.close());
-
-const until = async (ok, ms = 5_000) => {
-  for (const end = Date.now() + ms; !(await ok()); ) {
-    if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-};
-const sapi = (p) => `/sapi/v1${p}`;
-const json = (status, body) => ({ status, body });
 
 /** A learner on the interview page with the page clock, no browser voices and played audio noted. */
 async function interviewPage(options = {}) {

@@ -1,6 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
+import { sapi, until } from './support.mjs';
 import { installInterviews, savedReport } from '../../fake-server/interview.mjs';
 
 let env;
@@ -9,13 +10,6 @@ before(async () => {
 });
 after(() => env?.close());
 
-const until = async (ok, ms = 5_000) => {
-  for (const end = Date.now() + ms; !(await ok()); ) {
-    if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-};
-const sapi = (p) => `/sapi/v1${p}`;
 // links are written with the export's trailing slash
 const href = async (link) => (await link.getAttribute('href')).replace(/\/(\?|$)/, '$1');
 

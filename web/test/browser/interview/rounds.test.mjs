@@ -1,21 +1,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
+import { json, sapi, until } from './support.mjs';
 
 let env;
 before(async () => {
   env = await startEnvironment({ fakeMedia: true });
 });
 after(() => env?.close());
-
-const until = async (ok, ms = 5_000) => {
-  for (const end = Date.now() + ms; !(await ok()); ) {
-    if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-};
-const sapi = (p) => `/sapi/v1${p}`;
-const json = (status, body) => ({ status, body });
 
 /** A one-page PDF whose only text is `line`. */
 function textPdf(line) {
