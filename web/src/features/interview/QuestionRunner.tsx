@@ -5,7 +5,7 @@ import { StatusBadge } from '@/ui';
 import { IconMicrophone } from '@/ui/icons';
 import { voiceGen } from '@/lib/interview/ai';
 import { chooseVoice, loadVoices } from '@/lib/interview/voice';
-import { recordingType, useInterviewerClip } from './media';
+import { startAnswerRecorder, useInterviewerClip, type AnswerRecorder } from './media';
 
 export const prepSeconds = 120;
 export const answerSeconds = 60;
@@ -66,8 +66,7 @@ export function QuestionRunner({ questions, stream, onAnswer, onDone }: Props) {
   const [phase, setPhase] = useState<Phase>('asking');
   const [left, setLeft] = useState(prepSeconds);
   const [spoken, setSpoken] = useState(false);
-  const recorder = useRef<MediaRecorder | null>(null);
-  const chunks = useRef<Blob[]>([]);
+  const recorder = useRef<AnswerRecorder | null>(null);
   const audioRef = useRef<HTMLAudioElement | null>(null);
   const videoRef = useRef<HTMLVideoElement>(null);
   const clip = useInterviewerClip();
@@ -78,7 +77,7 @@ export function QuestionRunner({ questions, stream, onAnswer, onDone }: Props) {
     () => () => {
       window.speechSynthesis?.cancel();
       audioRef.current?.pause();
-      if (recorder.current && recorder.current.state !== 'inactive') recorder.current.stop();
+      recorder.current?.cancel();
     },
     [],
   );
@@ -108,21 +107,7 @@ export function QuestionRunner({ questions, stream, onAnswer, onDone }: Props) {
   const startRecording = () => {
     window.speechSynthesis?.cancel();
     audioRef.current?.pause();
-    chunks.current = [];
-    const tracks = stream?.getAudioTracks() ?? [];
-    if (tracks.length && typeof MediaRecorder !== 'undefined') {
-      try {
-        const type = recordingType();
-        const r = new MediaRecorder(new MediaStream(tracks), type ? { mimeType: type } : undefined);
-        r.ondataavailable = (e) => {
-          if (e.data.size) chunks.current.push(e.data);
-        };
-        r.start();
-        recorder.current = r;
-      } catch {
-        recorder.current = null;
-      }
-    }
+    recorder.current = startAnswerRecorder(stream);
     setLeft(answerSeconds);
     setPhase('recording');
   };
@@ -130,14 +115,8 @@ export function QuestionRunner({ questions, stream, onAnswer, onDone }: Props) {
   const submit = async () => {
     setPhase('submitting');
     const r = recorder.current;
-    let blob: Blob | null = null;
-    if (r && r.state !== 'inactive') {
-      blob = await new Promise<Blob>((resolve) => {
-        r.onstop = () => resolve(new Blob(chunks.current, { type: r.mimeType || chunks.current[0]?.type || 'audio/webm' }));
-        r.stop();
-      });
-    }
     recorder.current = null;
+    const blob = r ? await r.stop() : null;
     onAnswer(index, blob && blob.size ? blob : null);
     if (last) onDone();
     else setIndex((i) => i + 1);

@@ -1,5 +1,6 @@
 // Camera, microphone, recording and the interviewer's clip, through the page's standard media APIs.
 import { useEffect, useState } from 'react';
+import { wavBlob } from '@/lib/interview/wav';
 
 export async function openCamera(): Promise<MediaStream> {
   if (!navigator.mediaDevices?.getUserMedia) throw new DOMException('No media devices', 'NotFoundError');
@@ -18,6 +19,81 @@ const recordingTypes = ['audio/webm;codecs=opus', 'audio/webm', 'audio/mp4', 'au
 export function recordingType(): string {
   if (typeof MediaRecorder === 'undefined' || typeof MediaRecorder.isTypeSupported !== 'function') return '';
   return recordingTypes.find((t) => MediaRecorder.isTypeSupported(t)) ?? '';
+}
+
+export interface AnswerRecorder {
+  /** The recording; null when nothing was captured. */
+  stop: () => Promise<Blob | null>;
+  cancel: () => void;
+}
+
+function mediaRecorder(tracks: MediaStreamTrack[]): AnswerRecorder {
+  const type = recordingType();
+  const r = new MediaRecorder(new MediaStream(tracks), type ? { mimeType: type } : undefined);
+  const chunks: Blob[] = [];
+  r.ondataavailable = (e) => {
+    if (e.data.size) chunks.push(e.data);
+  };
+  r.start();
+  return {
+    stop: () =>
+      new Promise((resolve) => {
+        if (r.state === 'inactive') return resolve(null);
+        r.onstop = () => resolve(chunks.length ? new Blob(chunks, { type: r.mimeType || chunks[0].type || 'audio/webm' }) : null);
+        r.stop();
+      }),
+    cancel: () => {
+      if (r.state !== 'inactive') r.stop();
+    },
+  };
+}
+
+/** Samples taken through Web Audio, kept as WAV. */
+function sampleRecorder(tracks: MediaStreamTrack[]): AnswerRecorder | null {
+  const Ctx = window.AudioContext ?? (window as unknown as { webkitAudioContext?: typeof AudioContext }).webkitAudioContext;
+  if (!Ctx) return null;
+  const ctx = new Ctx();
+  const source = ctx.createMediaStreamSource(new MediaStream(tracks));
+  const node = ctx.createScriptProcessor(4096, 1, 1);
+  const silent = ctx.createGain();
+  silent.gain.value = 0;
+  const chunks: Float32Array[] = [];
+  node.onaudioprocess = (e) => chunks.push(new Float32Array(e.inputBuffer.getChannelData(0)));
+  source.connect(node);
+  node.connect(silent);
+  silent.connect(ctx.destination);
+  void ctx.resume().catch(() => {});
+  const end = () => {
+    node.onaudioprocess = null;
+    source.disconnect();
+    node.disconnect();
+    void ctx.close().catch(() => {});
+  };
+  return {
+    stop: async () => {
+      end();
+      return chunks.length ? wavBlob(chunks, ctx.sampleRate) : null;
+    },
+    cancel: end,
+  };
+}
+
+/** Records the stream's microphone: MediaRecorder where the web view supports it, else WAV. */
+export function startAnswerRecorder(stream: MediaStream | null): AnswerRecorder | null {
+  const tracks = stream?.getAudioTracks() ?? [];
+  if (!tracks.length) return null;
+  if (typeof MediaRecorder !== 'undefined') {
+    try {
+      return mediaRecorder(tracks);
+    } catch {
+      // this web view cannot record that way
+    }
+  }
+  try {
+    return sampleRecorder(tracks);
+  } catch {
+    return null;
+  }
 }
 
 /** One JPEG frame of the camera as a data URL. */

@@ -134,3 +134,16 @@ describe('interview server replies and uploads', () => {
     expect(round.record).not.toHaveProperty('ai_interview_type');
   });
 });
+
+describe('the WAV recording', () => {
+  it('holds a 16-bit mono header and the clamped samples', async () => {
+    const { wavBlob } = await import('@/lib/interview/wav');
+    const blob = wavBlob([new Float32Array([0, 1, -1]), new Float32Array([2])], 16000);
+    expect(blob.type).toBe('audio/wav');
+    const v = new DataView(await blob.arrayBuffer());
+    const ascii = (at: number) => String.fromCharCode(...[0, 1, 2, 3].map((i) => v.getUint8(at + i)));
+    expect([ascii(0), ascii(8), ascii(12), ascii(36)]).toEqual(['RIFF', 'WAVE', 'fmt ', 'data']);
+    expect([v.getUint32(4, true), v.getUint16(22, true), v.getUint32(24, true), v.getUint16(34, true), v.getUint32(40, true)]).toEqual([36 + 8, 1, 16000, 16, 8]);
+    expect([0, 1, 2, 3].map((i) => v.getInt16(44 + i * 2, true))).toEqual([0, 32767, -32768, 32767]);
+  });
+});
