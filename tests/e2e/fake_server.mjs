@@ -17,8 +17,8 @@ console.log(JSON.stringify({ origin: server.origin, apiBase: server.apiBase }));
 const lines = readline.createInterface({ input: process.stdin });
 lines.on('line', (line) => {
   if (line.trim() === 'log') {
-    const log = server.log.map(({ method, path: p, query, headers, body }) => ({
-      method, path: p, query, authorization: headers.authorization ?? null, body,
+    const log = server.log.map(({ method, path: p, query, headers, body, fields }) => ({
+      method, path: p, query, authorization: headers.authorization ?? null, body, ...(fields ? { fields } : {}),
     }));
     console.log(JSON.stringify(log));
   } else if (line.startsWith('route ')) {

@@ -5,6 +5,7 @@ import harness
 import test_bridge  # noqa: F401
 import test_courses  # noqa: F401
 import test_flood  # noqa: F401
+import test_interview  # noqa: F401
 import test_ide  # noqa: F401
 import test_labs  # noqa: F401
 import test_onlinetests  # noqa: F401

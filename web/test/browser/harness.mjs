@@ -20,19 +20,21 @@ export function testBuild() {
   return JSON.parse(fs.readFileSync(file, 'utf8'));
 }
 
-export async function launchBrowser() {
+/** `fakeMedia`: a fake camera and microphone, granted without asking. */
+export async function launchBrowser({ fakeMedia = false } = {}) {
+  const media = fakeMedia ? ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] : [];
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage'],
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage', ...media],
   });
 }
 
 /** Starts everything one test file needs; `close()` stops it all. */
-export async function startEnvironment() {
+export async function startEnvironment({ fakeMedia = false } = {}) {
   const { port } = testBuild();
   const fake = await startFakeServer({ port });
   const site = await startStaticServer({ root: exportDir });
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ fakeMedia });
   return {
     fake,
     site,

@@ -7,6 +7,7 @@ import { coursesRoutes } from './courses.mjs';
 import { createProblemBank, problemRoutes } from './problems.mjs';
 import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
+import { interviewRoutes } from './interview.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
 import { webdevRoutes } from './webdev.mjs';
 import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
@@ -58,6 +59,7 @@ function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons
     ...coursesRoutes(tokenUser),
     ...labsRoutes(tokenUser),
     ...placementRoutes(tokenUser),
+    ...interviewRoutes(tokenUser),
     ...webdevRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {

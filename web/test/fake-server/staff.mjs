@@ -54,7 +54,8 @@ export async function multipartFields(contentType, bytes) {
     const form = await new Response(bytes, { headers: { 'content-type': contentType } }).formData();
     const out = {};
     for (const [name, value] of form.entries()) {
-      out[name] = typeof value === 'string' ? value : { filename: value.name, type: value.type, size: value.size };
+      // a file's first bytes tell what it really holds
+      out[name] = typeof value === 'string' ? value : { filename: value.name, type: value.type, size: value.size, head: Buffer.from(await value.slice(0, 16).arrayBuffer()).toString('hex') };
     }
     return out;
   } catch {

@@ -4,6 +4,7 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { cacheManager } from '@/lib/cache/cacheManager';
 import { connectivity } from '@/lib/cache/connectivity';
 import { duzivevPrepAvailable } from '@/lib/native/probes';
+import { clearInterviewStorage } from '@/lib/interview/storage';
 import { clearAuthToken, decodeTokenPayload } from './token';
 import { apiUrl } from '@/lib/api/inventory';
 
@@ -35,6 +36,8 @@ async function finish(deps: SignOutDeps) {
   } catch (e) {
     console.error('[Cache] could not clear the signed-out user\'s data:', e);
   }
+  // the interview's photo and answers must not wait for the next learner
+  clearInterviewStorage();
   clearAuthToken();
   deps.clearUser();
   deps.goToSignIn();

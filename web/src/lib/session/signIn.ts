@@ -2,6 +2,7 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient, httpClient } from '@/lib/api/clients';
 import { safeRedirectPath } from '@/lib/routing/guard';
+import { clearInterviewStorage } from '@/lib/interview/storage';
 import { clearAuthToken, decodeTokenPayload, setAuthToken, tokenExpiry } from './tokenStore';
 import { desktopClientHeader } from './desktopClient';
 import { cacheManager, type CacheManager } from '@/lib/cache/cacheManager';
@@ -81,7 +82,10 @@ export async function learnerSignedIn(userId: unknown, manager: CacheManager = c
   try {
     const id = String(userId);
     const last = localStorage.getItem(lastCachedUserKey);
-    if (last && last !== id) await manager.clearAll();
+    if (last && last !== id) {
+      clearInterviewStorage();
+      await manager.clearAll();
+    }
     localStorage.setItem(lastCachedUserKey, id);
   } catch (e) {
     console.error('[Sign-in] could not reset the cache for the new learner:', e);

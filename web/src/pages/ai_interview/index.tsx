@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { InterviewPage } from '@/features/interview/InterviewPage';
 
-export default placeholderPage('/ai_interview', 'AI interview');
+export default withLayout(InterviewPage, '/ai_interview');

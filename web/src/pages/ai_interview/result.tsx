@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { InterviewResultPage } from '@/features/interview/ResultPage';
 
-export default placeholderPage('/ai_interview/result', 'Result');
+export default withLayout(InterviewResultPage, '/ai_interview/result');

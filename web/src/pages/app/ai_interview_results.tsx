@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { InterviewsPage } from '@/features/interview/InterviewsPage';
 
-export default placeholderPage('/app/ai_interview_results', 'AI interview results');
+export default withLayout(InterviewsPage, '/app/ai_interview_results');

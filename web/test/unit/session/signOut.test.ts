@@ -144,6 +144,17 @@ describe('a learner signing in after another learner', () => {
     expect(localStorage.getItem('last_cached_user_id')).toBe('302');
   });
 
+  it("removes the previous learner's interview photo and answers", async () => {
+    const manager = { clearAll: vi.fn(async () => {}) } as unknown as import('@/lib/cache/cacheManager').CacheManager;
+    await signIn.learnerSignedIn(301, manager);
+    localStorage.setItem('profile_image', 'data:image/jpeg;base64,AAAA');
+    localStorage.setItem('final_answers', '["mine"]');
+    await signIn.learnerSignedIn(301, manager);
+    expect(localStorage.getItem('profile_image')).not.toBeNull();
+    await signIn.learnerSignedIn(302, manager);
+    expect([localStorage.getItem('profile_image'), localStorage.getItem('final_answers')]).toEqual([null, null]);
+  });
+
   it('keeps the previous id when the clearing failed, so the next sign-in clears again', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     localStorage.setItem('last_cached_user_id', '301');

@@ -16,7 +16,7 @@ describe('fake server test support', () => {
     form.append('file', new Blob(['a,b\n1,2\n'], { type: 'text/csv' }), 'rows.csv');
     await fetch(`${s.apiBase}/user/upload/11`, { method: 'POST', body: form });
     const [logged] = s.requests('POST', '/api/v1/user/upload/11');
-    expect(logged.fields).toEqual({ category_id: '[5]', file: { filename: 'rows.csv', type: 'text/csv', size: 8 } });
+    expect(logged.fields).toEqual({ category_id: '[5]', file: { filename: 'rows.csv', type: 'text/csv', size: 8, head: Buffer.from('a,b\n1,2\n').toString('hex') } });
   });
 
   it.each([
