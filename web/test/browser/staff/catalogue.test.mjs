@@ -166,7 +166,9 @@ test('offline, a subject never saved says so; a 91-day DSA window is refused uns
   await answered;
   assert.equal(await dsa.getByText('Date range cannot exceed', { exact: false }).count(), 0);
   assert.deepEqual(sentFrom(), ['2026-03-31']);
-  assert.deepEqual([...problems, ...admin.problems], []);
+  // while cut off, a request the page makes in the background is refused by the browser, which logs it
+  const offlineRefusal = (p) => p.includes('net::ERR_INTERNET_DISCONNECTED');
+  assert.deepEqual([...problems, ...admin.problems].filter((p) => !offlineRefusal(p)), []);
   await admin.context.close();
   await context.close();
 });
