@@ -49,7 +49,8 @@ test('in the canvas view, picking a lab downloads it in the background and frame
   await frame.waitFor({ state: 'attached' });
   assert.equal(await frame.getAttribute('src'), 'ovxlab://localhost/101/index.html');
   await page.locator('.lab-canvas').getByRole('button', { name: 'Full page' }).click();
-  await page.waitForURL((u) => u.pathname === '/virtual_labs/view/' && u.searchParams.get('duzivev') === '101');
+  // the address is the point; the viewer's frame of the lab's own scheme need not finish loading
+  await page.waitForURL((u) => u.pathname === '/virtual_labs/view/' && u.searchParams.get('duzivev') === '101', { waitUntil: 'commit' });
   assert.deepEqual(problems.filter((p) => !/ovxlab/.test(p)), []);
   await context.close();
 });
