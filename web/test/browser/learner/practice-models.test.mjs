@@ -48,13 +48,14 @@ test('3D catalogue: one search request after the pause; staff read the admin lis
   await page.clock.install();
   await page.goto(`${env.site.url}/app/3d_models`);
   await page.getByText('Showing 1 to 3 of 3 models').waitFor();
-  const before = env.fake.requests('GET', '/api/v1/zede/models').length;
+  // a refetch of the unfiltered list (the app coming back online, say) is not a search
+  const searches = () => env.fake.requests('GET', '/api/v1/zede/models').filter((r) => r.query.search !== undefined);
   await page.getByLabel('Search').pressSequentially('heart');
   await page.clock.runFor(499);
-  assert.equal(env.fake.requests('GET', '/api/v1/zede/models').length, before);
+  assert.deepEqual(searches(), []);
   await page.clock.runFor(10);
   await page.getByText('Search: heart').waitFor();
-  const sent = env.fake.requests('GET', '/api/v1/zede/models').slice(before);
+  const sent = searches();
   assert.equal(sent.length, 1);
   assert.equal(sent[0].query.search, 'heart');
   assert.equal(sent[0].query.page, '1');
