@@ -10,13 +10,14 @@ export const entryTest = (id, title, score) => ({ cta_id: id, cta_attachment_id:
 
 /**
  * data: { overview (the entry with its Rounds), ranking ({ average, rank }), staff (user ids that may
- * see any report), status (forces this status on both calls) }. Returns the calls seen, each with
+ * see any report), status (forces this status on both calls), hold (a promise both replies wait for) }. Returns the calls seen, each with
  * its path and query.
  */
 export function installEntryReport(fake, data) {
   const calls = [];
-  const answer = (body) => (req, _body, _params, url) => {
+  const answer = (body) => async (req, _body, _params, url) => {
     calls.push({ path: url.pathname, query: Object.fromEntries(url.searchParams) });
+    await data.hold;
     if (data.status) return json(data.status, { message: 'Refused' });
     const auth = req.headers.authorization ?? '';
     const claims = auth.startsWith('Bearer ') ? decodeToken(auth.slice(7)) : null;

@@ -11,6 +11,11 @@ after(() => env?.close());
 
 const reportPath = (user) => `/placement_preparation/report?com_id=7&user_id=${user}&c_id=3`;
 const toasts = (page) => page.locator('#toast-root');
+// a link's path (without the export's trailing slash) and query
+async function target(link) {
+  const u = new URL(await link.getAttribute('href'), env.site.url);
+  return { path: u.pathname.replace(/(.)\/$/, '$1'), query: Object.fromEntries(u.searchParams) };
+}
 
 // Rounds listed out of their linked order; the second round's topics name each other in a cycle.
 const overview = {
@@ -63,12 +68,16 @@ test('403 shows "This report is private"; 401 shows "Sign in to view this report
 });
 
 test("the student's own report: ordered rounds and topics, cards, weak areas and the student's extras", async () => {
-  const { page, context, calls, problems } = await openReport({ overview, ranking }, { role: 3 }, 301);
+  let release;
+  const hold = new Promise((resolve) => (release = resolve));
+  const { page, context, calls, problems } = await openReport({ overview, ranking, hold }, { role: 3 }, 301);
+  await page.getByText('Loading report data...').waitFor();
+  release();
   await page.getByRole('heading', { name: 'Acme Final Placement Report' }).waitFor();
   assert.match(await page.title(), /^Acme Final Placement Report/);
   assert.deepEqual(calls.map((c) => c.query), [0, 1].map(() => ({ company_id: '7', user_id: '301', campus_id: '3' })));
   assert.ok(await page.getByText('Comprehensive analysis of your preparation across all assessment rounds').isVisible());
-  assert.equal(await page.locator('.entry-counts').innerText(), '2 Rounds •  4 Topics');
+  assert.equal(await page.locator('.entry-counts').textContent(), '2 Rounds •  4 Topics');
   assert.deepEqual(await page.locator('.entry-card-value').allInnerTexts(), ['3 / 5', '50%', '57%', '4']);
   assert.deepEqual(await page.locator('.entry-round').evaluateAll((rs) => rs.map((r) => r.dataset.round)), ['1', '2']);
   assert.deepEqual(await page.locator('.entry-topic').evaluateAll((ts) => ts.map((t) => t.dataset.topic)), ['11', '12', '21', '22']);
@@ -77,25 +86,26 @@ test("the student's own report: ordered rounds and topics, cards, weak areas and
   assert.equal(await weak.count(), 2);
   assert.match(await weak.nth(0).innerText(), /Technical- Graphs[\s\S]*20%[\s\S]*1\/1 Tests/);
   assert.match(await weak.nth(1).innerText(), /Aptitude \(Quant\)- Percentages[\s\S]*40%[\s\S]*1\/2 Tests/);
-  assert.match(await weak.nth(1).getByRole('link', { name: 'Retry' }).getAttribute('href'), /\/app\/placement_preparation\/details\?id=7&topic=11$/);
+  assert.deepEqual(await target(weak.nth(1).getByRole('link', { name: 'Retry' })), { path: '/app/placement_preparation/details', query: { id: '7', topic: '11' } });
 
   // reattempts only on taken tests, into the runner with the topic and entry
   assert.equal(await page.getByRole('link', { name: 'Reattempt This Test' }).count(), 3);
-  const again = new URL(await page.locator('.entry-test', { hasText: 'Percentages 1' }).getByRole('link', { name: 'Reattempt This Test' }).getAttribute('href'), env.site.url);
-  assert.equal(again.pathname, '/placement_preparation');
-  assert.deepEqual(Object.fromEntries(again.searchParams), {
-    placementId: '1100', cta_id: '110', round_type: 'MCQ', topic_id: '11', topic_name: 'Percentages', com_id: '7', com_name: 'Acme', module: 'COMPANY',
+  assert.deepEqual(await target(page.locator('.entry-test', { hasText: 'Percentages 1' }).getByRole('link', { name: 'Reattempt This Test' })), {
+    path: '/placement_preparation',
+    query: { placementId: '1100', cta_id: '110', round_type: 'MCQ', topic_id: '11', topic_name: 'Percentages', com_id: '7', com_name: 'Acme', module: 'COMPANY' },
   });
   const crumbs = page.getByRole('navigation', { name: 'Breadcrumb' });
   assert.deepEqual(await crumbs.getByRole('link').allInnerTexts(), ['Dashboard', 'Overall Report']);
-  assert.equal(await page.getByRole('link', { name: 'Go to Overall Report' }).getAttribute('href'), '/app/placement_preparation/dashboard/details');
-  assert.equal(await page.getByRole('link', { name: 'Go to Dashboard' }).getAttribute('href'), '/app/placement_preparation/dashboard');
+  assert.equal((await target(page.getByRole('link', { name: 'Go to Overall Report' }))).path, '/app/placement_preparation/dashboard/details');
+  assert.equal((await target(page.getByRole('link', { name: 'Go to Dashboard' }))).path, '/app/placement_preparation/dashboard');
 
   // Share Report copies the page address; a refusing clipboard is said so, never reported as copied
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.getByRole('button', { name: 'Share Report' }).click();
   await toasts(page).getByText('Link copied to clipboard').waitFor();
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), page.url());
+  // the notice sits over the header's buttons
+  await toasts(page).getByRole('button', { name: 'Close' }).click();
   await page.evaluate(() => {
     navigator.clipboard.writeText = () => Promise.reject(new Error('refused'));
   });

@@ -119,8 +119,13 @@ export const countsLine = (report: EntryReport) => `${report.rounds.length} Roun
 const mean = (xs: number[]) => (xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : null);
 const taken = (topic: EntryTopic) => topic.tests.map((t) => t.percentage).filter((p): p is number => p !== null);
 
+export interface CampusStanding {
+  average: number | null;
+  rank: number | null;
+}
+
 /** The campus figures of the ranking reply. */
-export function readRanking(body: unknown): { average: number | null; rank: number | null } {
+export function readRanking(body: unknown): CampusStanding {
   const r = recordOf(body);
   const rank = num(r?.rank);
   return { average: num(r?.average), rank: rank !== null && rank > 0 ? rank : null };
@@ -133,7 +138,7 @@ export interface EntryCard {
 
 const percent = (p: number | null) => (p === null ? '-' : `${Math.round(p)}%`);
 
-export function entryCards(report: EntryReport, ranking: { average: number | null; rank: number | null } | null): EntryCard[] {
+export function entryCards(report: EntryReport, ranking: CampusStanding | null): EntryCard[] {
   const tests = reportTopics(report).flatMap((t) => t.tests);
   const scores = tests.map((t) => t.percentage).filter((p): p is number => p !== null);
   return [

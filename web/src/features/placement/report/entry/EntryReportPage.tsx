@@ -15,7 +15,7 @@ import { bandOf, bandTones } from '@/lib/placement/bands';
 import { detailsHref, interviewHref, runnerHref } from '@/lib/placement/links';
 import {
   countsLine, entryCards, entryFresh, entryKeys, fetchEntryOverview, fetchEntryRanking, weakAreas,
-  type EntryParams, type EntryReport, type EntryTest, type EntryTopic,
+  type CampusStanding, type EntryParams, type EntryReport, type EntryTest, type EntryTopic,
 } from '@/lib/placement/report/entry';
 import { copyText } from '@/features/staff/catalogue/myCourses';
 
@@ -82,7 +82,7 @@ function TopicBlock({ report, topic, own }: { report: EntryReport; topic: EntryT
   );
 }
 
-function Report({ report, ranking, own }: { report: EntryReport; ranking: ReturnType<typeof useRanking>['data']; own: boolean }) {
+function Report({ report, ranking, own }: { report: EntryReport; ranking: CampusStanding | undefined; own: boolean }) {
   const { showToast } = useToast();
   const title = `${report.name} Final Placement Report`;
   const weak = weakAreas(report);
@@ -93,11 +93,13 @@ function Report({ report, ranking, own }: { report: EntryReport; ranking: Return
   return (
     <Stack gap="md" p="md" maw={1100} mx="auto" className="entry-report">
       {own ? (
-        <Breadcrumbs aria-label="Breadcrumb">
-          <Anchor component={Link} href={dashboardPath} size="sm">Dashboard</Anchor>
-          <Anchor component={Link} href={overallReportPath} size="sm">Overall Report</Anchor>
-          <Text size="sm" aria-current="page">{report.name}</Text>
-        </Breadcrumbs>
+        <nav aria-label="Breadcrumb">
+          <Breadcrumbs>
+            <Anchor component={Link} href={dashboardPath} size="sm">Dashboard</Anchor>
+            <Anchor component={Link} href={overallReportPath} size="sm">Overall Report</Anchor>
+            <Text size="sm" aria-current="page">{report.name}</Text>
+          </Breadcrumbs>
+        </nav>
       ) : null}
       <PageHeader
         title={title}
@@ -109,7 +111,7 @@ function Report({ report, ranking, own }: { report: EntryReport; ranking: Return
           </>
         ) : undefined}
       />
-      <Text className="entry-counts">{countsLine(report)}</Text>
+      <Text className="entry-counts" style={{ whiteSpace: 'pre-wrap' }}>{countsLine(report)}</Text>
       <SimpleGrid cols={{ base: 1, xs: 2, md: 4 }}>
         {entryCards(report, ranking ?? null).map((c) => (
           <SectionCard key={c.label}>
