@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import { EntryReportPage } from '@/features/placement/report/entry/EntryReportPage';
 
-export default placeholderPage('/placement_preparation/report', 'Report');
+export default withLayout(EntryReportPage, '/placement_preparation/report');
