@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
-import { installReport, myScore } from '../../fake-server/placementReport.mjs';
+import { installReport, myScore, reportPaths } from '../../fake-server/placementReport.mjs';
 import { resumeRecord } from '../../fake-server/resume.mjs';
 
 let env;
@@ -16,7 +16,11 @@ const data = {
   rankings: { data: [], me: { user_id: 301, rank: 2, average_percentage: 60, total_test_taken: 4, total_accuracy: 70 }, min_tests: 3, ranked_total: 5, campus_average: 52, total_tests: 20 },
   cards: [{ total_percentage: 50, scored_interviews: 2, total_interviews: 2 }],
   weakTopics: [{ topic_id: 11, topic_name: 'Arrays', company_id: '1', company_name: 'Acme', module: 'COMPANY', mastery: 60, attempts: 2 }],
-  myScores: [myScore(1, { percentage: 40 }), myScore(1, { percentage: 60 }), myScore(2, { percentage: 80, topic_id: 12, topic_name: 'Trees' })],
+  myScores: [
+    myScore(1, { percentage: 40, attempted_at: new Date(Date.now() - 7_200_000).toISOString() }),
+    myScore(1, { percentage: 60 }),
+    myScore(2, { percentage: 80, topic_id: 12, topic_name: 'Trees' }),
+  ],
   entries: [{ company_id: 1, company_name: 'Acme', module: 'COMPANY', average_percentage: 70, total_attempts: 2, total_tests: 8 }],
   tags: [{ topic_tag: 'arrays', average_percentage: 60, total_attempts: 2 }],
   types: [{ com_type_name: 'Product', module: 'COMPANY', average_percentage: 70 }],
@@ -24,6 +28,8 @@ const data = {
   history: [{ attempt_id: 9, test_name: 'Test 1', topic_name: 'Arrays', company_name: 'Acme', module: 'COMPANY', percentage: 60, started_at: '2026-03-01T10:00:00Z', ended_at: '2026-03-01T10:05:00Z', end_reason: 'TIME_UP' }],
 };
 const section = (page, title) => page.locator('.mantine-Card-root', { has: page.locator('h3', { hasText: new RegExp(`^${title}$`) }) });
+/** How often each section endpoint was asked so far. */
+const callCounts = () => Object.fromEntries(Object.entries(reportPaths).map(([name, path]) => [name, env.fake.requests('GET', path).length]));
 const onlyFailedLoads = (problems) => problems.filter((p) => !/Failed to load resource/.test(p));
 
 test('one failing section shows its own error; "Try again" asks only it again and the others stay', async () => {
@@ -37,13 +43,13 @@ test('one failing section shows its own error; "Try again" asks only it again an
   await section(page, 'Retake gains').getByText('Retakes raised 1 of your 1 retaken test by 20 points on average.').waitFor();
   await section(page, 'Test history').getByText('Time ran out').waitFor();
   assert.equal(await page.getByText("We couldn't load this section.").count(), 1, 'only the failing section shows the error');
-  const before = { ...server.calls };
+  const before = callCounts();
   assert.equal(before.tags, 1);
 
   server.heal('tags');
   await skills.getByRole('button', { name: 'Try again' }).click();
   await skills.getByText('Arrays', { exact: true }).waitFor();
-  assert.deepEqual(server.calls, { ...before, tags: 2 }, 'no other section asked again');
+  assert.deepEqual(callCounts(), { ...before, tags: 2 }, 'no other section asked again');
   assert.equal(await page.getByText("We couldn't load this section.").count(), 0);
   await byEntry.getByText('1 of 1 at Strong. Best: Acme (70); lowest: Acme (70).').waitFor();
   assert.match(await page.locator('.tests-summary').innerText(), /^Your test average is 70 across 2 tests\./);

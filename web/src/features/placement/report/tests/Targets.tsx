@@ -17,7 +17,7 @@ export function TargetsSection({ area, topics, topicsLoad }: { area: Kind | null
   return (
     <ReportSection
       title="Your targets"
-      load={loadOf(targets, stats, topicsLoad)}
+      load={loadOf(targets, topicsLoad, { ...stats, isLoading: stats.isInitialLoading })}
       empty={!pinned.length}
       emptyText="No targets chosen yet. Choose a company, role or exam on the Overview."
     >
