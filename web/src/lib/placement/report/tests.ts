@@ -2,7 +2,7 @@
 // works out from them (retakes, pace against accuracy, scores over time).
 import { kindOf, type Kind } from '@/lib/placement/catalogue';
 import { num, plural, recordOf, rowsOf, text } from '@/lib/placement/records';
-import { dayMonthYear } from '@/lib/resume/names';
+import { dayMonthYear, months } from '@/lib/resume/names';
 import type { TriedTopic } from '@/lib/placement/queries';
 import { dateOf } from './format';
 
@@ -342,7 +342,6 @@ export function bucketModeFor(scores: MyScore[], now: Date): BucketMode {
   return 'monthly';
 }
 
-const months = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 export const bucketCounts: Record<BucketMode, number> = { daily: 30, weekly: 12, monthly: 12 };
 export const bucketSpans: Record<BucketMode, string> = { daily: '30 days', weekly: '12 weeks', monthly: '12 months' };
 

@@ -7,30 +7,17 @@ import {
   fetchCampusTopics, fetchEntryAverages, fetchMyScores, fetchTagAverages, fetchTypeAverages, reportFresh, reportKeys,
 } from '@/lib/placement/report/queries';
 
-export function useMyScores() {
+/** One report reply per user, fresh for five minutes. */
+function useReport<T>(key: (u: number) => readonly unknown[], load: () => Promise<T>) {
   const u = currentUserId();
-  return useQuery({ queryKey: reportKeys.myScores(u), queryFn: () => fetchMyScores(), staleTime: reportFresh });
+  return useQuery({ queryKey: key(u), queryFn: load, staleTime: reportFresh });
 }
 
-export function useEntryAverages() {
-  const u = currentUserId();
-  return useQuery({ queryKey: reportKeys.entryAverages(u), queryFn: () => fetchEntryAverages(), staleTime: reportFresh });
-}
-
-export function useTagAverages() {
-  const u = currentUserId();
-  return useQuery({ queryKey: reportKeys.tagAverages(u), queryFn: () => fetchTagAverages(), staleTime: reportFresh });
-}
-
-export function useTypeAverages() {
-  const u = currentUserId();
-  return useQuery({ queryKey: reportKeys.typeAverages(u), queryFn: () => fetchTypeAverages(), staleTime: reportFresh });
-}
-
-export function useCampusTopics() {
-  const u = currentUserId();
-  return useQuery({ queryKey: reportKeys.campusTopics(u), queryFn: () => fetchCampusTopics(), staleTime: reportFresh });
-}
+export const useMyScores = () => useReport(reportKeys.myScores, () => fetchMyScores());
+export const useEntryAverages = () => useReport(reportKeys.entryAverages, () => fetchEntryAverages());
+export const useTagAverages = () => useReport(reportKeys.tagAverages, () => fetchTagAverages());
+export const useTypeAverages = () => useReport(reportKeys.typeAverages, () => fetchTypeAverages());
+export const useCampusTopics = () => useReport(reportKeys.campusTopics, () => fetchCampusTopics());
 
 /** The readiness rankings: the learner's rank, tests taken and the campus average. */
 export function useRankings() {
