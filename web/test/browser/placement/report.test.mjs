@@ -88,3 +88,37 @@ test('adt=nonsense opens "Resumes"; arrow keys cycle the tabs and Home and End j
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('test history: a page past the end becomes the last, search waits 500 ms, a filter starts again from page 1', async () => {
+  const history = Array.from({ length: 12 }, (_, i) => ({ ...data.history[0], attempt_id: i + 1, test_name: `Test ${i + 1}`, end_reason: 'SUBMITTED' }));
+  installReport(env.fake, { ...data, history });
+  const { page, problems, context } = await openPage(env, { role: 3 });
+  await page.clock.install();
+  const asked = () => env.fake.requests('GET', reportPaths.history).map((r) => r.query);
+  const seen = asked().length;
+  await page.goto(`${env.site.url}${reportPath}?adt=${encodeURIComponent('Placement Tests')}&page=9`);
+  const card = section(page, 'Test history');
+  await card.getByText('11–12 of 12').waitFor();
+  assert.equal(new URL(page.url()).searchParams.get('page'), '3');
+  assert.equal(await card.getByText('Time ran out').count(), 0);
+
+  await card.getByRole('textbox', { name: 'Search your attempts' }).fill('Arr');
+  await page.clock.runFor(400);
+  assert.ok(!asked().slice(seen).some((q) => q.search), 'nothing searched before 500 ms');
+  await page.clock.runFor(150);
+  await page.waitForFunction(() => !new URL(location.href).searchParams.has('page'));
+  await card.getByText('1–5 of 12').waitFor();
+  const searched = asked().slice(seen).filter((q) => q.search);
+  assert.deepEqual(searched.map((q) => [q.search, q.page, q.limit]), [['Arr', '1', '5']]);
+
+  await card.getByRole('button', { name: 'next page' }).click();
+  await card.getByText('6–10 of 12').waitFor();
+  const lastMonth = page.waitForRequest((r) => r.url().includes(reportPaths.history) && new URL(r.url()).searchParams.get('days') === '30');
+  await card.getByRole('textbox', { name: 'When' }).click();
+  await page.getByRole('option', { name: 'Last 30 days' }).click();
+  const q = new URL((await lastMonth).url()).searchParams;
+  assert.deepEqual([q.get('search'), q.get('page')], ['Arr', '1']);
+  await card.getByText('1–5 of 12').waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
