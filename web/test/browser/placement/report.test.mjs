@@ -102,6 +102,8 @@ test('test history: a page past the end becomes the last, search waits 500 ms, a
   assert.equal(new URL(page.url()).searchParams.get('page'), '3');
   assert.equal(await card.getByText('Time ran out').count(), 0);
 
+  // time stands still from here until the test moves it
+  await page.clock.pauseAt(new Date(Date.now() + 5_000));
   await card.getByRole('textbox', { name: 'Search your attempts' }).fill('Arr');
   await page.clock.runFor(400);
   assert.ok(!asked().slice(seen).some((q) => q.search), 'nothing searched before 500 ms');
@@ -110,6 +112,7 @@ test('test history: a page past the end becomes the last, search waits 500 ms, a
   await card.getByText('1–5 of 12').waitFor();
   const searched = asked().slice(seen).filter((q) => q.search);
   assert.deepEqual(searched.map((q) => [q.search, q.page, q.limit]), [['Arr', '1', '5']]);
+  await page.clock.resume();
 
   await card.getByRole('button', { name: 'next page' }).click();
   await card.getByText('6–10 of 12').waitFor();
@@ -120,5 +123,26 @@ test('test history: a page past the end becomes the last, search waits 500 ms, a
   assert.deepEqual([q.get('search'), q.get('page')], ['Arr', '1']);
   await card.getByText('1–5 of 12').waitFor();
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('offline, sections come from the stored answers; one never stored shows its error', async () => {
+  installReport(env.fake, data, { failing: ['tags'] });
+  const { page, context } = await openPage(env, { role: 3, bridge: true });
+  await page.goto(`${env.site.url}${reportPath}?adt=${encodeURIComponent('Placement Tests')}`);
+  await section(page, 'Test history').getByText('Time ran out').waitFor();
+  await page.waitForLoadState('networkidle');
+  // the interface's own files still come through, as the shell serves them from the program
+  await context.route(`${env.site.url}/**`, async (route) => {
+    const r = await fetch(route.request().url());
+    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
+  });
+  await context.setOffline(true);
+  await page.reload();
+  await section(page, 'By company, role and exam').getByText('1 of 1 at Strong. Best: Acme (70); lowest: Acme (70).').waitFor();
+  await section(page, 'Test history').getByText('Time ran out').waitFor();
+  await section(page, 'Skill areas').getByText("We couldn't load this section.").waitFor();
+  await page.locator('.report-readiness-score', { hasText: '58' }).waitFor();
+  assert.equal(await page.getByText("We couldn't load this section.").count(), 1);
   await context.close();
 });
