@@ -51,7 +51,7 @@ test('the interview filters live in the address, and a failed section retries al
   await recent.locator('.recent-interview').first().waitFor();
   assert.deepEqual(await recent.locator('.recent-interview').evaluateAll((els) => els.map((e) => e.dataset.id)), ['11', '12']);
   const first = recent.locator('.recent-interview').first();
-  assert.equal(await first.getByRole('link').getAttribute('href'), '/ai_interview/result?id=11');
+  assert.match(await first.getByRole('link').getAttribute('href'), /^\/ai_interview\/result\/?\?id=11$/);
   assert.match(await first.innerText(), /HR · Adaptability[\s\S]*Keep answers short\./);
   assert.match(await section(page, 'By question type').innerText(), /Adaptability[\s\S]*Communication/);
 
@@ -67,7 +67,7 @@ test('the interview filters live in the address, and a failed section retries al
   assert.deepEqual([seen.timeline.length, seen.recent.length, seen.cards.length], [before.timeline, before.recent, before.cards]);
 
   // changing the filters rewrites the address
-  await page.getByRole('radio', { name: 'All time' }).click({ force: true });
+  await page.locator('label', { hasText: /^All time$/ }).click();
   await page.waitForURL((u) => u.searchParams.get('range') === 'all');
   await page.getByRole('textbox', { name: 'Round' }).click();
   await page.getByRole('option', { name: 'Technical' }).click();
@@ -83,7 +83,7 @@ test('without a scored interview the tab says so and offers one', async () => {
   const { page, context } = await openPage(env, { role: 3 });
   await page.goto(`${env.site.url}${reportPath}?adt=AI+Interviewer`);
   await page.locator('.interview-summary').getByText("You haven't had a scored AI interview yet. Take one and your results show here.").waitFor();
-  assert.equal(await page.getByRole('link', { name: 'Take an AI interview' }).getAttribute('href'), '/ai_interview');
+  assert.match(await page.getByRole('link', { name: 'Take an AI interview' }).getAttribute('href'), /^\/ai_interview\/?$/);
   // the default period
   assert.equal(await page.getByRole('radio', { name: '12 months' }).isChecked(), true);
   await context.close();
@@ -106,7 +106,7 @@ test('a résumé PDF is handed to the shell; a résumé that cannot be drawn say
   const rows = page.locator('.resume-row');
   assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.dataset.id)), ['1', '2']);
   assert.match(await rows.nth(1).innerText(), /Resume from 1 Jan 2026[\s\S]*Sections filled: 0 of 10[\s\S]*Not scored yet/);
-  assert.equal(await rows.nth(1).getByRole('link', { name: /Improve/ }).getAttribute('href'), '/new-resume-builder?id=2');
+  assert.match(await rows.nth(1).getByRole('link', { name: /Improve/ }).getAttribute('href'), /^\/new-resume-builder\/?\?id=2$/);
 
   await rows.first().getByRole('button', { name: 'PDF of Main CV' }).click();
   const deadline = Date.now() + 20_000;
@@ -122,5 +122,32 @@ test('a résumé PDF is handed to the shell; a résumé that cannot be drawn say
   await rows.first().getByRole('button', { name: 'PDF of Main CV' }).click();
   await page.locator('#toast-root').getByText('Could not make the PDF. Open the resume and download it from the builder.').waitFor();
   assert.equal(bridge.callsOf('save_to_downloads').length, 1);
+  await context.close();
+});
+
+test('offline the tab shows what the response cache holds, and the rest fails by section', async () => {
+  installReportTabs(env.fake, interviews);
+  const { page, context } = await openPage(env, { role: 3, bridge: true });
+  await page.goto(`${env.site.url}${reportPath}?adt=AI+Interviewer`);
+  const recent = section(page, 'Recent interviews');
+  await recent.locator('.recent-interview').first().waitFor();
+  await section(page, 'Skills').getByText('Listening').waitFor();
+  await page.waitForLoadState('networkidle');
+  // the export itself stays reachable, as it does inside the shell
+  await context.route(`${env.site.url}/**`, async (route) => {
+    const r = await fetch(route.request().url());
+    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
+  });
+  await context.setOffline(true);
+  await page.reload();
+  await recent.locator('.recent-interview').first().waitFor();
+  await section(page, 'Skills').getByText('Listening').waitFor();
+  assert.match(await page.locator('.interview-summary').innerText(), /^Your interview score is 65/);
+  // a period never loaded before has nothing stored: its sections fail, the others stay
+  await page.locator('label', { hasText: /^3 months$/ }).click();
+  await section(page, 'Score over time').getByText("We couldn't load this section.").waitFor();
+  await section(page, 'Skills').getByText("We couldn't load this section.").waitFor();
+  assert.equal(await recent.locator('.recent-interview').count(), 2);
+  assert.equal(await section(page, 'Interview kinds').locator('.interview-kind').count(), 2);
   await context.close();
 });

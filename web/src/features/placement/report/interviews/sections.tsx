@@ -50,7 +50,7 @@ export function KindsSection({ cards }: { cards: Query<InterviewCard[]> }) {
           <Paper key={c.round} withBorder p="sm" className="interview-kind" data-round={c.round}>
             <Text size="sm" c="dimmed">{interviewRoundNames[c.round]}</Text>
             <Text fw={700} size="xl">{whole(c.average)}</Text>
-            <Text size="xs" c="dimmed">{`${plural(c.scored, 'scored interview')} of ${c.total}`}</Text>
+            <Text size="xs" c="dimmed">{`${plural(c.scored, 'scored interview')}${c.total > c.scored ? ` · ${c.total - c.scored} unfinished` : ''}`}</Text>
           </Paper>
         ))}
       </SimpleGrid>
