@@ -36,29 +36,28 @@ function ScoreBadge({ score }: { score: number | null }) {
   return <StatusBadge tone={bandTones[bandOf(score)]}>{`${Math.round(score)} / 100`}</StatusBadge>;
 }
 
-function PdfButton({ row, pdf, record }: { row: ResumeRow; pdf: ReturnType<typeof useResumePdf>; record: ResumeRecord | undefined }) {
+/** The score, "PDF" and "Score" / "Improve" of one résumé. */
+function RowActions({ row, pdf, record }: { row: ResumeRow; pdf: ReturnType<typeof useResumePdf>; record: ResumeRecord | undefined }) {
   const mine = pdf.busy === row.id;
-  return (
-    <Button
-      size="xs"
-      variant="light"
-      leftSection={<IconDownload size={iconSize.inline} />}
-      loading={mine}
-      disabled={!record || (pdf.busy !== null && !mine)}
-      onClick={() => record && void pdf.download(record)}
-      aria-label={`PDF of ${row.name}`}
-    >
-      PDF
-    </Button>
-  );
-}
-
-function BuilderButton({ row }: { row: ResumeRow }) {
   const strong = isScored(row) && bandOf(row.score ?? 0) === 'strong';
   return (
-    <Button size="xs" variant={strong ? 'default' : 'filled'} component={Link} href={builderHref(row.id)} aria-label={`${strong ? 'Score' : 'Improve'} ${row.name}`}>
-      {strong ? 'Score' : 'Improve'}
-    </Button>
+    <Group gap="xs">
+      <ScoreBadge score={row.score} />
+      <Button
+        size="xs"
+        variant="light"
+        leftSection={<IconDownload size={iconSize.inline} />}
+        loading={mine}
+        disabled={!record || (pdf.busy !== null && !mine)}
+        onClick={() => record && void pdf.download(record)}
+        aria-label={`PDF of ${row.name}`}
+      >
+        PDF
+      </Button>
+      <Button size="xs" variant={strong ? 'default' : 'filled'} component={Link} href={builderHref(row.id)} aria-label={`${strong ? 'Score' : 'Improve'} ${row.name}`}>
+        {strong ? 'Score' : 'Improve'}
+      </Button>
+    </Group>
   );
 }
 
@@ -114,11 +113,7 @@ export function ResumesTab() {
               <Text size="sm" c="dimmed">{`Sections filled: ${best.filled} of ${best.sections}`}</Text>
               {addLine(best.emptySections) ? <Text size="sm">{addLine(best.emptySections)}</Text> : null}
             </Stack>
-            <Group gap="xs">
-              <ScoreBadge score={best.score} />
-              <PdfButton row={best} pdf={pdf} record={byId.get(best.id)} />
-              <BuilderButton row={best} />
-            </Group>
+            <RowActions row={best} pdf={pdf} record={byId.get(best.id)} />
           </Group>
         </ReportSection>
       ) : null}
@@ -148,11 +143,7 @@ export function ResumesTab() {
                     </Text>
                     <Text size="sm">{`Sections filled: ${r.filled} of ${r.sections}`}</Text>
                   </Stack>
-                  <Group gap="xs">
-                    <ScoreBadge score={r.score} />
-                    <PdfButton row={r} pdf={pdf} record={byId.get(r.id)} />
-                    <BuilderButton row={r} />
-                  </Group>
+                  <RowActions row={r} pdf={pdf} record={byId.get(r.id)} />
                 </Group>
               </Paper>
             ))}

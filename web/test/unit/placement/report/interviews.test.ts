@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  interviewScore, interviewSummary, interviewTrend, interviewsByMonth, questionTypeName, questionTypeScores, readInterviewCards,
+  interviewScore, interviewSummary, pointsIn, rangeMonth, readRange, readRound, interviewTrend, interviewsByMonth, questionTypeName, questionTypeScores, readInterviewCards,
   readInterviewSkills, readRecentInterviews, readTimeline, sortRecent, trendChoices, trendModeFor, trendStart, type TimelinePoint,
 } from '@/lib/placement/report/interviews';
 
@@ -110,6 +110,27 @@ describe('the interview trend grouping', () => {
     expect(trendStart(points, 'all', now).toISOString()).toBe(at(2026, 1, 2));
     expect(trendStart([], 'all', now)).toBe(now);
     expect(trendStart(points, '30', now).getTime()).toBe(now.getTime() - 30 * 86_400_000);
+  });
+});
+
+describe('periods and rounds from the address', () => {
+  it.each([
+    ['30', '30', '202602'],
+    ['90', '90', '202512'],
+    ['365', '365', '202503'],
+    ['all', 'all', '200001'],
+    [null, '365', '202503'],
+    ['7', '365', '202503'],
+  ])('range %j reads %j and asks from %s', (raw, range, month) => {
+    expect(readRange(raw)).toBe(range);
+    expect(rangeMonth(readRange(raw), now)).toBe(month);
+  });
+
+  it('keeps the points of the round and period', () => {
+    const points = [point(at(2026, 3, 10), 50), point(at(2026, 3, 11), 60, { round: 'TECHNICAL' }), point(at(2025, 12, 1), 70)];
+    expect(readRound('TECH')).toBeNull();
+    expect(pointsIn(points, readRange('30'), readRound('HR'), now).map((p) => p.percentage)).toEqual([50]);
+    expect(pointsIn(points, 'all', null, now)).toHaveLength(3);
   });
 });
 
