@@ -1,7 +1,7 @@
 // Names of résumés: files called after the moment they were made read as that date.
 
 const stamped = /^resume[_-](\d{10,13})$/;
-const months = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+export const months = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
 /** The date of "resume_" or "resume-" and 10 to 13 digits: seconds below 10¹², else milliseconds. */
 export function stampedDate(fileName: unknown): Date | null {
