@@ -4,7 +4,7 @@ import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { readInsights, readJsonField } from '@/lib/interview/resultFields';
-import { dayMonthYear } from '@/lib/resume/names';
+import { dayMonthYear, months } from '@/lib/resume/names';
 import { interviewAverage } from '../overview/figures';
 import { isObject, num, plural, rowsOf, text, type Row } from '../records';
 import { dateOf } from './format';
@@ -237,7 +237,6 @@ const startOfWeek = (d: Date) => {
 };
 const startOfMonth = (d: Date) => new Date(d.getFullYear(), d.getMonth(), 1);
 export const yyyymm = (d: Date) => `${d.getFullYear()}${String(d.getMonth() + 1).padStart(2, '0')}`;
-const months = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 const monthLabel = (d: Date) => `${months[d.getMonth()]} ${d.getFullYear()}`;
 
 /** The first moment a period covers; null for all time. */
