@@ -151,3 +151,24 @@ test('offline the tab shows what the response cache holds, and the rest fails by
   assert.equal(await section(page, 'Interview kinds').locator('.interview-kind').count(), 2);
   await context.close();
 });
+
+test('a résumé list that fails says so in the summary and the list, and comes back with Try again', async () => {
+  const fail = { resumes: true, cards: true };
+  installReportTabs(env.fake, { ...interviews, resumes: [resumeRecord(1, 'Main CV', {}, { section: null, score: 70 })] }, fail);
+  const { page, context } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}${reportPath}?adt=Resume+Builder`);
+  await page.getByText("We couldn't load your resume totals.").waitFor();
+  const list = section(page, 'Your resumes');
+  await list.getByText("We couldn't load this section.").waitFor();
+  fail.resumes = false;
+  await list.getByRole('button', { name: 'Try again' }).click();
+  await list.locator('.resume-row[data-id="1"]').waitFor();
+  assert.match(await page.locator('.resume-summary').innerText(), /^Your resume score is 70 over 1 scored resume\./);
+  assert.equal(await list.getByRole('link', { name: 'Score Main CV' }).count(), 1);
+
+  // the interview totals fail on their own too
+  await page.getByRole('tab', { name: 'AI interview' }).click();
+  await page.getByText("We couldn't load your interview totals.").waitFor();
+  await section(page, 'Recent interviews').locator('.recent-interview').first().waitFor();
+  await context.close();
+});
