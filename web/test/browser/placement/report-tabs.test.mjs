@@ -148,7 +148,7 @@ test('offline the tab shows what the response cache holds, and the rest fails by
   await section(page, 'Score over time').getByText("We couldn't load this section.").waitFor();
   await section(page, 'Skills').getByText("We couldn't load this section.").waitFor();
   assert.equal(await recent.locator('.recent-interview').count(), 2);
-  assert.equal(await section(page, 'Interview kinds').locator('.interview-kind').count(), 2);
+  assert.equal(await section(page, 'Interview kinds').locator('.report-figure').count(), 2);
   await context.close();
 });
 

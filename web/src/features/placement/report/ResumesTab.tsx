@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import Link from 'next/link';
 import { Button, Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
-import { ErrorState, LoadingState, SelectField, StatusBadge } from '@/ui';
+import { ErrorState, LoadingState, StatusBadge } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';
 import { bandOf, bandTones } from '@/lib/placement/bands';
 import { plural } from '@/lib/placement/records';
@@ -16,20 +16,10 @@ import type { ResumeRecord } from '@/lib/resume';
 import { resumeHomeHref } from '@/lib/placement/overview/suggest';
 import { useResumes } from '@/features/resume/useResumes';
 import { ReportSection, usePagedRows, type SectionLoad } from './ReportSection';
+import { Figure, SortPicker, whole } from './tests/parts';
 import { useResumePdf } from './resumes/useResumePdf';
 
 const builderHref = (id: string) => `/new-resume-builder?id=${encodeURIComponent(id)}`;
-const whole = (n: number | null | undefined) => (n === null || n === undefined ? '—' : String(Math.round(n)));
-
-function Figure({ label, value, note }: { label: string; value: string; note?: string }) {
-  return (
-    <Paper withBorder p="sm" className="resume-figure">
-      <Text size="sm" c="dimmed">{label}</Text>
-      <Text fw={700} size="xl">{value}</Text>
-      {note ? <Text size="xs" c="dimmed">{note}</Text> : null}
-    </Paper>
-  );
-}
 
 function ScoreBadge({ score }: { score: number | null }) {
   if (score === null || score <= 0) return <StatusBadge>Not scored yet</StatusBadge>;
@@ -99,10 +89,10 @@ export function ResumesTab() {
       {summary}
       {!load.isError && !load.isLoading && rows.length > 0 ? (
         <SimpleGrid cols={{ base: 1, xs: 2, md: 4 }}>
-          <Figure label="Resume score" value={whole(figures.average)} note={plural(figures.scored, 'scored resume')} />
-          <Figure label="Resumes" value={String(figures.total)} note={unscored ? `${unscored} not scored yet` : 'All scored'} />
-          <Figure label="Best resume" value={best ? whole(best.score) : '—'} note={best?.name} />
-          <Figure label="Scored 100%" value={String(figures.perfect)} />
+          <Figure title="Resume score" value={whole(figures.average)} note={plural(figures.scored, 'scored resume')} />
+          <Figure title="Resumes" value={String(figures.total)} note={unscored ? `${unscored} not scored yet` : 'All scored'} />
+          <Figure title="Best resume" value={best ? whole(best.score) : '—'} note={best?.name} />
+          <Figure title="Scored 100%" value={String(figures.perfect)} />
         </SimpleGrid>
       ) : null}
       {best ? (
@@ -124,8 +114,8 @@ export function ResumesTab() {
         emptyText="No resumes yet."
         actions={
           <Group gap="xs">
-            <SelectField aria-label="Show" size="xs" value={filter} onChange={(v) => setFilter((v as ResumeFilter) ?? 'all')} data={resumeFilters} w={190} />
-            <SelectField aria-label="Sort resumes" size="xs" value={order} onChange={(v) => setOrder((v as ResumeOrder) ?? 'newest')} data={resumeOrders} w={150} />
+            <SortPicker label="Show" value={filter} onChange={setFilter} choices={resumeFilters} />
+            <SortPicker label="Sort resumes" value={order} onChange={setOrder} choices={resumeOrders} />
           </Group>
         }
       >

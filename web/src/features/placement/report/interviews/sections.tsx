@@ -2,7 +2,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import Link from 'next/link';
 import { Anchor, Button, Group, Paper, Progress, SegmentedControl, SimpleGrid, Stack, Text } from '@mantine/core';
-import { ErrorState, LoadingState, SelectField, StatusBadge } from '@/ui';
+import { ErrorState, LoadingState, StatusBadge } from '@/ui';
 import { bandOf, bandTones } from '@/lib/placement/bands';
 import { plural } from '@/lib/placement/records';
 import { formatDayTime } from '@/lib/placement/report/format';
@@ -13,10 +13,10 @@ import {
 } from '@/lib/placement/report/interviews';
 import { interviewSetupHref } from '@/lib/placement/overview/suggest';
 import { ReportSection, loadOf, useShowAll } from '../ReportSection';
+import { Figure, SortPicker, whole } from '../tests/parts';
 
 type Query<T> = { data?: T; isLoading: boolean; isError: boolean; refetch: () => unknown };
 
-const whole = (n: number | null) => (n === null ? '—' : String(Math.round(n)));
 
 function ScoreBadge({ value }: { value: number | null }) {
   if (value === null) return <StatusBadge>Not scored</StatusBadge>;
@@ -47,11 +47,12 @@ export function KindsSection({ cards }: { cards: Query<InterviewCard[]> }) {
     <ReportSection title="Interview kinds" load={loadOf(cards)} empty={list.length === 0} emptyText="No interviews yet.">
       <SimpleGrid cols={{ base: 1, xs: 2, md: 5 }}>
         {list.map((c) => (
-          <Paper key={c.round} withBorder p="sm" className="interview-kind" data-round={c.round}>
-            <Text size="sm" c="dimmed">{interviewRoundNames[c.round]}</Text>
-            <Text fw={700} size="xl">{whole(c.average)}</Text>
-            <Text size="xs" c="dimmed">{`${plural(c.scored, 'scored interview')}${c.total > c.scored ? ` · ${c.total - c.scored} unfinished` : ''}`}</Text>
-          </Paper>
+          <Figure
+            key={c.round}
+            title={interviewRoundNames[c.round]}
+            value={whole(c.average)}
+            note={`${plural(c.scored, 'scored interview')}${c.total > c.scored ? ` · ${c.total - c.scored} unfinished` : ''}`}
+          />
         ))}
       </SimpleGrid>
     </ReportSection>
@@ -148,7 +149,7 @@ export function RecentSection({ recent, rows }: { recent: Query<unknown>; rows: 
       load={loadOf(recent)}
       empty={rows.length === 0}
       emptyText="No scored interviews in this period."
-      actions={<SelectField aria-label="Sort interviews" size="xs" value={sort} onChange={(v) => setSort((v as RecentSort) ?? 'newest')} data={recentSorts} />}
+      actions={<SortPicker label="Sort interviews" value={sort} onChange={setSort} choices={recentSorts} />}
     >
       <Stack gap="xs">
         {shown.rows.map((r) => (
