@@ -1,3 +1,4 @@
-import { placeholderPage } from '@/components/PlaceholderPage';
+import { withLayout } from '@/layouts/withLayout';
+import ReportPage from '@/features/placement/report/ReportPage';
 
-export default placeholderPage('/app/placement_preparation/dashboard/details', 'Details');
+export default withLayout(ReportPage, '/app/placement_preparation/dashboard/details');

@@ -1,0 +1,7 @@
+import { EmptyState } from '@/ui';
+
+export function ResumesTab() {
+  return <EmptyState title="Resumes" />;
+}
+
+export default ResumesTab;

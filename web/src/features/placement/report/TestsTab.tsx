@@ -1,0 +1,6 @@
+// The Tests tab of the placement report.
+import { EmptyState } from '@/ui';
+
+export function TestsTab() {
+  return <EmptyState title="Preparation tests" />;
+}
