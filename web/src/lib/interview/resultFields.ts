@@ -49,7 +49,7 @@ const questionText = (q: unknown): string => (isObject(q) ? text(q.question ?? q
 
 const insightText = (o: Row): string => text(o.feedback ?? o.summary ?? o.review ?? o.text ?? o.description);
 
-function readInsights(v: unknown): Insight[] {
+export function readInsights(v: unknown): Insight[] {
   if (Array.isArray(v)) {
     return v.filter(isObject).map((o, i) => ({ topic: text(o.element ?? o.topic ?? o.title ?? insightTopics[i] ?? ''), rating: num(o.rating), text: insightText(o) }));
   }
