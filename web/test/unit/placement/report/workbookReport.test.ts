@@ -222,7 +222,8 @@ describe('the report workbook from the gathered replies', () => {
 describe('gathering', () => {
   it('any failing reply fails the whole report', async () => {
     const { client } = stubClient({ ...replies(), '/company/dashboard/details/topicTagsWiseAvg': new Error('500') });
-    await expect(gatherReport(new QueryClient(), now, client)).rejects.toThrow('500');
+    const quiet = { log: () => {}, warn: () => {}, error: () => {} };
+    await expect(gatherReport(new QueryClient({ logger: quiet }), now, client)).rejects.toThrow('500');
   });
 
   it('replies stay fresh for 5 minutes, then are asked again', async () => {
