@@ -24,9 +24,10 @@ const learner = {
   history: [{ attempt_id: 1, test_name: 'Graphs set 1', topic_name: 'Graphs', company_name: 'Acme', module: 'COMPANY', percentage: 62, started_at: new Date(Date.now() - 600_000).toISOString(), ended_at: new Date().toISOString(), end_reason: 'SUBMITTED' }],
 };
 
-async function openReport(options) {
+async function openReport({ refuseSave = false, ...options } = {}) {
   installReportWorkbook(env.fake, learner, options);
-  const p = await openPage(env, { role: 3, bridge: true });
+  const commands = refuseSave ? { save_to_downloads: () => { throw 'Disk full'; } } : {};
+  const p = await openPage(env, { role: 3, bridge: { commands } });
   await p.page.goto(p.url(reportPath));
   const button = p.page.getByRole('button', { name: 'Download Excel' });
   await button.and(p.page.locator(':enabled')).waitFor();
@@ -61,14 +62,21 @@ test('"Download Excel" saves the sixteen-sheet workbook to Downloads under today
   await context.close();
 });
 
-test('a failing gather shows its notice and saves nothing', async () => {
-  const { page, problems, context, bridge, button } = await openReport({ fail: '/company/dashboard/details/topicTagsWiseAvg' });
-  await button.click();
-  await page.getByText(failText).waitFor();
-  await page.getByRole('button', { name: 'Download Excel' }).and(page.locator(':enabled')).waitFor();
-  assert.deepEqual(bridge.callsOf('save_to_downloads'), []);
-  assert.equal(await page.getByText(/Saved .* to Downloads\./).count(), 0);
-  // the refused reply and the logged reason are the only complaints
-  assert.deepEqual(problems.filter((p) => !/status of 500|workbook failed/.test(p)), []);
-  await context.close();
-});
+for (const [name, options, saveCalls] of [
+  ['a failing gather', { fail: '/company/dashboard/details/topicTagsWiseAvg' }, 0],
+  ['a save the shell refuses', { refuseSave: true }, 1],
+]) {
+  test(`${name} shows its notice once and never a success`, async () => {
+    const { page, problems, context, bridge, button } = await openReport(options);
+    await button.click();
+    await page.getByText(failText).waitFor();
+    await page.getByRole('button', { name: 'Download Excel' }).and(page.locator(':enabled')).waitFor();
+    assert.equal(bridge.callsOf('save_to_downloads').length, saveCalls);
+    assert.equal(bridge.state.downloads.size, 0);
+    assert.equal(await page.getByText(/Saved .* to Downloads\.|Disk full/).count(), 0);
+    assert.equal(await page.getByText(failText).count(), 1);
+    // the refused reply and the logged reason are the only complaints
+    assert.deepEqual(problems.filter((p) => !/status of 500|workbook failed/.test(p)), []);
+    await context.close();
+  });
+}

@@ -105,12 +105,14 @@ export async function gatherReport(qc: QueryClient, now: Date, c?: AxiosInstance
 
 /** Cards, and the interview timeline, skills and scored interviews of the months the workbook shows. */
 async function gatherInterviews(qc: QueryClient, u: number, now: Date, c?: AxiosInstance): Promise<ReportInterviews> {
-  const month = yyyymm(new Date(now.getFullYear(), now.getMonth() - (interviewMonths - 1), 1));
+  const from = new Date(now.getFullYear(), now.getMonth() - (interviewMonths - 1), 1);
+  const month = yyyymm(from);
   const [cards, timeline, skills, recent] = await Promise.all([
     fresh(qc, readinessKeys.interviewCards(u), () => fetchInterviewCards(c)),
     fresh(qc, workbookKeys.timeline(u, month), () => fetchInterviewTimeline(month, c)),
     fresh(qc, workbookKeys.skills(u, month), () => fetchInterviewSkills(month, c)),
     fresh(qc, workbookKeys.recent(u), () => fetchRecentScored(c)),
   ]);
-  return { cards: readInterviewCards(cards), timeline, skills: skills.skills, recent };
+  const inWindow = recent.filter((i) => !i.createdAt || Date.parse(i.createdAt) >= from.getTime());
+  return { cards: readInterviewCards(cards), timeline, skills: skills.skills, recent: inWindow };
 }

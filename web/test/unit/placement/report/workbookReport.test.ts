@@ -52,6 +52,7 @@ function replies(): Record<string, unknown> {
       data: [
         { id: 7, created_at: day(5), percentage: 70, ai_interview_module_type: 'HR', ai_interview_type: 'adaptiblity', overall_review: 'Give shorter answers.' },
         { id: 8, created_at: day(12), percentage: 30, ai_interview_module_type: 'TECH', ai_interview_type: 'verbal', overall_review: 'Explain your steps.' },
+        { id: 6, created_at: new Date(2025, 2, 31).toISOString(), percentage: 90, ai_interview_module_type: 'HR', ai_interview_type: 'verbal', overall_review: 'Before the months shown.' },
       ],
     },
   };
