@@ -3,6 +3,7 @@
 import { kindOf, type Kind } from '@/lib/placement/catalogue';
 import { num, plural, recordOf, rowsOf, text } from '@/lib/placement/records';
 import { dayMonthYear } from '@/lib/resume/names';
+import type { TriedTopic } from '@/lib/placement/queries';
 import { dateOf } from './format';
 
 export type { Kind };
@@ -416,4 +417,185 @@ export function scoreOverTimeSummary(buckets: Bucket[], mode: BucketMode): strin
   s += ` Your test average is ${lastValue}`;
   if (d === 0) return `${s}, level with ${first.label}.`;
   return `${s}, ${d > 0 ? 'up' : 'down'} ${plural(Math.abs(d), 'point')} from ${firstValue} (${first.label}).`;
+}
+
+// ---- the tab's summary and cards ----
+
+/** A tried topic (GET /company/dashboard/weak_topics?threshold=101). */
+export type TopicScore = TriedTopic;
+
+export type AreaFilter = Kind | null;
+
+/** "SUBJECT" and "EXAM" both open the exams. */
+export const areaOf = (v: unknown): AreaFilter => kindOf(v);
+export const areaChoices: { value: string; label: string }[] = [
+  { value: 'ALL', label: 'All' },
+  { value: 'COMPANY', label: 'Companies' },
+  { value: 'ROLE', label: 'Roles' },
+  { value: 'SUBJECT', label: 'Exams' },
+];
+
+export const inArea = <T extends { module: Kind | null }>(rows: T[], area: AreaFilter) => (area ? rows.filter((r) => r.module === area) : rows);
+
+/** The latest scored attempt of each test. */
+export function latestScores(scores: MyScore[]): MyScore[] {
+  return byTest(scores.filter((s) => s.percentage !== null)).map((g) => g[g.length - 1]);
+}
+
+export interface TestTotals {
+  average: number | null;
+  tests: number;
+  /** Right answers of those answered, over the latest attempts. */
+  accuracy: number | null;
+  strongTopics: number;
+  topics: number;
+}
+
+export function testTotals(scores: MyScore[], topics: TopicScore[]): TestTotals {
+  const latest = latestScores(scores);
+  const withAccuracy = latest.filter((s) => s.accuracy !== null);
+  const answered = withAccuracy.reduce((a, s) => a + Math.max(0, s.answered ?? 0), 0);
+  const accuracy = !withAccuracy.length
+    ? null
+    : answered > 0
+      ? withAccuracy.reduce((a, s) => a + (s.accuracy as number) * Math.max(0, s.answered ?? 0), 0) / answered
+      : withAccuracy.reduce((a, s) => a + (s.accuracy as number), 0) / withAccuracy.length;
+  return {
+    average: latest.length ? latest.reduce((a, s) => a + (s.percentage as number), 0) / latest.length : null,
+    tests: latest.length,
+    accuracy,
+    strongTopics: topics.filter((t) => Math.round(t.mastery) >= 65).length,
+    topics: topics.length,
+  };
+}
+
+export function testSummary(totals: TestTotals, topics: TopicScore[]): string {
+  if (totals.average === null) return "You haven't finished a test yet. Take one from the Overview and this report fills in.";
+  let s = `Your test average is ${Math.round(totals.average)} across ${plural(totals.tests, 'test')}.`;
+  const sorted = [...topics].sort((a, b) => b.mastery - a.mastery || a.topic_name.localeCompare(b.topic_name));
+  const best = sorted[0];
+  const weakest = sorted[sorted.length - 1];
+  if (best && Math.round(best.mastery) >= 65) s += ` You're strongest in ${best.topic_name} (${Math.round(best.mastery)}).`;
+  if (sorted.length >= 2 && Math.round(weakest.mastery) < 65) s += ` Work on ${weakest.topic_name} (${Math.round(weakest.mastery)}) next.`;
+  return s;
+}
+
+// ---- by company, role and exam ----
+
+export type EntrySort = 'best' | 'weakest' | 'tests' | 'name';
+export const entrySorts: { value: EntrySort; label: string }[] = [
+  { value: 'best', label: 'Best first' },
+  { value: 'weakest', label: 'Weakest first' },
+  { value: 'tests', label: 'Most tests taken' },
+  { value: 'name', label: 'A to Z' },
+];
+
+export function sortEntries(rows: EntryAverage[], sort: EntrySort, search = ''): EntryAverage[] {
+  const q = search.trim().toLowerCase();
+  const byName = (a: EntryAverage, b: EntryAverage) => a.name.localeCompare(b.name);
+  const by: Record<EntrySort, (a: EntryAverage, b: EntryAverage) => number> = {
+    best: (a, b) => b.average - a.average || byName(a, b),
+    weakest: (a, b) => a.average - b.average || byName(a, b),
+    tests: (a, b) => b.testsTaken - a.testsTaken || b.average - a.average,
+    name: byName,
+  };
+  return rows.filter((r) => !q || r.name.toLowerCase().includes(q)).sort(by[sort]);
+}
+
+export function entrySummary(rows: EntryAverage[]): string | null {
+  if (!rows.length) return null;
+  const sorted = sortEntries(rows, 'best');
+  const strong = rows.filter((r) => Math.round(r.average) >= 65).length;
+  const best = sorted[0];
+  const low = sorted[sorted.length - 1];
+  return `${strong} of ${rows.length} at Strong. Best: ${best.name} (${Math.round(best.average)}); lowest: ${low.name} (${Math.round(low.average)}).`;
+}
+
+// ---- topic map and the campus ----
+
+export interface MapTopic extends TopicScore {
+  /** Mastery less the campus average; null unless more than one campus student took it. */
+  vsCampus: number | null;
+}
+
+export interface MapEntry {
+  id: string;
+  name: string;
+  module: Kind | null;
+  mastery: number;
+  tests: number;
+  topics: MapTopic[];
+}
+
+const areaOrder: (Kind | null)[] = ['COMPANY', 'ROLE', 'SUBJECT', null];
+
+export type MapSort = 'weakest' | 'strongest' | 'tests';
+export const mapSorts: { value: MapSort; label: string }[] = [
+  { value: 'weakest', label: 'Weakest first' },
+  { value: 'strongest', label: 'Strongest first' },
+  { value: 'tests', label: 'Most tests' },
+];
+
+const campusOf = (campus: CampusTopic[]) => new Map(campus.filter((c) => c.students > 1).map((c) => [c.topicId, c.average]));
+
+/** Entries grouped by area (companies, roles, exams), each with its attempts-weighted mastery. */
+export function topicMap(topics: TopicScore[], campus: CampusTopic[], sort: MapSort): { area: Kind | null; entries: MapEntry[] }[] {
+  const avg = campusOf(campus);
+  const entries = new Map<string, MapEntry>();
+  for (const t of topics) {
+    const id = `${t.module ?? ''}:${t.company_id || t.company_name}`;
+    const e = entries.get(id) ?? { id, name: t.company_name, module: t.module, mastery: 0, tests: 0, topics: [] };
+    const c = avg.get(text(t.topic_id));
+    e.topics.push({ ...t, vsCampus: c === undefined ? null : t.mastery - c });
+    entries.set(id, e);
+  }
+  for (const e of entries.values()) {
+    const w = e.topics.reduce((a, t) => a + Math.max(0, t.attempts), 0);
+    e.tests = w;
+    e.mastery = w > 0 ? e.topics.reduce((a, t) => a + t.mastery * Math.max(0, t.attempts), 0) / w : e.topics.reduce((a, t) => a + t.mastery, 0) / e.topics.length;
+    e.topics.sort((a, b) => a.mastery - b.mastery || a.topic_name.localeCompare(b.topic_name));
+  }
+  const by: Record<MapSort, (a: MapEntry, b: MapEntry) => number> = {
+    weakest: (a, b) => a.mastery - b.mastery || a.name.localeCompare(b.name),
+    strongest: (a, b) => b.mastery - a.mastery || a.name.localeCompare(b.name),
+    tests: (a, b) => b.tests - a.tests || a.mastery - b.mastery,
+  };
+  return areaOrder
+    .map((area) => ({ area, entries: [...entries.values()].filter((e) => e.module === area).sort(by[sort]) }))
+    .filter((g) => g.entries.length);
+}
+
+/** "+{d} vs campus", "{d} vs campus" or "Level with campus". */
+export function vsCampusText(d: number | null): string | null {
+  if (d === null) return null;
+  const r = Math.round(d);
+  return r === 0 ? 'Level with campus' : `${r > 0 ? '+' : ''}${r} vs campus`;
+}
+
+export interface CampusComparison {
+  lead: { topic: string; diff: number }[];
+  trail: { topic: string; diff: number }[];
+}
+
+/** The two largest leads and trails over topics more than one campus student has an average on. */
+export function campusComparison(topics: TopicScore[], campus: CampusTopic[]): CampusComparison {
+  const avg = campusOf(campus);
+  const diffs = topics.flatMap((t) => {
+    const c = avg.get(text(t.topic_id));
+    return c === undefined ? [] : [{ topic: t.topic_name, diff: Math.round(t.mastery - c) }];
+  });
+  return {
+    lead: diffs.filter((d) => d.diff > 0).sort((a, b) => b.diff - a.diff || a.topic.localeCompare(b.topic)).slice(0, 2),
+    trail: diffs.filter((d) => d.diff < 0).sort((a, b) => a.diff - b.diff || a.topic.localeCompare(b.topic)).slice(0, 2),
+  };
+}
+
+// ---- targets ----
+
+/** What a pinned target's line advises. */
+export function targetAdvice(taken: number, onOffer: number, topics: TopicScore[]): string {
+  if (taken <= 0) return 'Take your first test here.';
+  const weakest = [...topics].sort((a, b) => a.mastery - b.mastery || a.topic_name.localeCompare(b.topic_name))[0];
+  if (weakest && Math.round(weakest.mastery) < 65) return `Work on ${weakest.topic_name}`;
+  return taken < onOffer ? 'Every topic you tried is Strong. Try the rest.' : 'Every test taken, and every topic Strong.';
 }
