@@ -8,6 +8,7 @@ import { createProblemBank, problemRoutes } from './problems.mjs';
 import { labsRoutes } from './labs.mjs';
 import { placementRoutes } from './placement.mjs';
 import { interviewRoutes } from './interview.mjs';
+import { reportTabsRoutes } from './placementReportTabs.mjs';
 import { createProblemExtras, problemExtrasRoutes } from './problemExtras.mjs';
 import { webdevRoutes } from './webdev.mjs';
 import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
@@ -60,6 +61,7 @@ function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons
     ...labsRoutes(tokenUser),
     ...placementRoutes(tokenUser),
     ...interviewRoutes(tokenUser),
+    ...reportTabsRoutes(tokenUser),
     ...webdevRoutes(tokenUser),
     'GET /api/v1/health': () => json(200, { status: 'ok' }),
     'POST /api/v1/auth/login': (req, body) => {

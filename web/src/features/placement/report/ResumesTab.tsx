@@ -1,7 +1,167 @@
-import { EmptyState } from '@/ui';
+// The Resumes tab of the placement report: the summary, four figures, the résumé to send and the
+// list with its sorts, filters, PDF and builder links.
+import { useEffect, useMemo, useState } from 'react';
+import Link from 'next/link';
+import { Button, Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
+import { ErrorState, LoadingState, SelectField, StatusBadge } from '@/ui';
+import { IconDownload, iconSize } from '@/ui/icons';
+import { bandOf, bandTones } from '@/lib/placement/bands';
+import { plural } from '@/lib/placement/records';
+import { formatDay } from '@/lib/placement/report/format';
+import {
+  addLine, filterResumeRows, isScored, resumeFigures, resumeFilters, resumeOrders, resumeRows, resumeSummary, sortResumeRows,
+  type ResumeFilter, type ResumeOrder, type ResumeRow,
+} from '@/lib/placement/report/resumes';
+import type { ResumeRecord } from '@/lib/resume';
+import { resumeHomeHref } from '@/lib/placement/overview/suggest';
+import { useResumes } from '@/features/resume/useResumes';
+import { ReportSection, usePagedRows, type SectionLoad } from './ReportSection';
+import { useResumePdf } from './resumes/useResumePdf';
+
+const builderHref = (id: string) => `/new-resume-builder?id=${encodeURIComponent(id)}`;
+const whole = (n: number | null | undefined) => (n === null || n === undefined ? '—' : String(Math.round(n)));
+
+function Figure({ label, value, note }: { label: string; value: string; note?: string }) {
+  return (
+    <Paper withBorder p="sm" className="resume-figure">
+      <Text size="sm" c="dimmed">{label}</Text>
+      <Text fw={700} size="xl">{value}</Text>
+      {note ? <Text size="xs" c="dimmed">{note}</Text> : null}
+    </Paper>
+  );
+}
+
+function ScoreBadge({ score }: { score: number | null }) {
+  if (score === null || score <= 0) return <StatusBadge>Not scored yet</StatusBadge>;
+  return <StatusBadge tone={bandTones[bandOf(score)]}>{`${Math.round(score)} / 100`}</StatusBadge>;
+}
+
+function PdfButton({ row, pdf, record }: { row: ResumeRow; pdf: ReturnType<typeof useResumePdf>; record: ResumeRecord | undefined }) {
+  const mine = pdf.busy === row.id;
+  return (
+    <Button
+      size="xs"
+      variant="light"
+      leftSection={<IconDownload size={iconSize.inline} />}
+      loading={mine}
+      disabled={!record || (pdf.busy !== null && !mine)}
+      onClick={() => record && void pdf.download(record)}
+      aria-label={`PDF of ${row.name}`}
+    >
+      PDF
+    </Button>
+  );
+}
+
+function BuilderButton({ row }: { row: ResumeRow }) {
+  const strong = isScored(row) && bandOf(row.score ?? 0) === 'strong';
+  return (
+    <Button size="xs" variant={strong ? 'default' : 'filled'} component={Link} href={builderHref(row.id)} aria-label={`${strong ? 'Score' : 'Improve'} ${row.name}`}>
+      {strong ? 'Score' : 'Improve'}
+    </Button>
+  );
+}
 
 export function ResumesTab() {
-  return <EmptyState title="Resumes" />;
+  // the list readiness and the résumé home read, under the same key
+  const list = useResumes();
+  const pdf = useResumePdf();
+  const records = useMemo(() => list.rows.map((r) => r.record), [list.rows]);
+  const rows = useMemo(() => resumeRows(records), [records]);
+  const byId = useMemo(() => new Map(records.map((r) => [String(r.id), r])), [records]);
+  const figures = resumeFigures(rows);
+  const load: SectionLoad = { isLoading: list.loading, isError: list.error !== null, retry: list.retry };
+  const [order, setOrder] = useState<ResumeOrder>('newest');
+  const [filter, setFilter] = useState<ResumeFilter>('all');
+  const shown = useMemo(() => sortResumeRows(filterResumeRows(rows, filter), order), [rows, filter, order]);
+  const paged = usePagedRows(shown);
+  const { reset } = paged;
+  useEffect(() => reset(), [order, filter]); // eslint-disable-line react-hooks/exhaustive-deps
+  const best = figures.best;
+  const unscored = figures.total - figures.scored;
+
+  let summary;
+  if (load.isError) summary = <ErrorState title="We couldn't load your resume totals." onRetry={load.retry} />;
+  else if (load.isLoading) summary = <LoadingState label="Loading your resume totals" />;
+  else
+    summary = (
+      <Group justify="space-between" className="resume-summary">
+        <Text>{resumeSummary(rows)}</Text>
+        {rows.length === 0 ? (
+          <Button component={Link} href={resumeHomeHref}>
+            Create resume
+          </Button>
+        ) : null}
+      </Group>
+    );
+
+  return (
+    <Stack gap="md" className="resumes-tab">
+      {summary}
+      {!load.isError && !load.isLoading && rows.length > 0 ? (
+        <SimpleGrid cols={{ base: 1, xs: 2, md: 4 }}>
+          <Figure label="Resume score" value={whole(figures.average)} note={plural(figures.scored, 'scored resume')} />
+          <Figure label="Resumes" value={String(figures.total)} note={unscored ? `${unscored} not scored yet` : 'All scored'} />
+          <Figure label="Best resume" value={best ? whole(best.score) : '—'} note={best?.name} />
+          <Figure label="Scored 100%" value={String(figures.perfect)} />
+        </SimpleGrid>
+      ) : null}
+      {best ? (
+        <ReportSection title="Send this one" load={load}>
+          <Group justify="space-between" className="best-resume" data-id={best.id}>
+            <Stack gap={2}>
+              <Text fw={600}>{best.name}</Text>
+              <Text size="sm" c="dimmed">{`Sections filled: ${best.filled} of ${best.sections}`}</Text>
+              {addLine(best.emptySections) ? <Text size="sm">{addLine(best.emptySections)}</Text> : null}
+            </Stack>
+            <Group gap="xs">
+              <ScoreBadge score={best.score} />
+              <PdfButton row={best} pdf={pdf} record={byId.get(best.id)} />
+              <BuilderButton row={best} />
+            </Group>
+          </Group>
+        </ReportSection>
+      ) : null}
+      <ReportSection
+        title="Your resumes"
+        load={load}
+        empty={rows.length === 0}
+        emptyText="No resumes yet."
+        actions={
+          <Group gap="xs">
+            <SelectField aria-label="Show" size="xs" value={filter} onChange={(v) => setFilter((v as ResumeFilter) ?? 'all')} data={resumeFilters} w={190} />
+            <SelectField aria-label="Sort resumes" size="xs" value={order} onChange={(v) => setOrder((v as ResumeOrder) ?? 'newest')} data={resumeOrders} w={150} />
+          </Group>
+        }
+      >
+        {shown.length === 0 ? (
+          <Text c="dimmed" size="sm">No resumes match this filter.</Text>
+        ) : (
+          <Stack gap="xs">
+            {paged.rows.map((r) => (
+              <Paper key={r.id} withBorder p="sm" className="resume-row" data-id={r.id}>
+                <Group justify="space-between" wrap="wrap">
+                  <Stack gap={2}>
+                    <Text fw={600} size="sm">{r.name}</Text>
+                    <Text size="xs" c="dimmed">
+                      {[r.updatedAt ? `Updated ${formatDay(r.updatedAt)}` : '', r.linkedEntry ? `Made for ${r.linkedEntry}` : ''].filter(Boolean).join(' · ')}
+                    </Text>
+                    <Text size="sm">{`Sections filled: ${r.filled} of ${r.sections}`}</Text>
+                  </Stack>
+                  <Group gap="xs">
+                    <ScoreBadge score={r.score} />
+                    <PdfButton row={r} pdf={pdf} record={byId.get(r.id)} />
+                    <BuilderButton row={r} />
+                  </Group>
+                </Group>
+              </Paper>
+            ))}
+            {paged.pager}
+          </Stack>
+        )}
+      </ReportSection>
+    </Stack>
+  );
 }
 
 export default ResumesTab;
