@@ -2,7 +2,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
 import { startEnvironment, openPage } from '../harness.mjs';
-import { installReportWorkbook } from '../../fake-server/placementReportWorkbook.mjs';
+import { installReport } from '../../fake-server/placementReport.mjs';
+import { installReportTabs } from '../../fake-server/placementReportTabs.mjs';
 
 let env;
 before(async () => {
@@ -24,8 +25,9 @@ const learner = {
   history: [{ attempt_id: 1, test_name: 'Graphs set 1', topic_name: 'Graphs', company_name: 'Acme', module: 'COMPANY', percentage: 62, started_at: new Date(Date.now() - 600_000).toISOString(), ended_at: new Date().toISOString(), end_reason: 'SUBMITTED' }],
 };
 
-async function openReport({ refuseSave = false, ...options } = {}) {
-  installReportWorkbook(env.fake, learner, options);
+async function openReport({ refuseSave = false, failing = [] } = {}) {
+  installReport(env.fake, learner, { failing });
+  installReportTabs(env.fake, learner);
   const commands = refuseSave ? { save_to_downloads: () => { throw 'Disk full'; } } : {};
   const p = await openPage(env, { role: 3, bridge: { commands } });
   await p.page.goto(p.url(reportPath));
@@ -63,7 +65,7 @@ test('"Download Excel" saves the sixteen-sheet workbook to Downloads under today
 });
 
 for (const [name, options, saveCalls] of [
-  ['a failing gather', { fail: '/company/dashboard/details/topicTagsWiseAvg' }, 0],
+  ['a failing gather', { failing: ['tags'] }, 0],
   ['a save the shell refuses', { refuseSave: true }, 1],
 ]) {
   test(`${name} shows its notice once and never a success`, async () => {

@@ -76,7 +76,7 @@ export async function gatherReport(qc: QueryClient, now: Date, c?: AxiosInstance
   ]);
   const pinned = targetsOf(targets);
   const ids = pinned.map((t) => t.id);
-  const stats = ids.length ? await fresh(qc, placementKeys.stats(u, ids), () => fetchStats(u, ids, c)) : new Map<string, EntryStats>();
+  const stats = ids.length ? await fresh(qc, reportKeys.targetStats(u, ids), () => fetchStats(u, ids, c)) : new Map<string, EntryStats>();
   return {
     now,
     student: studentName(),
