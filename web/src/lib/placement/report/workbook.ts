@@ -21,7 +21,7 @@ import {
 
 export type Cell = string | number | null;
 
-export interface SheetSpec {
+export interface SheetContent {
   name: string;
   /** Row 1; the name when absent. */
   title?: string;
@@ -70,18 +70,18 @@ const isPercent = (header: string) => header.includes('(%)');
 const shown = (v: Cell, numFmt: string) =>
   v === null ? '' : typeof v === 'number' ? (numFmt === '0' ? String(Math.round(v)) : v.toFixed(1)) : v;
 
-function writeSheet(ws: Worksheet, spec: SheetSpec) {
-  const empty = spec.rows.length === 0;
-  const width = empty ? 1 : Math.max(1, spec.columns.length);
+function writeSheet(ws: Worksheet, sheet: SheetContent) {
+  const empty = sheet.rows.length === 0;
+  const width = empty ? 1 : Math.max(1, sheet.columns.length);
   const title = ws.getCell(1, 1);
-  title.value = spec.title ?? spec.name;
+  title.value = sheet.title ?? sheet.name;
   title.font = { bold: true, size: 15 };
   ws.getRow(1).height = 26;
   const note = ws.getCell(2, 1);
-  note.value = spec.explanation;
+  note.value = sheet.explanation;
   note.font = { italic: true, size: 10 };
   note.alignment = { wrapText: true, vertical: 'top' };
-  ws.getRow(2).height = spec.explanation.length > 110 ? 32 : 18;
+  ws.getRow(2).height = sheet.explanation.length > 110 ? 32 : 18;
   if (width > 1) {
     ws.mergeCells(1, 1, 1, width);
     ws.mergeCells(2, 1, 2, width);
@@ -94,7 +94,7 @@ function writeSheet(ws: Worksheet, spec: SheetSpec) {
 
   const header = ws.getRow(4);
   header.height = 30;
-  spec.columns.forEach((name, i) => {
+  sheet.columns.forEach((name, i) => {
     const cell = header.getCell(i + 1);
     cell.value = name;
     cell.font = { bold: true, color: { argb: white } };
@@ -102,12 +102,12 @@ function writeSheet(ws: Worksheet, spec: SheetSpec) {
     cell.alignment = { wrapText: true, vertical: 'middle', horizontal: isPercent(name) ? 'right' : 'left' };
   });
   ws.views = [{ state: 'frozen', ySplit: 4, xSplit: 0, topLeftCell: 'A5' }];
-  ws.autoFilter = { from: { row: 4, column: 1 }, to: { row: 4, column: spec.columns.length } };
+  ws.autoFilter = { from: { row: 4, column: 1 }, to: { row: 4, column: sheet.columns.length } };
 
-  const longest = spec.columns.map((c) => c.length);
-  spec.rows.forEach((values, r) => {
+  const longest = sheet.columns.map((c) => c.length);
+  sheet.rows.forEach((values, r) => {
     const row = ws.getRow(5 + r);
-    spec.columns.forEach((column, c) => {
+    sheet.columns.forEach((column, c) => {
       const cell = row.getCell(c + 1);
       const raw = values[c] ?? null;
       const v = typeof raw === 'number' && isPercent(column) ? oneDecimal(raw) : raw;
@@ -131,11 +131,11 @@ function writeSheet(ws: Worksheet, spec: SheetSpec) {
 }
 
 /** Writes the sheets in order into a new workbook made by the product, dated `now`. */
-export function fillWorkbook(workbook: Workbook, sheets: readonly SheetSpec[], now: Date) {
+export function fillWorkbook(workbook: Workbook, sheets: readonly SheetContent[], now: Date) {
   workbook.creator = productName;
   workbook.created = now;
   const names = sheetNames(sheets.map((s) => s.name));
-  sheets.forEach((spec, i) => writeSheet(workbook.addWorksheet(names[i]), { ...spec, name: names[i], title: spec.title ?? spec.name }));
+  sheets.forEach((sheet, i) => writeSheet(workbook.addWorksheet(names[i]), { ...sheet, name: names[i], title: sheet.title ?? sheet.name }));
 }
 
 // ---- the report's sheets ----
@@ -176,7 +176,7 @@ const kindWord = (k: Kind | null) => (k ? kindWords[k] : '');
 const areaOrder: Record<Kind, number> = { COMPANY: 0, ROLE: 1, SUBJECT: 2 };
 const historyCap = rowLimit;
 
-function summarySheet(d: ReportData): SheetSpec {
+function summarySheet(d: ReportData): SheetContent {
   const r = d.readiness;
   const practice = practicePart(d.rankings, d.userId);
   const progress = testProgress(d.rankings, d.userId, d.topics);
@@ -208,7 +208,7 @@ function summarySheet(d: ReportData): SheetSpec {
   };
 }
 
-function targetsSheet(d: ReportData): SheetSpec {
+function targetsSheet(d: ReportData): SheetContent {
   return {
     name: 'Your targets',
     explanation: 'The company, role and exam you picked as targets, and how far you are with each.',
@@ -231,7 +231,7 @@ function targetsSheet(d: ReportData): SheetSpec {
   };
 }
 
-function entriesSheet(d: ReportData): SheetSpec {
+function entriesSheet(d: ReportData): SheetContent {
   const rows = [...d.entries].sort((a, b) => b.average - a.average || a.name.localeCompare(b.name));
   return {
     name: 'By company role exam',
@@ -242,7 +242,7 @@ function entriesSheet(d: ReportData): SheetSpec {
   };
 }
 
-function skillsSheet(d: ReportData): SheetSpec {
+function skillsSheet(d: ReportData): SheetContent {
   return {
     name: 'Skill areas',
     explanation: 'Your average and accuracy in each skill area your tests cover, best first.',
@@ -251,7 +251,7 @@ function skillsSheet(d: ReportData): SheetSpec {
   };
 }
 
-function typesSheet(d: ReportData): SheetSpec {
+function typesSheet(d: ReportData): SheetContent {
   return {
     name: 'By type of company',
     explanation: 'Your average for each type of company, role or exam.',
@@ -260,7 +260,7 @@ function typesSheet(d: ReportData): SheetSpec {
   };
 }
 
-function topicsSheet(d: ReportData): SheetSpec {
+function topicsSheet(d: ReportData): SheetContent {
   const campus = new Map(d.campus.map((c) => [c.topicId, c]));
   const rows = [...d.topics].sort(
     (a, b) =>
@@ -289,7 +289,7 @@ function topicsSheet(d: ReportData): SheetSpec {
   };
 }
 
-function monthsSheet(d: ReportData): SheetSpec {
+function monthsSheet(d: ReportData): SheetContent {
   return {
     name: 'Score by month',
     explanation: 'Your test average at the end of each of the last 12 months, counting the latest score of every test.',
@@ -301,7 +301,7 @@ function monthsSheet(d: ReportData): SheetSpec {
 const timeOf = (v: string | null) => dateOf(v)?.getTime() ?? 0;
 const endWords = { TIME_UP: 'Time ran out', SUBMITTED: 'Submitted' } as const;
 
-function historySheet(d: ReportData): SheetSpec {
+function historySheet(d: ReportData): SheetContent {
   const finished = d.history.rows.filter((h) => h.endedAt).sort((a, b) => timeOf(b.endedAt) - timeOf(a.endedAt));
   const cut = finished.length > historyCap || d.history.total > d.history.rows.length;
   return {
@@ -323,7 +323,7 @@ function historySheet(d: ReportData): SheetSpec {
   };
 }
 
-function unfinishedSheet(d: ReportData): SheetSpec {
+function unfinishedSheet(d: ReportData): SheetContent {
   const open = d.history.rows.filter((h) => !h.endedAt).sort((a, b) => timeOf(b.startedAt) - timeOf(a.startedAt));
   const left = (h: HistoryRow) => {
     if (h.givenMinutes === null || h.givenMinutes <= 0) return 'No time limit';
@@ -338,7 +338,7 @@ function unfinishedSheet(d: ReportData): SheetSpec {
   };
 }
 
-function retakesSheet(d: ReportData): SheetSpec {
+function retakesSheet(d: ReportData): SheetContent {
   return {
     name: 'Retake gains',
     explanation: 'Tests you took more than once: your first and latest scores and the change between them.',
@@ -347,7 +347,7 @@ function retakesSheet(d: ReportData): SheetSpec {
   };
 }
 
-function speedSheet(d: ReportData): SheetSpec {
+function speedSheet(d: ReportData): SheetContent {
   return {
     name: 'Speed and accuracy',
     explanation: 'Per topic, the seconds you spent on each answered question and how many answers were right, from your latest attempt at each test.',
@@ -363,7 +363,7 @@ export interface ReportInterviews {
   recent: RecentInterview[];
 }
 
-function interviewSheets(d: ReportInterviews, now: Date): SheetSpec[] {
+function interviewSheets(d: ReportInterviews, now: Date): SheetContent[] {
   const recent = [...d.recent].sort((a, b) => timeOf(b.createdAt) - timeOf(a.createdAt));
   return [
     {
@@ -393,7 +393,7 @@ function interviewSheets(d: ReportInterviews, now: Date): SheetSpec[] {
   ];
 }
 
-function resumesSheet(list: unknown): SheetSpec {
+function resumesSheet(list: unknown): SheetContent {
   return {
     name: 'Resumes',
     explanation: 'Every resume you made, with its score and the sections still empty.',
@@ -410,7 +410,7 @@ function resumesSheet(list: unknown): SheetSpec {
 }
 
 /** The sixteen sheets of the report, in order. */
-export function reportSheets(d: ReportData): SheetSpec[] {
+export function reportSheets(d: ReportData): SheetContent[] {
   return [
     summarySheet(d),
     targetsSheet(d),

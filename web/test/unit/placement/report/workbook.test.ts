@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import ExcelJS from 'exceljs';
-import { bandFills, fillWorkbook, sheetNames, type SheetSpec } from '@/lib/placement/report/workbook';
+import { bandFills, fillWorkbook, sheetNames, type SheetContent } from '@/lib/placement/report/workbook';
 
 const now = new Date(2025, 5, 20, 10, 30);
 
 /** Written to bytes and read back, as a spreadsheet program would see it. */
-async function roundTrip(sheets: SheetSpec[]) {
+async function roundTrip(sheets: SheetContent[]) {
   const out = new ExcelJS.Workbook();
   fillWorkbook(out, sheets, now);
   const back = new ExcelJS.Workbook();
@@ -40,7 +40,7 @@ describe('sheet names', () => {
 describe('one sheet', () => {
   const short = 'Every test you finished, newest first.';
   const long = `${'A long explanation of what this sheet holds, '.repeat(3)}written out.`;
-  const spec = (explanation: string): SheetSpec => ({
+  const sheet = (explanation: string): SheetContent => ({
     name: 'Scores',
     title: 'Scores of the term',
     explanation,
@@ -58,7 +58,7 @@ describe('one sheet', () => {
     ['a short explanation', short, 18],
     ['an explanation over 110 characters', long, 32],
   ])('rows 1–4 with %s', async (_, explanation, noteHeight) => {
-    const ws = (await roundTrip([spec(explanation)])).worksheets[0];
+    const ws = (await roundTrip([sheet(explanation)])).worksheets[0];
     expect(ws.getCell('A1')).toMatchObject({ value: 'Scores of the term', font: { bold: true, size: 15 } });
     expect(ws.getCell('A2')).toMatchObject({ value: explanation, font: { italic: true, size: 10 }, alignment: { wrapText: true } });
     expect([ws.getCell('E1').isMerged, ws.getCell('E2').isMerged, ws.getCell('F1').isMerged]).toEqual([true, true, false]);
@@ -77,7 +77,7 @@ describe('one sheet', () => {
   });
 
   it('numbers: one decimal in "(%)" columns and for fractions, whole otherwise; right-aligned', async () => {
-    const ws = (await roundTrip([spec(short)])).worksheets[0];
+    const ws = (await roundTrip([sheet(short)])).worksheets[0];
     const cells = [ws.getCell('B5'), ws.getCell('B6'), ws.getCell('C5'), ws.getCell('D5'), ws.getCell('D6')];
     expect(cells.map((c) => [c.value, c.numFmt, c.alignment?.horizontal])).toEqual([
       [72.5, '0.0', 'right'],
@@ -89,7 +89,7 @@ describe('one sheet', () => {
   });
 
   it('band labels are filled in their colour in bold; other rows shaded every other line', async () => {
-    const ws = (await roundTrip([spec(short)])).worksheets[0];
+    const ws = (await roundTrip([sheet(short)])).worksheets[0];
     const bands = [5, 6, 7, 8, 9].map((r) => ws.getCell(r, 5));
     expect(bands.map((c) => [c.value, fill(c), c.font?.bold])).toEqual(
       ['Strong', 'Okay', 'Needs work', 'Not started', 'Not scored'].map((b) => [b, bandFills[b], true]),
@@ -115,7 +115,7 @@ describe('one sheet', () => {
   });
 
   it('the file is made by the product, now', async () => {
-    const wb = await roundTrip([spec(short)]);
+    const wb = await roundTrip([sheet(short)]);
     expect(wb.creator).toBe('Tamsket');
     expect(wb.created.getTime()).toBe(now.getTime());
   });
