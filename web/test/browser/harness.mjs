@@ -105,3 +105,12 @@ export async function visit(env, options, path) {
   await p.page.waitForURL((u) => u.pathname === path, { timeout: 15_000 });
   return p;
 }
+
+/** Cuts the page off the platform's server while the export itself stays reachable, as inside the shell. */
+export async function cutOffServer(env, context) {
+  await context.route(`${env.site.url}/**`, async (route) => {
+    const r = await fetch(route.request().url());
+    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
+  });
+  await context.setOffline(true);
+}

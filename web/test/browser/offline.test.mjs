@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from './harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -25,11 +25,7 @@ const settle = async (page, path) => {
 async function learner() {
   const p = await openPage(env, { role: 3, bridge: true });
   const goOffline = async () => {
-    await p.context.route(`${env.site.url}/**`, async (route) => {
-      const r = await fetch(route.request().url());
-      await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-    });
-    await p.context.setOffline(true);
+    await cutOffServer(env, p.context);
   };
   const cachedUrls = async () =>
     (await p.bridge.commands['plugin:sql|select']({ db: 'sqlite:cache.db', query: 'SELECT url FROM api_cache WHERE user_id = $1', values: [301] })).map((r) => r.url);

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { installLesson, subjectId } from '../../fake-server/lessons.mjs';
 
 let env;
@@ -14,11 +14,7 @@ async function learnerOn(node) {
   installLesson(env.fake);
   const p = await openPage(env, { role: 3, bridge: true });
   const goOffline = async () => {
-    await p.context.route(`${env.site.url}/**`, async (route) => {
-      const r = await fetch(route.request().url());
-      await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-    });
-    await p.context.setOffline(true);
+    await cutOffServer(env, p.context);
   };
   await p.page.goto(`${env.site.url}/app/my_courses/lesson/?sub_category_id=${subjectId}&course_id=7&node_id=${node}`);
   return { ...p, goOffline };

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { catId, installPublicCourses, subCatId } from '../../fake-server/publicCourses.mjs';
 
 let env;
@@ -17,11 +17,7 @@ async function learner(options = {}) {
   installPublicCourses(env.fake);
   const p = await openPage(env, { role: 3, ...options });
   const goOffline = async () => {
-    await p.context.route(`${env.site.url}/**`, async (route) => {
-      const r = await fetch(route.request().url());
-      await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-    });
-    await p.context.setOffline(true);
+    await cutOffServer(env, p.context);
   };
   return { ...p, goOffline };
 }

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { installFakeCheckout } from '../checkout.mjs';
 import { catId, installPublicCourses, subCatId } from '../../fake-server/publicCourses.mjs';
 
@@ -75,11 +75,7 @@ test('signed in and offline, the finished quiz is kept as one pending result', a
   await page.getByRole('checkbox', { name: '2' }).check();
   await page.getByRole('checkbox', { name: '2' }).uncheck();
 
-  await p.context.route(`${env.site.url}/**`, async (route) => {
-    const r = await fetch(route.request().url());
-    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-  });
-  await context.setOffline(true);
+  await cutOffServer(env, p.context);
   const saves = env.fake.requests('POST', '/api/v1/timeline/save_quiz_result').length;
   await page.getByRole('button', { name: 'Check results' }).click();
   await page.getByText("Quiz saved offline — it'll sync when you're back online.").waitFor();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { installReportTabs } from '../../fake-server/placementReportTabs.mjs';
 import { resumeRecord } from '../../fake-server/resume.mjs';
 
@@ -134,11 +134,7 @@ test('offline the tab shows what the response cache holds, and the rest fails by
   await section(page, 'Skills').getByText('Listening').waitFor();
   await page.waitForLoadState('networkidle');
   // the export itself stays reachable, as it does inside the shell
-  await context.route(`${env.site.url}/**`, async (route) => {
-    const r = await fetch(route.request().url());
-    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-  });
-  await context.setOffline(true);
+  await cutOffServer(env, context);
   await page.reload();
   await recent.locator('.recent-interview').first().waitFor();
   await section(page, 'Skills').getByText('Listening').waitFor();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { installReport, myScore, reportPaths } from '../../fake-server/placementReport.mjs';
 import { resumeRecord } from '../../fake-server/resume.mjs';
 
@@ -133,11 +133,7 @@ test('offline, sections come from the stored answers; one never stored shows its
   await section(page, 'Test history').getByText('Time ran out').waitFor();
   await page.waitForLoadState('networkidle');
   // the interface's own files still come through, as the shell serves them from the program
-  await context.route(`${env.site.url}/**`, async (route) => {
-    const r = await fetch(route.request().url());
-    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-  });
-  await context.setOffline(true);
+  await cutOffServer(env, context);
   await page.reload();
   await section(page, 'By company, role and exam').getByText('1 of 1 at Strong. Best: Acme (70); lowest: Acme (70).').waitFor();
   await section(page, 'Test history').getByText('Time ran out').waitFor();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { formField, installResumes, plainResumes, resumeRecord } from '../../fake-server/resume.mjs';
 
 let env;
@@ -133,11 +133,7 @@ test('offline the list comes from the stored answer and a rename is refused with
   const table = page.getByRole('table', { name: 'My resumes' });
   await table.getByText('Lena CV').waitFor();
   await page.waitForLoadState('networkidle');
-  await context.route(`${env.site.url}/**`, async (route) => {
-    const r = await fetch(route.request().url());
-    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-  });
-  await context.setOffline(true);
+  await cutOffServer(env, context);
   await page.reload();
   await table.getByText('Lena CV').waitFor();
   const puts = env.fake.requests('PUT', '/sapi/v1/admin/resume/1').length;

@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { installCatalogueRoutes } from '../../fake-server/catalogue.mjs';
 
 let env;
@@ -134,11 +134,7 @@ test('offline, a subject never saved says so; a 91-day DSA window is refused uns
   await page.getByText('0 of 2 subjects in B.Sc. Maths are saved on this device').waitFor();
   await page.getByRole('button', { name: 'Save Algebra' }).waitFor();
   // the interface's own files still come from the program; only the platform server is cut off
-  await context.route(`${env.site.url}/**`, async (route) => {
-    const r = await fetch(route.request().url());
-    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-  });
-  await context.setOffline(true);
+  await cutOffServer(env, context);
   await page.getByRole('button', { name: 'Save Algebra' }).click();
   await toasts(page).getByText('Saving needs an internet connection').waitFor();
   await page.getByRole('link', { name: 'Geometry' }).click();

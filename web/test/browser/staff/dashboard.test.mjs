@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { installDashboard, proxyNotConfigured } from '../../fake-server/dashboard.mjs';
 
 let env;
@@ -15,11 +15,7 @@ const unreachable = 'Engagement needs the analytics service — currently unreac
 
 /** The page's own files keep coming while the platform server is out of reach. */
 async function cutNetwork(p) {
-  await p.context.route(`${env.site.url}/**`, async (route) => {
-    const r = await fetch(route.request().url());
-    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-  });
-  await p.context.setOffline(true);
+  await cutOffServer(env, p.context);
 }
 
 const notConfigured = 'The analytics service is not set up on the server yet, so this stays empty.';
