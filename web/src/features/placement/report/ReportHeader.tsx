@@ -2,7 +2,8 @@
 import { Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
 import { useQueryClient } from '@tanstack/react-query';
 import { ErrorState, PageHeader, SkeletonLines, StatusBadge } from '@/ui';
-import { storedUser, currentUserId } from '@/lib/auth/currentUser';
+import { currentUserId } from '@/lib/auth/currentUser';
+import { studentName } from '@/lib/placement/report/gather';
 import { bandTones, bandOf, bandLabels } from '@/lib/placement/bands';
 import { readinessKeys, type ReadinessResult } from '@/lib/placement/useReadiness';
 import { resumeScoreOf, type PartName } from '@/lib/placement/readiness';
@@ -29,8 +30,7 @@ function partCounts(resumes: unknown, rankings: unknown, cards: unknown, userId:
 export function ReportHeader({ ready }: { ready: ReadinessResult }) {
   const qc = useQueryClient();
   const userId = currentUserId();
-  const user = storedUser();
-  const name = text(user?.name ?? ([user?.first_name, user?.last_name].filter(Boolean).join(' ') || user?.user_name)).trim();
+  const name = studentName();
   const { state, readiness: r, retry } = ready;
   const counts = partCounts(
     qc.getQueryData(readinessKeys.resumes(userId)),

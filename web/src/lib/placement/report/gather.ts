@@ -12,13 +12,12 @@ import { fetchInterviewCards, fetchMyResumes, fetchRankings, readinessKeys } fro
 import {
   fetchCampusTopics, fetchEntryAverages, fetchHistoryPage, fetchMyScores, fetchTagAverages, fetchTypeAverages, reportFresh, reportKeys,
 } from './queries';
-import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, readInterviewCards, yyyymm } from './interviews';
+import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, interviewReportKeys, readInterviewCards, yyyymm } from './interviews';
 import type { ReportData, ReportInterviews } from './workbook';
 
 const workbookKeys = {
   timeline: (u: number, month: string) => [...reportKeys.all, 'workbook', 'interview-timeline', u || null, month] as const,
   skills: (u: number, month: string) => [...reportKeys.all, 'workbook', 'interview-skills', u || null, month] as const,
-  recent: (u: number) => [...reportKeys.all, 'workbook', 'recent-scored', u || null] as const,
 };
 
 export const pageLimit = 100;
@@ -111,7 +110,7 @@ async function gatherInterviews(qc: QueryClient, u: number, now: Date, c?: Axios
     fresh(qc, readinessKeys.interviewCards(u), () => fetchInterviewCards(c)),
     fresh(qc, workbookKeys.timeline(u, month), () => fetchInterviewTimeline(month, c)),
     fresh(qc, workbookKeys.skills(u, month), () => fetchInterviewSkills(month, c)),
-    fresh(qc, workbookKeys.recent(u), () => fetchRecentScored(c)),
+    fresh(qc, interviewReportKeys.recent(u), () => fetchRecentScored(c)),
   ]);
   const inWindow = recent.filter((i) => !i.createdAt || Date.parse(i.createdAt) >= from.getTime());
   return { cards: readInterviewCards(cards), timeline, skills: skills.skills, recent: inWindow };

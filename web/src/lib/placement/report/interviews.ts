@@ -364,3 +364,10 @@ export async function fetchRecentScored(c?: AxiosInstance): Promise<RecentInterv
   const res = await client(c).get(apiUrl('GET /aiinterview/dash/recent_interviews'), { params: { limit: 50, scored: true, lean: true } });
   return readRecentInterviews(res.data);
 }
+
+/** Query keys of the interview replies, shared by the tab and the workbook. */
+export const interviewReportKeys = {
+  timeline: (u: number, month: string) => ['placement', 'report', 'interview-timeline', u || null, month] as const,
+  skills: (u: number, month: string) => ['placement', 'report', 'interview-skills', u || null, month] as const,
+  recent: (u: number) => ['placement', 'report', 'interview-recent', u || null] as const,
+};

@@ -3,13 +3,8 @@ import { useQuery } from '@tanstack/react-query';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { fetchInterviewCards, readinessKeys } from '@/lib/placement/useReadiness';
 import { reportFresh } from '@/lib/placement/report/queries';
-import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, readInterviewCards } from '@/lib/placement/report/interviews';
+import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, interviewReportKeys, readInterviewCards } from '@/lib/placement/report/interviews';
 
-export const interviewReportKeys = {
-  timeline: (u: number, month: string) => ['placement', 'report', 'interview-timeline', u || null, month] as const,
-  skills: (u: number, month: string) => ['placement', 'report', 'interview-skills', u || null, month] as const,
-  recent: (u: number) => ['placement', 'report', 'interview-recent', u || null] as const,
-};
 
 /** The same cards the readiness header reads, as the report's kinds. */
 export function useInterviewCards() {
