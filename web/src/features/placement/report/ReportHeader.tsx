@@ -7,7 +7,7 @@ import { studentName } from '@/lib/placement/report/gather';
 import { bandTones, bandOf, bandLabels } from '@/lib/placement/bands';
 import { readinessKeys, type ReadinessResult } from '@/lib/placement/useReadiness';
 import { resumeScoreOf, type PartName } from '@/lib/placement/readiness';
-import { num, plural, rowsOf, text } from '@/lib/placement/records';
+import { num, plural, rowsOf } from '@/lib/placement/records';
 import { dayMonthYear } from '@/lib/resume/names';
 import { DownloadExcelButton } from './DownloadExcel';
 
