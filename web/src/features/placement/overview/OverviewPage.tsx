@@ -127,7 +127,7 @@ function FirstSteps({ o }: { o: Overview }) {
             {part.hasData ? (
               <StatusBadge tone="success">{`Done · ${part.score}%`}</StatusBadge>
             ) : (
-              <Button component={Link} href={s.href} size="xs" variant="light">
+              <Button component={Link} href={s.href} size="xs" variant="light" style={{ flexShrink: 0 }}>
                 {s.button}
               </Button>
             )}

@@ -1,4 +1,5 @@
 import { withLayout } from '@/layouts/withLayout';
+import { spaced } from '@/features/placement/PlacementPage';
 import OverviewPage from '@/features/placement/overview/OverviewPage';
 
-export default withLayout(OverviewPage, '/app/placement_preparation/dashboard');
+export default withLayout(spaced(OverviewPage), '/app/placement_preparation/dashboard');
