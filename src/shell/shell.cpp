@@ -42,10 +42,13 @@ std::uint64_t random_u64() {
   return v;
 }
 
-void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& resp) {
-  GBytes* bytes = g_bytes_new(resp.body.data(), resp.body.size());
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse resp) {
+  // The stream reads the body where it is: no copy of it on the main loop.
+  auto* body = new std::string(std::move(resp.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer b) { delete static_cast<std::string*>(b); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* out = webkit_uri_scheme_response_new(stream, static_cast<gint64>(resp.body.size()));
+  WebKitURISchemeResponse* out = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
   webkit_uri_scheme_response_set_status(out, static_cast<guint>(resp.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : resp.headers) {
@@ -139,8 +142,8 @@ struct Shell::Impl {
     auto once = std::make_shared<std::atomic<bool>>(false);
     SchemeResponder respond = [request, once](SchemeResponse resp) {
       if (once->exchange(true)) return;
-      Shell::post([request, resp = std::move(resp)] {
-        finish_scheme_request(request, resp);
+      Shell::post([request, resp = std::move(resp)]() mutable {
+        finish_scheme_request(request, std::move(resp));
         g_object_unref(request);
       });
     };
