@@ -17,6 +17,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/window_host.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/webview_setup.hpp"
 #include "shell/plugins/event.hpp"
 #include "support/crypto.hpp"
 #include "support/fs.hpp"
@@ -465,6 +466,7 @@ int start_failure(std::string_view cause) {
 }  // namespace
 
 int Shell::run(ShellOptions options, AppContext context) {
+  choose_painter();  // before any web process starts
   // Checked before anything starts, so that no display is an error of its own rather than
   // the toolkit's warning and exit.
   if (!gtk_init_check(nullptr, nullptr)) {
