@@ -24,6 +24,9 @@ std::optional<std::string> AssetStore::decompress(std::string_view stored) {
   BrotliDecoderState* st = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   if (!st) return std::nullopt;
   std::string out;
+  // A file is about as large as its stream at least (an incompressible one, such as media,
+  // is stored nearly as it is), so a large entry is not copied again and again as it grows.
+  out.reserve(stored.size());
   std::size_t avail_in = stored.size();
   const auto* next_in = reinterpret_cast<const std::uint8_t*>(stored.data());
   BrotliDecoderResult r;

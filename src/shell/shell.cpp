@@ -17,6 +17,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/window_host.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/webview_setup.hpp"
 #include "shell/plugins/event.hpp"
 #include "support/crypto.hpp"
 #include "support/fs.hpp"
@@ -42,10 +43,13 @@ std::uint64_t random_u64() {
   return v;
 }
 
-void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& resp) {
-  GBytes* bytes = g_bytes_new(resp.body.data(), resp.body.size());
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse resp) {
+  // The stream reads the body where it is: no copy of it on the main loop.
+  auto* body = new std::string(std::move(resp.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer b) { delete static_cast<std::string*>(b); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* out = webkit_uri_scheme_response_new(stream, static_cast<gint64>(resp.body.size()));
+  WebKitURISchemeResponse* out = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
   webkit_uri_scheme_response_set_status(out, static_cast<guint>(resp.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : resp.headers) {
@@ -139,8 +143,8 @@ struct Shell::Impl {
     auto once = std::make_shared<std::atomic<bool>>(false);
     SchemeResponder respond = [request, once](SchemeResponse resp) {
       if (once->exchange(true)) return;
-      Shell::post([request, resp = std::move(resp)] {
-        finish_scheme_request(request, resp);
+      Shell::post([request, resp = std::move(resp)]() mutable {
+        finish_scheme_request(request, std::move(resp));
         g_object_unref(request);
       });
     };
@@ -462,6 +466,7 @@ int start_failure(std::string_view cause) {
 }  // namespace
 
 int Shell::run(ShellOptions options, AppContext context) {
+  choose_painter();  // before any web process starts
   // Checked before anything starts, so that no display is an error of its own rather than
   // the toolkit's warning and exit.
   if (!gtk_init_check(nullptr, nullptr)) {

@@ -1,5 +1,6 @@
 #include "shell/webview_setup.hpp"
 
+#include <cstdlib>
 #include <string_view>
 
 #include <webkit2/webkit2.h>
@@ -24,6 +25,23 @@ bool grants_user_media(bool is_user_media_request, const char* page_uri) {
   std::string_view uri(page_uri);
   auto origin = config::kAppOrigin;
   return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
+constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+
+bool paints_on_cpu(const std::filesystem::path& dri_dir, const char* user_choice) {
+  if (user_choice) return false;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dri_dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return false;
+  }
+  return true;
+}
+
+void choose_painter() {
+  if (paints_on_cpu("/dev/dri", std::getenv(kCpuPainting))) ::setenv(kCpuPainting, "1", 0);
 }
 
 void configure_main_webview(void* webview) {

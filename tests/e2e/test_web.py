@@ -29,7 +29,10 @@ def check_painted(path):
 
 
 def settled(d):
-    """Waits for fonts and two frames, so a screenshot shows the page as drawn."""
+    """Waits for the frame's screen loader to go, then for fonts and two frames, so a screenshot
+    shows the page as drawn (with fast painting, two frames can pass while the loader still
+    covers the page)."""
+    wait_until(lambda: d.execute("return !document.querySelector('.screen_loader')"), what="the screen loader to go")
     d.execute_async("const done = arguments[arguments.length - 1];"
                     "document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));")
 
