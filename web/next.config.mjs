@@ -28,6 +28,12 @@ const config = {
   ...(process.env.TAMSKET_EXPORT_DIR ? { distDir: process.env.TAMSKET_EXPORT_DIR } : {}),
   eslint: { ignoreDuringBuilds: true },
   experimental: { cpus: 2 },
+  webpack(cfg) {
+    // The design kit's modules only define things, so a page (and the app component) takes
+    // from its barrel just the pieces it uses.
+    cfg.module.rules.push({ test: /[\\/]src[\\/]ui[\\/].+\.tsx?$/, sideEffects: false });
+    return cfg;
+  },
 };
 
 export default config;
