@@ -27,15 +27,21 @@ function makeRouter(initial: string, startReady = true) {
     return true;
   };
   let setReady: (r: boolean) => void = () => {};
+  const handlers = new Map<string, Set<(url: string) => void>>();
+  const events = {
+    on: (e: string, f: (url: string) => void) => void (handlers.get(e) ?? handlers.set(e, new Set()).get(e)!).add(f),
+    off: (e: string, f: (url: string) => void) => void handlers.get(e)?.delete(f),
+  };
+  const emit = (e: string, url: string) => handlers.get(e)?.forEach((f) => f(url));
   function Provider({ children }: { children: ReactNode }) {
     const [asPath, set] = useState(initial);
     const [isReady, ready] = useState(startReady);
     setAddress = set;
     setReady = ready;
-    const router = { asPath, pathname: asPath.split(/[?#]/)[0], query: {}, isReady, push: navigate('push'), replace: navigate('replace') };
+    const router = { asPath, pathname: asPath.split(/[?#]/)[0], query: {}, isReady, events, push: navigate('push'), replace: navigate('replace') };
     return <RouterContext.Provider value={router as unknown as NextRouter}>{children}</RouterContext.Provider>;
   }
-  return { Provider, log, state, goTo: (a: string) => act(() => setAddress(a)), ready: () => act(() => setReady(true)) };
+  return { Provider, log, state, emit, goTo: (a: string) => act(() => setAddress(a)), ready: () => act(() => setReady(true)) };
 }
 
 type Setters = Record<string, SetQueryState<any>>;
@@ -166,6 +172,21 @@ describe('writing a key', () => {
     await settle();
     expect(log.map((n) => n.url)).toEqual(['/x/?a=1', '/x/?a=1&b=2']);
     expect([shown('a'), shown('b')]).toEqual(['"1"', '"2"']);
+  });
+
+  it.each([
+    ['another page', '/y/', 0],
+    ['the same page with another query', '/x/?tab=c', 1],
+  ])('on its way to %s, the router is sent %i address write(s)', async (_name, to, sent) => {
+    const { setters, emit, log, settle } = mount('/x/?tab=a', [{ name: 'tab' }]);
+    emit('routeChangeStart', to);
+    await act(() => setters.tab('b'));
+    await settle();
+    expect(log).toHaveLength(sent);
+    emit('routeChangeError', to);
+    await act(() => setters.tab('d'));
+    await settle();
+    expect(log.at(-1)?.url).toBe('/x/?tab=d');
   });
 
   it('a navigation the router refuses leaves the value the address has', async () => {

@@ -1,7 +1,7 @@
 // Page state kept in the address's query, on the pages router. The adapter sits around the page
 // in its layout; pages read and write one key each through `useQueryState`.
 import { useRouter } from 'next/router';
-import { createContext, useCallback, useContext, useMemo, useReducer, useRef, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
 
 export type QueryHistory = 'replace' | 'push';
 
@@ -62,13 +62,36 @@ export function QueryStateAdapter({ children }: { children: ReactNode }) {
   const gen = useRef(0);
   const [version, bump] = useReducer((n: number) => n + 1, 0);
 
+  // While the router is on its way to another page, this page's address writes would cancel that
+  // navigation; the page is being left, so they are dropped.
+  const leaving = useRef(false);
+  useEffect(() => {
+    const events = router.events;
+    if (!events) return;
+    const pathOf = (url: string) => url.split(/[?#]/)[0];
+    const start = (url: string) => {
+      leaving.current = pathOf(url) !== pathOf(routerRef.current.asPath);
+    };
+    const end = () => {
+      leaving.current = false;
+    };
+    events.on('routeChangeStart', start);
+    events.on('routeChangeComplete', end);
+    events.on('routeChangeError', end);
+    return () => {
+      events.off('routeChangeStart', start);
+      events.off('routeChangeComplete', end);
+      events.off('routeChangeError', end);
+    };
+  }, [router.events]);
+
   const flush = useCallback(async (b: Batch) => {
     // later writes of this tick joined the batch; the address is built once for all of them
     batch.current = null;
     const r = routerRef.current;
     const url = withPending(r.asPath, pending.current);
     try {
-      await (b.history === 'push' ? r.push : r.replace).call(r, url, undefined, { shallow: b.shallow, scroll: b.scroll });
+      if (!leaving.current) await (b.history === 'push' ? r.push : r.replace).call(r, url, undefined, { shallow: b.shallow, scroll: b.scroll });
     } catch (e) {
       console.error('[Query state] address not changed:', e);
     } finally {

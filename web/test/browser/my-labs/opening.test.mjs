@@ -48,7 +48,9 @@ test('in the canvas view, picking a lab downloads it in the background and frame
   const frame = page.locator('.lab-canvas iframe.lab-frame');
   await frame.waitFor({ state: 'attached' });
   assert.equal(await frame.getAttribute('src'), 'ovxlab://localhost/101/index.html');
-  await page.locator('.lab-canvas').getByRole('button', { name: 'Full page' }).click();
+  // the canvas may still be moving as the page takes its new address, so the press goes to the
+  // button itself rather than to where it was a moment ago
+  await page.locator('.lab-canvas').getByRole('button', { name: 'Full page' }).dispatchEvent('click');
   // the address is the point; the viewer's frame of the lab's own scheme need not finish loading
   await page.waitForURL((u) => u.pathname === '/virtual_labs/view/' && u.searchParams.get('duzivev') === '101', { waitUntil: 'commit' });
   assert.deepEqual(problems.filter((p) => !/ovxlab/.test(p)), []);
