@@ -189,6 +189,18 @@ describe('writing a key', () => {
     expect(log.at(-1)?.url).toBe('/x/?tab=d');
   });
 
+  it('a write before the router is ready waits for it, then builds on the address it has', async () => {
+    const { setters, log, settle, shown, ready } = mount('/x/?tab=a&q=1', [{ name: 'tab' }, { name: 'q' }], false);
+    act(() => void setters.tab('b'));
+    await settle();
+    expect(log).toEqual([]);
+    expect(shown('tab')).toBe('"b"');
+    ready();
+    await settle();
+    expect(log.map((n) => n.url)).toEqual(['/x/?tab=b&q=1']);
+    expect([shown('tab'), shown('q')]).toEqual(['"b"', '"1"']);
+  });
+
   it('a navigation the router refuses leaves the value the address has', async () => {
     const { setters, state, settle, shown } = mount('/x/?tab=a', [{ name: 'tab' }]);
     state.refuse = true;

@@ -85,8 +85,19 @@ export function QueryStateAdapter({ children }: { children: ReactNode }) {
     };
   }, [router.events]);
 
+  // An exported page opened with a query is not ready until the router has put that query in
+  // place itself; a write before then would be undone by it, so writes wait for it.
+  const readyWaiters = useRef<(() => void)[]>([]);
+  useEffect(() => {
+    if (!router.isReady) return;
+    const waiting = readyWaiters.current;
+    readyWaiters.current = [];
+    waiting.forEach((go) => go());
+  }, [router.isReady]);
+
   const flush = useCallback(async (b: Batch) => {
-    // later writes of this tick joined the batch; the address is built once for all of them
+    if (!routerRef.current.isReady) await new Promise<void>((go) => readyWaiters.current.push(go));
+    // later writes of this tick (or of the wait) joined the batch; the address is built once for all of them
     batch.current = null;
     const r = routerRef.current;
     const url = withPending(r.asPath, pending.current);

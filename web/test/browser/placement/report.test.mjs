@@ -65,6 +65,9 @@ test('adt=nonsense opens "Resumes"; arrow keys cycle the tabs and Home and End j
   await page.getByRole('heading', { name: 'Placement Report' }).waitFor();
   await page.waitForFunction(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent === 'Resumes');
   const selected = () => page.locator('[role="tab"][aria-selected="true"]').innerText();
+  // the exported HTML already shows "Resumes"; a loaded score means the page has come alive
+  // readiness 0.2 × 70 + 0.4 × 60 + 0.4 × 50
+  await page.locator('.report-readiness-score', { hasText: '58' }).waitFor();
 
   await tab('Resumes').focus();
   await page.keyboard.press('ArrowRight');
@@ -80,8 +83,6 @@ test('adt=nonsense opens "Resumes"; arrow keys cycle the tabs and Home and End j
   await page.waitForURL((u) => u.searchParams.get('adt') === 'Resume Builder');
   assert.equal(await selected(), 'Resumes');
 
-  // readiness 0.2 × 70 + 0.4 × 60 + 0.4 × 50
-  await page.locator('.report-readiness-score', { hasText: '58' }).waitFor();
   assert.match(await page.locator('.report-part-practice').innerText(), /60[\s\S]*4 tests/);
   assert.match(await page.locator('.report-part-interview').innerText(), /2 interviews/);
   assert.equal(await page.getByRole('button', { name: 'Download Excel' }).isEnabled(), true);
