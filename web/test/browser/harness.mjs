@@ -2,7 +2,6 @@
 // server, the fake platform server on the port baked into the test build, the bridge stand-in.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startStaticServer } from '../static-server.mjs';
@@ -107,32 +106,11 @@ export async function visit(env, options, path) {
   return p;
 }
 
-const flatHeaders = (h) => Object.fromEntries(Object.entries(h).map(([k, v]) => [k, Array.isArray(v) ? v.join(', ') : String(v)]));
-
-/** One file of the export, read past Node's 16 KB header limit: a page's policy lists a hash for every script. */
-function fetchExportFile(url) {
-  return new Promise((resolve, reject) => {
-    http
-      .get(url, { maxHeaderSize: 1 << 20 }, (res) => {
-        const chunks = [];
-        res.on('data', (c) => chunks.push(c));
-        res.on('end', () => resolve({ status: res.statusCode, headers: flatHeaders(res.headers), body: Buffer.concat(chunks) }));
-        res.on('error', reject);
-      })
-      .on('error', reject);
-  });
-}
-
 /** Cuts the page off the platform's server while the export itself stays reachable, as inside the shell. */
 export async function cutOffServer(env, context) {
   await context.route(`${env.site.url}/**`, async (route) => {
-    try {
-      const r = await fetchExportFile(route.request().url());
-      await route.fulfill({ status: r.status, headers: r.headers, body: r.body });
-    } catch (e) {
-      console.error('[harness] export file not passed through:', route.request().url(), e);
-      await route.abort().catch(() => {});
-    }
+    const r = await fetch(route.request().url());
+    await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
   });
   await context.setOffline(true);
 }
