@@ -6,6 +6,8 @@ import { PersistGate } from 'redux-persist/integration/react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { I18nextProvider } from 'react-i18next';
 import { makeStore } from '@/store';
+import { useAppSelector } from '@/store/hooks';
+import { documentTitle } from '@/store/themeConfigSlice';
 import { makeQueryClient } from '@/lib/queryClient';
 import { initI18n } from '@/lib/i18n';
 import ErrorBoundary from '@/components/ErrorBoundary';
@@ -43,6 +45,18 @@ installInterceptors();
 type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) => ReactNode };
 
 /** The update offer, checked 5 s after start and every 30 minutes. */
+// The head is written again whenever the app renders, so its title is the page's own: a fixed one
+// would undo the page's title after any navigation within the page.
+function DocumentHead() {
+  const pageTitle = useAppSelector((s) => s.themeConfig.pageTitle);
+  return (
+    <Head>
+      <meta name="viewport" content="width=device-width, initial-scale=1" />
+      <title>{documentTitle(pageTitle)}</title>
+    </Head>
+  );
+}
+
 function Updates() {
   const router = useRouter();
   const { showToast } = useToast();
@@ -62,10 +76,7 @@ export default function App({ Component, pageProps }: AppProps) {
             <StoreKitProvider>
               <ErrorBoundary>
                 <ToastProvider>
-                  <Head>
-                    <meta name="viewport" content="width=device-width, initial-scale=1" />
-                    <title>Tamsket</title>
-                  </Head>
+                  <DocumentHead />
                   <Startup>
                     <QueryStateAdapter>{getLayout(<Page {...pageProps} />)}</QueryStateAdapter>
                   </Startup>

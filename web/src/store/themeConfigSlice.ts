@@ -31,6 +31,8 @@ export interface ThemeConfig {
   locale: string;
   sidebar: boolean;
   languageList: typeof languageList;
+  /** The shown page's own name; the document title is "{pageTitle} | Tamsket". */
+  pageTitle: string;
 }
 
 export const defaultThemeConfig: ThemeConfig = {
@@ -45,6 +47,7 @@ export const defaultThemeConfig: ThemeConfig = {
   locale: 'en',
   sidebar: false,
   languageList,
+  pageTitle: '',
 };
 
 const store = (key: string, value: string) => {
@@ -56,6 +59,8 @@ const store = (key: string, value: string) => {
 };
 
 const inBrowser = () => typeof document !== 'undefined';
+
+export const documentTitle = (pageTitle: string) => (pageTitle ? `${pageTitle} | Tamsket` : 'Tamsket');
 
 const themeConfigSlice = createSlice({
   name: 'auth',
@@ -112,8 +117,9 @@ const themeConfigSlice = createSlice({
     toggleSidebar(state) {
       state.sidebar = !state.sidebar;
     },
-    setPageTitle(_state, { payload }: PayloadAction<string>) {
-      if (inBrowser()) document.title = `${payload} | Tamsket`;
+    setPageTitle(state, { payload }: PayloadAction<string>) {
+      state.pageTitle = payload;
+      if (inBrowser()) document.title = documentTitle(payload);
     },
   },
 });

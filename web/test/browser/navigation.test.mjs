@@ -1,7 +1,7 @@
 // The menus as a user sees them: rendered labels per role and language, the current entry.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, visit as visitPage } from './harness.mjs';
+import { openPage, startEnvironment, visit as visitPage } from './harness.mjs';
 import { mintToken } from '../fake-server/server.mjs';
 import { userByRole } from '../fake-server/fixtures.mjs';
 
@@ -91,7 +91,14 @@ test('"/app/journey/" opens "Placement Prep" with "Overview" current', async () 
 });
 
 test('the IDE page names itself', async () => {
-  const { page, context } = await visit({ role: 3 }, '/virtual_labs/ide/');
+  // without a language the page goes home, so it is opened with one
+  const { page, context } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}/virtual_labs/ide/?lang=71`);
   await page.waitForFunction(() => document.title === 'Compilers | Tamsket', null, { timeout: 15_000 });
+  // a navigation within the page renders the app's head again; the title stays the page's
+  await page.evaluate(() => window.next.router.replace('/virtual_labs/ide/?lang=71&stdin=1', undefined, { shallow: true }));
+  await page.waitForURL((u) => u.searchParams.get('stdin') === '1');
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  assert.equal(await page.title(), 'Compilers | Tamsket');
   await context.close();
 });

@@ -87,7 +87,9 @@ export default function IdePage() {
   const userData = useAppSelector((s) => s.userData);
   const { showToast } = useToast();
   const toast = useCallback((type: 'success' | 'error' | 'info' | 'warning', message: string) => showToast(type, message), [showToast]);
-  const [{ userId }, setSession] = useState(() => ({ userId: 0 }));
+  // known from the first render (the page runs only in the browser): a user id that arrives a
+  // render later would open the asked-for project a second time
+  const [{ userId }, setSession] = useState(() => ({ userId: session().userId }));
   useEffect(() => {
     const s = session();
     setSession({ userId: s.userId });

@@ -45,7 +45,7 @@ test('saved projects sync; website projects show; rename and delete everywhere r
   await web.getByRole('button', { name: 'Download' }).click();
   await page.getByText('"from the website" is now saved on this device and synced').waitFor();
   await dialog.getByTestId('local-entry').filter({ hasText: 'from the website.py' }).waitFor();
-  assert.equal(await dialog.getByTestId('website-entry').filter({ hasText: 'from the website' }).count(), 0);
+  await dialog.getByTestId('website-entry').filter({ hasText: 'from the website' }).waitFor({ state: 'detached' });
 
   await first.getByRole('button', { name: 'Actions for first' }).click();
   await dialog.getByRole('menuitem', { name: 'Rename' }).click();
