@@ -44,7 +44,6 @@ installInterceptors();
 
 type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) => ReactNode };
 
-/** The update offer, checked 5 s after start and every 30 minutes. */
 // The head is written again whenever the app renders, so its title is the page's own: a fixed one
 // would undo the page's title after any navigation within the page.
 function DocumentHead() {
@@ -57,6 +56,7 @@ function DocumentHead() {
   );
 }
 
+/** The update offer, checked 5 s after start and every 30 minutes. */
 function Updates() {
   const router = useRouter();
   const { showToast } = useToast();
