@@ -8,6 +8,8 @@
 // "sleep MS" waits; "wait-event NAME [COUNT]" waits until COUNT (default 1) events of NAME arrived in all.
 // "tamsket-harness record TYPE compact|value JSON" reads JSON as a test record and prints it
 // back in either written form.
+// SIGTERM, SIGINT and SIGHUP end it through the program's teardown (exit status 128 + the
+// signal); like the program, it leaves nothing it started running, even when killed.
 // Test tool only; never installed.
 #include <atomic>
 #include <chrono>
