@@ -16,8 +16,12 @@ Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>&
   app.state().manage(std::make_shared<SharedPtyManager>(app));
   app.state().manage(std::make_shared<ProcessManager>(app));
   app.state().manage(std::make_shared<languages::OneShotRuns>());
-  // What one-shot runs of an earlier start that was killed left in the work folder.
-  if (auto files = FileSystem::create()) files->sweep_abandoned_runs();
+  // What one-shot runs of an earlier start that was killed left in the work folder (only
+  // one that exists can hold any; none is made here).
+  std::error_code ec;
+  if (std::filesystem::is_directory(FileSystem::work_dir_in(system_temp_dir()), ec)) {
+    if (auto files = FileSystem::create()) files->sweep_abandoned_runs();
+  }
   if (add_sql_plugin) {
     if (auto added = add_sql_plugin(); !added) return added;
   }

@@ -22,8 +22,12 @@ std::filesystem::path system_temp_dir() {
 
 Result<FileSystem> FileSystem::create() { return create_in(system_temp_dir()); }
 
+std::filesystem::path FileSystem::work_dir_in(const std::filesystem::path& temp_dir) {
+  return temp_dir / fmt::format("halvik-compiler-{}", ::getuid());
+}
+
 Result<FileSystem> FileSystem::create_in(const std::filesystem::path& temp_dir) {
-  const auto dir = temp_dir / fmt::format("halvik-compiler-{}", ::getuid());
+  const auto dir = work_dir_in(temp_dir);
   std::error_code ec;
   std::filesystem::create_directories(temp_dir, ec);
   if (ec) return fail(os_error_text(ec.value()));

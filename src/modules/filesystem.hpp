@@ -16,6 +16,8 @@ class FileSystem {
   static Result<FileSystem> create();
   // Same, under a given temp folder (tests).
   static Result<FileSystem> create_in(const std::filesystem::path& temp_dir);
+  // Where create_in puts the folder; nothing is checked or made.
+  static std::filesystem::path work_dir_in(const std::filesystem::path& temp_dir);
 
   const std::filesystem::path& work_dir() const { return work_dir_; }
 
