@@ -150,6 +150,10 @@ CommandResult run_code(const Args& args) {
   auto files = FileSystem::create();
   if (!files) return err_text(fmt::format("Failed to initialize filesystem: {}", files.error().message));
   const std::string file_id = uuid_v4();
+  // Held until the files are gone: should the program be killed meanwhile, its next start
+  // removes them.
+  auto claim = files->claim_run(file_id);
+  if (!claim) return err_text(fmt::format("Failed to write source file: {}", claim.error().message));
   RunFiles cleanup(*files, *language, file_id);
   auto written = write_run_source(*files, *language, file_id, *code);
   if (!written) return err_text(written.error());

@@ -26,7 +26,9 @@
 #include "shell/plugins/window.hpp"
 #include "shell/shell.hpp"
 #include "shell/webview_setup.hpp"
+#include "support/descendants.hpp"
 #include "support/fs.hpp"
+#include "support/log.hpp"
 
 namespace tamsket {
 namespace {
@@ -112,6 +114,9 @@ SchemeResponse serve_lab_request(AppHandle& app, std::string_view method, std::s
 
 void run() {
   ::signal(SIGPIPE, SIG_IGN);
+  // Before the first thread: the guardian is a fork of this process.
+  if (auto charged = descendants::take_charge(); !charged)
+    log::warn("[startup] what the app starts may outlive it: {}", charged.error().message);
   shell::ShellOptions options;
   // The shell's own plug-ins (event is built in).
   options.plugins.push_back(shell::app_plugin());

@@ -2,9 +2,11 @@
 
 #include "languages/one_shot_runs.hpp"
 #include "modules/duzivev_labs/store.hpp"
+#include "modules/filesystem.hpp"
 #include "modules/online_tests/image_cache.hpp"
 #include "modules/process_manager.hpp"
 #include "modules/pty_terminal.hpp"
+#include "support/descendants.hpp"
 
 namespace tamsket {
 
@@ -14,6 +16,12 @@ Result<void> setup_services(AppHandle& app, const std::function<Result<void>()>&
   app.state().manage(std::make_shared<SharedPtyManager>(app));
   app.state().manage(std::make_shared<ProcessManager>(app));
   app.state().manage(std::make_shared<languages::OneShotRuns>());
+  // What one-shot runs of an earlier start that was killed left in the work folder (only
+  // one that exists can hold any; none is made here).
+  std::error_code ec;
+  if (std::filesystem::is_directory(FileSystem::work_dir_in(system_temp_dir()), ec)) {
+    if (auto files = FileSystem::create()) files->sweep_abandoned_runs();
+  }
   if (add_sql_plugin) {
     if (auto added = add_sql_plugin(); !added) return added;
   }
@@ -29,6 +37,8 @@ void shutdown_services(AppHandle& app) {
   // their files before the process goes. Then the sessions and terminals, whole groups.
   if (auto runs = app.state().get<languages::OneShotRuns>()) runs->shutdown();
   app.state().clear();
+  // Last, what left its group (or lost its parent) and came back to us as subreaper.
+  descendants::end_all();
 }
 
 }  // namespace tamsket

@@ -1,6 +1,7 @@
 #pragma once
 // The work folder for program runs: "halvik-compiler-<uid>" under the temp folder,
 // private to the user who runs the program.
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -15,6 +16,8 @@ class FileSystem {
   static Result<FileSystem> create();
   // Same, under a given temp folder (tests).
   static Result<FileSystem> create_in(const std::filesystem::path& temp_dir);
+  // Where create_in puts the folder; nothing is checked or made.
+  static std::filesystem::path work_dir_in(const std::filesystem::path& temp_dir);
 
   const std::filesystem::path& work_dir() const { return work_dir_; }
 
@@ -24,6 +27,27 @@ class FileSystem {
   Result<void> delete_file(std::string_view name) const;
   // Removes base + each run suffix and the bare base; never fails.
   void cleanup(std::string_view base) const;
+
+  // A one-shot run's hold on its files: the marker "{base}.run", locked while the run lasts.
+  // Dropping it removes the marker (the run removes its files first); a killed or crashed
+  // run's marker stays, unlocked, for the next start to find.
+  class RunClaim {
+   public:
+    RunClaim(RunClaim&& other) noexcept;
+    RunClaim& operator=(RunClaim&&) = delete;
+    ~RunClaim();
+
+   private:
+    friend class FileSystem;
+    RunClaim(std::filesystem::path marker, int fd) : marker_(std::move(marker)), fd_(fd) {}
+    std::filesystem::path marker_;
+    int fd_ = -1;
+  };
+  Result<RunClaim> claim_run(std::string_view base) const;
+
+  // Removes the files of the one-shot runs that outlived their program: markers nobody holds
+  // any more. Runs of other processes still going hold theirs. Returns how many were swept.
+  std::size_t sweep_abandoned_runs() const;
 
  private:
   explicit FileSystem(std::filesystem::path dir) : work_dir_(std::move(dir)) {}

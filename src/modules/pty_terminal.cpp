@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "support/crypto.hpp"
+#include "support/descendants.hpp"
 #include "support/log.hpp"
 #include "support/text.hpp"
 #include "types/terminal.hpp"
@@ -247,8 +248,16 @@ class ReaderLoop {
   bool wait_for_shell(int& status) {
     int timeout = closed_seen_ ? escalate() : -1;
     for (;;) {
-      const pid_t r = ::waitpid(ch_->pid, &status, WNOHANG);
-      if (r == ch_->pid) return true;
+      // Looked at first, collected after: the shell's group leaves the guardian's care
+      // while its id is still the shell's own.
+      siginfo_t info{};
+      int r = ::waitid(P_PID, static_cast<id_t>(ch_->pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      if (r == 0 && info.si_pid == ch_->pid) {
+        descendants::forget_group(ch_->pid);
+        do r = ::waitpid(ch_->pid, &status, 0);
+        while (r < 0 && errno == EINTR);
+        if (r == ch_->pid) return true;
+      }
       if (r < 0) {
         if (errno == EINTR) continue;
         log::warn("[PtyManager] waiting for the shell of {} failed: {}", ch_->id, os_error_text(errno));
@@ -294,40 +303,6 @@ void close_descriptors_above_2(int keep) {
   }
 }
 
-// Kills what is left of terminals' sessions (the processes whose session id is a shell's
-// pid: background jobs, detached programs) once the shells have ended. While any of them
-// lives, that session id cannot be handed to anyone else; a process that leads a session
-// of that number now is a newcomer and is left alone.
-void kill_session_members(std::vector<pid_t> sids) {
-  std::sort(sids.begin(), sids.end());
-  if (sids.empty()) return;
-  for (int pass = 0; pass < 3; ++pass) {
-    bool found = false;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-      const pid_t pid = static_cast<pid_t>(std::stol(name));
-      if (std::binary_search(sids.begin(), sids.end(), pid)) continue;
-      std::FILE* f = std::fopen((it->path() / "stat").c_str(), "re");
-      if (!f) continue;
-      char buf[1024];
-      const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-      std::fclose(f);
-      buf[n] = '\0';
-      // "pid (comm) state ppid pgrp session ...": comm may hold anything, so from its last ')'.
-      const char* close = std::strrchr(buf, ')');
-      char state;
-      int ppid, pgrp, session;
-      if (!close || std::sscanf(close + 1, " %c %d %d %d", &state, &ppid, &pgrp, &session) != 4) continue;
-      if (!std::binary_search(sids.begin(), sids.end(), static_cast<pid_t>(session))) continue;
-      found = true;
-      ::kill(pid, SIGKILL);
-    }
-    if (!found) return;
-  }
-}
-
 // Writes the line feed and the terminal's end-of-file character, without waiting for room.
 void write_end_of_input(int master) {
   std::string bytes = "\n";
@@ -358,8 +333,10 @@ PtyManager::~PtyManager() {
   for (auto& r : readers)
     if (r.thread.joinable()) r.thread.join();
   // Every shell has been collected now; what any of them left running goes with the app.
+  // While any of it lives, a session id cannot be handed to anyone else.
   std::lock_guard lock(readers_mutex_);
-  kill_session_members(shells_);
+  descendants::kill_session_members(shells_);
+  for (pid_t sid : shells_) descendants::forget_session(sid);
 }
 
 void PtyManager::join_finished_readers() {
@@ -448,6 +425,18 @@ Result<std::string> PtyManager::create_session() {
     (void)!::write(err_write.get(), &fail_errno, sizeof fail_errno);
     ::_exit(127);
   }
+  // The shell leads a group and a session of its own: should the app end before the shell
+  // is collected, the guardian ends both.
+  descendants::watch_group(pid);
+  descendants::watch_session(pid);
+  // A shell that failed to start, or is given up at once: nothing of it outlives the app.
+  const auto collect_failed = [pid] {
+    descendants::forget_group(pid);
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    descendants::forget_session(pid);
+  };
   slave.reset();
   err_write.reset();
   int child_errno = 0;
@@ -456,9 +445,7 @@ Result<std::string> PtyManager::create_session() {
     got = ::read(err_read.get(), &child_errno, sizeof child_errno);
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof child_errno)) {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    collect_failed();
     return fail(os_error_text(child_errno));
   }
 
@@ -471,9 +458,7 @@ Result<std::string> PtyManager::create_session() {
   if (ch->closed_event < 0 || flags < 0 || ::fcntl(master.get(), F_SETFL, flags | O_NONBLOCK) < 0) {
     const Error e = last_os_error();
     ::kill(pid, SIGKILL);
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    collect_failed();
     return std::unexpected(e);
   }
   ch->master = master.release();
@@ -485,9 +470,7 @@ Result<std::string> PtyManager::create_session() {
     });
   } catch (const std::system_error& e) {
     ::kill(pid, SIGKILL);
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    collect_failed();
     return fail(os_error_text(e.code().value()));
   }
   {

@@ -8,7 +8,9 @@
 #include <deque>
 #include <map>
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -535,6 +537,17 @@ int Shell::run(ShellOptions options, AppContext context) {
     if (error) g_error_free(error);
     g_object_unref(impl.gapp);
     return start_failure(cause);
+  }
+  // A session manager's logout, `kill` and Ctrl+C end the loop like closing the window, so
+  // the teardown below runs.
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        signo,
+        [](gpointer app) -> gboolean {
+          g_application_quit(G_APPLICATION(app));
+          return G_SOURCE_CONTINUE;
+        },
+        impl.gapp);
   }
   // Arguments are not the program's: only the program name goes to the application.
   char prog[] = "tamsket";

@@ -122,26 +122,34 @@ std::string file_too_large_text(std::size_t max_bytes) {
   return fmt::format("File is larger than {} bytes", max_bytes);
 }
 
-Result<int> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode) {
+std::expected<int, int> open_regular_file_errno(const std::filesystem::path& path, int flags, mode_t mode) {
   const auto refused = [](mode_t m) { return !S_ISREG(m) && !S_ISDIR(m); };
   // Opening a socket fails and opening a FIFO for writing may: the check before the open
-  // gives them the same text. The non-blocking open covers a FIFO put there after it.
+  // gives them the same answer. The non-blocking open covers a FIFO put there after it.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && refused(st.st_mode)) return fail(std::string(kNotARegularFile));
+  if (::stat(path.c_str(), &st) == 0 && refused(st.st_mode)) return std::unexpected(0);
   const bool truncate = (flags & O_TRUNC) != 0;
   int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return std::unexpected(last_os_error());
-  Result<int> out = fd;
+  if (fd < 0) return std::unexpected(errno);
+  int err = -1;
   if (::fstat(fd, &st) != 0) {
-    out = std::unexpected(last_os_error());
+    err = errno;
   } else if (refused(st.st_mode)) {
-    out = fail(std::string(kNotARegularFile));
+    err = 0;
   } else if (S_ISREG(st.st_mode)) {
-    if (truncate && ::ftruncate(fd, 0) != 0) out = std::unexpected(last_os_error());
+    if (truncate && ::ftruncate(fd, 0) != 0) err = errno;
     else if (int fl = ::fcntl(fd, F_GETFL); fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   }
-  if (!out) ::close(fd);
-  return out;
+  if (err < 0) return fd;
+  ::close(fd);
+  return std::unexpected(err);
+}
+
+Result<int> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode) {
+  auto fd = open_regular_file_errno(path, flags, mode);
+  if (fd) return *fd;
+  if (fd.error() == 0) return fail(std::string(kNotARegularFile));
+  return std::unexpected(os_error(fd.error()));
 }
 
 std::expected<std::string, int> read_fd_to_end_errno(int fd, std::size_t max_bytes) {

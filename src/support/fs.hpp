@@ -56,6 +56,10 @@ std::string file_too_large_text(std::size_t max_bytes);
 // applied only once the file is known to be a regular one. The descriptor is CLOEXEC.
 Result<int> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode = 0666);
 
+// The same, failing with the errno of the open for callers that act on it (a file that is
+// certainly gone, say); 0 stands for kNotARegularFile.
+std::expected<int, int> open_regular_file_errno(const std::filesystem::path& path, int flags, mode_t mode = 0666);
+
 // Reads a whole regular file (open_regular_file); a file longer than `max_bytes` fails
 // with file_too_large_text.
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes = kNoSizeLimit);

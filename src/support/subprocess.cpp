@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include "support/descendants.hpp"
+
 extern char** environ;
 
 namespace tamsket::subprocess {
@@ -43,9 +45,10 @@ class Reaper {
     static Reaper* r = new Reaper();
     return *r;
   }
-  void adopt(pid_t pid) {
+  // A group leader's group stays in the guardian's care until the leader is collected.
+  void adopt(pid_t pid, bool group) {
     std::lock_guard lock(mutex_);
-    pids_.push_back(pid);
+    pids_.push_back({pid, group});
     if (!started_) {
       started_ = true;
       std::thread([this] { loop(); }).detach();
@@ -58,10 +61,12 @@ class Reaper {
     std::unique_lock lock(mutex_);
     for (;;) {
       cv_.wait(lock, [this] { return !pids_.empty(); });
-      std::erase_if(pids_, [](pid_t pid) {
+      std::erase_if(pids_, [](const Adopted& a) {
         int raw = 0;
-        pid_t r = ::waitpid(pid, &raw, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD);
+        pid_t r = ::waitpid(a.pid, &raw, WNOHANG);
+        const bool done = r == a.pid || (r < 0 && errno == ECHILD);
+        if (done && a.group) descendants::forget_group(a.pid);
+        return done;
       });
       if (!pids_.empty()) cv_.wait_for(lock, std::chrono::milliseconds(100));
     }
@@ -69,7 +74,11 @@ class Reaper {
 
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::vector<pid_t> pids_;
+  struct Adopted {
+    pid_t pid;
+    bool group;
+  };
+  std::vector<Adopted> pids_;
   bool started_ = false;
 };
 
@@ -143,7 +152,7 @@ Child::Child(Child&& other) noexcept
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
-    if (pid_ > 0 && !status_) Reaper::instance().adopt(pid_);
+    if (pid_ > 0 && !status_) Reaper::instance().adopt(pid_, group_);
     pid_ = std::exchange(other.pid_, -1);
     group_ = std::exchange(other.group_, false);
     status_ = std::exchange(other.status_, std::nullopt);
@@ -159,15 +168,29 @@ Child::~Child() {
   stdin_.reset();
   stdout_.reset();
   stderr_.reset();
-  if (pid_ > 0 && !status_) {
-    int raw = 0;
-    pid_t r = ::waitpid(pid_, &raw, WNOHANG);
-    if (r == 0) Reaper::instance().adopt(pid_);
+  if (pid_ <= 0 || status_) return;
+  if (group_) {
+    // Collected here only once its group has left the guardian's care.
+    auto exited = peek();
+    if (exited && !*exited) {
+      Reaper::instance().adopt(pid_, true);
+      return;
+    }
+    descendants::forget_group(pid_);
   }
+  int raw = 0;
+  pid_t r = ::waitpid(pid_, &raw, WNOHANG);
+  if (r == 0) Reaper::instance().adopt(pid_, group_);
 }
 
 Result<std::optional<ExitStatus>> Child::try_wait() {
   if (status_) return status_;
+  if (group_) {
+    auto exited = peek();
+    if (!exited) return std::unexpected(exited.error());
+    if (!*exited) return std::optional<ExitStatus>{};
+    descendants::forget_group(pid_);
+  }
   int raw = 0;
   pid_t r;
   do r = ::waitpid(pid_, &raw, WNOHANG);
@@ -180,6 +203,12 @@ Result<std::optional<ExitStatus>> Child::try_wait() {
 
 Result<ExitStatus> Child::wait() {
   if (status_) return *status_;
+  if (group_) {
+    // The leader's group leaves the guardian's care before the leader is collected, while
+    // its id is still the leader's own.
+    if (auto exited = wait_exit(); !exited) return std::unexpected(exited.error());
+    descendants::forget_group(pid_);
+  }
   int raw = 0;
   pid_t r;
   do r = ::waitpid(pid_, &raw, 0);
@@ -349,6 +378,8 @@ Result<Child> spawn(const Options& options) {
   if (e) return std::unexpected(os_error(e));
   child.pid_ = pid;
   child.group_ = options.new_process_group;
+  // Killed whole by the guardian should the app end before the group is collected.
+  if (child.group_) descendants::watch_group(pid);
   return child;
 }
 

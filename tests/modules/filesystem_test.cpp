@@ -1,6 +1,7 @@
 #include "modules/filesystem.hpp"
 
 #include <fstream>
+#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,39 @@ TEST(FileSystem, CleanupRemovesOnlyThatBaseName) {
   EXPECT_FALSE(std::filesystem::exists(fs.work_dir() / "u1.py"));
   EXPECT_FALSE(std::filesystem::exists(fs.work_dir() / "u1"));
   for (auto n : {"u2.py", "u2", "u1x.c"}) EXPECT_TRUE(std::filesystem::exists(fs.work_dir() / n)) << n;
+}
+
+// A one-shot run's files go with its claim's marker: a held claim keeps them from any sweep,
+// a marker nobody holds (its program was killed) is swept with them at the next start.
+TEST(FileSystem, OnlyRunsNobodyHoldsAreSwept) {
+  TempDir t;
+  auto files = FileSystem::create_in(t.path());
+  ASSERT_TRUE(files);
+  const auto& dir = files->work_dir();
+  const std::string live = "0a1b2c3d-0000-4000-8000-00000000000a";
+  const std::string dead = "0a1b2c3d-0000-4000-8000-00000000000b";
+  const std::string young = "0a1b2c3d-0000-4000-8000-00000000000c";
+  auto claim = files->claim_run(live);
+  ASSERT_TRUE(claim) << claim.error().message;
+  EXPECT_FALSE(files->claim_run(live)) << "a run id is claimed once";
+  for (const char* suffix : {".c", ".o", ""}) ASSERT_TRUE(files->write_file(live + suffix, "x"));
+  for (const char* suffix : {".c", ".o"}) ASSERT_TRUE(files->write_file(dead + suffix, "x"));
+  std::filesystem::create_directories(dir / (dead + "-java"));
+  ASSERT_TRUE(files->write_file(dead + ".run", "1"));                  // left by a killed run
+  std::filesystem::create_directories(dir / dead / "pkg");             // its Java folder
+  ASSERT_TRUE(files->write_file(young + ".run", ""));                  // being claimed right now
+  ASSERT_TRUE(files->write_file("..run", "1"));                        // not a run's name
+  ASSERT_TRUE(files->write_file("notes.run", "1"));
+
+  EXPECT_EQ(files->sweep_abandoned_runs(), 1u);
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{live, live + ".c", live + ".o", live + ".run", dead + "-java", young + ".run",
+                                         "..run", "notes.run"}));
+
+  // Once the run is over its marker goes; its files are the run's to remove.
+  { auto done = std::move(*claim); }
+  EXPECT_FALSE(std::filesystem::exists(dir / (live + ".run")));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 // "sleep MS" waits; "wait-event NAME [COUNT]" waits until COUNT (default 1) events of NAME arrived in all.
 // "tamsket-harness record TYPE compact|value JSON" reads JSON as a test record and prints it
 // back in either written form.
+// SIGTERM, SIGINT and SIGHUP end it through the program's teardown (exit status 128 + the
+// signal); like the program, it leaves nothing it started running, even when killed.
 // Test tool only; never installed.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
 #include <signal.h>
 
 #include "harness/headless_app.hpp"
@@ -28,6 +32,7 @@
 #include "modules/duzivev_labs/store.hpp"
 #include "modules/online_tests/test_fetch.hpp"
 #include "modules/online_tests/test_records.hpp"
+#include "support/descendants.hpp"
 
 using namespace tamsket;
 
@@ -86,10 +91,46 @@ int run_record(int argc, char** argv) {
   return out ? 0 : 1;
 }
 
+// The teardown, once: from the end of the script or from a signal, whichever comes first.
+std::mutex g_teardown;
+std::atomic<HeadlessApp*> g_app{nullptr};
+
+[[noreturn]] void tear_down_and_exit(int code) {
+  g_teardown.lock();  // never unlocked: the process ends here
+  if (HeadlessApp* app = g_app.load()) shutdown_services(*app);
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the harness as they end the program: through the teardown.
+// They are blocked before the first thread starts, so in every thread, and taken by one;
+// children start with them unblocked.
+sigset_t stop_signals() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, signo);
+  return stops;
+}
+
+void take_stop_signals(sigset_t stops) {
+  std::thread([stops] {
+    int signo = 0;
+    while (sigwait(&stops, &signo) != 0) {
+    }
+    tear_down_and_exit(128 + signo);
+  }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
+  const sigset_t stops = stop_signals();
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  // Before the first thread: the guardian is a fork of this process.
+  if (auto charged = descendants::take_charge(); !charged)
+    std::fprintf(stderr, "tamsket-harness: what it starts may outlive it: %s\n", charged.error().message.c_str());
+  take_stop_signals(stops);
   std::optional<std::filesystem::path> data, config;
   std::optional<std::string> probe;  // connectivity probe address for fetch_test_v2
   std::optional<std::string> lab_ca;
@@ -125,6 +166,7 @@ int main(int argc, char** argv) {
     }
     g_events_cv.notify_all();
   });
+  g_app = app.get();
   if (auto ready = setup_services(*app); !ready) {
     print_line("err Failed to setup app: " + ready.error().message);
     return 1;
@@ -175,7 +217,5 @@ int main(int argc, char** argv) {
     }
   }
   // As the program does at its end: runs, sessions and terminals end with it.
-  shutdown_services(*app);
-  std::fflush(stdout);
-  std::_Exit(ok ? 0 : 1);
+  tear_down_and_exit(ok ? 0 : 1);
 }

@@ -12,12 +12,18 @@
 
 namespace tamsket::duzivev_labs {
 
-std::expected<std::string, int> read_whole(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
-  auto out = read_fd_to_end_errno(fd);
-  ::close(fd);
+std::expected<std::string, int> read_whole(const std::filesystem::path& path, std::size_t max_bytes) {
+  auto fd = open_regular_file_errno(path, O_RDONLY);
+  if (!fd) return std::unexpected(fd.error());
+  auto out = read_fd_to_end_errno(*fd, max_bytes);
+  ::close(*fd);
   return out;
+}
+
+std::string read_failure_text(int err, std::size_t max_bytes) {
+  if (err == 0) return std::string(kNotARegularFile);
+  if (err == EFBIG) return file_too_large_text(max_bytes);
+  return os_error_text(err);
 }
 
 namespace {
@@ -45,12 +51,18 @@ int read_rest(int fd, std::string& out, std::size_t hint) {
 
 }  // namespace
 
-std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
+std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size,
+                                              std::size_t max_bytes) {
+  auto opened = open_regular_file_errno(path, O_RDONLY);
+  if (!opened) return std::unexpected(opened.error());
+  const int fd = *opened;
   struct stat st {};
   std::size_t size = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
+  if (size > max_bytes) {
+    ::close(fd);
+    return std::unexpected(EFBIG);
+  }
   SplitBlob blob;
   int err = 0;
   while (!err && blob.nonce.size() < nonce_size) {

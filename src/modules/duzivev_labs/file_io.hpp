@@ -2,6 +2,8 @@
 // Small file helpers of the lab store that keep the OS error number, so callers can tell
 // a file that is gone from one that merely could not be read this time.
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -10,8 +12,12 @@
 
 namespace tamsket::duzivev_labs {
 
-// The whole regular file, or the errno of the failure.
-std::expected<std::string, int> read_whole(const std::filesystem::path& path);
+// The whole regular file of at most `max_bytes`, or the errno of the failure: 0 for a
+// FIFO, socket or device (refused at once, never read), EFBIG past the bound.
+std::expected<std::string, int> read_whole(const std::filesystem::path& path, std::size_t max_bytes);
+
+// What read_whole's or read_split_blob's errno says, for messages.
+std::string read_failure_text(int err, std::size_t max_bytes);
 
 // A sealed blob as read from disk: its first 12 bytes (fewer when the file is shorter)
 // and everything after them, read straight into place for decryption.
@@ -19,7 +25,9 @@ struct SplitBlob {
   std::string nonce;
   std::string body;
 };
-std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size);
+// The file must be a regular one of at most `max_bytes` (errors as for read_whole).
+std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size,
+                                              std::size_t max_bytes = SIZE_MAX);
 
 // True for errors that say the file is certainly not there.
 inline bool is_gone(int err) { return err == ENOENT || err == ENOTDIR; }

@@ -75,7 +75,8 @@ LabResponse DuzivevLabs::serve(std::string_view method, std::string_view path) {
   if (!safe_rel_path(rel)) return plain_response(404);
   auto entry = idx->files.find(rel);
   if (entry == idx->files.end()) return plain_response(404);
-  auto blob = read_split_blob(lab_dir(*lab_id) / entry->second.blob, kGcmNonceSize);
+  // No sealed file of a valid package is longer than the whole package and its seal.
+  auto blob = read_split_blob(lab_dir(*lab_id) / entry->second.blob, kGcmNonceSize, kMaxBlobBytes);
   if (!blob) return plain_response(404);
   auto plain = open(file_aad(*lab_id, rel), std::move(blob->nonce), std::move(blob->body));
   if (!plain) {

@@ -123,14 +123,17 @@ DuzivevLabs::Loaded DuzivevLabs::load_index(std::int64_t lab_id) {
     log::warn("[offline labs] lab {}: {}", lab_id, reason);
     return Loaded{state, nullptr};
   };
-  auto sealed = read_whole(dir / kIndexFile);
+  // Bounded and never blocking: the listing runs on the thread that serves the window, so a
+  // FIFO or a device where the index belongs is refused at once rather than read.
+  auto sealed = read_whole(dir / kIndexFile, kMaxIndexBytes);
   if (!sealed) {
-    // Only an index that is certainly not there marks the lab broken; a failed read
-    // (I/O error, no file handles left) must not get an installed lab deleted.
+    // Only an index that is certainly not there (or can never be read whole) marks the lab
+    // broken; a failed read (I/O error, no file handles left) must not get an installed
+    // lab deleted.
     const int err = sealed.error();
-    const bool missing = is_gone(err) || err == EISDIR;
+    const bool missing = is_gone(err) || err == EISDIR || err == EFBIG;
     return broken(missing ? IndexState::Broken : IndexState::Unavailable,
-                  fmt::format("Lab index unreadable: {}", os_error_text(err)));
+                  fmt::format("Lab index unreadable: {}", read_failure_text(err, kMaxIndexBytes)));
   }
   if (sealed->size() >= kSealOverhead) {
     if (auto c = cipher(); !c) return broken(IndexState::Unavailable, c.error().message);

@@ -2,6 +2,7 @@
 // The store of downloaded labs: one folder per lab under "duzivev_labs_v2", each with its
 // sealed index and sealed files, an in-memory cache of parsed indexes and the set of labs
 // whose download is running.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -29,6 +30,10 @@ namespace tamsket::duzivev_labs {
 inline constexpr std::string_view kLabsFolder = "duzivev_labs_v2";
 inline constexpr std::string_view kLegacyLabsFolder = "duzivev_labs";
 inline constexpr std::string_view kIndexFile = "index.bin";
+// Bounds of the store's reads, far above what a valid package makes (its files and bytes
+// are bounded by validation).
+inline constexpr std::size_t kMaxIndexBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxBlobBytes = kMaxPackageBytes + kSealOverhead;
 
 struct BusySet {
   std::mutex mutex;

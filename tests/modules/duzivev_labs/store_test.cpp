@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 
 #include "modules/duzivev_labs/lab_fixture.hpp"
 #include "modules/duzivev_labs/log_capture.hpp"
+#include "testing/special_files.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace tamsket::duzivev_labs {
@@ -198,6 +200,51 @@ TEST(LabStore, AnIndexThatCannotBeReadRightNowKeepsTheLab) {
   fs::remove(index);
   ASSERT_TRUE(atomic_write(index, saved));
   EXPECT_EQ(listed_ids(store), (std::vector<std::int64_t>{9}));
+}
+
+// What may stand where the index belongs: the listing (a quick command, on the window's
+// thread) answers at once, never blocking on a FIFO nor reading a device without end.
+TEST(LabStore, ASpecialFileWhereTheIndexBelongsAnswersAtOnce) {
+  struct Case {
+    testing::SpecialKind kind;
+    bool kept;  // a folder is certainly no index; the others may be a passing state
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {testing::SpecialKind::Fifo, true, "Not a regular file"},
+      {testing::SpecialKind::Device, true, "Not a regular file"},
+      {testing::SpecialKind::Socket, true, "Not a regular file"},
+      {testing::SpecialKind::Folder, false, "Is a directory (os error 21)"},
+  };
+  for (const auto& c : cases) {
+    const std::string what(testing::special_kind_name(c.kind));
+    TempDir t;
+    {
+      DuzivevLabs first(t.path());
+      ASSERT_TRUE(put_lab(first, 3, kFiles));
+      ASSERT_TRUE(put_lab(first, 4, kFiles));
+    }
+    const auto index = t / "duzivev_labs_v2" / "4" / "index.bin";
+    fs::remove(index);
+    testing::make_special(index, c.kind);
+
+    testing::LogCapture logs;
+    // Leaked when it hangs: the thread may still be using it.
+    auto* store = new DuzivevLabs(t.path());
+    auto listed = std::make_shared<std::promise<std::vector<std::int64_t>>>();
+    auto answer = listed->get_future();
+    std::thread([store, listed] { listed->set_value(listed_ids(*store)); }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(1)), std::future_status::ready) << what;
+    delete store;
+    EXPECT_EQ(answer.get(), (std::vector<std::int64_t>{3})) << what;
+    EXPECT_EQ(fs::exists(t / "duzivev_labs_v2" / "4"), c.kept) << what;
+    if (c.kept) {
+      EXPECT_TRUE(testing::special_unchanged(index, c.kind)) << what;
+    }
+    auto w = logs.warnings();
+    EXPECT_NE(std::find(w.begin(), w.end(), "[offline labs] lab 4: Lab index unreadable: " + c.reason), w.end())
+        << what << ": " << ::testing::PrintToString(w);
+  }
 }
 
 TEST(LabStore, KeyTroubleFailsTheListingAndDeletesNothing) {

@@ -1,0 +1,229 @@
+// Nothing a run, a session or a terminal started outlives the harness, whether it is
+// asked to stop (its teardown runs) or killed outright (its guardian ends what is left).
+#include "support/descendants.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "modules/bundled_compilers/fake_toolchains.hpp"
+#include "support/fs.hpp"
+#include "support/json.hpp"
+#include "support/subprocess.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace tamsket {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// Gone, or ended and only waiting to be collected by whoever adopted it.
+bool gone(pid_t pid) {
+  std::ifstream in(fmt::format("/proc/{}/stat", pid));
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A harness running a script that the test writes line by line, reading its answers.
+class LiveHarness {
+ public:
+  LiveHarness(const fs::path& data, const fs::path& tmp) {
+    subprocess::Options o{.argv = {TAMSKET_HARNESS, "--data", data.string(), "-"}};
+    o.env_set = {{"TMPDIR", tmp.string()}};
+    o.stderr_mode = subprocess::Stdio::Inherit;
+    auto child = subprocess::spawn(o);
+    EXPECT_TRUE(child) << child.error().message;
+    if (child) child_.emplace(std::move(*child));
+  }
+  ~LiveHarness() {
+    if (child_) (void)child_->kill_and_wait();
+  }
+
+  pid_t pid() const { return child_->pid(); }
+  subprocess::Child& child() { return *child_; }
+
+  void send(const std::string& line) { ASSERT_TRUE(write_all(child_->stdin_fd(), line + "\n")); }
+
+  // The first line not looked at yet that matches, within a generous bound.
+  std::optional<std::smatch> wait_for(const std::regex& re) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      for (; next_ < lines_.size(); ++next_) {
+        std::smatch m;
+        if (std::regex_search(lines_[next_], m, re)) {
+          ++next_;
+          return m;
+        }
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{child_->stdout_fd(), POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::read(child_->stdout_fd(), buf, sizeof buf);
+      if (n <= 0) break;
+      pending_.append(buf, static_cast<std::size_t>(n));
+      for (auto nl = pending_.find('\n'); nl != std::string::npos; nl = pending_.find('\n')) {
+        lines_.push_back(pending_.substr(0, nl));
+        pending_.erase(0, nl + 1);
+      }
+    }
+    ADD_FAILURE() << "no line matched; lines: " << ::testing::PrintToString(lines_);
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<subprocess::Child> child_;
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  std::string pending_;
+};
+
+pid_t to_pid(const std::ssub_match& m) { return static_cast<pid_t>(std::stol(m.str())); }
+
+class Teardown : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(testing::make_fake_toolchains(data_.path())); }
+
+  fs::path work_folder() const { return tmp_.path() / fmt::format("halvik-compiler-{}", ::getuid()); }
+
+  // Starts a forking session (whose second child leaves its group and session when
+  // `detached` is set), a terminal with a background job and, last, an endless one-shot
+  // run that forked; returns every process of them, all running.
+  std::vector<pid_t> start_everything(LiveHarness& h, bool detached) {
+    std::vector<pid_t> pids;
+    const std::string session =
+        "import os, time\\n"
+        "def child(leave):\\n"
+        "    c = os.fork()\\n"
+        "    if c == 0:\\n"
+        "        if leave: os.setsid()\\n"
+        "        time.sleep(600)\\n"
+        "        os._exit(0)\\n"
+        "    return c\\n"
+        "a = child(False)\\n"
+        "b = child(" + std::string(detached ? "True" : "False") + ")\\n"
+        "print('S', os.getpid(), a, b, flush=True)\\n"
+        "time.sleep(600)\\n";
+    h.send(R"(run_code_interactive {"language":"python","sessionId":"s","code":")" + session + "\"}");
+    auto s = h.wait_for(std::regex(R"(^event process-output .*"S (\d+) (\d+) (\d+))"));
+    if (!s) return {};
+    for (int i = 1; i <= 3; ++i) pids.push_back(to_pid((*s)[i]));
+
+    h.send("create_terminal_session");
+    auto id = h.wait_for(std::regex(R"(^ok "([0-9a-f-]{36})\")"));
+    if (!id) return {};
+    h.send(R"(write_to_terminal {"sessionId":")" + (*id)[1].str() +
+           R"(","data":"nohup sleep 602 >/dev/null 2>&1 &\r echo JOB $! SH $$\r"})");
+    auto job = h.wait_for(std::regex(R"(^event terminal-output .*JOB (\d+) SH (\d+))"));
+    if (!job) return {};
+    pids.push_back(to_pid((*job)[1]));
+    pids.push_back(to_pid((*job)[2]));
+
+    const fs::path pid_file = data_.path() / "run.pids";
+    const std::string run =
+        "import os, time\\n"
+        "c = os.fork()\\n"
+        "if c == 0:\\n"
+        "    time.sleep(600)\\n"
+        "open(" + json_quote(pid_file.string() + ".part") + ", 'w').write(f'{os.getpid()} {c}')\\n"
+        "os.rename(" + json_quote(pid_file.string() + ".part") + ", " + json_quote(pid_file.string()) + ")\\n"
+        "while True: pass\\n";
+    h.send(R"(run_code {"language":"python","code":")" + run + "\"}");
+    EXPECT_TRUE(wait_until([&] { return fs::exists(pid_file); }, std::chrono::seconds(60)));
+    std::ifstream in(pid_file);
+    for (long p; in >> p;) pids.push_back(static_cast<pid_t>(p));
+    EXPECT_EQ(pids.size(), 7u);
+    for (pid_t p : pids) EXPECT_FALSE(gone(p)) << p;
+    return pids;
+  }
+
+  // A JSON string's text as it goes inside the code's JSON text (escaped once more).
+  static std::string json_quote(const std::string& text) {
+    const std::string once = Json(text).dump();
+    const std::string twice = Json(once).dump();
+    return twice.substr(1, twice.size() - 2);
+  }
+
+  TempDir data_, tmp_;
+};
+
+TEST_F(Teardown, AStopSignalRunsTheTeardownAndEndsEverything) {
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string what = ::sigabbrev_np(signo);
+    LiveHarness h(data_.path(), tmp_.path());
+    // The session's second child leaves its group and session: the teardown ends it too.
+    const auto pids = start_everything(h, true);
+    ASSERT_EQ(pids.size(), 7u) << what;
+    ASSERT_EQ(::kill(h.pid(), signo), 0);
+    auto status = h.child().wait();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 128 + signo) << what;
+    // The teardown has ended them before the harness exited; only their collection may lag.
+    EXPECT_TRUE(wait_until([&] { return std::all_of(pids.begin(), pids.end(), gone); }, std::chrono::seconds(10)))
+        << what;
+    for (pid_t p : pids) EXPECT_TRUE(gone(p)) << what << " " << p;
+    fs::remove(data_.path() / "run.pids");
+  }
+}
+
+TEST_F(Teardown, KilledOutrightItLeavesNothingRunning) {
+  std::vector<pid_t> pids;
+  {
+    LiveHarness h(data_.path(), tmp_.path());
+    pids = start_everything(h, false);
+    ASSERT_EQ(pids.size(), 7u);
+    ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+    ASSERT_TRUE(h.child().wait());
+  }
+  // Nothing of the harness runs any more: its guardian ends what it left behind.
+  EXPECT_TRUE(wait_until([&] { return std::all_of(pids.begin(), pids.end(), gone); }, std::chrono::seconds(10)));
+  for (pid_t p : pids) EXPECT_TRUE(gone(p)) << p;
+
+  // The one-shot run had no chance to remove its source; the next start does.
+  const auto named = [&](const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(work_folder())) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(prefix)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> markers;
+  for (const auto& name : named(""))
+    if (name.ends_with(".run")) markers.push_back(name);
+  ASSERT_EQ(markers.size(), 1u) << ::testing::PrintToString(named(""));
+  const std::string run = markers[0].substr(0, markers[0].size() - 4);
+  EXPECT_EQ(named(run), (std::vector<std::string>{run + ".py", run + ".run"}));
+  subprocess::Options o{.argv = {TAMSKET_HARNESS, "--data", data_.path().string(), "get_platform"}};
+  o.env_set = {{"TMPDIR", tmp_.path().string()}};
+  auto next = subprocess::run(o, {}, {.timeout = std::chrono::seconds(60)});
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->out, "ok \"linux\"\n");
+  EXPECT_TRUE(named(run).empty()) << ::testing::PrintToString(named(run));
+  EXPECT_EQ(named("").size(), 1u) << "the session's source stays: " << ::testing::PrintToString(named(""));
+}
+
+}  // namespace
+}  // namespace tamsket
