@@ -146,6 +146,28 @@ test('a real value equal to a sample value is scored; the saved PDF carries the 
   await context.close();
 });
 
+test('templates: a search that finds none says so; the templates picked for the entry a résumé was made for stand in their own group', async () => {
+  const section = JSON.stringify([
+    { id: 'profile-3', name: 'profile', values: lena },
+    { id: 'settings-3', name: 'settings', values: { entry: { id: 7, name: 'Acme' } } },
+  ]);
+  installResumes(env.fake, [resumeRecord(3, 'Acme CV', lena, { section })], { templates: [{ rt_id: 31, rt_name: 'Campus Grid' }, { rt_id: 32, rt_name: 'Quiet Lines' }] });
+  env.fake.route('GET /sapi/v1/company/resume_templates', (req, body, params, url) =>
+    url.searchParams.get('com_id') === '7' ? { status: 200, body: { data: [{ rt_id: 31 }] } } : { status: 200, body: { data: [] } });
+  const { page, context } = await home(3, '/app/resume/');
+  const group = page.locator('.resume-templates-picked');
+  await group.getByText('Picked for Acme').waitFor();
+  assert.deepEqual(await group.getByRole('group').evaluateAll((cards) => cards.map((c) => c.getAttribute('aria-label'))), ['Campus Grid']);
+  const search = page.getByLabel('Search templates');
+  await search.fill('quiet');
+  await page.getByRole('group', { name: 'Quiet Lines' }).waitFor();
+  assert.equal(await group.count(), 0);
+  await search.fill('no such design');
+  await page.getByText('No templates match.').waitFor();
+  assert.equal(await page.locator('.resume-template-card').count(), 0);
+  await context.close();
+});
+
 test('the import page needs a session, and shows the same list in the plain frame', async () => {
   installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
   const away = await openPage(env, {});
