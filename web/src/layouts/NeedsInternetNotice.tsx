@@ -1,31 +1,30 @@
 import { useRouter } from 'next/router';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { duzivevPrepAvailable } from '@/lib/native/probes';
+import { connectivity } from '@/lib/cache/connectivity';
 import { useAppSelector } from '@/store/hooks';
 import { Alert } from '@mantine/core';
 import { EmptyState, SectionCard } from '@/ui';
 import { IconWifiOff, iconSize } from '@/ui/icons';
 
-function useOffline() {
-  const [offline, setOffline] = useState(false);
+/** The connectivity monitor's state once mounted (null before: the first render is the export's own). */
+function useMonitorOnline(): boolean | null {
+  const [online, setOnline] = useState<boolean | null>(null);
   useEffect(() => {
-    setOffline(navigator.onLine === false);
-    const on = () => setOffline(false);
-    const off = () => setOffline(true);
-    window.addEventListener('online', on);
-    window.addEventListener('offline', off);
-    return () => {
-      window.removeEventListener('online', on);
-      window.removeEventListener('offline', off);
-    };
+    setOnline(connectivity.isOnline());
+    return connectivity.subscribe(setOnline);
   }, []);
-  return offline;
+  return online;
 }
 
-/** Replaces a page that needs the server while offline, when offline preparation exists here. */
+/**
+ * Replaces a page that needs the server while the connectivity monitor reports offline, when
+ * offline preparation exists here; with `keepOpen` a page that was open before stays, with a note.
+ */
 export default function NeedsInternetNotice({ title, keepOpen = false, children }: { title: string; keepOpen?: boolean; children: ReactNode }) {
   const role = Number(useAppSelector((s) => s.userData.role_id));
-  const offline = useOffline();
+  const online = useMonitorOnline();
+  const offline = online === false;
   const router = useRouter();
   const [prep, setPrep] = useState(false);
   const lastOnlinePath = useRef<string | null>(null);
@@ -38,7 +37,7 @@ export default function NeedsInternetNotice({ title, keepOpen = false, children 
       live = false;
     };
   }, []);
-  if (!offline) lastOnlinePath.current = path;
+  if (online === true) lastOnlinePath.current = path;
 
   if (!(prep && role > 0 && offline)) return <>{children}</>;
   if (keepOpen && lastOnlinePath.current === path) {

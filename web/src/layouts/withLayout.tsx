@@ -31,7 +31,11 @@ export function layoutFor(route: string): (page: ReactElement) => ReactNode {
   const frame = frames[info.layout];
   return (page) => {
     let inner: ReactElement = page;
-    if (info.needsInternet) inner = <NeedsInternetNotice title={info.needsInternet}>{inner}</NeedsInternetNotice>;
+    if (info.needsInternet) inner = (
+        <NeedsInternetNotice title={info.needsInternet} keepOpen={info.keepOpen}>
+          {inner}
+        </NeedsInternetNotice>
+      );
     if (info.placementGate) inner = <PlacementAccessGate>{inner}</PlacementAccessGate>;
     return frame(inner);
   };

@@ -48,10 +48,11 @@ type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) 
 // would undo the page's title after any navigation within the page.
 function DocumentHead() {
   const pageTitle = useAppSelector((s) => s.themeConfig.pageTitle);
+  const exact = useAppSelector((s) => s.themeConfig.pageTitleExact);
   return (
     <Head>
       <meta name="viewport" content="width=device-width, initial-scale=1" />
-      <title>{documentTitle(pageTitle)}</title>
+      <title>{documentTitle(pageTitle, exact)}</title>
     </Head>
   );
 }

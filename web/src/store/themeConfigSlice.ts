@@ -33,6 +33,8 @@ export interface ThemeConfig {
   languageList: typeof languageList;
   /** The shown page's own name; the document title is "{pageTitle} | Tamsket". */
   pageTitle: string;
+  /** The page gave its whole document title itself (a title its own description quotes). */
+  pageTitleExact: boolean;
 }
 
 export const defaultThemeConfig: ThemeConfig = {
@@ -48,6 +50,7 @@ export const defaultThemeConfig: ThemeConfig = {
   sidebar: false,
   languageList,
   pageTitle: '',
+  pageTitleExact: false,
 };
 
 const store = (key: string, value: string) => {
@@ -60,7 +63,7 @@ const store = (key: string, value: string) => {
 
 const inBrowser = () => typeof document !== 'undefined';
 
-export const documentTitle = (pageTitle: string) => (pageTitle ? `${pageTitle} | Tamsket` : 'Tamsket');
+export const documentTitle = (pageTitle: string, exact = false) => (exact && pageTitle ? pageTitle : pageTitle ? `${pageTitle} | Tamsket` : 'Tamsket');
 
 const themeConfigSlice = createSlice({
   name: 'auth',
@@ -119,7 +122,14 @@ const themeConfigSlice = createSlice({
     },
     setPageTitle(state, { payload }: PayloadAction<string>) {
       state.pageTitle = payload;
+      state.pageTitleExact = false;
       if (inBrowser()) document.title = documentTitle(payload);
+    },
+    /** The whole document title, for pages whose title is not the frame's "{title} | Tamsket". */
+    setExactPageTitle(state, { payload }: PayloadAction<string>) {
+      state.pageTitle = payload;
+      state.pageTitleExact = true;
+      if (inBrowser()) document.title = documentTitle(payload, true);
     },
   },
 });
@@ -135,5 +145,6 @@ export const {
   toggleLocale,
   toggleSidebar,
   setPageTitle,
+  setExactPageTitle,
 } = themeConfigSlice.actions;
 export default themeConfigSlice.reducer;

@@ -1,7 +1,7 @@
 import { useEffect, type ReactNode } from 'react';
 import { Group, Stack, Text, Title } from '@mantine/core';
 import { useAppDispatch } from '@/store/hooks';
-import { setPageTitle } from '@/store/themeConfigSlice';
+import { setExactPageTitle, setPageTitle } from '@/store/themeConfigSlice';
 
 export interface PageHeaderProps {
   title: ReactNode;
@@ -39,10 +39,13 @@ export function PageHeader({ title, description, actions, leading }: PageHeaderP
   );
 }
 
-/** Sets the document title ("{title} | Tamsket") while the page is shown. */
-export function usePageTitle(title: string) {
+/**
+ * Sets the document title ("{title} | Tamsket") while the page is shown; with `exact` the title is
+ * the whole document title, for pages that name theirs in full.
+ */
+export function usePageTitle(title: string, { exact = false }: { exact?: boolean } = {}) {
   const dispatch = useAppDispatch();
   useEffect(() => {
-    dispatch(setPageTitle(title));
-  }, [dispatch, title]);
+    dispatch(exact ? setExactPageTitle(title) : setPageTitle(title));
+  }, [dispatch, title, exact]);
 }

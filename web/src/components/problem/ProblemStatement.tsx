@@ -12,7 +12,7 @@ import { useToast } from '@/components/Toast';
 import { SubmissionsTab } from '@/features/practice/SubmissionsTab';
 import { AskedIn, TopicPills } from './TagRows';
 import {
-  classifyTags, exampleOutput, fetchHints, hintAvailableText, hintIsOpen, isPlacementRunnerPath,
+  classifyTags, exampleOutput, examplesOf, fetchHints, hintAvailableText, hintIsOpen, isPlacementRunnerPath,
   newlyOpenedHints, openHintCount, type Example, type Hint, type LoadedProblem,
 } from '@/lib/problems';
 
@@ -37,15 +37,16 @@ const shown = (v: unknown) => (v === null ? 'null' : v === undefined ? 'undefine
 const pairs = (v: unknown) =>
   v && typeof v === 'object' && !Array.isArray(v) ? Object.entries(v).map(([k, x]) => `${k} = ${shown(x)}`).join(', ') : shown(v);
 
-function runnerExamples(raw: unknown): Example[] {
-  if (raw === null || raw === undefined || raw === '') return [];
-  try {
-    const v: unknown = typeof raw === 'string' ? JSON.parse(raw) : raw;
-    return Array.isArray(v) ? (v.filter((e) => e && typeof e === 'object') as Example[]) : [];
-  } catch (e) {
-    console.warn('Failed to parse public_test_case', e);
-    return [];
+function runnerExamples(problem: LoadedProblem): Example[] {
+  const raw = problem.question.public_test_case;
+  if (typeof raw === 'string' && raw.trim()) {
+    try {
+      JSON.parse(raw);
+    } catch (e) {
+      console.warn('Failed to parse public_test_case', e);
+    }
   }
+  return examplesOf(problem.question);
 }
 
 const unlocksAfter = (h: Hint, failed: number) => `Unlocks after ${Math.max(0, h.hint_no - failed)} failed attempt(s)`;
@@ -110,7 +111,7 @@ function ProblemTab({ problem, runner, hints, failed, problemId }: { problem: Lo
   const q = problem.question;
   const badge = difficultyBadge(q.difficulty);
   const { categories, companies } = classifyTags(problem.tags);
-  const examples = runner ? runnerExamples(q.public_test_case) : [];
+  const examples = runner ? runnerExamples(problem) : [];
   const description = typeof q.description === 'string' ? q.description.trim() : '';
   const firstClosed = hints.find((h) => !hintIsOpen(h, failed));
   return (

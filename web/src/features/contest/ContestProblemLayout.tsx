@@ -3,9 +3,10 @@
 // the contest's countdown or an attempt timer in the header.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
-import { Box, Button, Stack } from '@mantine/core';
-import { ConfirmDialog, usePageTitle } from '@/ui';
-import { IconPlaylist, iconSize } from '@/ui/icons';
+import Link from 'next/link';
+import { Alert, Box, Button, Stack } from '@mantine/core';
+import { ConfirmDialog, EmptyState, ErrorState, LoadingState, usePageTitle } from '@/ui';
+import { IconInfoCircle, IconPlaylist, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { CodeEditor } from '@/components/ide/CodeEditor';
 import { ProblemStatement } from '@/components/problem/ProblemStatement';
@@ -20,7 +21,7 @@ import { contestOf, endHackathon, fetchHackathon } from '@/lib/hackathons';
 import { backInApp } from '@/lib/routing/inAppBack';
 import {
   cleanTail, contestAvailable, contestErrorText, contestLanguages, countdownText, currentAfterStarters, fetchProblem, languageByName,
-  neighbours, publicCaseText, saveCode, savedCode, submitCode, useFailedAttempts, usePlaylist, useProblemTimer, type ContestLanguage,
+  neighbours, problemPageTitle, publicCaseText, saveCode, savedCode, submitCode, useFailedAttempts, usePlaylist, useProblemTimer, type ContestLanguage,
   type JudgeResult, type LanguageName, type LoadedProblem, type PlaylistQuestion, type ShortKey, type SubmitBody,
 } from '@/lib/problems';
 import { ContestHeader, Countdown, type Crumb } from './ContestHeader';
@@ -31,6 +32,8 @@ const codingProblems = 'Coding Problems';
 const narrowBelow = 1024;
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';
 const noHints: never[] = [];
+const untimedLabel = 'No time limit';
+const untimedNotice = "This contest's time limit isn't known, so your attempt stays open until you press Submit.";
 
 function useNarrow(): boolean {
   const [narrow, setNarrow] = useState(false);
@@ -54,6 +57,10 @@ function useSecondsLeft(deadline: number | null): number | null {
   }, [deadline]);
   return deadline === null ? null : Math.max(0, Math.ceil((deadline - now) / 1000));
 }
+
+type ContestLoad = 'idle' | 'loading' | 'missing' | 'failed';
+
+const notFoundReply = (e: unknown) => (e as { response?: { status?: number } } | null)?.response?.status === 404;
 
 export interface ContestProblemLayoutProps {
   /** The staff route: the page's own remaining time stays 0, so no submission carries the attempt. */
@@ -80,25 +87,44 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
 
   // A reload empties the memory-only contest store: read the contest again rather than count down from 0.
   const contestKnown = contest.problemIds.length > 0 || contest.totalTime > 0;
+  const [contestLoad, setContestLoad] = useState<ContestLoad>('idle');
+  const [loadTry, setLoadTry] = useState(0);
   useEffect(() => {
-    if (!router.isReady || !hackathonId || contestKnown) return;
+    if (!router.isReady || !inContest || contestKnown) return;
+    // without the contest's id only the query's problem can be shown
+    if (!hackathonId) {
+      setContestLoad(problemId ? 'idle' : 'missing');
+      return;
+    }
     let live = true;
+    setContestLoad('loading');
     fetchHackathon(hackathonId)
-      .then((h) => live && h && dispatch(setProblems(contestOf(h))))
-      .catch((e) => console.warn('Failed to load the contest:', e));
+      .then((h) => {
+        if (!live) return;
+        if (h) dispatch(setProblems(contestOf(h)));
+        setContestLoad(h ? 'idle' : 'missing');
+      })
+      .catch((e) => {
+        if (!live) return;
+        console.warn('Failed to load the contest:', e);
+        setContestLoad(notFoundReply(e) ? 'missing' : 'failed');
+      });
     return () => {
       live = false;
     };
-  }, [router.isReady, hackathonId, contestKnown, dispatch]);
+  }, [router.isReady, inContest, hackathonId, problemId, contestKnown, dispatch, loadTry]);
 
   // Both the countdown and the page's remaining time start from the allowed time once it is known.
+  // A contest whose time is not known (missing, 0 or unreadable) never ends on its own.
+  const timeLimited = contest.totalTime > 0;
   const [deadline, setDeadline] = useState<number | null>(null);
   useEffect(() => {
-    setDeadline(inContest && contestKnown ? Date.now() + contest.totalTime * 60_000 : null);
-  }, [inContest, contestKnown, contest.totalTime]);
+    setDeadline(inContest && timeLimited ? Date.now() + contest.totalTime * 60_000 : null);
+  }, [inContest, timeLimited, contest.totalTime]);
   const secondsLeft = useSecondsLeft(deadline);
-  // while the allowed time is unknown, a learner's attempt still counts as running
+  // while no allowed time is known, a learner's attempt still counts as running
   const remaining = staff ? 0 : secondsLeft ?? (attempt ? Infinity : 0);
+  const untimed = inContest && !timeLimited && (contestKnown || (router.isReady && !hackathonId && Boolean(problemId)));
 
   const [index, setIndex] = useState(0);
   const shownId = problemId || (attempt ? String(contest.problemIds[index] ?? '') : '');
@@ -125,7 +151,7 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
   const now = useRef({ code, language, shownId, starters });
   now.current = { code, language, shownId, starters };
 
-  usePageTitle(problem?.question.name ? `${problem.question.name} · ${codingProblems}` : codingProblems);
+  usePageTitle(problemPageTitle(problem?.question.name), { exact: true });
 
   useEffect(() => {
     if (router.isReady && attempt) setFullScreenAsk(true);
@@ -210,9 +236,9 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
   const request = useCallback(
     async (kind: 'run' | 'submit') => {
       if (!problem || busy) return;
-      const { code: text, language: lang, shownId: id } = now.current;
+      const { code: text, language: lang } = now.current;
       const body: SubmitBody & { attachment_id?: string; attachment_type?: string } = {
-        question_id: id || problem.question.id,
+        question_id: problem.question.id,
         lang: languageByName(lang)!.short,
         code: text,
       };
@@ -249,7 +275,7 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
           if (narrow) setSide('statement');
         }
       } finally {
-        saveCode(id || problem.question.id, lang, text);
+        saveCode(problem.question.id, lang, text);
         setBusy(null);
       }
     },
@@ -305,6 +331,22 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
     setResetAsk(false);
   };
 
+  const listHrefForState = `${staff ? '/panel' : '/app'}/hackathon`;
+  const backToList = (
+    <Button component={Link} href={listHrefForState} variant="light">
+      Back to hackathons
+    </Button>
+  );
+  const contestState = !inContest ? null : contestLoad === 'loading' ? (
+    <LoadingState label="Loading contest…" />
+  ) : contestLoad === 'missing' ? (
+    <EmptyState title="Hackathon Not Found" message="The contest may have been removed, or the link is old." action={backToList} />
+  ) : contestLoad === 'failed' ? (
+    <ErrorState message="Could not load this contest. Check your connection and try again." onRetry={() => setLoadTry((n) => n + 1)} />
+  ) : contestKnown && !problemId && contest.problemIds.length === 0 ? (
+    <EmptyState title="No problems to open" message="This contest has no problems to open." action={backToList} />
+  ) : null;
+
   const onAction = (a: TestCaseAction) => void request(a === 'RUN' ? 'run' : 'submit');
   const statement = showVerdict && verdict ? (
     <VerdictView result={verdict} languageLabel={current.language.label} onBack={() => setShowVerdict(false)} />
@@ -343,7 +385,13 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
         language={current}
         languages={available}
         onLanguage={chooseLanguage}
-        timer={inContest ? <Countdown text={secondsLeft === null ? '--H:--M:--S' : countdownText(secondsLeft)} /> : <HeaderTimer timer={timer} />}
+        timer={
+          inContest ? (
+            <Countdown text={untimed ? untimedLabel : secondsLeft === null ? '--H:--M:--S' : countdownText(secondsLeft)} />
+          ) : (
+            <HeaderTimer timer={timer} />
+          )
+        }
         addToPlaylist={
           !inContest && shownId && mayEditPlaylists ? (
             <Button size="xs" variant="default" leftSection={<IconPlaylist size={iconSize.inline} />} onClick={() => setPlaylistAsk(true)}>
@@ -355,13 +403,24 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
         contestSubmit={inContest ? { onSubmit: () => void endContest(), busy: ending } : null}
       />
       <Box p="md">
-        {narrow ? (
+        {contestState ? (
+          contestState
+        ) : (
+          <>
+            {untimed ? (
+              <Alert role="status" color="blue" variant="light" icon={<IconInfoCircle size={iconSize.inline} />} mb="md" className="contest-untimed">
+                {untimedNotice}
+              </Alert>
+            ) : null}
+            {narrow ? (
           side === 'statement' ? statement : editorSide
         ) : (
           <Box style={{ display: 'grid', gridTemplateColumns: '2fr 3fr', gap: 'var(--mantine-spacing-md)', alignItems: 'start' }}>
             <Box style={{ minWidth: 0 }}>{statement}</Box>
             {editorSide}
           </Box>
+        )}
+          </>
         )}
       </Box>
       <ProblemListDrawer

@@ -18,12 +18,19 @@ import { useNow } from './useNow';
 const isNotFound = (e: unknown) => (e as { response?: { status?: number } } | null)?.response?.status === 404;
 
 /** The rules every contest runs by, as the contest layout enforces them. */
-const rules = (minutes: number) => [
-  `The timer runs for ${minutes} minutes from the moment you start and does not pause.`,
-  'Problems come one after another: each submission moves you to the next problem.',
-  'Submitting the last problem ends your attempt.',
-  'When the timer reaches zero, your attempt ends on its own.',
-];
+const rules = (minutes: number) =>
+  minutes > 0
+    ? [
+        `The timer runs for ${minutes} minutes from the moment you start and does not pause.`,
+        'Problems come one after another: each submission moves you to the next problem.',
+        'Submitting the last problem ends your attempt.',
+        'When the timer reaches zero, your attempt ends on its own.',
+      ]
+    : [
+        'Problems come one after another: each submission moves you to the next problem.',
+        'Submitting the last problem ends your attempt.',
+        'This contest sets no time limit: your attempt stays open until you submit it.',
+      ];
 
 function EntryCard({ h, now }: { h: Hackathon; now: number }) {
   const router = useRouter();
@@ -69,7 +76,11 @@ function EntryCard({ h, now }: { h: Hackathon; now: number }) {
   return (
     <SectionCard>
       <Group justify="space-between" wrap="wrap">
-        <Text>{resume ? "You've already started this attempt — finish what you started." : `Once you start, the timer runs for ${h.allowed_time} minutes.`}</Text>
+        <Text>{resume
+            ? "You've already started this attempt — finish what you started."
+            : h.allowed_time > 0
+              ? `Once you start, the timer runs for ${h.allowed_time} minutes.`
+              : 'This contest sets no time limit: your attempt stays open until you submit it.'}</Text>
         <Button onClick={() => void enter()} loading={busy}>
           {resume ? 'Resume contest' : 'Start contest'}
         </Button>

@@ -200,7 +200,15 @@ export function KindTab({ kind }: { kind: Kind }) {
       {filterBar}
       {filters.saved ? null : <ForYouSection kind={kind} typeName={typeName} />}
       {withTests.isError ? (
-        <ListError kind={names.many} onRetry={() => void withTests.refetch()} retrying={withTests.isFetching} />
+        // one notice for both lists: its "Try again" asks again for each that failed
+        <ListError
+          kind={names.many}
+          onRetry={() => {
+            void withTests.refetch();
+            if (comingSoon.isError) void comingSoon.refetch();
+          }}
+          retrying={withTests.isFetching || comingSoon.isFetching}
+        />
       ) : loading || waitingForSaved ? (
         <SimpleGrid cols={grid} aria-busy="true">
           {Array.from({ length: 3 }, (_, i) => (
@@ -222,7 +230,7 @@ export function KindTab({ kind }: { kind: Kind }) {
           Loading more…
         </Text>
       ) : null}
-      {comingSoon.isError ? (
+      {comingSoon.isError && withTests.isError ? null : comingSoon.isError ? (
         <ListError kind={names.many} onRetry={() => void comingSoon.refetch()} retrying={comingSoon.isFetching} />
       ) : soon.length ? (
         <section className="coming-soon" aria-label="Coming soon">

@@ -13,7 +13,7 @@ import { connectivity } from '@/lib/cache/connectivity';
 import { useAppSelector } from '@/store/hooks';
 import {
   availableLanguages, cleanTail, examplesOf, expectedKind, fetchHints, fetchProblem, hintAvailableText, inputFields, languageByName,
-  neighbours, offlineRunText, openHintCount, practiceKeys, publicCaseText, readExpected, requestErrorText, saveCode, savedCode,
+  neighbours, offlineRunText, problemPageTitle, openHintCount, practiceKeys, publicCaseText, readExpected, requestErrorText, saveCode, savedCode,
   starterCodes, submitCode, unanswered, useFailedAttempts, usePlaylist, useProblemTimer, verdictOf, type Hint, type JudgeResult,
   type LanguageName, type LoadedProblem, type PlaylistQuestion, type ProblemLanguage, type ShortKey, type SubmitBody,
 } from '@/lib/problems';
@@ -29,7 +29,6 @@ import { AddToPlaylistDialog } from './AddToPlaylistDialog';
 import { dsaContext, problemOpened, problemSubmitted } from './dsaEvents';
 
 const codingProblems = 'Coding Problems';
-const codingProblem = 'Coding Problem';
 const narrowBelow = 880;
 const keyRow = ['Tab', '{', '}', '(', ')', '[', ']', ';', '<', '=', '"'] as const;
 
@@ -104,7 +103,7 @@ export function PracticeProblemPage() {
   const fields = useMemo(() => (problem ? inputFields(problem.question) : []), [problem]);
   const examples = useMemo(() => (problem ? examplesOf(problem.question) : []), [problem]);
 
-  usePageTitle(problem?.question.name ? `${problem.question.name} · ${codingProblems}` : codingProblem);
+  usePageTitle(problemPageTitle(problem?.question.name), { exact: true });
 
   useEffect(() => {
     if (!problemId) return;

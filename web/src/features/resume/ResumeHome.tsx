@@ -42,6 +42,7 @@ function ResumeHomeBody({ area }: ResumeHomeProps) {
   const [deleting, setDeleting] = useState<ResumeRow | null>(null);
   const [generating, setGenerating] = useState<ResumeRow['record']['id'] | null>(null);
   const rows = useMemo(() => sortResumes(list.rows, sort), [list.rows, sort]);
+  const madeFor = useMemo(() => list.rows.flatMap((r) => (r.read.ok && r.read.resume.settings.entry ? [r.read.resume.settings.entry] : [])), [list.rows]);
   const ready = !list.loading && !list.error;
 
   const download = async (row: ResumeRow) => {
@@ -192,7 +193,7 @@ function ResumeHomeBody({ area }: ResumeHomeProps) {
             }
           />
         </SectionCard>
-        <TemplateGallery onUse={startFrom} />
+        <TemplateGallery onUse={startFrom} entries={madeFor} />
       </Stack>
       <CreateResumeDialog opened={creating !== null} count={list.rows.length} template={creating?.template ?? ''} onClose={() => setCreating(null)} />
       <RenameResumeDialog row={renaming} onClose={() => setRenaming(null)} onDone={list.refresh} />

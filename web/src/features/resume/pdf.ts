@@ -27,6 +27,62 @@ export function pageBreaks(blocks: { top: number; bottom: number }[], total: num
   return starts;
 }
 
+/** One line of text as the page lays it out, in CSS pixels from the top left of the résumé. */
+export interface TextRun {
+  text: string;
+  x: number;
+  /** The line's baseline. */
+  y: number;
+  width: number;
+  fontSize: number;
+}
+
+// The PDF's built-in fonts write Latin-1 and these; any other character would garble the run.
+const winAnsiExtras = new Set([...'€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ']);
+/** The text with characters the built-in fonts cannot write replaced by "?". */
+export const writableText = (t: string): string =>
+  [...t].map((c) => (c.charCodeAt(0) < 256 || winAnsiExtras.has(c) ? c : '?')).join('');
+
+/**
+ * The résumé's visible text, one run per line of each text node, read from the laid-out page:
+ * the PDF carries it as an invisible layer over the drawn page, so it can be selected, searched
+ * and read by screening software.
+ */
+export function textRuns(page: HTMLElement): TextRun[] {
+  const origin = page.getBoundingClientRect();
+  const runs: TextRun[] = [];
+  const walker = document.createTreeWalker(page, NodeFilter.SHOW_TEXT);
+  const range = document.createRange();
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    const parent = node.parentElement;
+    if (!parent || !node.data.trim()) continue;
+    const style = getComputedStyle(parent);
+    if (style.visibility === 'hidden' || style.display === 'none') continue;
+    const fontSize = parseFloat(style.fontSize) || 12;
+    let run: { chars: string; left: number; right: number; top: number; bottom: number } | null = null;
+    const flush = () => {
+      const text = run?.chars.replace(/\s+/g, ' ').trim();
+      if (run && text) runs.push({ text, x: run.left - origin.left, y: run.bottom - origin.top - fontSize * 0.22, width: run.right - run.left, fontSize });
+      run = null;
+    };
+    const chars = node.data;
+    for (let i = 0; i < chars.length; i++) {
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const r = range.getBoundingClientRect();
+      if (r.width === 0 && r.height === 0) continue;
+      // a new line starts where a character sits clearly below the run
+      if (run && r.top >= run.bottom - fontSize * 0.3) flush();
+      if (!run) run = { chars: '', left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+      run.chars += chars[i];
+      run.right = Math.max(run.right, r.right);
+      run.bottom = Math.max(run.bottom, r.bottom);
+    }
+    flush();
+  }
+  return runs;
+}
+
 export async function resumePdf(resume: Resume, template: ResumeTemplate): Promise<Blob> {
   const [{ default: html2canvas }, { jsPDF }] = await Promise.all([import('html2canvas'), import('jspdf')]);
   const look = lookOf(resume, template);
@@ -44,6 +100,7 @@ export async function resumePdf(resume: Resume, template: ResumeTemplate): Promi
       const r = el.getBoundingClientRect();
       return { top: r.top - origin, bottom: r.bottom - origin };
     });
+    const runs = textRuns(page);
     const canvas = await html2canvas(page, { scale, backgroundColor: '#ffffff', logging: false, useCORS: true });
     const margin = mmToPx(template.margin);
     const starts = pageBreaks(blocks, page.offsetHeight, look.page.height, margin);
@@ -61,6 +118,15 @@ export async function resumePdf(resume: Resume, template: ResumeTemplate): Promi
       ctx.drawImage(canvas, 0, Math.round(start * scale), canvas.width, slice.height, 0, 0, slice.width, slice.height);
       if (i > 0) pdf.addPage([look.page.width, look.page.height]);
       pdf.addImage(slice.toDataURL('image/jpeg', 0.92), 'JPEG', 0, top, look.page.width, end - start);
+      // the same text, invisible, where the picture shows it
+      for (const run of runs) {
+        if (run.y < start || run.y >= end) continue;
+        const text = writableText(run.text);
+        pdf.setFontSize(run.fontSize);
+        const natural = pdf.getTextWidth(text);
+        const horizontalScale = natural > 0 && run.width > 0 ? run.width / natural : 1;
+        pdf.text(text, run.x, run.y - start + top, { baseline: 'alphabetic', renderingMode: 'invisible', horizontalScale });
+      }
     });
     return pdf.output('blob');
   } finally {

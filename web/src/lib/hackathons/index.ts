@@ -10,7 +10,7 @@ export interface Hackathon {
   description: string;
   start_time: string | null;
   end_time: string | null;
-  /** Minutes. */
+  /** Minutes; 0 when the record gives no readable time. */
   allowed_time: number;
   /** Problem ids in contest order. */
   questions: (number | string)[];
@@ -43,8 +43,13 @@ export const jsonList = (v: unknown): unknown[] => readJsonList(v) ?? [];
 const text = (v: unknown) => (typeof v === 'string' ? v : v === null || v === undefined ? '' : String(v));
 const time = (v: unknown) => (typeof v === 'string' && v.trim() ? v : null);
 
+/** The allowed time in minutes; null when missing, 0, negative or unreadable (such a contest has no known time). */
+export function allowedMinutes(v: unknown): number | null {
+  const minutes = typeof v === 'number' ? v : typeof v === 'string' && v.trim() ? Number(v) : NaN;
+  return Number.isFinite(minutes) && minutes > 0 ? minutes : null;
+}
+
 export function readHackathon(raw: Record<string, unknown>): Hackathon {
-  const minutes = Number(raw.allowed_time);
   const problemsReadable = readJsonList(raw.questions) !== null && readJsonList(raw.question_list) !== null;
   return {
     id: raw.id as Hackathon['id'],
@@ -52,7 +57,7 @@ export function readHackathon(raw: Record<string, unknown>): Hackathon {
     description: text(raw.description),
     start_time: time(raw.start_time),
     end_time: time(raw.end_time),
-    allowed_time: Number.isFinite(minutes) && minutes > 0 ? minutes : 0,
+    allowed_time: allowedMinutes(raw.allowed_time) ?? 0,
     questions: jsonList(raw.questions).filter((q) => typeof q === 'number' || (typeof q === 'string' && q !== '')) as Hackathon['questions'],
     question_list: jsonList(raw.question_list).map(text),
     problemsReadable,
@@ -71,7 +76,8 @@ export function readHackathonList(body: unknown): Hackathon[] {
 export async function fetchHackathon(id: number | string, client: AxiosInstance = authorisedHttpClient): Promise<Hackathon | null> {
   const res = await client.get(apiUrl('GET /hackathon/list'), { params: { id } });
   const list = readHackathonList(res.data);
-  return list.find((h) => String(h.id) === String(id)) ?? list[0] ?? null;
+  // only the asked contest: another record's problems and time must never fill the contest store
+  return list.find((h) => String(h.id) === String(id)) ?? null;
 }
 
 /** Every contest the user may see (GET /hackathon/list). */

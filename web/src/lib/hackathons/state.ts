@@ -29,7 +29,8 @@ export function scheduleLines(h: Times): string[] {
   return lines.length ? lines : ['Always open · no deadline'];
 }
 
-export const durationText = (minutes: number): string => `${minutes} min`;
+/** "{n} min", or "No time limit" for a contest without a known time (it never ends on its own). */
+export const durationText = (minutes: number): string => (minutes > 0 ? `${minutes} min` : 'No time limit');
 
 export const hackathonFilters = ['All', 'Only Attempted', 'Ongoing', 'Upcoming', 'Ended'] as const;
 export type HackathonFilter = (typeof hackathonFilters)[number];

@@ -40,8 +40,40 @@ export const runnerHref = (t: RunnerTarget) =>
     module: t.kind,
   })}`;
 
-export const resultHref = (a: { placementId: unknown; attemptId: unknown; ctaId?: unknown; roundType?: unknown; topicId?: unknown }) =>
-  `/placement_preparation/result${query({ placementId: a.placementId, attemptId: a.attemptId, cta_id: a.ctaId, round_type: a.roundType, topic_id: a.topicId })}`;
+/**
+ * The result of an attempt. The runner passes on what it knows of the attempt (topic name, entry,
+ * kind) under its own query names, so the result need not find the topic among the tried ones.
+ */
+export const resultHref = (a: {
+  placementId: unknown;
+  attemptId: unknown;
+  ctaId?: unknown;
+  roundType?: unknown;
+  topicId?: unknown;
+  topicName?: unknown;
+  entryId?: unknown;
+  entryName?: unknown;
+  kind?: unknown;
+}) =>
+  `/placement_preparation/result${query({
+    placementId: a.placementId,
+    attemptId: a.attemptId,
+    cta_id: a.ctaId,
+    round_type: a.roundType,
+    topic_id: a.topicId,
+    topic_name: a.topicName,
+    com_id: a.entryId,
+    com_name: a.entryName,
+    module: a.kind,
+  })}`;
+
+/** What the runner knows of an attempt, for its result's address. */
+export const resultContext = (c: { topicName?: unknown; entryId?: unknown; entryName?: unknown; module?: unknown }) => ({
+  topicName: c.topicName,
+  entryId: c.entryId,
+  entryName: c.entryName,
+  kind: c.module,
+});
 
 /** A placement-round AI interview. */
 export const interviewHref = (t: { ctaId: unknown; attachmentId: unknown; topicId: unknown }) =>

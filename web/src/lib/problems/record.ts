@@ -33,17 +33,21 @@ export interface ProblemExtras {
 
 export interface ProblemRecord {
   id: number | string;
-  name?: string;
+  name: string;
   difficulty?: string;
-  expected_time?: number | string | null;
-  description?: string | null;
-  params?: unknown;
-  spec?: Signature | null;
-  signature?: Signature | null;
-  returns?: string | null;
-  public_test_case?: string | Example[] | null;
-  constraints?: unknown;
-  extras?: ProblemExtras | null;
+  /** Minutes; null when not set. */
+  expected_time: number | null;
+  description: string;
+  /** Text, or the JSON the server sent (a list of {name, type} or an object of name → type). */
+  params?: string | unknown[] | Record<string, unknown>;
+  spec: Signature | null;
+  signature: Signature | null;
+  returns: string | null;
+  /** JSON text of the examples as the server sent it (the judge takes it back unchanged), or the list itself. */
+  public_test_case?: string | Example[];
+  /** Text (one per line or JSON text of a list), or a list of texts. */
+  constraints?: string | string[];
+  extras: ProblemExtras | null;
 }
 
 export interface Hint {
@@ -60,19 +64,112 @@ export interface LoadedProblem {
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
 
+/** Text as it is, numbers and booleans as text; anything else (objects, lists, null) is not text. */
+const textOf = (v: unknown): string | undefined =>
+  typeof v === 'string' ? v : (typeof v === 'number' && Number.isFinite(v)) || typeof v === 'boolean' ? String(v) : undefined;
+
+const idOf = (v: unknown): number | string | undefined =>
+  typeof v === 'number' && Number.isFinite(v) ? v : typeof v === 'string' && v.trim() ? v : undefined;
+
+function readSignature(v: unknown): Signature | null {
+  if (!isObject(v)) return null;
+  const params = Array.isArray(v.params)
+    ? v.params.filter(isObject).flatMap((p) => {
+        const name = textOf(p.name);
+        const type = textOf(p.type);
+        return name ? [type !== undefined ? { name, type } : { name }] : [];
+      })
+    : undefined;
+  const returns = textOf(v.returns);
+  return { ...(params ? { params } : {}), ...(returns !== undefined ? { returns } : {}) };
+}
+
+function readExtras(v: unknown): ProblemExtras | null {
+  let x = v;
+  if (typeof x === 'string') {
+    try {
+      x = JSON.parse(x);
+    } catch {
+      return null;
+    }
+  }
+  if (!isObject(x)) return null;
+  const out: ProblemExtras = {};
+  for (const k of ['videoUrl', 'editorialUrl', 'attachmentKey'] as const) {
+    const t = textOf(x[k]);
+    if (t) out[k] = t;
+  }
+  return out;
+}
+
+/** One example with its texts as text; an explanation of any other type is dropped. */
+function readExample(e: Record<string, unknown>): Example {
+  const out: Example = {};
+  if ('input' in e) out.input = e.input;
+  if ('output' in e) out.output = e.output;
+  if ('expected' in e) out.expected = e.expected;
+  const explanation = textOf(e.explanation);
+  const description = textOf(e.description);
+  if (explanation !== undefined) out.explanation = explanation;
+  if (description !== undefined) out.description = description;
+  return out;
+}
+
+/**
+ * The problem record with every field in its own type, for every page that shows a bank problem:
+ * texts as text, lists as lists, fields of another type dropped. `askedId` stands in for a
+ * record without a readable `id`.
+ */
+export function readProblemRecord(raw: Record<string, unknown>, askedId?: number | string): ProblemRecord {
+  const minutes = typeof raw.expected_time === 'string' && raw.expected_time.trim() ? Number(raw.expected_time) : raw.expected_time;
+  const params = typeof raw.params === 'string' || Array.isArray(raw.params) || isObject(raw.params) ? raw.params : undefined;
+  const cases = raw.public_test_case;
+  const constraints = raw.constraints;
+  return {
+    id: idOf(raw.id) ?? askedId ?? '',
+    name: textOf(raw.name) ?? '',
+    ...(typeof raw.difficulty === 'string' ? { difficulty: raw.difficulty } : {}),
+    expected_time: typeof minutes === 'number' && Number.isFinite(minutes) && minutes > 0 ? minutes : null,
+    description: textOf(raw.description) ?? '',
+    ...(params !== undefined ? { params } : {}),
+    spec: readSignature(raw.spec),
+    signature: readSignature(raw.signature),
+    returns: textOf(raw.returns) ?? null,
+    ...(typeof cases === 'string' ? { public_test_case: cases } : Array.isArray(cases) ? { public_test_case: cases.filter(isObject).map(readExample) } : {}),
+    ...(typeof constraints === 'string'
+      ? { constraints }
+      : Array.isArray(constraints)
+        ? { constraints: constraints.map(textOf).filter((c): c is string => c !== undefined) }
+        : {}),
+    extras: readExtras(raw.extras),
+  };
+}
+
+/** The reply of GET /code/questions/{id}, read; null when it carries no `question`. */
+export function readProblemReply(body: unknown, askedId?: number | string): LoadedProblem | null {
+  if (!isObject(body) || !isObject(body.question)) return null;
+  const tags = Array.isArray(body.code_tags) ? body.code_tags : [];
+  const languages = Array.isArray(body.code_languages) ? body.code_languages : [];
+  return {
+    question: readProblemRecord(body.question, askedId),
+    tags: tags.flatMap((t) => {
+      const tag = isObject(t) ? textOf(t.tag) : textOf(t);
+      return tag !== undefined ? [{ tag }] : [];
+    }),
+    languages: languages.filter(isObject).flatMap((c) => {
+      const language = textOf(c.language);
+      return language ? [{ language, starter_code: textOf(c.starter_code) ?? '' }] : [];
+    }),
+  };
+}
+
 /** The problem, or null when the reply carries no `question`. */
 export async function fetchProblem(
   problemId: string | number,
   { attachment = false, client = authorisedHttpClient }: { attachment?: boolean; client?: AxiosInstance } = {},
 ): Promise<LoadedProblem | null> {
   const res = await client.get(apiUrl('GET /code/questions/{}', problemId), { params: { attachment } });
-  const body = res.data;
-  if (res.status !== 200 || !isObject(body) || !isObject(body.question)) return null;
-  return {
-    question: body.question as unknown as ProblemRecord,
-    tags: Array.isArray(body.code_tags) ? (body.code_tags.filter(isObject) as TagLike[]) : [],
-    languages: Array.isArray(body.code_languages) ? (body.code_languages.filter(isObject) as unknown as CodeLanguage[]) : [],
-  };
+  return res.status === 200 ? readProblemReply(res.data, problemId) : null;
 }
 
 /** The hints in their order; a reply without a list has none. */
@@ -101,7 +198,7 @@ export function examplesOf(p: Pick<ProblemRecord, 'public_test_case'> | null | u
       return [];
     }
   }
-  return Array.isArray(v) ? v.filter(isObject).map((e) => e as Example) : [];
+  return Array.isArray(v) ? v.filter(isObject).map(readExample) : [];
 }
 
 /** An example's expected output: `output`, else `expected`. */
@@ -124,6 +221,9 @@ export function webAddress(v: unknown): string | null {
     return null;
   }
 }
+
+/** The problem page's document title: "{name} · Coding Problems", or "Coding Problem" while it loads. */
+export const problemPageTitle = (name: string | null | undefined): string => (name ? `${name} · Coding Problems` : 'Coding Problem');
 
 /** The route's query names a contest attempt: the contest layout's, not the practice page's. */
 export function isContestQuery(query: Record<string, unknown>): boolean {

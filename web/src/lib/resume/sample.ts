@@ -84,6 +84,51 @@ export function isSampleText(s: string): boolean {
   return sampleTexts.has(normaliseText(s));
 }
 
+/** Texts normalised, empty texts and lists left out, members in name order: entries compared as wholes. */
+function normalised(v: unknown): unknown {
+  const kept = (x: unknown) => x !== '' && !(Array.isArray(x) && x.length === 0);
+  if (typeof v === 'string') return normaliseText(v);
+  if (Array.isArray(v)) return v.map(normalised).filter(kept);
+  if (v && typeof v === 'object') {
+    return Object.fromEntries(
+      Object.entries(v)
+        .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+        .map(([k, x]) => [k, normalised(x)] as const)
+        .filter(([, x]) => kept(x)),
+    );
+  }
+  return v;
+}
+
+const wholeKey = (v: unknown) => JSON.stringify(normalised(v));
+
+/** The parts of a résumé whose entries are compared with the sample's own, entry by entry. */
+export type SampleListKey = 'educations' | 'workExperiences' | 'projects' | 'certificates' | 'achievements' | 'hobbies';
+/** The parts compared with the sample as one whole. */
+export type SampleWholeKey = 'summary' | 'skills' | 'custom';
+
+let sampleKeys: Map<string, Set<string>> | null = null;
+
+function keysOf(part: SampleListKey | SampleWholeKey): Set<string> {
+  if (!sampleKeys) {
+    sampleKeys = new Map();
+    const r = sampleResume();
+    for (const k of ['educations', 'workExperiences', 'projects', 'certificates', 'achievements', 'hobbies'] as const) {
+      sampleKeys.set(k, new Set((r[k] as unknown[]).map(wholeKey)));
+    }
+    for (const k of ['summary', 'skills', 'custom'] as const) sampleKeys.set(k, new Set([wholeKey(r[k])]));
+  }
+  return sampleKeys.get(part)!;
+}
+
+/**
+ * The entry (or, for the summary, skills and custom lines, the whole part) is still the sample's
+ * own, untouched. A single value that happens to equal a sample value is the learner's.
+ */
+export function isSampleEntry(part: SampleListKey | SampleWholeKey, value: unknown): boolean {
+  return keysOf(part).has(wholeKey(value));
+}
+
 /** The résumé still names the sample person. */
 export function hasSamplePerson(r: Resume): boolean {
   const email = normaliseText(r.profile.email);

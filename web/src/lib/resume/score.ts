@@ -1,6 +1,6 @@
 // The résumé score: six weighted parts, and tips ordered by the points they can still win.
 import type { Resume, SectionKey } from './model';
-import { hasSamplePerson, isSampleText } from './sample';
+import { hasSamplePerson, isSampleEntry, type SampleListKey } from './sample';
 
 export type ScorePartKey = 'contact' | 'summary' | 'education' | 'experience' | 'skills' | 'extras';
 
@@ -41,15 +41,15 @@ const weights: Record<ScorePartKey, [string, number]> = {
   extras: ['Certificates and achievements', 10],
 };
 
-/** Text the learner wrote: sample texts count as empty. */
-const own = (s: string | undefined) => (s && s.trim() && !isSampleText(s) ? s.trim() : '');
+const own = (s: string | undefined) => (typeof s === 'string' ? s.trim() : '');
 const words = (s: string) => (s ? s.split(/\s+/).filter(Boolean).length : 0);
 const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
 
-/** Keeps entries with some text of the learner's own, with their texts cleaned. */
-function ownEntries<T extends object>(list: T[]): T[] {
+/** Keeps entries with some text that are not the sample's own untouched entries, with their texts trimmed. */
+function ownEntries<T extends object>(list: T[], part: SampleListKey): T[] {
   const out: T[] = [];
   for (const entry of list) {
+    if (isSampleEntry(part, entry)) continue;
     const clean = Object.fromEntries(
       Object.entries(entry).map(([k, v]) => [k, typeof v === 'string' ? own(v) : Array.isArray(v) ? v.map((x) => (typeof x === 'string' ? own(x) : x)) : v]),
     ) as T;
@@ -78,7 +78,7 @@ function contact(r: Resume): Omit<ScorePart, 'key' | 'label' | 'weight' | 'shown
 }
 
 function summary(r: Resume) {
-  const n = words(own(r.summary));
+  const n = isSampleEntry('summary', r.summary) ? 0 : words(own(r.summary));
   if (n === 0) return { score: 0, tips: ['Write a 2-3 line summary: who you are and the role you want.'] };
   if (n < 15) return { score: 40, tips: ['Your summary is very short. Aim for 2-3 lines (15 to 80 words).'] };
   if (n > 80) return { score: 70, tips: ['Cut your summary to under 80 words.'] };
@@ -86,7 +86,7 @@ function summary(r: Resume) {
 }
 
 function education(r: Resume) {
-  const entries = ownEntries(r.educations);
+  const entries = ownEntries(r.educations, 'educations');
   if (!entries.length) return { score: 0, tips: ['Add your college, degree and years.'] };
   const tips: string[] = [];
   const scores = entries.map((e) => {
@@ -111,8 +111,8 @@ function entryPoints(name: string, date: string, descriptions: string[], tips: s
 }
 
 function experience(r: Resume, shown: (k: SectionKey) => boolean) {
-  const projects = shown('projects') ? ownEntries(r.projects) : [];
-  const jobs = shown('workExperiences') ? ownEntries(r.workExperiences) : [];
+  const projects = shown('projects') ? ownEntries(r.projects, 'projects') : [];
+  const jobs = shown('workExperiences') ? ownEntries(r.workExperiences, 'workExperiences') : [];
   if (!projects.length && !jobs.length) return { score: 0, tips: ['Add a project or internship with 3 points about what you did.'] };
   const projectTips: string[] = [];
   const projectScore = average(
@@ -129,6 +129,8 @@ function experience(r: Resume, shown: (k: SectionKey) => boolean) {
 /** Featured skills plus the skills list split at commas, semicolons, bars and bullets. */
 export function distinctSkills(r: Resume): string[] {
   const seen = new Map<string, string>();
+  // the sample's untouched skills are not the learner's
+  if (isSampleEntry('skills', r.skills)) return [];
   const names = [
     ...r.skills.featuredSkills.map((s) => s.skill),
     ...r.skills.descriptions.flatMap((d) => d.split(/[,;|•\n]/)),
@@ -149,9 +151,9 @@ function skills(r: Resume) {
 
 function extras(r: Resume, shown: (k: SectionKey) => boolean) {
   const n =
-    (shown('certificates') ? ownEntries(r.certificates).length : 0) +
-    (shown('achievements') ? ownEntries(r.achievements).length : 0) +
-    (shown('custom') ? r.custom.descriptions.filter((d) => own(d)).length : 0);
+    (shown('certificates') ? ownEntries(r.certificates, 'certificates').length : 0) +
+    (shown('achievements') ? ownEntries(r.achievements, 'achievements').length : 0) +
+    (shown('custom') && !isSampleEntry('custom', r.custom) ? r.custom.descriptions.filter((d) => own(d)).length : 0);
   const score = Math.min(100, (n * 100) / 2);
   return { score, tips: score < 100 ? ['Add a certificate, award or hackathon you took part in.'] : [] };
 }

@@ -15,6 +15,8 @@ export interface RouteInfo {
   layout: LayoutName;
   /** Title for the needs-internet wrapper, when the page needs the server. */
   needsInternet?: string;
+  /** The wrapper keeps a page that was already open when the connection drops. */
+  keepOpen?: boolean;
   /** Wrapped in the placement access gate. */
   placementGate?: boolean;
 }
@@ -24,6 +26,8 @@ const codingProblems = 'Coding Problems';
 const learner = (needsInternet?: string): RouteInfo => ({ layout: 'learner', ...(needsInternet ? { needsInternet } : {}) });
 const staff = (needsInternet?: string): RouteInfo => ({ layout: 'staff', ...(needsInternet ? { needsInternet } : {}) });
 const L = learner();
+// the DSA pages stay open when the connection drops while they are shown
+const dsaPage: RouteInfo = { ...learner('DSA Practice'), keepOpen: true };
 const S = staff();
 const blank: RouteInfo = { layout: 'blank' };
 const plain: RouteInfo = { layout: 'plain' };
@@ -161,10 +165,10 @@ export const routes: Readonly<Record<string, RouteInfo>> = {
   // Courses and practice
   '/course': deflt,
   '/course/lesson': { layout: 'lesson' },
-  '/dsa': learner('DSA Practice'),
-  '/dsa/card': learner('DSA Practice'),
-  '/dsa/card/checkpoint': learner('DSA Practice'),
-  '/dsa/card/learn': learner('DSA Practice'),
+  '/dsa': dsaPage,
+  '/dsa/card': dsaPage,
+  '/dsa/card/checkpoint': dsaPage,
+  '/dsa/card/learn': dsaPage,
   '/3d_models/view': blank,
 
   // Placement preparation, interviews and résumés

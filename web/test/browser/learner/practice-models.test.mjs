@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { boxGlb } from './box-model.mjs';
 
 let env;
@@ -36,6 +36,31 @@ test('DSA overview shows the chosen stage and a locked one; a missing topic card
   await page.waitForTimeout(300);
   assert.equal(env.fake.requests('GET', '/sapi/v1/code/playlists/9').length, 1);
   await page.context().close();
+});
+
+test('an open DSA page stays when the connection drops, also when only the server is out of reach; a page opened offline needs internet', async () => {
+  const roadmaps = [{ roadmap: { roadmap_id: 1, name: 'Arrays', created_at: '2024-01-01', progress: { total: 3, solved: 2 } } }];
+  env.fake.route('GET /sapi/v1/code/roadmaps', ok({ data: roadmaps }));
+  env.fake.route('GET /sapi/v1/code/roadmaps/:id', ok({ data: { roadmap: roadmaps[0].roadmap, next: [], playlists: [] } }));
+  // a shell that offers offline preparation, where the notice acts
+  const { page, context } = await openPage(env, { role: 3, bridge: { commands: { duzivev_prep_supported: () => ({ supported: true }) } } });
+  await page.goto(`${env.site.url}/dsa`);
+  const headline = page.getByRole('heading', { name: 'Arrays is 66% done' });
+  await headline.waitFor();
+  assert.equal(await page.title(), 'DSA Practice · Tamsket');
+  const note = page.getByText("You're offline. Your code stays here; Run and Submit work again once you're back online.");
+  // the network is up but the interface reports the server out of reach
+  await page.evaluate(() => window.dispatchEvent(new Event('duzivev')));
+  await note.waitFor();
+  await cutOffServer(env, context);
+  await page.waitForFunction(() => navigator.onLine === false);
+  assert.ok(await headline.isVisible());
+  assert.equal(await page.getByText('DSA Practice needs internet').count(), 0);
+  // another DSA page opened while offline is replaced
+  await page.evaluate(() => window.next.router.push('/dsa/card?id=9'));
+  await page.getByText('DSA Practice needs internet').waitFor();
+  await page.getByText('Connect to the internet to open this page. Your placement tests and results still work offline.').waitFor();
+  await context.close();
 });
 
 test('3D catalogue: one search request after the pause; staff read the admin list', async () => {

@@ -51,6 +51,8 @@ test('the briefing starts the attempt; the timer warns at 5 and 1 minutes and su
   await page.clock.runFor(60_000);
   await page.waitForURL((u) => u.pathname.startsWith('/placement_preparation/result'));
   assert.equal(new URL(page.url()).searchParams.get('reason'), 'time');
+  // the runner passes on what it knows of the attempt
+  assert.equal(new URL(page.url()).searchParams.get('topic_name'), 'Graphs');
   assert.deepEqual(state.ended.map((e) => e.prefix), ['900']);
   await page.getByText("Time's up. We submitted your saved answers.").waitFor();
   assert.equal(await page.evaluate(() => localStorage.getItem('pp_active_attempt:301')), null);
@@ -93,6 +95,24 @@ for (const [name, setUp, query, texts] of [
     await context.close();
   });
 }
+
+test('"Up next" and the way back come from the attempt\'s own context when the topic is not among the tried ones yet', async () => {
+  const state = installRunner(env.fake);
+  state.result = { score: 0, total_marks: 2, details: [] };
+  const { page, context, url } = await openPage(env, { role: 3 });
+  await page.goto(url(`/placement_preparation/result/?placementId=${id}&attemptId=900&cta_id=501&round_type=MCQ&topic_id=51&topic_name=Graphs&com_id=7&com_name=Acme&module=COMPANY`));
+  await page.getByText('0 of 2 marks', { exact: true }).waitFor();
+  const link = (name) => page.getByRole('link', { name: new RegExp(`^${name}`) });
+  await link('Up next in Acme').waitFor();
+  await page.getByText('The next round and topic to work on.').waitFor();
+  await link('Retake test').waitFor();
+  await link('Back to Graphs').waitFor();
+  await page.getByText('All the sets in this topic.').waitFor();
+  const back = new URL(await link('Back to Graphs').getAttribute('href'), env.site.url);
+  assert.deepEqual([back.pathname.replace(/\/$/, ''), back.searchParams.get('id'), back.searchParams.get('topic')], ['/app/placement_preparation/details', '7', '51']);
+  assert.equal(await page.getByText('Back to preparation tests').count(), 0);
+  await context.close();
+});
 
 test('the start page says what to expect; the attempts table opens a result', async () => {
   const state = installRunner(env.fake, { coding: true });

@@ -79,7 +79,7 @@ test('straight from a link with an empty store: the contest is read, problems 1 
   await page.getByRole('button', { name: 'Run examples' }).waitFor();
 
   const sent = submits(before);
-  assert.deepEqual(sent.map((r) => r.body.question_id), ids.map(String));
+  assert.deepEqual(sent.map((r) => r.body.question_id), ids);
   for (const r of sent) assert.deepEqual([r.body.attachment_id, r.body.attachment_type, r.body.lang, 'case' in r.body], ['A1', 'hackathon', 'js', false]);
   assert.deepEqual(endings().at(-1).query, { flag: 'ENDED', attachment_id: 'A1' });
   // every request saves the code it sent

@@ -29,7 +29,7 @@ test('below 880 px: Problem, Code and Result tabs, the key row and "Reset code?"
   await page.goto(`${env.site.url}/app/code_editor/problem?problemId=4620`);
   await page.getByRole('heading', { name: 'Narrow One' }).waitFor();
   await page.getByText('Narrow statement').waitFor();
-  assert.equal(await page.title(), 'Narrow One · Coding Problems | Tamsket');
+  assert.equal(await page.title(), 'Narrow One · Coding Problems');
   await page.getByText('Hard', { exact: true }).waitFor();
 
   await page.getByRole('tab', { name: 'Code' }).click();

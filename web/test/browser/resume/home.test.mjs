@@ -9,6 +9,19 @@ before(async () => {
 });
 after(() => env?.close());
 
+/** The text of every page of a PDF, lines joined. */
+async function pdfText(bytes) {
+  const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
+  const doc = await pdfjs.getDocument({ data: new Uint8Array(bytes), isEvalSupported: false, verbosity: 0 }).promise;
+  const out = [];
+  for (let i = 1; i <= doc.numPages; i++) {
+    const content = await (await doc.getPage(i)).getTextContent();
+    out.push(content.items.map((item) => item.str).join(' '));
+  }
+  await doc.destroy();
+  return out.join('\n');
+}
+
 const writes = () => env.fake.log.filter((r) => r.path.startsWith('/sapi/v1/admin/resume') && r.method !== 'GET');
 const lena = { name: 'Lena Learner', email: 'lena@mail.test', phone: '98765 43210', url: 'https://lena.dev', location: 'Pune' };
 
@@ -111,6 +124,47 @@ test('"Download PDF" hands the shell a PDF; no request leaves for another host',
   assert.equal(saved.subarray(0, 4).toString('latin1'), '%PDF');
   assert.deepEqual([...hosts].filter((h) => h !== env.site.url && h !== env.fake.origin), []);
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a real value equal to a sample value is scored; the saved PDF carries the résumé as text', async () => {
+  // "Python", the years "2021 - 2025" and the CGPA "8.4" are also the sample's, yet all typed by the learner
+  const section = JSON.stringify([
+    { id: 'profile-2', name: 'profile', values: lena },
+    { id: 'educations-2', name: 'educations', values: [{ school: 'Model Institute', degree: 'B.Tech', date: '2021 - 2025', gpa: '8.4', descriptions: [] }] },
+    { id: 'projects-2', name: 'projects', values: [{ project: 'Quiz App', date: '2024', descriptions: ['Built 3 quiz screens used by 40 students'] }] },
+    { id: 'skills-2', name: 'skills', values: { featuredSkills: [{ skill: 'Python', rating: 3 }], descriptions: ['Go, Rust, SQL, Docker, Linux'] } },
+  ]);
+  installResumes(env.fake, [resumeRecord(2, 'Lena Full', lena, { section })]);
+  const { page, context, bridge } = await home(3, '/app/resume/', { bridge: true });
+  // contact 20 + education 15 + skills 15 + one project 70% of 30
+  await page.getByRole('table', { name: 'My resumes' }).getByText('71 / 100').waitFor();
+  await page.getByRole('button', { name: 'Download PDF of Lena Full' }).click();
+  await page.getByText('Saved Lena_Full.pdf to Downloads.').waitFor({ timeout: 20_000 });
+  const text = await pdfText(bridge.state.downloads.get('Lena_Full.pdf'));
+  for (const t of ['Lena Learner', 'Built 3 quiz screens used by 40 students', 'Model Institute']) assert.ok(text.includes(t), `"${t}" in ${JSON.stringify(text)}`);
+  await context.close();
+});
+
+test('templates: a search that finds none says so; the templates picked for the entry a résumé was made for stand in their own group', async () => {
+  const section = JSON.stringify([
+    { id: 'profile-3', name: 'profile', values: lena },
+    { id: 'settings-3', name: 'settings', values: { entry: { id: 7, name: 'Acme' } } },
+  ]);
+  installResumes(env.fake, [resumeRecord(3, 'Acme CV', lena, { section })], { templates: [{ rt_id: 31, rt_name: 'Campus Grid' }, { rt_id: 32, rt_name: 'Quiet Lines' }] });
+  env.fake.route('GET /sapi/v1/company/resume_templates', (req, body, params, url) =>
+    url.searchParams.get('com_id') === '7' ? { status: 200, body: { data: [{ rt_id: 31 }] } } : { status: 200, body: { data: [] } });
+  const { page, context } = await home(3, '/app/resume/');
+  const group = page.locator('.resume-templates-picked');
+  await group.getByText('Picked for Acme').waitFor();
+  assert.deepEqual(await group.getByRole('group').evaluateAll((cards) => cards.map((c) => c.getAttribute('aria-label'))), ['Campus Grid']);
+  const search = page.getByLabel('Search templates');
+  await search.fill('quiet');
+  await page.getByRole('group', { name: 'Quiet Lines' }).waitFor();
+  assert.equal(await group.count(), 0);
+  await search.fill('no such design');
+  await page.getByText('No templates match.').waitFor();
+  assert.equal(await page.locator('.resume-template-card').count(), 0);
   await context.close();
 });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { checkField, expectedKind, fieldKind, inputFields, readExpected, type ProblemRecord } from '@/lib/problems';
+import { checkField, expectedKind, fieldKind, inputFields, readExpected, readProblemRecord, type ProblemRecord } from '@/lib/problems';
 
-const problem = (p: Partial<ProblemRecord>): ProblemRecord => ({ id: 1, ...p });
+const problem = (p: Record<string, unknown>): ProblemRecord => readProblemRecord({ id: 1, ...p });
 
 describe('parameter types', () => {
   it.each([

@@ -93,6 +93,25 @@ describe('résumé score', () => {
     expect(part(r, 'experience').tips).toEqual(['Add a project or internship with 3 points about what you did.']);
   });
 
+  it('a real value that equals a sample value counts; only untouched sample entries are ignored', () => {
+    const sample = sampleResume();
+    const r = resume((r) => {
+      r.skills = { featuredSkills: [{ skill: 'Python', rating: 3 }], descriptions: ['Go, Rust, SQL, Docker, Linux'] };
+      r.educations = [{ school: 'Model Institute', degree: 'B.Tech', date: '2021 - 2025', gpa: '8.4', descriptions: [] }];
+    });
+    expect(part(r, 'skills')).toMatchObject({ score: 100, tips: [] });
+    expect(part(r, 'education')).toMatchObject({ score: 100, tips: [] });
+    // the sample's own entries beside the learner's: still ignored, even with only a changed blank
+    const kept = resume((r) => {
+      r.educations = [...sample.educations.map((e) => ({ ...e, school: ` ${e.school.toUpperCase()} ` })), { school: 'Model Institute', degree: '', date: '', gpa: '', descriptions: [] }];
+      r.skills = sample.skills;
+      r.custom = sample.custom;
+    });
+    expect(part(kept, 'education')).toMatchObject({ score: 35 });
+    expect(part(kept, 'skills').score).toBe(0);
+    expect(part(kept, 'extras').score).toBe(0);
+  });
+
   it('switched-off sections score 0 without tips', () => {
     const r = resume((r) => {
       r.settings.formToShow.summary = false;

@@ -100,7 +100,7 @@ function AnalyticsCards({ loaded, attemptNumber }: { loaded: Loaded<ResultAnalyt
       <Card title="Your Rank" value={a.rank === null ? '-' : `${a.rank} / ${a.total ?? '-'}`} note="Among everyone who took this test" />
       <Card
         title="Previous attempt"
-        value={first ? pct(a.current) : `${pct(a.current)} vs ${pct(a.last)}`}
+        value={first ? '-' : `${pct(a.current)} vs ${pct(a.last)}`}
         note={first ? 'No test taken before this' : a.current === a.last ? 'No change in score' : 'This test vs last test'}
       />
       <Card title="Average" value={`${pct(a.current)} vs ${pct(a.average)}`} note="Score vs overall average score" />

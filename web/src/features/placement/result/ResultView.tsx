@@ -6,7 +6,7 @@ import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Alert, Anchor, Box, Group, SegmentedControl, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { DataTable, EmptyState, ErrorState, LoadingState, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
-import { isFullTest } from '@/lib/placement/catalogue';
+import { isFullTest, kinds, type Kind } from '@/lib/placement/catalogue';
 import {
   fetchAttemptResult, fetchCampusAverage, fetchNextTest, fetchPlacement, fetchTopicTests, recordResult,
 } from '@/lib/placement/attempts';
@@ -46,6 +46,8 @@ export function ResultView() {
   const ctaId = one(q.cta_id);
   const roundType = one(q.round_type);
   const topicId = one(q.topic_id);
+  // the attempt's own context, as the runner passed it on
+  const asked = { topicName: one(q.topic_name), entryId: one(q.com_id), entryName: one(q.com_name), kind: one(q.module) };
   const reason = one(q.reason);
   const mb = num(one(q.mb));
   const clr = one(q.clr);
@@ -92,10 +94,16 @@ export function ResultView() {
   if (!read) return <EmptyState title="No result for this attempt" message="It may still be in progress, or the link is old." />;
 
   const testName = text(test.data?.title ?? test.data?.placement_name ?? test.data?.name);
-  const topic = tried.data?.find((t) => String(t.topic_id) === topicId) ?? null;
-  const entry = topic ? { id: topic.company_id, name: topic.company_name } : null;
+  const triedTopic = tried.data?.find((t) => String(t.topic_id) === topicId) ?? null;
+  // the attempt's context first; the tried topics fill in what it lacks
+  const topicName = asked.topicName || triedTopic?.topic_name || '';
+  const topic = topicId && topicName ? { id: topicId, name: topicName } : null;
+  const entryId = asked.entryId || (triedTopic ? String(triedTopic.company_id) : '');
+  const entryName = asked.entryName || triedTopic?.company_name || '';
+  const entry = entryId && entryName ? { id: entryId, name: entryName } : null;
+  const kind = (kinds as string[]).includes(asked.kind) ? (asked.kind as Kind) : (triedTopic?.module ?? null);
   const fullTest = isFullTest(testName);
-  const retake = { placementId, ctaId, roundType, topicId, topicName: topic?.topic_name, entryId: entry?.id, entryName: entry?.name, kind: topic?.module ?? null };
+  const retake = { placementId, ctaId, roundType, topicId, topicName: topic?.name, entryId: entry?.id, entryName: entry?.name, kind };
   const others = (topicTests.data ?? [])
     .filter((t) => text(t.cta_id) !== ctaId && text(t.cta_round_type ?? t.round_type) !== 'INTERVIEW' && !isFullTest(t.title ?? t.cta_title))
     .map((t) => ({ name: text(t.title ?? t.cta_title) || 'another set', target: { ...retake, placementId: t.cta_attachment_id, ctaId: t.cta_id } }));
@@ -103,11 +111,11 @@ export function ResultView() {
   const suggestions = upNext({
     score,
     fullTest,
-    exam: topic?.module === 'SUBJECT',
+    exam: kind === 'SUBJECT',
     entry,
-    topic: topic ? { id: String(topic.topic_id), name: topic.topic_name } : null,
+    topic,
     sectionShares: read.sections.map((s) => ({ title: s.title, share: s.maxMarks > 0 ? (s.marks / s.maxMarks) * 100 : 0 })),
-    triedTopics: (tried.data ?? []).filter((t) => entry && t.company_id === entry.id).map((t) => ({ id: String(t.topic_id), name: t.topic_name, mastery: t.mastery })),
+    triedTopics: (tried.data ?? []).filter((t) => entry && String(t.company_id) === entry.id).map((t) => ({ id: String(t.topic_id), name: t.topic_name, mastery: t.mastery })),
     otherTests: others,
     nextTest: n && n.cta_id !== undefined && n.cta_id !== null
       ? { name: text(n.title ?? n.cta_title) || 'the next set', questions: num(n.questions ?? n.total_questions), minutes: num(n.given_time), target: { ...retake, placementId: n.cta_attachment_id, ctaId: n.cta_id } }
@@ -116,7 +124,7 @@ export function ResultView() {
   });
   const accuracy = accuracyOf(read);
   const answeredCount = read.correct + read.wrong;
-  const afterMastery = topic ? Math.round(topic.mastery) : null;
+  const afterMastery = triedTopic ? Math.round(triedTopic.mastery) : null;
   const list = reviewed(read.questions.filter((x) => x.kind === 'mcq'), filter);
   const timeUp = reason === 'away' || reason === 'time' || read.timeUp;
 
@@ -136,7 +144,7 @@ export function ResultView() {
         />
         <Fact label="Campus average on this test" value={average.data === null || average.data === undefined ? '—' : `${Math.round(average.data)}%`} />
       </SimpleGrid>
-      {mb !== null && afterMastery !== null ? <Text>{`${topic?.topic_name ?? 'Topic'} mastery ${mb}% · now ${afterMastery}%`}</Text> : null}
+      {mb !== null && afterMastery !== null ? <Text>{`${topic?.name ?? 'Topic'} mastery ${mb}% · now ${afterMastery}%`}</Text> : null}
       <SectionCard title="Marks by topic">
         <DataTable columns={topicColumns} rows={read.sections} rowKey={(s) => s.title} label="Marks by topic" emptyTitle="No marks yet" />
       </SectionCard>

@@ -8,8 +8,8 @@ import { CodeEditor } from '@/components/ide/CodeEditor';
 import { ProblemStatement } from '@/components/problem/ProblemStatement';
 import { TestCasePanel, type RunResult, type TestCaseAction } from '@/components/problem/TestCasePanel';
 import {
-  contestAvailable, contestErrorText, contestLanguages, currentAfterStarters, fetchProblem, languageByName, publicCaseText, submitCode,
-  unanswered, useFailedAttempts, type LanguageName, type LoadedProblem, type ProblemRecord, type ShortKey, type SubmitBody,
+  contestAvailable, readProblemRecord, contestErrorText, contestLanguages, currentAfterStarters, fetchProblem, languageByName, publicCaseText, submitCode,
+  unanswered, useFailedAttempts, type LanguageName, type LoadedProblem, type ShortKey, type SubmitBody,
 } from '@/lib/problems';
 import { codeLangKey, type RunnerQuestion } from '@/lib/placement/runner';
 
@@ -51,7 +51,7 @@ export function CodingQuestion({ question, attemptId, attachmentId, userId, froz
   useEffect(() => {
     let live = true;
     setResult(null);
-    const fallback: LoadedProblem = { question: question.problem as unknown as ProblemRecord, tags: [], languages: [] };
+    const fallback: LoadedProblem = { question: readProblemRecord(question.problem ?? {}, question.id), tags: [], languages: [] };
     fetchProblem(question.id, { attachment: true })
       .then((p) => live && setLoaded(p ?? fallback))
       .catch(() => live && setLoaded(fallback));

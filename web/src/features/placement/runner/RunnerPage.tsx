@@ -13,7 +13,7 @@ import { useAppSelector } from '@/store/hooks';
 import {
   fetchActiveAttempt, fetchCodingQuestions, fetchPlacement, fetchSections, fetchTheoryQuestions, startAttempt, type ActiveAttempt,
 } from '@/lib/placement/attempts';
-import { detailsHref, resultHref } from '@/lib/placement/links';
+import { detailsHref, resultContext, resultHref } from '@/lib/placement/links';
 import { useHistory, useTriedTopics } from '@/lib/placement/queries';
 import { num, plural, text } from '@/lib/placement/records';
 import { briefingRules, buildQuestions, clockOffset, readSections, sectionLine, timeMs } from '@/lib/placement/runner';
@@ -99,7 +99,7 @@ export function RunnerPage() {
     if (!reply || running) return;
     if (reply.attempt) setRunning(attemptOf(reply, active.data!.local, true, false));
     else if (reply.ended) {
-      const href = resultHref({ placementId, attemptId: reply.ended.id, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId });
+      const href = resultHref({ placementId, attemptId: reply.ended.id, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId, ...resultContext(context) });
       void router.replace(`${href}&reason=away`);
     }
   }, [reply, running, active.data, placementId, context, router]);
@@ -200,7 +200,7 @@ export function RunnerPage() {
                   size="xs"
                   variant="light"
                   component={Link}
-                  href={`${resultHref({ placementId, attemptId: earlierTimedOut.attempt_id, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId })}&reason=time`}
+                  href={`${resultHref({ placementId, attemptId: earlierTimedOut.attempt_id, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId, ...resultContext(context) })}&reason=time`}
                 >
                   See its result
                 </Button>

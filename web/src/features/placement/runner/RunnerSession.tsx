@@ -9,7 +9,7 @@ import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { analytics } from '@/lib/analytics/analytics';
 import { fetchActiveAttempt, endAttempt, markAnswer } from '@/lib/placement/attempts';
-import { resultHref } from '@/lib/placement/links';
+import { resultContext, resultHref } from '@/lib/placement/links';
 import {
   activeAttemptKey, attachmentOf, attemptChannel, clockOffset, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
   spokenTime, timeMs, timerMark, timerMarkText, type RunnerQuestion,
@@ -360,7 +360,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       } else if (trigger === 'manual') void analytics.capture('prep_test.submit_confirmed', { placement_id: context.placementId });
       if (unsent > 0) showToast('warning', "Some answers couldn't be sent before the test ended, so they didn't count.");
       void client.invalidateQueries({ queryKey: ['placement'] });
-      const href = resultHref({ placementId: context.placementId, attemptId: ppa, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId });
+      const href = resultHref({ placementId: context.placementId, attemptId: ppa, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId, ...resultContext(context) });
       const extra = new URLSearchParams();
       if (trigger === 'time') extra.set('reason', 'time');
       if (context.masteryBefore !== null) extra.set('mb', String(Math.round(context.masteryBefore)));

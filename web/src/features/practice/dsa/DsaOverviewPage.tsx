@@ -24,7 +24,7 @@ import { problemHref, topicStatus } from './links';
 const badgeTone: Record<StageBadge, Tone> = { COMPLETED: 'success', 'MUST FINISH': 'danger', RECOMMENDED: 'info', OPTIONAL: 'neutral' };
 
 export default function DsaOverviewPage() {
-  usePageTitle('DSA Practice');
+  usePageTitle('DSA Practice · Tamsket', { exact: true });
   const roadmaps = useRoadmaps();
   const ordered = useMemo(() => chainOrder(roadmaps.data ?? []), [roadmaps.data]);
   const [picked, setPicked] = useState<string | null>(null);

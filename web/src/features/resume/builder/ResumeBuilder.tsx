@@ -286,7 +286,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
                       <Text size="sm" c="dimmed">
                         Your content stays. Empty sections the template shows get sample text to write over.
                       </Text>
-                      <TemplateGallery onUse={applyTemplate} />
+                      <TemplateGallery onUse={applyTemplate} entries={live.settings.entry ? [live.settings.entry] : []} />
                     </Stack>
                   ),
                 },

@@ -104,13 +104,23 @@ export interface SkillScore {
 export function readInterviewSkills(body: unknown): { skills: SkillScore[]; unlabelled: number } {
   const inner = isObject(body) && isObject(body.data) ? body.data : body;
   const list = isObject(inner) ? inner.skills : inner;
-  const skills = (Array.isArray(list) ? list : [])
-    .filter(isObject)
-    .flatMap((s) => {
-      const skill = text(s.skill).trim();
-      const average = num(s.average);
-      return skill && average !== null ? [{ skill, average, interviews: num(s.interviews) ?? 0 }] : [];
-    })
+  // skills carry the question types' names; one stored under two spellings becomes one row
+  const by = new Map<string, { sum: number; weight: number; interviews: number }>();
+  for (const s of (Array.isArray(list) ? list : []).filter(isObject)) {
+    const raw = text(s.skill).trim();
+    const average = num(s.average);
+    if (!raw || average === null) continue;
+    const interviews = num(s.interviews) ?? 0;
+    const skill = questionTypeName(raw);
+    const g = by.get(skill) ?? { sum: 0, weight: 0, interviews: 0 };
+    const w = interviews > 0 ? interviews : 1;
+    g.sum += average * w;
+    g.weight += w;
+    g.interviews += interviews;
+    by.set(skill, g);
+  }
+  const skills = [...by]
+    .map(([skill, g]) => ({ skill, average: g.sum / g.weight, interviews: g.interviews }))
     .sort((a, b) => b.average - a.average || a.skill.localeCompare(b.skill));
   return { skills, unlabelled: isObject(inner) ? (num(inner.unlabelled) ?? 0) : 0 };
 }

@@ -176,6 +176,22 @@ describe('question types, skills and recent interviews', () => {
     });
   });
 
+  it('names skills as the question types are named, one skill stored under two spellings as one row', () => {
+    const { skills } = readInterviewSkills({
+      skills: [
+        { skill: 'communication', average: 80, interviews: 1 },
+        { skill: 'adaptiblity', average: 40, interviews: 3 },
+        { skill: 'Adaptability', average: 80, interviews: 1 },
+        { skill: 'teamwork', average: 60, interviews: 2 },
+      ],
+    });
+    expect(skills).toEqual([
+      { skill: 'Communication', average: 80, interviews: 1 },
+      { skill: 'Teamwork', average: 60, interviews: 2 },
+      { skill: 'Adaptability', average: 50, interviews: 4 },
+    ]);
+  });
+
   it('recent interviews carry their advice line and sort with ties newest first', () => {
     const rows = readRecentInterviews({
       data: [
