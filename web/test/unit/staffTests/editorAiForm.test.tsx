@@ -4,7 +4,6 @@ import { Provider } from 'react-redux';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { KitProvider } from '@/ui';
 import { mintToken } from '../../fake-server/server.mjs';
-import { installTestEditorPublishRoutes } from '../../fake-server/testEditorPublish.mjs';
 import { claimsOf, type FakeServer, useFakeApi } from '../support/fakeServer';
 
 let server: FakeServer;
@@ -16,7 +15,7 @@ let tokens: typeof import('@/lib/session/tokenStore');
 useFakeApi((s) => (server = s));
 
 beforeAll(async () => {
-  installTestEditorPublishRoutes(server);
+  server.route('POST /api/v1/test/v2/questions/ai', () => ({ status: 200, body: { created_questions: [] } }));
   ({ AiGenerateButton } = await import('@/features/staff/online-tests/editor/AiGenerate'));
   ({ ToastProvider } = await import('@/components/Toast'));
   ({ makeStore } = await import('@/store'));

@@ -48,6 +48,8 @@ export interface EditorState {
   /** The id of the test just published, while the published screen shows. */
   published: string | null;
   save: (mode: 'save' | 'publish') => Promise<void>;
+  /** Asks first when unsaved questions would be lost; true when it asked. */
+  askBeforeLeaving: (url: string) => boolean;
 }
 
 const EditorContext = createContext<EditorState | null>(null);
@@ -125,7 +127,8 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   const readOnly = Boolean(loaded?.ot_is_active);
   // questions only this page holds: every one of a new test (AI ones too), the unsaved ones of a saved test
   const holdsUnsaved = loaded ? questions.some(isUnsaved) : questions.length > 0;
-  const guard = useLeaveGuard(!readOnly && holdsUnsaved);
+  const guarded = !readOnly && holdsUnsaved;
+  const guard = useLeaveGuard(guarded);
   const leaveTo = guard.leave;
   const setForm = useCallback((patch: Partial<EditorForm>) => setFormState((f) => ({ ...f, ...patch })), []);
   const setMappings = useCallback((m: Mappings) => {
@@ -217,6 +220,10 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     saving,
     published,
     save,
+    askBeforeLeaving: (url) => {
+      if (guarded) guard.ask(url);
+      return guarded;
+    },
   };
   return (
     <EditorContext.Provider value={value}>
