@@ -248,12 +248,12 @@ test('a schedule that ends before it starts is refused on "Apply" and by the sav
   await toasts(p.page).getByText(endBefore).waitFor();
   // the Schedule tab comes up with the picker focused
   await p.page.getByText('Edit Test Settings').waitFor();
-  await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-schedule');
+  await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-schedule-target');
   const publish = p.page.getByRole('button', { name: 'Publish Test' });
   await publish.focus();
   await publish.click();
   // the press takes the focus; the refusal gives it back to the picker
-  await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-schedule');
+  await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-schedule-target');
   await toasts(p.page).getByText(endBefore).first().waitFor();
   assert.equal(env.fake.requests('PATCH', '/api/v1/test/v2').length, patches);
   assert.deepEqual(p.problems, []);

@@ -67,7 +67,8 @@ test('status calls answering 500: the dialog says it cannot reach the server, an
   await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
   await page.getByRole('button', { name: 'Regrade', exact: true }).click();
   const dialog = page.getByRole('dialog');
-  await dialog.getByText('Checking marks').waitFor();
+  // the dialog's opening moves with the clock too
+  await runUntil(page, dialog.getByText('Checking marks'));
   await runUntil(page, dialog.getByText('Checked 1 of 2 papers...'));
 
   failing = true;

@@ -132,7 +132,7 @@ describe('a press of Save or Publish that is refused sends nothing', () => {
   });
 
   it('the refused range and pass mark show their fields', () => {
-    expect([tabOf('range'), anchorOf.range]).toEqual(['schedule', 'test-editor-schedule']);
+    expect([tabOf('range'), anchorOf.range]).toEqual(['schedule', 'test-editor-schedule-target']);
     expect([tabOf('passRange'), anchorOf.passRange]).toEqual(['schedule', 'test-editor-pass']);
   });
 

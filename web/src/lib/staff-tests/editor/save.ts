@@ -48,7 +48,7 @@ export const anchorOf: Partial<Record<ProblemField, string>> = {
   semester: 'test-editor-course',
   pass: 'test-editor-pass',
   passRange: 'test-editor-pass',
-  range: 'test-editor-schedule',
+  range: 'test-editor-schedule-target',
   duration: 'test-editor-duration',
   attempts: 'test-editor-attempts',
 };

@@ -94,10 +94,10 @@ export function DateRangePicker({
   const step = (by: number) => setView((v) => ({ y: v.m + by < 0 ? v.y - 1 : v.m + by > 11 ? v.y + 1 : v.y, m: (v.m + by + 12) % 12 }));
 
   return (
-    <Popover opened={open} onChange={(o) => (o ? openPicker() : setOpen(false))} position="bottom-start" shadow="md" trapFocus>
+    // the target's id comes from the popover's: "test-editor-schedule-target", the save checks' anchor
+    <Popover id="test-editor-schedule" opened={open} onChange={(o) => (o ? openPicker() : setOpen(false))} position="bottom-start" shadow="md" trapFocus>
       <Popover.Target>
         <UnstyledButton
-          id="test-editor-schedule"
           aria-label="Schedule"
           disabled={disabled}
           onClick={() => (open ? setOpen(false) : openPicker())}
