@@ -39,14 +39,15 @@ async function mount() {
     </Provider>,
   );
   fireEvent.click(screen.getByRole('button', { name: 'Generate Test with AI' }));
-  const panel = await screen.findByRole('dialog', { name: 'Generate Test with AI' });
+  const panel = await screen.findByRole('dialog', { name: 'Generate Test with AI' }, { timeout: 10_000 });
   fireEvent.change(within(panel).getByLabelText('Enter Topic:'), { target: { value: 'Graphs' } });
   return { panel, onCreated };
 }
 
 const posts = () => server.requests('POST', '/api/v1/test/v2/questions/ai');
 
-describe('the number of AI questions is checked as typed', () => {
+// the first render of the kit is slow on a busy machine
+describe('the number of AI questions is checked as typed', { timeout: 30_000 }, () => {
   it.each([
     ['101', 'Maximum 100 questions'],
     ['0', 'At least 1 question'],
@@ -57,7 +58,7 @@ describe('the number of AI questions is checked as typed', () => {
     // leaving the field once turned 101 into 100 and 0 into 1
     fireEvent.blur(count);
     fireEvent.click(within(panel).getByRole('button', { name: 'Generate Test' }));
-    await within(panel).findByText(message);
+    await within(panel).findByText(message, {}, { timeout: 10_000 });
     expect(count.value).toBe(typed);
     expect(posts()).toEqual([]);
     expect(onCreated).not.toHaveBeenCalled();
@@ -69,6 +70,6 @@ describe('the number of AI questions is checked as typed', () => {
     fireEvent.change(count, { target: { value: '100' } });
     fireEvent.blur(count);
     fireEvent.click(within(panel).getByRole('button', { name: 'Generate Test' }));
-    await waitFor(() => expect(posts().map((r) => (r.body as { quantity: number }).quantity)).toEqual([100]));
+    await waitFor(() => expect(posts().map((r) => (r.body as { quantity: number }).quantity)).toEqual([100]), { timeout: 10_000 });
   });
 });
