@@ -9,6 +9,8 @@ export const regradePageLimit = 500;
 export const regradeMaxPages = 1_000;
 export const regradePageTimeoutMs = 120_000;
 const missingInARow = 5;
+/** Failed status calls in a row before the dialog says it cannot reach the server. */
+export const unreachableAfter = 3;
 
 export const regradeTexts = {
   checking: 'Checking marks',
@@ -20,6 +22,7 @@ export const regradeTexts = {
   stillRunning: 'The regrade is taking longer than 15 minutes. It keeps going on the server; check the marks again later.',
   earlyStop: 'Papers already regraded keep their new marks; run Regrade again to finish the rest.',
   noMarkChanges: 'No marks will change; only stored answer records will be corrected.',
+  unreachable: 'Cannot reach the server to check the progress. Still trying...',
 } as const;
 
 export const checkedText = (a: number, b: number) => `Checked ${a} of ${b} papers...`;
@@ -190,6 +193,8 @@ export interface RegradeRun {
   client: RegradeClient;
   clock?: Clock;
   onProgress?: (p: Progress | null) => void;
+  /** True after a few status calls failed in a row, false once one answers again. */
+  onUnreachable?: (unreachable: boolean) => void;
   signal?: AbortSignal;
 }
 
@@ -209,6 +214,7 @@ function bodyOf(target: RegradeTarget, dryRun: boolean): Record<string, unknown>
 async function follow(run: RegradeRun, clock: Clock, operationId: string): Promise<RegradeOutcome> {
   const started = clock.now();
   let missing = 0;
+  let failed = 0;
   let last = emptySummary();
   for (;;) {
     if (clock.now() - started + regradeFollowMs > regradeFollowLimitMs) return { state: 'stopped', summary: last, reason: regradeTexts.stillRunning };
@@ -220,6 +226,8 @@ async function follow(run: RegradeRun, clock: Clock, operationId: string): Promi
     } catch (e) {
       if (run.signal?.aborted) return { state: 'cancelled' };
       const status = statusOf(e);
+      // the run goes on on the server; the user is told why the progress stands still
+      if (++failed === unreachableAfter) run.onUnreachable?.(true);
       if (status === 401) return { state: 'stopped', summary: last, reason: regradeTexts.loginExpired };
       if (status === 404) {
         missing++;
@@ -232,6 +240,8 @@ async function follow(run: RegradeRun, clock: Clock, operationId: string): Promi
     }
     if (run.signal?.aborted) return { state: 'cancelled' };
     missing = 0;
+    if (failed >= unreachableAfter) run.onUnreachable?.(false);
+    failed = 0;
     const r = isObject(reply) ? reply : {};
     const status = text(r.status).trim();
     const data = isObject(r.data) ? r.data : {};

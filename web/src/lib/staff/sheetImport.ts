@@ -160,6 +160,4 @@ export const isXlsx = (file: File | null | undefined): file is File => Boolean(f
 
 /** The warning for courses created without a semester. */
 export const noSubjectText = (n: number) =>
-  n === 1
-    ? '1 course was created with no subject and is invisible to students. Attach it via Scopes on the course.'
-    : `${n} courses were created with no subject and are invisible to students. Attach them via Scopes on each course.`;
+  `${n} course${n === 1 ? '' : 's'} were created with no subject and are invisible to students. Attach them via Scopes on each course.`;

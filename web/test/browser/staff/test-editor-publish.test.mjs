@@ -210,3 +210,79 @@ test('AI generation: a short topic is refused; a valid form posts 30 questions a
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('a schedule that ends before it starts is refused on "Apply" and by the save checks; nothing is sent', async () => {
+  const endBefore = 'End date and time must be greater than start date and time.';
+  const { page, context, problems } = await openAs(env, 4, '/test/view/', { timezoneId: zone });
+  await page.getByRole('button', { name: 'Proceed to Publish' }).click();
+  await page.getByText('Test Settings', { exact: true }).waitFor();
+  await page.getByRole('button', { name: 'Schedule', exact: true }).click();
+  const picker = page.getByRole('dialog', { name: 'Choose the schedule' });
+  await picker.getByRole('button', { name: dayLabel(12) }).click();
+  await picker.getByRole('button', { name: dayLabel(12) }).click();
+  await picker.getByLabel('Start hour').fill('10');
+  await picker.getByLabel('Start minute').fill('30');
+  await picker.getByLabel('End hour').fill('9');
+  await picker.getByLabel('End minute').fill('59');
+  await picker.getByRole('button', { name: 'Apply' }).click();
+  await picker.getByRole('alert').getByText(endBefore).waitFor();
+  // the end a minute after the start is taken
+  await picker.getByLabel('End hour').fill('10');
+  await picker.getByLabel('End minute').fill('31');
+  await picker.getByRole('button', { name: 'Apply' }).click();
+  await picker.waitFor({ state: 'hidden' });
+  await page.getByText(`${dayLabel(12)} - ${dayLabel(12)}`).waitFor();
+  await page.getByText('10:30 AM - 10:31 AM').waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+
+  // a draft saved with such a range before: neither saved again nor published
+  data.tests[73] = {
+    ...structuredClone(data.tests[72]), ot_id: 73, ot_title: 'Late Quiz', cats: { 10: {} },
+    ot_start_date: kolkata(5, 10, 30), ot_end_date: kolkata(5, 9, 59),
+  };
+  const patches = env.fake.requests('PATCH', '/api/v1/test/v2').length;
+  const p = await openAs(env, 4, '/test/view/?ot_id=73', { timezoneId: zone });
+  await p.page.getByText('Capital of France').waitFor();
+  await p.page.getByRole('button', { name: 'Save as Draft' }).click();
+  await toasts(p.page).getByText(endBefore).waitFor();
+  // the Schedule tab comes up with the picker focused
+  await p.page.getByText('Edit Test Settings').waitFor();
+  await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-schedule-target');
+  const publish = p.page.getByRole('button', { name: 'Publish Test' });
+  await publish.focus();
+  await publish.click();
+  // the press takes the focus; the refusal gives it back to the picker
+  await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-schedule-target');
+  await toasts(p.page).getByText(endBefore).first().waitFor();
+  assert.equal(env.fake.requests('PATCH', '/api/v1/test/v2').length, patches);
+  assert.deepEqual(p.problems, []);
+  await p.context.close();
+});
+
+test('unsaved questions are not dropped unasked: the back arrow and closing the page ask first', async () => {
+  const { page, context, problems } = await openAs(env, 4, '/test/view/');
+  await addQuestion(page, 'Still here?');
+  const back = page.getByRole('link', { name: 'Back to tests' });
+  await back.click();
+  const ask = page.getByRole('dialog', { name: 'Discard changes?' });
+  await ask.getByText('The questions you added are not saved yet.').waitFor();
+  await ask.getByRole('button', { name: 'Keep editing' }).click();
+  await ask.waitFor({ state: 'hidden' });
+  assert.equal(await page.getByLabel('Question 1', { exact: true }).inputValue(), 'Still here?');
+
+  // a reload or closing the window gets the browser's question
+  const asked = page.waitForEvent('dialog');
+  await page.close({ runBeforeUnload: true });
+  const question = await asked;
+  assert.equal(question.type(), 'beforeunload');
+  await question.dismiss();
+  assert.equal(page.isClosed(), false);
+
+  await back.click();
+  await ask.getByRole('button', { name: 'Discard', exact: true }).click();
+  await page.waitForURL(/\/panel\/online_test\/?$/);
+  // what the test list asks of the fake server is not this suite's concern
+  assert.deepEqual(problems.filter((m) => !/Failed to load resource/.test(m)), []);
+  await context.close();
+});

@@ -50,6 +50,42 @@ test('a whole-test regrade goes through the job: preview, confirmation, then "Re
   await context.close();
 });
 
+/** Moves the paused clock a second at a time until `locator` shows (each poll waits for its reply first). */
+async function runUntil(page, locator, seconds = 30) {
+  for (let i = 0; i < seconds && !(await locator.isVisible()); i++) await page.clock.runFor(1_000);
+  await locator.waitFor();
+}
+
+test('status calls answering 500: the dialog says it cannot reach the server, and recovers when it answers again', async () => {
+  const { page, context, problems } = await open(1, { clock: true });
+  let failing = false;
+  let failed = 0;
+  const replies = [{ status: 'Processing', data: { checked: 1, total: 2 } }, { status: 'Processing', data: { checked: 2, total: 2 } }, data.statusReplies[1]];
+  let answered = 0;
+  env.fake.route('GET /api/v1/test/v2/regrade/status', () =>
+    failing ? (failed++, { status: 500, body: { message: 'busy' } }) : { status: 200, body: replies[Math.min(answered++, replies.length - 1)] });
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  await page.getByRole('button', { name: 'Regrade', exact: true }).click();
+  const dialog = page.getByRole('dialog');
+  // the dialog's opening moves with the clock too
+  await runUntil(page, dialog.getByText('Checking marks'));
+  await runUntil(page, dialog.getByText('Checked 1 of 2 papers...'));
+
+  failing = true;
+  const notice = dialog.getByText('Cannot reach the server to check the progress. Still trying...');
+  await runUntil(page, notice);
+  assert.ok(failed >= 3, `the notice came after ${failed} failed calls`);
+  // what was reported stays in view
+  await dialog.getByText('Checked 1 of 2 papers...').waitFor();
+
+  failing = false;
+  await runUntil(page, dialog.getByText('Checked 2 of 2 papers...'));
+  await notice.waitFor({ state: 'detached' });
+  await runUntil(page, dialog.getByText('Regrade preview'));
+  assert.deepEqual(problems.filter((p) => !/status of 500/.test(p)), []);
+  await context.close();
+});
+
 test('"Allow re-attempt" asks, posts the student and reports the grant; extra attempts switched off offer nothing', async () => {
   const { page, context, problems } = await open(1);
   await page.getByRole('button', { name: 'Allow re-attempt for Asha Rao' }).click();

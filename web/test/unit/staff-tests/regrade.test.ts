@@ -34,6 +34,7 @@ async function run(s: Script, dryRun = true) {
   const started: unknown[] = [];
   const paged: Record<string, unknown>[] = [];
   const progress: (Progress | null)[] = [];
+  const unreachable: boolean[] = [];
   const status = play(s.status ?? [], s.statusAfter);
   const client: RegradeClient = {
     start: (body) => (started.push(body), s.start instanceof Error ? Promise.reject(s.start) : Promise.resolve(s.start)),
@@ -45,8 +46,8 @@ async function run(s: Script, dryRun = true) {
       return r instanceof Error ? Promise.reject(r) : Promise.resolve(r);
     },
   };
-  const outcome = await runRegrade({ target: { testId: '71' }, dryRun, client, clock, onProgress: (p) => progress.push(p) });
-  return { outcome, clock, started, paged, progress };
+  const outcome = await runRegrade({ target: { testId: '71' }, dryRun, client, clock, onProgress: (p) => progress.push(p), onUnreachable: (u) => unreachable.push(u) });
+  return { outcome, clock, started, paged, progress, unreachable };
 }
 
 const summary = (changed: number, same = 0, unchanged = 0, skipped = 0, failed = 0) => ({ summary: { changed, same_marks: same, unchanged, skipped, failed } });
@@ -93,6 +94,21 @@ describe('the regrade machine', () => {
       state: 'stopped',
       reason: regradeTexts.progressGone,
       check: (r) => expect(r.clock.slept.length).toBe(8),
+    },
+    {
+      name: 'status calls failing with 500: the notice after the third, gone once one answers',
+      script: { start: { operation_id: 'op1', total: 4 }, status: [processing(1, 4), httpError(500), httpError(500), httpError(500), httpError(500), processing(2, 4), httpError(500), { status: 'Success', data: summary(1) }] },
+      state: 'finished',
+      check: (r) => {
+        expect(r.unreachable).toEqual([true, false]);
+        expect(r.progress).toEqual([{ checked: 0, total: 4 }, { checked: 1, total: 4 }, { checked: 2, total: 4 }, null]);
+      },
+    },
+    {
+      name: 'two failed calls pass without a notice',
+      script: { start: { operation_id: 'op1' }, status: [httpError(500), Object.assign(new Error('Network Error'), { code: 'ERR_NETWORK' }), { status: 'Success', data: summary(1) }] },
+      state: 'finished',
+      check: (r) => expect(r.unreachable).toEqual([]),
     },
     {
       name: 'the 15-minute cap',

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { followImport, readImportReply, uploadOutcome } from '@/lib/staff/sheetImport';
+import { followImport, noSubjectText, readImportReply, uploadOutcome } from '@/lib/staff/sheetImport';
 
 describe('followImport', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -68,4 +68,12 @@ describe('reading import replies', () => {
       { row: '2', reason: 'Row 9: empty title' },
     ]);
   });
+});
+
+describe('the no-subject warning', () => {
+  // only the "(s)" ending follows the count; the rest of the sentence is fixed
+  it.each([
+    [1, '1 course were created with no subject and are invisible to students. Attach them via Scopes on each course.'],
+    [2, '2 courses were created with no subject and are invisible to students. Attach them via Scopes on each course.'],
+  ])('%i', (n, text) => expect(noSubjectText(n)).toBe(text));
 });

@@ -4,7 +4,8 @@ import {
   setQuestionType, type EditorQuestion, type Mappings,
 } from '@/lib/staff-tests/editor/model';
 import {
-  checkExisting, checkNewDraft, checkNewPublish, checkQuestions, createBody, editChanges, mappingBody, savedStatus, texts, updateBody, uploadPlan,
+  anchorOf, checkExisting, checkNewDraft, checkNewPublish, checkQuestions, createBody, editChanges, mappingBody, planSave, savedStatus, tabOf, texts,
+  updateBody, uploadPlan, type SaveInput,
 } from '@/lib/staff-tests/editor/save';
 
 const links = (list: EditorQuestion[]) => list.map((q) => [q.otq_prev_ques_id, q.otq_id, q.otq_next_ques_id]);
@@ -97,9 +98,48 @@ describe('the save checks', () => {
     ['existing draft: no questions before title', checkExisting({ ...ctx, questionCount: 0, form: { ...ready, ot_title: '' }, draftSave: true, mappingsChanged: false }), texts.questions],
     ['existing draft: institute before title', checkExisting({ ...ctx, form: { ...ready, ot_title: '', ot_campus_id: null }, draftSave: true, mappingsChanged: false }), texts.institute],
     ['existing draft: start date', checkExisting({ ...ctx, form: { ...ready, ot_start_date: '' }, draftSave: true, mappingsChanged: false }), texts.startDate],
-    ['existing: unchanged mappings not checked', checkExisting({ ...ctx, mappings: none, draftSave: false, mappingsChanged: false }), undefined],
+    ['existing draft save: untouched mappings without a level pass', checkExisting({ ...ctx, mappings: none, draftSave: true, mappingsChanged: false }), undefined],
+    ['existing publish: no level, mappings untouched', checkExisting({ ...ctx, mappings: none, draftSave: false, mappingsChanged: false }), texts.mapping],
+    ['existing publish: untouched course with all semesters is as it was', checkExisting({ ...ctx, mappings: { ...none, courseMappings: [10] }, draftSave: false, mappingsChanged: false }), undefined],
     ['existing: changed to course with all semesters', checkExisting({ ...ctx, mappings: { ...none, courseMappings: [10] }, draftSave: false, mappingsChanged: true }), texts.semester],
   ])('%s', (_n, problem, message) => expect(problem?.message).toBe(message));
+});
+
+describe('a press of Save or Publish that is refused sends nothing', () => {
+  // 5 March 2026 in UTC; the same day 10:30 to 9:59 is the range that once went out
+  const at = (h: number, m: number) => new Date(Date.UTC(2026, 2, 5, h, m)).toISOString();
+  const oneQuestion = [appendQuestion([], 1)[0]].map((q) => ({ ...q, otq_question: 'Q', options: q.options.map((o, i) => ({ ...o, oto_option: `o${i}`, oto_is_answer: i === 0 })) }));
+  const form = { ...ready, ot_start_date: at(10, 30), ot_end_date: at(14, 0) };
+  const draft = { ...form, ot_id: '72', ot_is_draft: true, ot_is_active: false, questions: [], mappings: none };
+  const input = (over: Partial<SaveInput>): SaveInput => ({ loaded: null, form, mappings: full, mappingsTouched: false, list: oneQuestion, role: 1, publish: true, ...over });
+  const earlier = { ...form, ot_end_date: at(9, 59) };
+
+  it.each([
+    ['new test, same day, end before start', input({ form: earlier }), texts.range],
+    ['new test, end equal to start', input({ form: { ...form, ot_end_date: form.ot_start_date } }), texts.range],
+    ['new draft, end before start', input({ form: earlier, publish: false }), texts.range],
+    ['existing test, end before start', input({ loaded: draft, form: earlier, mappings: none }), texts.range],
+    ['existing draft without levels, published', input({ loaded: draft, mappings: none }), texts.mapping],
+    ['existing non-draft without levels, "Save and Close"', input({ loaded: { ...draft, ot_is_draft: false }, form: { ...form, ot_is_draft: false }, mappings: none, publish: false }), texts.mapping],
+    ['new test, pass of 150 %', input({ form: { ...form, ot_passing_percentage: 150 } }), texts.passRange],
+    ['new draft, pass of 150 %', input({ form: { ...form, ot_passing_percentage: 150 }, publish: false }), texts.passRange],
+    ['existing draft, pass of 150 %', input({ loaded: draft, form: { ...form, ot_passing_percentage: 150 }, mappings: none, publish: false }), texts.passRange],
+  ])('%s', (_n, given, message) => {
+    const plan = planSave(given);
+    expect(plan.problem?.message).toBe(message);
+    // the plan holds nothing to send
+    expect(plan).toEqual({ problem: expect.anything() });
+  });
+
+  it('the refused range and pass mark show their fields', () => {
+    expect([tabOf('range'), anchorOf.range]).toEqual(['schedule', 'test-editor-schedule-target']);
+    expect([tabOf('passRange'), anchorOf.passRange]).toEqual(['schedule', 'test-editor-pass']);
+  });
+
+  it.each([
+    ['a pass mark of 100 and an end a minute after the start', input({ form: { ...form, ot_passing_percentage: 100, ot_end_date: at(10, 31) } })],
+    ['an existing draft without levels saved as a draft', input({ loaded: draft, mappings: none, publish: false })],
+  ])('goes out: %s', (_n, given) => expect(planSave(given)).toMatchObject({ problem: null, toSend: oneQuestion }));
 });
 
 const choiceQ = (id: string, over: Partial<EditorQuestion> = {}): EditorQuestion => {

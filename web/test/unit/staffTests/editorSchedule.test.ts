@@ -1,6 +1,7 @@
 import { describe, expect, it, beforeAll } from 'vitest';
 import {
-  calendarWeeks, clickDay, clockOf, closedText, countValue, hour24, hourInput, minuteInput, passValue, pickWithAll, storedDate, type Day,
+  calendarWeeks, clickDay, clockOf, closedText, countValue, hour24, hourInput, minuteInput, passValue, pickWithAll, rangeProblem, storedDate,
+  type Day,
 } from '@/lib/staff-tests/editor/schedule';
 
 // a fixed zone half an hour off UTC catches a conversion that ignores the offset
@@ -33,6 +34,17 @@ describe('time inputs', () => {
     ['9', 'AM', 9],
     ['00', 'AM', 0],
   ] as const)('%s %s is hour %i', (h, m, out) => expect(hour24(h, m)).toBe(out));
+});
+
+describe('the range "Apply" takes', () => {
+  const endBefore = 'End date and time must be greater than start date and time.';
+  const tenThirty = storedDate(day(2026, 2, 5), { hour: '10', minute: '30', meridiem: 'AM' });
+  it.each([
+    ['the same day, 9:59 AM', storedDate(day(2026, 2, 5), { hour: '9', minute: '59', meridiem: 'AM' }), endBefore],
+    ['the same moment', tenThirty, endBefore],
+    ['a minute later', storedDate(day(2026, 2, 5), { hour: '10', minute: '31', meridiem: 'AM' }), null],
+    ['no end yet', '', null],
+  ])('from 10:30 AM to %s', (_n, end, out) => expect(rangeProblem(tenThirty, end)).toBe(out));
 });
 
 describe('stored dates', () => {

@@ -1,6 +1,6 @@
 // The résumé template designer: four tabs of choices and a live preview drawn by the résumé
 // renderer. A built-in template is never edited; a new one can start from it.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { ActionIcon, Button, Checkbox, ColorInput, Grid, Group, SegmentedControl, Stack, Text, Tooltip } from '@mantine/core';
@@ -15,6 +15,7 @@ import {
 import { ResumeDocument, lookOf } from '@/features/resume/ResumeDocument';
 import { queryText } from '@/features/hackathons/links';
 import { reportWrite } from '../organisation/common';
+import { useLeaveGuard } from '../useLeaveGuard';
 import { addTemplate, designerHref, fetchStaffTemplate, templateKeys, updateTemplate, useStaffTemplates } from './templatesApi';
 
 const blank: ResumeTemplate = { ...builtInTemplates[0], id: '', name: '', builtIn: false, showToStudents: true, experienceLevel: '' };
@@ -66,39 +67,6 @@ function Preview({ template }: { template: ResumeTemplate }) {
       </div>
     </SectionCard>
   );
-}
-
-/** Asks before a page change that would lose unsaved choices. */
-function useLeaveGuard(dirty: boolean) {
-  const router = useRouter();
-  const [pending, setPending] = useState<string | null>(null);
-  const allowed = useRef(false);
-  useEffect(() => {
-    const onRoute = (url: string) => {
-      if (!dirty || allowed.current) return;
-      setPending(url);
-      router.events.emit('routeChangeError');
-      // Next stops a route change only when the handler throws.
-      throw 'Route change kept: unsaved template';
-    };
-    const onUnload = (e: BeforeUnloadEvent) => {
-      if (dirty) e.preventDefault();
-    };
-    router.events.on('routeChangeStart', onRoute);
-    window.addEventListener('beforeunload', onUnload);
-    return () => {
-      router.events.off('routeChangeStart', onRoute);
-      window.removeEventListener('beforeunload', onUnload);
-    };
-  }, [dirty, router]);
-  const leave = useCallback(
-    (url: string) => {
-      allowed.current = true;
-      void router.push(url);
-    },
-    [router],
-  );
-  return { pending, ask: setPending, cancel: () => setPending(null), leave };
 }
 
 function Designer({ start, startText }: { start: ResumeTemplate; startText: string }) {

@@ -4,10 +4,13 @@
 import { decodeTestText } from '@/lib/online-tests/text';
 import { isObject, num, text } from '@/lib/online-tests/testData';
 import { isUnsaved, normaliseBlank, type EditorForm, type EditorOption, type EditorQuestion, type EditorTest, type Mappings } from './model';
+import { rangeProblem } from './schedule';
+import { endBeforeStartText } from '../create';
 
 export type EditorTab = 'test' | 'schedule';
 export type ProblemField =
-  | 'title' | 'questions' | 'institute' | 'schedule' | 'startDate' | 'endDate' | 'pass' | 'duration' | 'attempts' | 'mapping' | 'semester';
+  | 'title' | 'questions' | 'institute' | 'schedule' | 'startDate' | 'endDate' | 'range' | 'pass' | 'passRange' | 'duration' | 'attempts'
+  | 'mapping' | 'semester';
 
 export interface Problem {
   message: string;
@@ -19,7 +22,9 @@ export const texts = {
   institute: 'Please select an Institute.',
   startDate: 'Start Date is missing. Please select a start date.',
   endDate: 'End Date is missing. Please select an end date.',
+  range: endBeforeStartText,
   pass: 'Passing Percentage is missing. Please enter the passing percentage.',
+  passRange: 'Passing Percentage cannot be more than 100.',
   duration: 'Test Duration is missing. Please set the duration.',
   attempts: 'Number of Attempts is missing. Please specify the number of attempts allowed.',
   mapping: 'Please select at least one Course, Semester, or Division.',
@@ -42,6 +47,8 @@ export const anchorOf: Partial<Record<ProblemField, string>> = {
   mapping: 'test-editor-course',
   semester: 'test-editor-course',
   pass: 'test-editor-pass',
+  passRange: 'test-editor-pass',
+  range: 'test-editor-schedule-target',
   duration: 'test-editor-duration',
   attempts: 'test-editor-attempts',
 };
@@ -65,26 +72,34 @@ export interface SaveContext {
   needsInstitute: boolean;
 }
 
+// Values no test can work with: refused on every save, a draft's too, so none is ever published.
+const endsTooEarly = (f: EditorForm) => rangeProblem(f.ot_start_date, f.ot_end_date) !== null;
+const passTooHigh = (f: EditorForm) => f.ot_passing_percentage > 100;
+
 const fieldChecks = ({ form }: SaveContext): Check[] => [
   ['startDate', !form.ot_start_date],
   ['endDate', !form.ot_end_date],
+  ['range', endsTooEarly(form)],
   // a pass mark of 0 is as good as none
   ['pass', !(form.ot_passing_percentage > 0)],
+  ['passRange', passTooHigh(form)],
   ['duration', !(form.ot_duration > 0)],
   ['attempts', !(form.ot_maximum_attempts > 0)],
 ];
 const instituteCheck = (c: SaveContext): Check => ['institute', c.needsInstitute && !c.form.ot_campus_id];
-const mappingChecks = (c: SaveContext): Check[] => [
-  ['mapping', !anyLevel(c.mappings)],
-  ['semester', !c.mappings.semesterMappings.length],
-];
+const levelCheck = (c: SaveContext): Check => ['mapping', !anyLevel(c.mappings)];
+const mappingChecks = (c: SaveContext): Check[] => [levelCheck(c), ['semester', !c.mappings.semesterMappings.length]];
 
-export const checkNewDraft = (c: SaveContext) => firstProblem([['title', blank(c.form.ot_title)], instituteCheck(c)]);
+export const checkNewDraft = (c: SaveContext) =>
+  firstProblem([['title', blank(c.form.ot_title)], instituteCheck(c), ['range', endsTooEarly(c.form)], ['passRange', passTooHigh(c.form)]]);
 
 export const checkNewPublish = (c: SaveContext) =>
   firstProblem([['title', blank(c.form.ot_title)], ...fieldChecks(c), instituteCheck(c), ...mappingChecks(c), ['questions', c.questionCount === 0]]);
 
-/** An existing test: a draft save, a "Save and Close" or publishing. */
+/**
+ * An existing test: a draft save, a "Save and Close" or publishing. A test that is to be live
+ * needs a level whether or not its mappings were touched, as a new one does.
+ */
 export function checkExisting(c: SaveContext & { draftSave: boolean; mappingsChanged: boolean }) {
   return firstProblem([
     ['schedule', !c.draftSave && (!c.form.ot_start_date || !c.form.ot_end_date)],
@@ -92,8 +107,46 @@ export function checkExisting(c: SaveContext & { draftSave: boolean; mappingsCha
     instituteCheck(c),
     ['title', blank(c.form.ot_title)],
     ...fieldChecks(c),
-    ...(c.mappingsChanged ? mappingChecks(c) : []),
+    ...(c.mappingsChanged ? mappingChecks(c) : c.draftSave ? [] : [levelCheck(c)]),
   ]);
+}
+
+export interface SaveInput {
+  loaded: EditorTest | null;
+  form: EditorForm;
+  mappings: Mappings;
+  /** Whether the user touched the pickers since the test arrived. */
+  mappingsTouched: boolean;
+  list: EditorQuestion[];
+  role: number;
+  publish: boolean;
+}
+
+export type SavePlan =
+  | { problem: Problem }
+  | {
+      problem: null;
+      /** "Save as Draft" of a new test or a draft. */
+      draftSave: boolean;
+      /** An existing test whose mappings differ from the loaded ones. */
+      mappingsChanged: boolean;
+      /** Whether the mapping (and so the parents request) goes with the save. */
+      wantsMapping: boolean;
+      /** The questions that go out. */
+      toSend: EditorQuestion[];
+    };
+
+/** What one press of Save or Publish does: a problem, and then nothing is sent, or what to send. */
+export function planSave({ loaded, form, mappings, mappingsTouched, list, role, publish }: SaveInput): SavePlan {
+  const ctx = { form, mappings, questionCount: list.length, needsInstitute: picksInstitute(role) };
+  const draftSave = !publish && (!loaded || loaded.ot_is_draft);
+  const mappingsChanged = loaded !== null && mappingsTouched && !sameMappings(mappings, loaded.mappings);
+  const problem = loaded ? checkExisting({ ...ctx, draftSave, mappingsChanged }) : publish ? checkNewPublish(ctx) : checkNewDraft(ctx);
+  if (problem) return { problem };
+  const toSend = loaded ? isUnsavedList(list) : list;
+  const questionProblem = checkQuestions(toSend);
+  if (questionProblem) return { problem: { message: questionProblem, field: 'questions' } };
+  return { problem: null, draftSave, mappingsChanged, wantsMapping: loaded ? mappingsChanged : anyLevel(mappings), toSend };
 }
 
 /** The first problem of the questions about to be sent. */

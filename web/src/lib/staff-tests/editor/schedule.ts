@@ -1,5 +1,6 @@
 // The test's settings: the number fields, the date-range picker's rules (calendar, clicks, the
 // 12-hour time inputs, stored dates in UTC) and the "All" rule of the semester and division pickers.
+import { endBeforeStartText } from '../create';
 
 /** Pass mark: the number typed, 0 when it is not one. */
 export const passValue = (typed: string) => {
@@ -64,6 +65,18 @@ export const sameDay = (a: Day | null, b: Day | null) => Boolean(a && b && compa
 /** The chosen local day at the chosen time, as ISO 8601 in UTC. */
 export const storedDate = (day: Day, t: ClockTime) =>
   new Date(day.y, day.m, day.d, hour24(t.hour, t.meridiem), Number(t.minute) || 0).toISOString();
+
+/**
+ * The range's problem: an end at or before the start, worded as the creation dialog words it.
+ * A test like that opens read-only once live, so it could no longer be mended.
+ */
+export function rangeProblem(startIso: string, endIso: string): string | null {
+  if (!startIso || !endIso) return null;
+  const start = new Date(startIso).getTime();
+  const end = new Date(endIso).getTime();
+  if (!Number.isFinite(start) || !Number.isFinite(end)) return null;
+  return end <= start ? endBeforeStartText : null;
+}
 
 export interface Range {
   start: Day | null;

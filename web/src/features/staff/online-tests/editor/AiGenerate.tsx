@@ -11,10 +11,23 @@ import { apiUrl } from '@/lib/api/inventory';
 import { onlineOnly } from '@/lib/staff/writes';
 import { isObject } from '@/lib/online-tests/testData';
 import { aiBody, aiTexts, difficulties, emptyAiForm, quantityProblem, readCreated, topicProblem, type AiForm } from '@/lib/staff-tests/editor/ai';
+import type { EditorQuestion } from '@/lib/staff-tests/editor/model';
 import { useEditor } from './EditorProvider';
 
 export function AiGenerate() {
   const { testId, readOnly, setQuestions } = useEditor();
+  return <AiGenerateButton testId={testId} readOnly={readOnly} onCreated={(created) => setQuestions((list) => [...created, ...list])} />;
+}
+
+export interface AiGenerateButtonProps {
+  testId: string | null;
+  readOnly: boolean;
+  /** The server's questions, for the front of the list. */
+  onCreated: (created: EditorQuestion[]) => void;
+}
+
+/** The button, its form and the working notice. */
+export function AiGenerateButton({ testId, readOnly, onCreated }: AiGenerateButtonProps) {
   const { showToast } = useToast();
   const [panel, setPanel] = useState(false);
   const [working, setWorking] = useState(false);
@@ -27,7 +40,7 @@ export function AiGenerate() {
       try {
         const res = await authorisedHttpClient.post(apiUrl('POST /test/v2/questions/ai'), aiBody(values, testId));
         const created = readCreated(res.data);
-        setQuestions((list) => [...created, ...list]);
+        onCreated(created);
         reset(emptyAiForm());
         showToast('success', aiTexts.done);
       } catch (e) {
@@ -64,6 +77,8 @@ export function AiGenerate() {
               label="No. of Questions (Max 100):"
               min={1}
               max={100}
+              // the number is checked as typed: clamping would turn 101 into 100 unseen
+              clampBehavior="none"
               allowDecimal={false}
               rules={{ validate: (v) => quantityProblem(v as number | string) ?? true }}
             />

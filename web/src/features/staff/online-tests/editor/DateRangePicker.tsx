@@ -1,12 +1,13 @@
 // The schedule's date-range picker: a six-week calendar, start and end times on a 12-hour clock,
-// "Apply" stores both dates; "Cancel" or a click outside leaves the stored values as they were.
+// "Apply" stores both dates, unless the end is not after the start; "Cancel" or a click outside
+// leaves the stored values as they were.
 import { useState } from 'react';
-import { ActionIcon, Box, Button, Group, Popover, SimpleGrid, Stack, Text, UnstyledButton } from '@mantine/core';
+import { ActionIcon, Alert, Box, Button, Group, Popover, SimpleGrid, Stack, Text, UnstyledButton } from '@mantine/core';
 import { TextField } from '@/ui';
 import { IconCalendar, IconChevronLeft, IconChevronRight, iconSize } from '@/ui/icons';
 import {
-  calendarWeeks, clickDay, clockOf, closedText, compareDays, dateText, dayFromIso, dayOf, hourInput, minuteInput, sameDay, shaded,
-  storedDate, weekdayLetters, type ClockTime, type Day, type Range,
+  calendarWeeks, clickDay, clockOf, closedText, compareDays, dateText, dayFromIso, dayOf, hourInput, minuteInput, rangeProblem, sameDay,
+  shaded, storedDate, weekdayLetters, type ClockTime, type Day, type Range,
 } from '@/lib/staff-tests/editor/schedule';
 
 const monthName = (y: number, m: number) => new Date(y, m, 1).toLocaleString('en-US', { month: 'long', year: 'numeric' });
@@ -64,6 +65,7 @@ export function DateRangePicker({
   const [startTime, setStartTime] = useState(() => clockOf(start));
   const [endTime, setEndTime] = useState(() => clockOf(end));
   const [hover, setHover] = useState<Day | null>(null);
+  const [problem, setProblem] = useState<string | null>(null);
   const today = dayOf(new Date());
   const [view, setView] = useState({ y: today.y, m: today.m });
 
@@ -75,10 +77,16 @@ export function DateRangePicker({
     const first = stored.start ?? today;
     setView({ y: first.y, m: first.m });
     setHover(null);
+    setProblem(null);
     setOpen(true);
   };
   const apply = () => {
-    onApply(range.start ? storedDate(range.start, startTime) : '', range.end ? storedDate(range.end, endTime) : '');
+    const s = range.start ? storedDate(range.start, startTime) : '';
+    const e = range.end ? storedDate(range.end, endTime) : '';
+    const refused = rangeProblem(s, e);
+    setProblem(refused);
+    if (refused) return;
+    onApply(s, e);
     setOpen(false);
   };
   const shownTimes = open ? [startTime, endTime] : [clockOf(start), clockOf(end)];
@@ -86,10 +94,10 @@ export function DateRangePicker({
   const step = (by: number) => setView((v) => ({ y: v.m + by < 0 ? v.y - 1 : v.m + by > 11 ? v.y + 1 : v.y, m: (v.m + by + 12) % 12 }));
 
   return (
-    <Popover opened={open} onChange={(o) => (o ? openPicker() : setOpen(false))} position="bottom-start" shadow="md" trapFocus>
+    // the target's id comes from the popover's: "test-editor-schedule-target", the save checks' anchor
+    <Popover id="test-editor-schedule" opened={open} onChange={(o) => (o ? openPicker() : setOpen(false))} position="bottom-start" shadow="md" trapFocus>
       <Popover.Target>
         <UnstyledButton
-          id="test-editor-schedule"
           aria-label="Schedule"
           disabled={disabled}
           onClick={() => (open ? setOpen(false) : openPicker())}
@@ -152,6 +160,11 @@ export function DateRangePicker({
           </SimpleGrid>
           <TimeInputs label="Start" value={startTime} onChange={setStartTime} />
           <TimeInputs label="End" value={endTime} onChange={setEndTime} />
+          {problem ? (
+            <Alert color="red" role="alert" p="xs" maw={320}>
+              {problem}
+            </Alert>
+          ) : null}
           <Group justify="flex-end">
             <Button variant="default" onClick={() => setOpen(false)}>
               Cancel

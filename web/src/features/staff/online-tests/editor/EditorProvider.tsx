@@ -1,7 +1,6 @@
 // The editor's shared state: the loaded test, the form, the mappings as loaded and as edited, the
 // question list and the count of pictures being prepared, with the save that uses them all.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
@@ -9,15 +8,17 @@ import { useQueryState } from '@/lib/routing/queryState';
 import { onlineOnly } from '@/lib/staff/writes';
 import { panelTestKey, testListKey } from '@/lib/staff-tests/records';
 import { fetchEditorTest, createEditorTest, fetchParents, SaveFailed, updateEditorTest, uploadPictures } from '@/lib/staff-tests/editor/api';
-import { formOf, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/lib/staff-tests/editor/model';
+import { ConfirmDialog } from '@/ui';
+import { useLeaveGuard } from '@/features/staff/useLeaveGuard';
+import { formOf, isUnsaved, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/lib/staff-tests/editor/model';
 import { PictureCounter, pictureBusyText } from '@/lib/staff-tests/editor/picture';
 import {
-  anchorOf, checkExisting, checkNewDraft, checkNewPublish, checkQuestions, createBody, createFailedText, isUnsavedList, mappingBody,
-  picksInstitute, picturesFailedText, sameMappings, savedText, sentOrder, tabOf, updateBody, updateFailedText, uploadPlan,
-  type EditorTab, type Problem,
+  anchorOf, createBody, createFailedText, mappingBody, picksInstitute, picturesFailedText, planSave, savedText, sentOrder, tabOf, updateBody,
+  updateFailedText, uploadPlan, type EditorTab, type Problem,
 } from '@/lib/staff-tests/editor/save';
 
 export const testListPath = '/panel/online_test';
+export const unsavedQuestionsText = 'The questions you added are not saved yet.';
 const fiveMinutes = 5 * 60 * 1000;
 
 export interface EditorState {
@@ -47,6 +48,8 @@ export interface EditorState {
   /** The id of the test just published, while the published screen shows. */
   published: string | null;
   save: (mode: 'save' | 'publish') => Promise<void>;
+  /** Asks first when unsaved questions would be lost; true when it asked. */
+  askBeforeLeaving: (url: string) => boolean;
 }
 
 const EditorContext = createContext<EditorState | null>(null);
@@ -73,7 +76,6 @@ export function focusAnchor(id: string, delayMs: number) {
 }
 
 export function EditorProvider({ children }: { children: ReactNode }) {
-  const router = useRouter();
   const queryClient = useQueryClient();
   const { showToast } = useToast();
   const user = useAppSelector((s) => s.userData);
@@ -123,6 +125,11 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   }, [loaded, setQuestions]);
 
   const readOnly = Boolean(loaded?.ot_is_active);
+  // questions only this page holds: every one of a new test (AI ones too), the unsaved ones of a saved test
+  const holdsUnsaved = loaded ? questions.some(isUnsaved) : questions.length > 0;
+  const guarded = !readOnly && holdsUnsaved;
+  const guard = useLeaveGuard(guarded);
+  const leaveTo = guard.leave;
   const setForm = useCallback((patch: Partial<EditorForm>) => setFormState((f) => ({ ...f, ...patch })), []);
   const setMappings = useCallback((m: Mappings) => {
     setMappingsState(m);
@@ -152,21 +159,14 @@ export function EditorProvider({ children }: { children: ReactNode }) {
       }
       const publish = mode === 'publish';
       const list = questionsRef.current;
-      const ctx = { form, mappings, questionCount: list.length, needsInstitute: picksInstitute(role) };
-      const draftSave = !publish && (!loaded || loaded.ot_is_draft);
-      const changed = Boolean(loaded) && mappingsChanged && !sameMappings(mappings, loadedMappings);
-      const problem = loaded ? checkExisting({ ...ctx, draftSave, mappingsChanged: changed }) : publish ? checkNewPublish(ctx) : checkNewDraft(ctx);
-      if (problem) return fail(problem);
-      const toSend = loaded ? isUnsavedList(list) : list;
-      const questionProblem = checkQuestions(toSend);
-      if (questionProblem) return fail({ message: questionProblem, field: 'questions' });
+      const plan = planSave({ loaded, form, mappings, mappingsTouched: mappingsChanged, list, role, publish });
+      if (plan.problem) return fail(plan.problem);
+      const { draftSave, toSend, wantsMapping } = plan;
 
       savingRef.current = true;
       setSaving(true);
       try {
         const done = await onlineOnly(async () => {
-          const anyLevel = mappings.courseMappings.length + mappings.semesterMappings.length + mappings.divMappings.length > 0;
-          const wantsMapping = loaded ? changed : anyLevel;
           const mapping = wantsMapping ? mappingBody(mappings, await fetchParents(mappings)) : null;
           return loaded
             ? updateEditorTest(updateBody(loaded, form, { draftSave, publish, mapping }, list), updateFailedText)
@@ -174,17 +174,17 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         }, showToast);
         if (!done) return;
         const id = done.testId ?? loaded?.ot_id ?? null;
-        const plan = uploadPlan(sentOrder(toSend), done.questionUrls, done.optionUrls);
+        const uploads = uploadPlan(sentOrder(toSend), done.questionUrls, done.optionUrls);
         setQuestions(() => []);
         setEditingIdRaw(null);
         if (done.testId && done.testId !== testId) await setOtId(done.testId);
         if (id) void queryClient.invalidateQueries(panelTestKey(id));
         void queryClient.invalidateQueries(testListKey);
-        const failed = await uploadPictures(plan);
+        const failed = await uploadPictures(uploads);
         showToast('success', savedText);
         if (failed) showToast('warning', picturesFailedText(failed));
         if (publish && id) setPublished(String(id));
-        if (!publish && !form.ot_is_draft && loaded) void router.push(testListPath);
+        if (!publish && !form.ot_is_draft && loaded) leaveTo(testListPath);
       } catch (e) {
         fail({ message: e instanceof SaveFailed ? e.message : loaded ? updateFailedText : createFailedText });
       } finally {
@@ -192,7 +192,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         setSaving(false);
       }
     },
-    [fail, form, loaded, loadedMappings, mappings, mappingsChanged, pictures, queryClient, readOnly, role, router, setEditingIdRaw, setOtId, setQuestions, showToast, testId],
+    [fail, form, leaveTo, loaded, mappings, mappingsChanged, pictures, queryClient, readOnly, role, setEditingIdRaw, setOtId, setQuestions, showToast, testId],
   );
 
   const value: EditorState = {
@@ -220,6 +220,24 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     saving,
     published,
     save,
+    askBeforeLeaving: (url) => {
+      if (guarded) guard.ask(url);
+      return guarded;
+    },
   };
-  return <EditorContext.Provider value={value}>{children}</EditorContext.Provider>;
+  return (
+    <EditorContext.Provider value={value}>
+      {children}
+      <ConfirmDialog
+        opened={guard.pending !== null}
+        title="Discard changes?"
+        message={unsavedQuestionsText}
+        confirmLabel="Discard"
+        cancelLabel="Keep editing"
+        danger
+        onConfirm={() => guard.pending && guard.leave(guard.pending)}
+        onCancel={guard.cancel}
+      />
+    </EditorContext.Provider>
+  );
 }

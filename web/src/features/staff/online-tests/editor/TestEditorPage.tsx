@@ -2,7 +2,7 @@
 // and a footer with the save and publish buttons. Staff only; others get a notice and no request.
 import Link from 'next/link';
 import { useRouter } from 'next/router';
-import { useState } from 'react';
+import { useState, type MouseEvent } from 'react';
 import { ActionIcon, Box, Button, Group, Stack, Text, Tooltip } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, SectionCard, TabSet, TextField, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconLock, IconPlus, iconSize } from '@/ui/icons';
@@ -82,7 +82,7 @@ function TestTab() {
 }
 
 function EditorFrame() {
-  const { testId, loaded, loading, loadError, retryLoad, form, tab, setTab, saving, save, readOnly, published } = useEditor();
+  const { testId, loaded, loading, loadError, retryLoad, form, tab, setTab, saving, save, readOnly, published, askBeforeLeaving } = useEditor();
   const title = form.ot_title || (testId ? loaded?.ot_title : '') || untitled;
   usePageTitle(title);
   if (published) return <PublishedScreen testId={published} title={form.ot_title} />;
@@ -97,7 +97,13 @@ function EditorFrame() {
       <Group component="header" px="md" py="sm" justify="space-between" wrap="nowrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
         <Group wrap="nowrap" gap="sm">
           <Tooltip label="Back to tests">
-            <ActionIcon component={Link} href={testListPath} variant="subtle" aria-label="Back to tests">
+            <ActionIcon
+              component={Link}
+              href={testListPath}
+              variant="subtle"
+              aria-label="Back to tests"
+              onClick={(e: MouseEvent) => askBeforeLeaving(testListPath) && e.preventDefault()}
+            >
               <IconArrowLeft size={iconSize.header} />
             </ActionIcon>
           </Tooltip>

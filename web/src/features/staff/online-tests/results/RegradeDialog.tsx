@@ -32,6 +32,7 @@ function ProgressLine({ progress }: { progress: Progress | null }) {
 export function RegradeDialog({ target, client, onClose, onRegraded }: RegradeDialogProps) {
   const { showToast } = useToast();
   const [step, setStep] = useState<Step | null>(null);
+  const [unreachable, setUnreachable] = useState(false);
   const controller = useRef<AbortController | null>(null);
 
   const go = async (t: RegradeTarget, dryRun: boolean) => {
@@ -39,11 +40,14 @@ export function RegradeDialog({ target, client, onClose, onRegraded }: RegradeDi
     const c = new AbortController();
     controller.current = c;
     setStep({ at: dryRun ? 'checking' : 'running', progress: null });
+    setUnreachable(false);
     const outcome = await runRegrade({
       target: t, dryRun, client, signal: c.signal,
       onProgress: (progress) => !c.signal.aborted && setStep({ at: dryRun ? 'checking' : 'running', progress }),
+      onUnreachable: (on) => !c.signal.aborted && setUnreachable(on),
     });
     if (c.signal.aborted || outcome.state === 'cancelled') return;
+    setUnreachable(false);
     if (!dryRun) onRegraded();
     if (dryRun && outcome.state === 'finished') setStep({ at: 'preview', summary: outcome.summary });
     else setStep({ at: 'ended', real: !dryRun, outcome });
@@ -85,6 +89,11 @@ export function RegradeDialog({ target, client, onClose, onRegraded }: RegradeDi
       <Stack gap="sm" aria-live="polite">
         <Text size="sm">{regradeTexts.checkingNote}</Text>
         <ProgressLine progress={step.progress} />
+        {unreachable ? (
+          <Alert color="yellow" p="xs">
+            {regradeTexts.unreachable}
+          </Alert>
+        ) : null}
       </Stack>
     );
   } else if (step?.at === 'preview') {
