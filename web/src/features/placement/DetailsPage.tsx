@@ -192,7 +192,7 @@ function ResumeTab({ entry, kind }: { entry: Entry; kind: Kind }) {
                   <Text size="sm">{text(r.resume_name ?? r.name ?? r.file_name) || 'Untitled resume'}</Text>
                   <Group gap="xs">
                     <StatusBadge tone={s !== null && s > 0 ? bandTone[bandOf(s)] : 'neutral'}>{s !== null && s > 0 ? `${Math.round(s)} · ${bandLabel(s)}` : 'Not scored'}</StatusBadge>
-                    <Button component={Link} size="xs" variant="light" href={`/app/resume/editor?id=${encodeURIComponent(text(r.id ?? r.resume_id))}`}>
+                    <Button component={Link} size="xs" variant="light" href={`/new-resume-builder?id=${encodeURIComponent(text(r.id ?? r.resume_id))}`}>
                       Edit
                     </Button>
                   </Group>
