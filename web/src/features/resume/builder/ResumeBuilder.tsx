@@ -21,6 +21,7 @@ import { useLearnerTemplates } from '../useResumes';
 import { pdfFileName, resumePdf } from '../pdf';
 import { LayoutPanel, ScorePanel, SettingsCard } from './Panels';
 import { StepForm, builderSteps, type StepKey } from './Steps';
+import { EntryLink } from './EntryLink';
 
 const draftKey = (id: string) => `resume-draft:${id}`;
 
@@ -267,6 +268,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
           {step === 'finalize' ? (
             <Stack gap="md">
               <SettingsCard template={template} onUnlink={() => setValue('settings.entry', null, { shouldDirty: true })} />
+              <EntryLink />
               <Group>
                 <Button leftSection={<IconDeviceFloppy size={iconSize.inline} />} onClick={() => void saveNow()} loading={status === 'saving'}>
                   Save resume
