@@ -46,17 +46,24 @@ test('a status flip, a delete and a refused flip made offline reach the server o
   await page.goto(url('/panel/institute/'));
   const row = (name) => page.getByRole('row').filter({ has: page.getByRole('cell', { name, exact: true }) });
   const status = (name) => page.getByRole('switch', { name: `Status of ${name}` });
+  // by keyboard: the toasts may sit over the last column
+  const flip = async (name) => {
+    await status(name).focus();
+    await page.keyboard.press('Space');
+  };
   await row('East Campus').waitFor();
 
   await cutOffServer(env, context);
   await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
   const writes = () => env.fake.log.filter((r) => r.path.startsWith('/api/v1/school/'));
-  await status('North Campus').click({ force: true });
+  await flip('North Campus');
   await page.locator('#toast-root').getByText(waiting).first().waitFor();
   await row('South Campus').getByRole('button', { name: 'Delete' }).click();
-  await page.getByRole('alertdialog').getByRole('button', { name: 'Delete' }).click();
-  await page.getByRole('alertdialog').waitFor({ state: 'hidden' });
-  await status('East Campus').click({ force: true });
+  const ask = page.getByRole('alertdialog').filter({ hasText: 'Are you sure you want to delete this institute?' });
+  await ask.getByRole('button', { name: 'Delete' }).click();
+  await page.locator('#toast-root').getByText(waiting).nth(1).waitFor();
+  await ask.waitFor({ state: 'hidden' });
+  await flip('East Campus');
   await page.waitForFunction(() => !document.querySelector('[role="switch"][aria-label="Status of East Campus"]')?.matches(':checked'));
   assert.deepEqual(writes(), [], 'nothing reached the server while offline');
   assert.equal(await status('North Campus').isChecked(), false, 'the waiting change shows');
