@@ -50,7 +50,9 @@ test('a reload right after typing offers the edit back; restoring it saves it', 
   await name.waitFor();
   await page.clock.pauseAt(t0 + 60_000);
   await name.fill('Meera Nair');
-  await page.reload();
+  // the autosave's wait has not run out when the page goes
+  await page.reload({ waitUntil: 'commit' });
+  await page.clock.resume();
 
   await page.getByText('Unsaved changes on this computer').waitFor();
   assert.equal(await name.inputValue(), 'Lena Learner', 'the page shows what the server holds');
@@ -58,7 +60,6 @@ test('a reload right after typing offers the edit back; restoring it saves it', 
   await page.unroute('**/sapi/v1/admin/resume/5', dropSaves);
   await page.getByRole('button', { name: 'Restore changes' }).click();
   assert.equal(await name.inputValue(), 'Meera Nair');
-  await page.clock.runFor(2_100);
   await page.getByText('All changes saved').waitFor();
   assert.match(list[0].section, /Meera Nair/);
   assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('resume-unsaved:')).length), 0);
