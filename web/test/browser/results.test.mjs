@@ -114,8 +114,10 @@ test('a native read of the submission map that fails after the upload leaves eve
   bridge.state.cacheFiles.set(mapKey, stored(waitingMap));
   bridge.state.cacheFiles.set('301-submission-status', stored({ 11: { state: 'retry', reason: 'server busy', attempt_id: 'duzivev-1-eleven', at: 1 } }));
   bridge.state.cacheFiles.set('301-test-attempt-ids', stored({ 7: 'duzivev-1-seven', 11: 'duzivev-1-eleven' }));
+  let uploads = 0;
   env.fake.route('POST /sapi/v1/sync/attempts', () => {
-    failNextMapRead = true;
+    // only the first upload's read-back fails
+    if (++uploads === 1) failNextMapRead = true;
     return { status: 200, body: { results: ['ok', 'ERROR:server busy'] } };
   });
 
