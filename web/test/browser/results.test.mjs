@@ -93,3 +93,44 @@ test('two quick online events run one upload of the offline test submissions', a
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('a native read of the submission map that fails after the upload leaves every waiting test in place', async () => {
+  let failNextMapRead = false;
+  const mapKey = '301-submission-map';
+  // the native read fails once, for the map read back after the server's reply
+  const nativeReadFails = ({ key }, state) => {
+    if (key === mapKey && failNextMapRead) {
+      failNextMapRead = false;
+      throw 'Failed to read cache file: Permission denied (os error 13)';
+    }
+    return state.cacheFiles.get(key) ?? null;
+  };
+  const { page, bridge, context, url } = await openPage(env, { role: 3, bridge: { commands: { load_cache_from_file: nativeReadFails } } });
+  await page.goto(url('/app/'));
+  await waitFor(() => page.evaluate(() => typeof window.triggerResultSync === 'function'), 'window.triggerResultSync');
+  const stored = (data) => JSON.stringify({ data: JSON.stringify(data), timestamp: Date.now() });
+  const read = (key) => JSON.parse(JSON.parse(bridge.state.cacheFiles.get(key)).data);
+  const waitingMap = { 7: { attempt_id: 'duzivev-1-seven', test_id: 7, answers: { 1: 'a' } }, 11: { attempt_id: 'duzivev-1-eleven', test_id: 11, answers: { 2: 'b' } } };
+  bridge.state.cacheFiles.set(mapKey, stored(waitingMap));
+  bridge.state.cacheFiles.set('301-submission-status', stored({ 11: { state: 'retry', reason: 'server busy', attempt_id: 'duzivev-1-eleven', at: 1 } }));
+  bridge.state.cacheFiles.set('301-test-attempt-ids', stored({ 7: 'duzivev-1-seven', 11: 'duzivev-1-eleven' }));
+  let uploads = 0;
+  env.fake.route('POST /sapi/v1/sync/attempts', () => {
+    // only the first upload's read-back fails
+    if (++uploads === 1) failNextMapRead = true;
+    return { status: 200, body: { results: ['ok', 'ERROR:server busy'] } };
+  });
+
+  const failed = await page.evaluate(() => window.triggerResultSync());
+  assert.deepEqual(failed, { status: 'failed', message: 'Failed to read cache file: Permission denied (os error 13)', data: null });
+  assert.deepEqual(read(mapKey), waitingMap, 'nothing written over the map');
+  assert.equal(read('301-submission-status')[11].state, 'retry');
+
+  // the next run reads the map and applies the reply: test 7 accepted, test 11 still waiting
+  const next = await page.evaluate(() => window.triggerResultSync());
+  assert.equal(next.message, 'Synced');
+  assert.deepEqual(Object.keys(read(mapKey)), ['11']);
+  assert.equal(read('301-submission-status')[11].state, 'retry');
+  assert.deepEqual(read('301-test-attempt-ids'), { 11: 'duzivev-1-eleven' });
+  await context.close();
+});

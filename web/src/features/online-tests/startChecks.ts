@@ -7,6 +7,8 @@ import { DuzivevCache } from '@/lib/native/duzivevCache';
 
 export class StartRefused extends Error {}
 
+export const checkFailedText = "Couldn't check this computer for an earlier attempt of this test that is still waiting to be sent, so the test was not started. Please try again.";
+
 export interface StartDeps {
   now?: () => number;
   cache?: Cache;
@@ -27,10 +29,22 @@ export async function startAttempt(test: TestRow, userId: string | number, deps:
   if (max !== -1 && test.total_attempts >= max) {
     throw new StartRefused(`You have exhausted all ${max} attempts for this test. No more attempts available.`);
   }
-  if (await hasWaitingSubmission(userId, test.ot_id, cache)) {
+  let waiting: boolean;
+  try {
+    waiting = await hasWaitingSubmission(userId, test.ot_id, cache);
+  } catch {
+    // unknown is treated as waiting: starting could replace an attempt not yet sent
+    throw new StartRefused(checkFailedText);
+  }
+  if (waiting) {
     throw new StartRefused('Cannot start test again. Please wait for your previous attempt to sync or contact support.');
   }
-  const attemptId = await attemptIdFor(userId, test.ot_id, cache);
+  let attemptId: string;
+  try {
+    attemptId = await attemptIdFor(userId, test.ot_id, cache);
+  } catch {
+    throw new StartRefused(checkFailedText);
+  }
   await (deps.track ?? ((n, p) => analytics.capture(n, p)))('online_test.started', { test_id: test.ot_id });
   return attemptId;
 }

@@ -1,6 +1,7 @@
 // One company, role or exam: its process, rounds with topics and tests, the full test, the
 // entry score with advice, résumés and templates for it, and interview experiences.
 import Link from 'next/link';
+import { useRouter } from 'next/router';
 import { useMemo, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Anchor, Button, Collapse, Group, Menu, SimpleGrid, Stack, Text, Title } from '@mantine/core';
@@ -25,6 +26,8 @@ import {
 import { num, plural, text } from '@/lib/placement/records';
 import { resumeScoreOf } from '@/lib/placement/readiness';
 import { fetchMyResumes, readinessKeys } from '@/lib/placement/useReadiness';
+import { linkedEntryOf, resumeLimit } from '@/lib/resume';
+import { startDraft } from '@/features/resume/ResumeDialogs';
 import { BookmarkButton } from './EntryCard';
 import { useBookmarkToggle } from './useBookmarkToggle';
 import { syllabusPdf } from './syllabusPdf';
@@ -173,16 +176,32 @@ function ScoreCard({ entryId, kind, hasInterview }: { entryId: string; kind: Kin
 
 function ResumeTab({ entry, kind }: { entry: Entry; kind: Kind }) {
   const userId = currentUserId();
+  const router = useRouter();
+  const { showToast } = useToast();
   const id = String(entry.com_id);
   const name = text(entry.com_name);
   const resumes = useQuery({ queryKey: readinessKeys.resumes(userId), queryFn: () => fetchMyResumes(), staleTime: 300_000, cacheTime: 600_000 });
   const templates = useResumeTemplates(id, true);
   const mine = (Array.isArray(resumes.data?.data) ? (resumes.data.data as Record<string, unknown>[]) : []).filter(
-    (r) => text(r.com_id ?? r.company_id ?? r.resume_com_id) === id,
+    (r) => text(linkedEntryOf(r)?.id) === id,
   );
+  const all = Array.isArray(resumes.data?.data) ? resumes.data.data.length : 0;
+  const makeOne = () => {
+    if (all >= resumeLimit) return showToast('error', 'You can keep up to 10 resumes. Delete one to make room.');
+    const draft = startDraft(`Resume for ${name}`, '', { id, name });
+    if (!draft) return showToast('error', 'Could not start a new resume here. Try again.');
+    void router.push(`/new-resume-builder?draft=${encodeURIComponent(draft)}`);
+  };
   return (
     <Stack gap="md">
-      <SectionCard title="Your resumes for this">
+      <SectionCard
+        title="Your resumes for this"
+        actions={
+          <Button size="xs" variant="light" onClick={makeOne} disabled={resumes.isLoading}>
+            {`New resume for ${name}`}
+          </Button>
+        }
+      >
         {mine.length ? (
           <Stack gap="xs">
             {mine.map((r) => {
@@ -192,7 +211,7 @@ function ResumeTab({ entry, kind }: { entry: Entry; kind: Kind }) {
                   <Text size="sm">{text(r.resume_name ?? r.name ?? r.file_name) || 'Untitled resume'}</Text>
                   <Group gap="xs">
                     <StatusBadge tone={s !== null && s > 0 ? bandTone[bandOf(s)] : 'neutral'}>{s !== null && s > 0 ? `${Math.round(s)} · ${bandLabel(s)}` : 'Not scored'}</StatusBadge>
-                    <Button component={Link} size="xs" variant="light" href={`/app/resume/editor?id=${encodeURIComponent(text(r.id ?? r.resume_id))}`}>
+                    <Button component={Link} size="xs" variant="light" href={`/new-resume-builder?id=${encodeURIComponent(text(r.id ?? r.resume_id))}`}>
                       Edit
                     </Button>
                   </Group>

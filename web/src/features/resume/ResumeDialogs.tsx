@@ -4,7 +4,7 @@ import { useRouter } from 'next/router';
 import { Button, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, TextField } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { deleteResume, renameResume, resumeLimit, sampleResume, writeSection, type ResumeRow } from '@/lib/resume';
+import { deleteResume, renameResume, resumeLimit, sampleResume, writeSection, type LinkedEntry, type ResumeRow } from '@/lib/resume';
 import { writeErrorText } from './useResumes';
 
 const draftId = () =>
@@ -13,15 +13,22 @@ const draftId = () =>
     : `${Date.now().toString(36)}${Math.random().toString(36).slice(2, 10)}`;
 
 /** Keeps a new résumé in this tab until the builder first saves it; false when storage refuses. */
-export function storeDraft(id: string, fileName: string, template: string): boolean {
+export function storeDraft(id: string, fileName: string, template: string, entry: LinkedEntry | null = null): boolean {
   const resume = sampleResume();
   resume.settings.template = template;
+  resume.settings.entry = entry;
   try {
     sessionStorage.setItem(`resume-draft:${id}`, JSON.stringify({ file_name: fileName, section: writeSection(resume), created_at: Date.now() }));
     return true;
   } catch {
     return false;
   }
+}
+
+/** A new draft made for `entry`; its id, or null when storage refuses. */
+export function startDraft(fileName: string, template: string, entry: LinkedEntry | null): string | null {
+  const id = draftId();
+  return storeDraft(id, fileName, template, entry) ? id : null;
 }
 
 export function CreateResumeDialog({ opened, count, template, onClose }: { opened: boolean; count: number; template: string; onClose: () => void }) {

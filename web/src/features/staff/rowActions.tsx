@@ -1,25 +1,42 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { ActionIcon, Switch, Tooltip } from '@mantine/core';
 import { ConfirmDialog } from '@/ui';
 import { IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { onReplayed } from '@/lib/cache/requestSync';
 
 export const statusFailedText = 'Unable to update status';
 
-/** The active/inactive switch of a row: moves at once, goes back when the change fails. */
+/**
+ * The active/inactive switch of a row: moves at once, goes back when the change fails. A change
+ * queued offline shows until the queue is sent again; then the switch shows the server's state.
+ */
 export function StatusSwitch({ active, onChange, label, successText }: { active: boolean; onChange: (next: boolean) => Promise<unknown>; label: string; successText?: string }) {
   const { showToast } = useToast();
   const [on, setOn] = useState(active);
   const [busy, setBusy] = useState(false);
+  const [queued, setQueued] = useState(false);
+  const latest = useRef(active);
+  latest.current = active;
   useEffect(() => setOn(active), [active]);
+  // the list was read again after the replay; an unchanged row does not change `active`
+  useEffect(() => {
+    if (!queued) return;
+    return onReplayed(() => {
+      setOn(latest.current);
+      setQueued(false);
+    });
+  }, [queued]);
   const flip = async (next: boolean) => {
     setOn(next);
     setBusy(true);
     try {
       const out = await sendWrite(() => onChange(next));
-      if (out.status === 'queued') showToast('warning', waitingText);
-      else if (successText) showToast('success', successText);
+      if (out.status === 'queued') {
+        setQueued(true);
+        showToast('warning', waitingText);
+      } else if (successText) showToast('success', successText);
     } catch {
       setOn(!next);
       showToast('error', statusFailedText);

@@ -11,6 +11,7 @@ export class ConnectivityMonitor {
   #timer: ReturnType<typeof setInterval> | undefined;
   // "back online" and "offline" notices alternate: each at most once per change of state
   #lastNotice: 'online' | 'offline' | null = null;
+  #requestSync: (() => Promise<unknown>) | null = null;
   #onOnline = () => this.report(true);
   #onOffline = () => this.report(false);
 
@@ -43,11 +44,25 @@ export class ConnectivityMonitor {
     return this.#online;
   }
 
+  /** Installs the replay of queued writes that `triggerRequestSync` starts; returns the removal. */
+  setRequestSync(replay: () => Promise<unknown>): () => void {
+    this.#requestSync = replay;
+    return () => {
+      if (this.#requestSync === replay) this.#requestSync = null;
+    };
+  }
+
+  /** Sends the signed-in user's queued writes again, when there are any. */
+  triggerRequestSync(): Promise<unknown> {
+    return this.#requestSync ? this.#requestSync() : Promise.resolve(null);
+  }
+
   report(online: boolean): void {
     if (online && !this.#online) {
       this.#online = true;
       if (this.#lastNotice !== 'online') notify('success', '🌐 Back online! Syncing data...');
       this.#lastNotice = 'online';
+      void this.triggerRequestSync().catch((e) => console.error('[Cache] offline request sync failed:', e));
     } else if (!online && this.#online) {
       this.#online = false;
       if (this.#lastNotice !== 'offline') notify('warning', '📡 You are offline. Showing cached data.');

@@ -1,8 +1,10 @@
-// Writes made while offline, kept per user. Nothing here sends them again.
+// Writes made while offline, kept per user; requestSync.ts sends them again.
 import { createRequestQueueDatabase } from '../db/files';
 import type { LazyDatabase } from '../db/lazy';
 
 export interface QueueRecord {
+  /** The row's id in the file, or the record's id in local storage. */
+  id?: number;
   user_id: number;
   url: string;
   method: string;
@@ -28,6 +30,9 @@ export function queueHeaders(headers: Record<string, unknown> | undefined | null
   }
   return out;
 }
+
+const inStorage = Symbol('in local storage');
+type StoredRecord = QueueRecord & { [inStorage]?: true };
 
 export class QueueFull extends Error {
   constructor() {
@@ -71,7 +76,7 @@ export class RequestQueue {
     if (!db) {
       const list = this.readStorage(record.user_id);
       if (list.filter((r) => r.status === 'pending').length >= maxPendingPerUser) throw new QueueFull();
-      list.push(record);
+      list.push({ id: list.reduce((n, r) => Math.max(n, Number(r.id) || 0), 0) + 1, ...record });
       localStorage.setItem(this.storageKey(record.user_id), JSON.stringify(list));
       return;
     }
@@ -89,16 +94,63 @@ export class RequestQueue {
     ]);
   }
 
-  /** The user's pending writes, oldest first. */
-  async pending(userId: number): Promise<QueueRecord[]> {
+  /**
+   * The user's pending writes with fewer than `maxAttempts` attempts, oldest first: the file's
+   * rows and any kept in local storage while the file could not be opened.
+   */
+  async pending(userId: number, maxAttempts = Infinity): Promise<QueueRecord[]> {
+    const stored = this.readStorage(userId)
+      .filter((r) => r.status === 'pending' && r.retry_count < maxAttempts)
+      .map((r) => ({ ...r, [inStorage]: true }));
     let db;
     try {
       db = await this.database.open();
     } catch {
-      return this.readStorage(userId).filter((r) => r.status === 'pending');
+      return stored;
     }
-    const rows = await db.select<any>("SELECT * FROM request_queue WHERE user_id = $1 AND status = 'pending' ORDER BY timestamp", [userId]);
-    return rows.map((r) => ({ ...r, headers: JSON.parse(r.headers), body: r.body === null ? undefined : JSON.parse(r.body) }));
+    const found = await db.select<any>("SELECT * FROM request_queue WHERE user_id = $1 AND status = 'pending' AND retry_count < $2 ORDER BY timestamp, id", [
+      userId,
+      Number.isFinite(maxAttempts) ? maxAttempts : Number.MAX_SAFE_INTEGER,
+    ]);
+    const rows: QueueRecord[] = found.map((r) => ({ ...r, headers: parseOr(r.headers, {}), body: r.body === null ? undefined : parseOr(r.body, r.body) }));
+    return [...rows, ...stored].sort((a, b) => a.timestamp - b.timestamp);
+  }
+
+  /** Records the outcome of one send: "synced", or one more attempt with its error. */
+  async mark(record: QueueRecord, outcome: { status: 'synced' } | { status: 'pending' | 'failed'; error: string }): Promise<void> {
+    const retries = outcome.status === 'synced' ? record.retry_count : record.retry_count + 1;
+    const error = outcome.status === 'synced' ? record.last_error ?? null : outcome.error;
+    if ((record as StoredRecord)[inStorage]) {
+      const list = this.readStorage(record.user_id).map((r) =>
+        r.id === record.id ? { ...r, status: outcome.status, retry_count: retries, ...(error === null ? {} : { last_error: error }) } : r,
+      );
+      localStorage.setItem(this.storageKey(record.user_id), JSON.stringify(list));
+      return;
+    }
+    const db = await this.database.open();
+    await db.execute('UPDATE request_queue SET status = $1, retry_count = $2, last_error = $3 WHERE id = $4', [outcome.status, retries, error, record.id ?? null]);
+  }
+
+  /** Deletes the user's synced records queued before `time`. */
+  async deleteSyncedBefore(userId: number, time: number): Promise<void> {
+    const list = this.readStorage(userId);
+    const kept = list.filter((r) => !(r.status === 'synced' && r.timestamp < time));
+    if (kept.length !== list.length) localStorage.setItem(this.storageKey(userId), JSON.stringify(kept));
+    let db;
+    try {
+      db = await this.database.open();
+    } catch {
+      return;
+    }
+    await db.execute("DELETE FROM request_queue WHERE user_id = $1 AND status = 'synced' AND timestamp < $2", [userId, time]);
+  }
+}
+
+function parseOr(text: unknown, fallback: unknown) {
+  try {
+    return typeof text === 'string' ? JSON.parse(text) : fallback;
+  } catch {
+    return fallback;
   }
 }
 

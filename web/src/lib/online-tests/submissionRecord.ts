@@ -1,9 +1,8 @@
 // A finished test as it is kept on this computer until the upload: one record per test in the
 // submission map, built from the answers that are not empty.
 import { DuzivevCache } from '@/lib/native/duzivevCache';
-import { submissionMapKey } from '@/lib/results/submissionSync';
 import { answerIds, cleanAnswerText, isAnswerEmpty } from './answers';
-import { objectValue } from './submissions';
+import { readRecord, submissionMapKey } from '@/lib/results/submissionSync';
 
 export interface RecordAnswer {
   ques_id: string;
@@ -76,7 +75,7 @@ export type StrictCache = Pick<typeof DuzivevCache, 'readData' | 'saveData'>;
  */
 export async function storeSubmission(userId: string | number, record: SubmissionRecord, cache: StrictCache = DuzivevCache) {
   const key = submissionMapKey(userId);
-  const map = objectValue(await cache.readData(key));
+  const map = await readRecord(cache, key);
   map[record.test_id] = record;
   await cache.saveData(key, JSON.stringify(map));
 }

@@ -2,10 +2,11 @@
 // the attempt ids of tests started here.
 import { DuzivevCache } from '@/lib/native/duzivevCache';
 import {
-  attemptIdsKey, submissionMapKey, submissionStatusKey, type StatusMap, type SubmissionMap,
+  attemptIdsKey, readRecord, submissionMapKey, submissionStatusKey, UnreadableRecord, type StatusMap, type SubmissionMap,
 } from '@/lib/results/submissionSync';
 
-export type Cache = Pick<typeof DuzivevCache, 'loadData' | 'saveData'>;
+export type Cache = Pick<typeof DuzivevCache, 'readData' | 'saveData'>;
+export { UnreadableRecord };
 
 const reasons: Record<string, string> = {
   'attempted at out of test window': "it was taken outside the test's time window",
@@ -52,16 +53,20 @@ export interface PendingState {
   refused: Refusal[];
 }
 
+/** Rejects with UnreadableRecord when the saved submissions cannot be read. */
 export async function readPending(userId: string | number, cache: Cache = DuzivevCache): Promise<PendingState> {
-  const map = objectValue(await cache.loadData(submissionMapKey(userId))) as SubmissionMap;
-  const statuses = objectValue(await cache.loadData(submissionStatusKey(userId))) as StatusMap;
+  const map = await readRecord<SubmissionMap>(cache, submissionMapKey(userId));
+  const statuses = await readRecord<StatusMap>(cache, submissionStatusKey(userId));
   const refused = refusedSubmissions(map, statuses);
   return { waiting: Object.keys(map).length > refused.length, refused };
 }
 
-/** Whether a submission of this test is still in the map. */
+/**
+ * Whether a submission of this test is still in the map; rejects with UnreadableRecord when the
+ * map cannot be read, so that a start never replaces a submission it could not see.
+ */
 export async function hasWaitingSubmission(userId: string | number, testId: string, cache: Cache = DuzivevCache): Promise<boolean> {
-  const map = objectValue(await cache.loadData(submissionMapKey(userId)));
+  const map = await readRecord(cache, submissionMapKey(userId));
   return Object.prototype.hasOwnProperty.call(map, testId);
 }
 
@@ -77,7 +82,8 @@ export async function attemptIdFor(
   cache: Cache = DuzivevCache,
   make: () => string = () => newAttemptId(),
 ): Promise<string> {
-  const ids = objectValue(await cache.loadData(attemptIdsKey(userId)));
+  // an unreadable file rejects: a new id written over it would lose the one a saved paper carries
+  const ids = await readRecord(cache, attemptIdsKey(userId));
   const kept = ids[testId];
   if (typeof kept === 'string' && kept !== '') return kept;
   const id = make();

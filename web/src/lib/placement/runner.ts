@@ -5,7 +5,59 @@ import { isObject, num, plural, text, webAddress, type Row } from './records';
 export const runnerKey = (attemptId: string | number) => `pp_runner:${attemptId}`;
 export const activeAttemptKey = (userId: string | number) => `pp_active_attempt:${userId}`;
 export const codeLangKey = (questionId: string | number, attemptId: string | number) => `pp_code_lang:${questionId}:${attemptId}`;
+export const codeKey = (attemptId: string | number) => `pp_runner_code:${attemptId}`;
 export const attemptChannel = (attemptId: string | number) => `pp_attempt_${attemptId}`;
+
+// ---- code typed in coding questions ----
+
+export interface CodeDrafts {
+  get(key: string): string | undefined;
+  set(key: string, text: string): void;
+}
+
+/**
+ * The code of each coding question, per language ("{question}:{language}"), for one attempt:
+ * kept in session storage so a reload of the runner finds it, removed when the attempt ends.
+ * A full storage keeps the text for this visit only.
+ */
+export class AttemptCodes implements CodeDrafts {
+  readonly #memory = new Map<string, string>();
+  readonly #key: string;
+
+  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | null, attemptId: string | number) {
+    this.#key = codeKey(attemptId);
+    try {
+      const kept: unknown = JSON.parse(storage?.getItem(this.#key) ?? 'null');
+      if (kept && typeof kept === 'object' && !Array.isArray(kept)) {
+        for (const [k, v] of Object.entries(kept)) if (typeof v === 'string') this.#memory.set(k, v);
+      }
+    } catch {
+      // an unreadable copy: start from the starter code
+    }
+  }
+
+  get(key: string): string | undefined {
+    return this.#memory.get(key);
+  }
+
+  set(key: string, text: string): void {
+    this.#memory.set(key, text);
+    try {
+      this.storage?.setItem(this.#key, JSON.stringify(Object.fromEntries(this.#memory)));
+    } catch (e) {
+      console.warn('[Runner] code could not be kept for a reload:', e);
+    }
+  }
+
+  clear(): void {
+    this.#memory.clear();
+    try {
+      this.storage?.removeItem(this.#key);
+    } catch {
+      // nothing kept
+    }
+  }
+}
 
 // ---- time ----
 

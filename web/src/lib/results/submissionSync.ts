@@ -74,19 +74,34 @@ export function applySyncResults(
   return { map: nextMap, statuses: nextStatuses, accepted };
 }
 
-/** Cache values are JSON texts of objects; anything else reads as empty. */
-function parseObject(v: unknown): Record<string, any> | null {
-  if (v === null || v === undefined) return null;
-  try {
-    const o = typeof v === 'string' ? JSON.parse(v) : v;
-    return o && typeof o === 'object' && !Array.isArray(o) ? o : {};
-  } catch {
-    return {};
+export type SubmissionCache = Pick<typeof DuzivevCache, 'readData' | 'saveData'>;
+
+/** A file of the submission records that holds something other than an object's JSON text. */
+export class UnreadableRecord extends Error {
+  constructor(readonly key: string) {
+    super(`Could not read ${key}`);
   }
 }
 
+/**
+ * The object held under `key`, empty when there is none. A file that cannot be read rejects with
+ * the read's error, one that holds no object's JSON text with UnreadableRecord: a failed read is
+ * never taken for an empty one, so nothing is written over records it could not see.
+ */
+export async function readRecord<T extends Record<string, any> = Record<string, any>>(cache: Pick<SubmissionCache, 'readData'>, key: string): Promise<T> {
+  const v: unknown = await cache.readData(key);
+  if (v === null || v === undefined) return {} as T;
+  try {
+    const o = typeof v === 'string' ? JSON.parse(v) : v;
+    if (o && typeof o === 'object' && !Array.isArray(o)) return o as T;
+  } catch {
+    // falls through
+  }
+  throw new UnreadableRecord(key);
+}
+
 export interface SubmissionSyncDeps {
-  cache?: Pick<typeof DuzivevCache, 'loadData' | 'saveData'>;
+  cache?: SubmissionCache;
   client?: AxiosInstance;
   site?: string;
   userId?: () => number;
@@ -96,7 +111,7 @@ export interface SubmissionSyncDeps {
 
 export class SubmissionSync {
   #running: Promise<SyncRunResult> | null = null;
-  private readonly cache: Pick<typeof DuzivevCache, 'loadData' | 'saveData'>;
+  private readonly cache: SubmissionCache;
   private readonly client: AxiosInstance;
   private readonly site: string;
   private readonly userId: () => number;
@@ -121,9 +136,9 @@ export class SubmissionSync {
     try {
       const userId = this.userId();
       if (!userId) return { status: 'failed', message: 'No user ID', data: null };
-      const map = parseObject(await this.cache.loadData(submissionMapKey(userId)));
-      if (!map || !Object.keys(map).length) return { status: 'success', message: 'No submissions to sync', data: null };
-      const statuses = (parseObject(await this.cache.loadData(submissionStatusKey(userId))) ?? {}) as StatusMap;
+      const map = await readRecord<SubmissionMap>(this.cache, submissionMapKey(userId));
+      if (!Object.keys(map).length) return { status: 'success', message: 'No submissions to sync', data: null };
+      const statuses = await readRecord<StatusMap>(this.cache, submissionStatusKey(userId));
       const due = papersToSend(map, statuses, this.now());
       if (!due.length) return { status: 'success', message: 'No submissions due', data: null };
       const token = this.token();
@@ -139,13 +154,15 @@ export class SubmissionSync {
         if (Array.isArray(e?.response?.data?.results)) reply = e.response.data;
         else throw e;
       }
-      const again = (parseObject(await this.cache.loadData(submissionMapKey(userId))) ?? {}) as SubmissionMap;
+      // read again: a test finished during the upload is in the map now. Every read comes before
+      // the first write, so a failed one leaves all three files as they were.
+      const again = await readRecord<SubmissionMap>(this.cache, submissionMapKey(userId));
       const applied = applySyncResults(due, reply, again, statuses, this.now());
       if (!applied) return { status: 'failed', message: 'Unexpected reply', data: null };
+      const ids = applied.accepted.length ? await readRecord(this.cache, attemptIdsKey(userId)) : null;
       await this.cache.saveData(submissionMapKey(userId), JSON.stringify(applied.map));
       await this.cache.saveData(submissionStatusKey(userId), JSON.stringify(applied.statuses));
-      if (applied.accepted.length) {
-        const ids = parseObject(await this.cache.loadData(attemptIdsKey(userId))) ?? {};
+      if (ids) {
         for (const t of applied.accepted) delete ids[t];
         await this.cache.saveData(attemptIdsKey(userId), JSON.stringify(ids));
       }

@@ -180,6 +180,24 @@ function fromCurrent(name: string, values: unknown, id: string): OlderPart[] {
 
 const currentNames = new Set(['workExperiences', 'educations', 'projects', 'skills', 'certificates', 'settings']);
 
+/**
+ * Whether the stored `section` was written by the builder (lists of entries, no status): such a
+ * résumé has projects, skills and settings the older parts cannot hold.
+ */
+export function isBuilderShape(section: unknown): boolean {
+  let v: unknown = section;
+  if (typeof v === 'string') {
+    try {
+      v = JSON.parse(v);
+    } catch {
+      return false;
+    }
+  }
+  if (!Array.isArray(v)) return false;
+  const raw = v.filter(isObj).filter((p) => typeof p.name === 'string');
+  return raw.some((p) => currentNames.has(p.name as string)) && !raw.some((p) => p.status !== undefined);
+}
+
 /** The stored `section` as the editor's parts; null for text that cannot be read. */
 export function readOlderParts(section: unknown): OlderPart[] | null {
   let v: unknown = section;

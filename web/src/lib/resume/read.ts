@@ -312,6 +312,11 @@ const emptyValues = new Set(['', 'undefined', 'null']);
 export interface RecordLook {
   theme_color?: unknown;
   font_size?: unknown;
+  /** An entry link kept on the record by older writers; the content's `settings.entry` wins. */
+  com_id?: unknown;
+  company_id?: unknown;
+  resume_com_id?: unknown;
+  com_name?: unknown;
 }
 
 /**
@@ -346,6 +351,8 @@ function withRecordLook(r: Resume, record: RecordLook): Resume {
   if (!r.settings.themeColor && str(record.theme_color)) r.settings.themeColor = str(record.theme_color);
   const size = Number(record.font_size);
   if (!r.settings.fontSize && Number.isFinite(size) && size > 0) r.settings.fontSize = size;
+  const entryId = str(record.com_id) || str(record.company_id) || str(record.resume_com_id);
+  if (!r.settings.entry && entryId) r.settings.entry = { id: entryId, name: str(record.com_name) };
   return r;
 }
 

@@ -4,6 +4,7 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { readSection, type ReadResult } from './read';
 import { resumeTitle } from './names';
+import type { LinkedEntry } from './model';
 import { scoreOfRecord, type ResumeRecord } from './recordScore';
 
 export type { ResumeRecord };
@@ -24,6 +25,18 @@ export interface ResumeRow {
   read: ReadResult;
   score: number | null;
   updated: number;
+}
+
+/**
+ * The catalogue entry a stored résumé was made for: its content's `settings.entry` (the one form
+ * the builder writes), else a link older writers kept on the record. Every page reads it here.
+ */
+export function linkedEntryOf(record: Record<string, unknown>): LinkedEntry | null {
+  const read = readSection(record.section, record);
+  // content that cannot be read still has the record's own link
+  const r = read.ok ? read : readSection(null, record);
+  const entry = r.ok ? r.resume.settings.entry : null;
+  return entry && String(entry.id) !== '' ? entry : null;
 }
 
 export function resumeRow(record: ResumeRecord): ResumeRow {

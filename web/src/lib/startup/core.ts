@@ -11,6 +11,9 @@ import { currentOwner } from '@/lib/cache/owner';
 import { updateUserData } from '@/store/userDataSlice';
 import type { StartupTask } from './context';
 import { apiUrl } from '@/lib/api/inventory';
+import { apiBase, sapiBase } from '@/lib/config';
+import { connectivity } from '@/lib/cache/connectivity';
+import { replayQueuedWrites } from '@/lib/cache/requestSync';
 
 /** Reconciles the token's copies, with a boot line before and after. */
 export const tokenCopies: StartupTask = {
@@ -59,6 +62,24 @@ export const cacheFeatures: StartupTask = {
     } catch (e) {
       console.error('Failed to initialize cache features:', e);
     }
+  },
+};
+
+/**
+ * The writes queued while offline: sent again on every return online (the monitor's
+ * `triggerRequestSync`) and now when a signed-in user opens the program online.
+ */
+export const offlineWrites: StartupTask = {
+  name: 'offline writes',
+  run(ctx) {
+    const off = connectivity.setRequestSync(() =>
+      replayQueuedWrites(async (stale) => {
+        for (const pattern of stale) await cacheManager.invalidateByPattern(pattern);
+        await ctx.queryClient.invalidateQueries();
+      }, [apiBase, sapiBase]),
+    );
+    if (ctx.isOnline() && hasAuthToken()) void connectivity.triggerRequestSync().catch((e) => console.error('[Cache] offline request sync failed:', e));
+    return off;
   },
 };
 

@@ -1,7 +1,7 @@
 // The start-up tasks of the app component, in the order they run once after the first render.
 // Add a task as one line in its place; each task catches its own errors.
 import type { StartupTask } from './context';
-import { cacheFeatures, routeGuard, sessionSync, tokenCopies, warmUp } from './core';
+import { cacheFeatures, offlineWrites, routeGuard, sessionSync, tokenCopies, warmUp } from './core';
 import { ideProjectSync } from '@/lib/ide/startupTask';
 import { analyticsSender } from '@/lib/analytics/task';
 import { lessonQuizResults, offlineAttendance, offlineTestSubmissions } from '@/lib/results/tasks';
@@ -12,6 +12,7 @@ export const startupTasks: readonly StartupTask[] = [
   tokenCopies,
   sessionSync,
   cacheFeatures,
+  offlineWrites,
   lessonQuizResults,
   offlineAttendance,
   savedStaffCourses,

@@ -138,6 +138,29 @@ test('a coding question offers "Submit & Next" and submits to the section attach
   await context.close();
 });
 
+test('code typed in a coding question survives a reload and is gone from storage once the test is submitted', async () => {
+  const state = installRunner(env.fake, { running: true, coding: true });
+  const { page, context } = await openRunner();
+  await page.getByRole('button', { name: 'Question 3, not answered' }).click();
+  await page.getByRole('heading', { name: 'Sum of two' }).waitFor();
+  const editor = page.locator('.cm-content');
+  await editor.click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('\n// kept across reloads');
+  await until(async () => (await page.evaluate(() => sessionStorage.getItem('pp_runner_code:900') ?? '')).includes('kept across reloads'), 'the code in storage');
+
+  await page.reload();
+  await page.getByRole('heading', { name: 'Sum of two' }).waitFor();
+  await until(async () => (await editor.innerText()).includes('// kept across reloads'), 'the code after the reload');
+
+  await page.getByRole('button', { name: 'Submit test' }).first().click();
+  await page.getByRole('dialog', { name: 'Submit your test?' }).getByRole('button', { name: 'Submit test' }).click();
+  await page.waitForURL((u) => u.pathname.startsWith('/placement_preparation/result'));
+  assert.equal(state.ended.length, 1);
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('pp_runner_code:900')), null);
+  await context.close();
+});
+
 test('the result route with clr=t records the result once and rewrites clr to "fa"', async () => {
   const state = installRunner(env.fake);
   state.result = {

@@ -40,7 +40,7 @@ describe('requestQueue', () => {
     const q = new RequestQueue();
     await q.enqueue({ user_id: 7, url: '/x', method: 'PUT', headers: { Authorization: 'b' }, body: { a: 1 }, timestamp: 3 });
     expect(JSON.parse(localStorage.getItem('duzivev_queue_7')!)).toEqual([
-      { user_id: 7, url: '/x', method: 'PUT', headers: {}, body: { a: 1 }, timestamp: 3, status: 'pending', retry_count: 0 },
+      { id: 1, user_id: 7, url: '/x', method: 'PUT', headers: {}, body: { a: 1 }, timestamp: 3, status: 'pending', retry_count: 0 },
     ]);
     bridge.commands['plugin:sql|load'] = realLoad;
     await q.enqueue({ user_id: 7, url: '/y', method: 'PUT', timestamp: 4 });

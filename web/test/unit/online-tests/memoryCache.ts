@@ -4,6 +4,7 @@ import type { Cache } from '@/lib/online-tests';
 export function memoryCache(values: Record<string, unknown> = {}): { cache: Cache; values: Record<string, unknown> } {
   const cache = {
     loadData: async (key: string) => (key in values ? values[key] : null),
+    readData: async (key: string) => (key in values ? values[key] : null),
     saveData: async (key: string, value: unknown) => {
       values[key] = value;
     },

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  answerIds, attemptIdFor, cleanAnswerText, decodeTestText, flattenList, flattenTest, formatTestDate, isAnswerEmpty,
+  answerIds, attemptIdFor, cleanAnswerText, decodeTestText, flattenList, flattenTest, formatTestDate, hasWaitingSubmission, isAnswerEmpty,
   lastAttemptId, newAttemptId, orderByStatus, readPending, refusalReasonText, refusedSubmissions, testStatus,
 } from '@/lib/online-tests';
 import { memoryCache } from './memoryCache';
@@ -156,6 +156,14 @@ describe('submissions on this computer', () => {
     values['9-submission-map'] = JSON.stringify({ 1: { attempt_id: 'a' }, 2: { attempt_id: 'b' } });
     expect((await readPending(9, cache)).waiting).toBe(true);
     expect(await readPending(8, cache)).toEqual({ waiting: false, refused: [] });
+  });
+
+  it('a map that cannot be read is never taken for an empty one', async () => {
+    const { cache } = memoryCache({ '9-submission-map': '{"1": {"attempt_id"' });
+    await expect(readPending(9, cache)).rejects.toThrow('Could not read 9-submission-map');
+    await expect(hasWaitingSubmission(9, '1', cache)).rejects.toThrow('Could not read 9-submission-map');
+    const failing = { ...cache, readData: async () => Promise.reject('Failed to read cache file: denied') };
+    await expect(hasWaitingSubmission(9, '1', failing)).rejects.toBe('Failed to read cache file: denied');
   });
 
   it('makes an attempt id once per test and reuses it', async () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { flattenTest } from '@/lib/online-tests';
 import { memoryCache } from './memoryCache';
-import { startAttempt } from '@/features/online-tests/startChecks';
+import { checkFailedText, startAttempt } from '@/features/online-tests/startChecks';
 
 const now = new Date(2025, 2, 5, 12, 0).getTime();
 const iso = (d: Date) => d.toISOString();
@@ -34,5 +34,21 @@ describe('starting a test', () => {
       expect(tracked).toEqual([['online_test.started', { test_id: '5' }]]);
       expect(JSON.parse(values['9-test-attempt-ids'] as string)).toEqual({ 5: id });
     }
+  });
+
+  it.each(['9-submission-map', '9-test-attempt-ids'])('a failed read of %s refuses the start with a retry and writes nothing', async (file) => {
+    const { cache, values } = memoryCache({ '9-test-attempt-ids': JSON.stringify({}) });
+    const failing = {
+      ...cache,
+      readData: async (key: string) => {
+        if (key === file) throw 'Failed to read cache file: Permission denied (os error 13)';
+        return cache.readData(key);
+      },
+    } as typeof cache;
+    const tracked: unknown[] = [];
+    const test = flattenTest({ overview: { ot_id: 5, ot_maximum_attempts: 3, total_attempts: 1, ...window } });
+    await expect(startAttempt(test, 9, { now: () => now, cache: failing, track: async (n, p) => void tracked.push([n, p]) })).rejects.toThrow(checkFailedText);
+    expect(tracked).toEqual([]);
+    expect(values['9-test-attempt-ids']).toBe('{}');
   });
 });

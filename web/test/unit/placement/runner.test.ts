@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
+  AttemptCodes,
   briefingRules, buildQuestions, clockOffset, clockText, readSections, remainingSeconds, resumeGreeting, sectionLine, timerMark, type BriefingInput,
 } from '@/lib/placement/runner';
 
@@ -106,5 +107,29 @@ describe('the question list', () => {
     expect(list[1].multiple).toBe(true);
     expect(list[1].image).toBeNull();
     expect(list[1].options.map((o) => o.image)).toEqual(['https://img.example/a.png', null]);
+  });
+});
+
+describe('code kept for the attempt', () => {
+  it('is kept per question and language, read back by a new page, and removed at the end', () => {
+    const first = new AttemptCodes(sessionStorage, 900);
+    first.set('7001:python', 'print(1)');
+    first.set('7001:java', 'class Main {}');
+    first.set('7002:python', 'print(2)');
+    const again = new AttemptCodes(sessionStorage, 900);
+    expect([again.get('7001:python'), again.get('7001:java'), again.get('7002:python'), again.get('7002:java')]).toEqual(['print(1)', 'class Main {}', 'print(2)', undefined]);
+    expect(new AttemptCodes(sessionStorage, 901).get('7001:python')).toBeUndefined();
+    again.clear();
+    expect(sessionStorage.getItem('pp_runner_code:900')).toBeNull();
+    expect(new AttemptCodes(sessionStorage, 900).get('7001:python')).toBeUndefined();
+  });
+
+  it('keeps the text for the visit when storage is full or holds no object', () => {
+    sessionStorage.setItem('pp_runner_code:5', '[1,2');
+    const full = { getItem: (k: string) => sessionStorage.getItem(k), setItem: () => { throw new DOMException('full', 'QuotaExceededError'); }, removeItem: () => {} };
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const codes = new AttemptCodes(full, 5);
+    codes.set('1:c', 'int main;');
+    expect(codes.get('1:c')).toBe('int main;');
   });
 });

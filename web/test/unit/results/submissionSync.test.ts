@@ -107,6 +107,43 @@ describe('result sync runs', () => {
     expect(await sync().trigger()).toEqual({ status: 'failed', message: 'No user ID', data: null });
   });
 
+  it.each([
+    // which read fails, as the n-th read of that file in the run
+    { file: '301-submission-map', nth: 2, when: 'the map read again after the reply' },
+    { file: '301-submission-status', nth: 1, when: 'the status map' },
+    { file: '301-test-attempt-ids', nth: 1, when: 'the attempt ids' },
+    { file: '301-submission-map', nth: 1, when: 'the first map read' },
+  ])('a failed read of $when ends the run without writing any file', async ({ file, nth }) => {
+    put('301-submission-map', { 7: { attempt_id: 'o1', test_id: 7 }, 11: { attempt_id: 'o2', test_id: 11 } });
+    put('301-submission-status', { 11: { state: 'retry', reason: 'server busy', attempt_id: 'o2', at: 1 } });
+    put('301-test-attempt-ids', { 7: 'o1', 11: 'o2' });
+    fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 200, body: { results: ['ok', 'ERROR:server busy'] } }));
+    const before = new Map(files);
+    let reads = 0;
+    await installTestBridge(
+      {
+        save_cache_to_file: ({ key, value }) => void files.set(key, value),
+        load_cache_from_file: ({ key }) => {
+          if (key === file && ++reads === nth) throw 'Failed to read cache file: Permission denied (os error 13)';
+          return files.get(key) ?? null;
+        },
+      },
+      { sql: false },
+    );
+    const r = await sync().trigger();
+    expect(r).toMatchObject({ status: 'failed', message: 'Failed to read cache file: Permission denied (os error 13)' });
+    expect(files).toEqual(before);
+    expect(read('301-submission-map')[11]).toEqual({ attempt_id: 'o2', test_id: 11 });
+  });
+
+  it('a map file that holds no object is left as it is', async () => {
+    files.set('301-submission-map', JSON.stringify({ data: '{"7": {"attempt_id": "o1"', timestamp: 0 }));
+    const before = files.get('301-submission-map');
+    expect(await sync().trigger()).toMatchObject({ status: 'failed', message: 'Could not read 301-submission-map' });
+    expect(files.get('301-submission-map')).toBe(before);
+    expect(uploads()).toEqual([]);
+  });
+
   it('two quick triggers share one run', async () => {
     put('301-submission-map', { 7: { attempt_id: 'o1' } });
     const s = sync();

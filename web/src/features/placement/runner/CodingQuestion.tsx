@@ -11,7 +11,7 @@ import {
   contestAvailable, readProblemRecord, contestErrorText, contestLanguages, currentAfterStarters, fetchProblem, languageByName, publicCaseText, submitCode,
   unanswered, useFailedAttempts, type LanguageName, type LoadedProblem, type ShortKey, type SubmitBody,
 } from '@/lib/problems';
-import { codeLangKey, type RunnerQuestion } from '@/lib/placement/runner';
+import { codeLangKey, type CodeDrafts, type RunnerQuestion } from '@/lib/placement/runner';
 
 const noHints: never[] = [];
 const readOnly = [EditorState.readOnly.of(true), EditorView.editable.of(false)];
@@ -30,8 +30,8 @@ export interface CodingQuestionProps {
   userId: string;
   /** Time up, submitting the test, or another tab holds it. */
   frozen: boolean;
-  /** Code per question and language, kept by the session for this visit. */
-  codes: Map<string, string>;
+  /** Code per question and language, kept by the session for the attempt. */
+  codes: CodeDrafts;
   onSubmitted: () => void;
 }
 

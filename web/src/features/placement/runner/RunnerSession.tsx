@@ -11,7 +11,7 @@ import { analytics } from '@/lib/analytics/analytics';
 import { fetchActiveAttempt, endAttempt, markAnswer } from '@/lib/placement/attempts';
 import { resultContext, resultHref } from '@/lib/placement/links';
 import {
-  activeAttemptKey, attachmentOf, attemptChannel, clockOffset, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
+  AttemptCodes, activeAttemptKey, attachmentOf, attemptChannel, clockOffset, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
   spokenTime, timeMs, timerMark, timerMarkText, type RunnerQuestion,
 } from '@/lib/placement/runner';
 import { SaveQueue, queueKey, queueStatusText, type QueueStatus } from '@/lib/placement/saveQueue';
@@ -104,7 +104,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   const [saved, setSaved] = useState<Map<string, string>>(() => new Map(initial.saved));
   const [submittedCode, setSubmittedCode] = useState<Set<string>>(() => new Set(initial.submitted));
   const tqa = useRef(new Map(initial.tqa));
-  const codes = useRef(new Map<string, string>());
+  const codes = useMemo(() => new AttemptCodes(typeof window === 'undefined' ? null : sessionStorage, ppa), [ppa]);
   const [queueStatus, setQueueStatus] = useState<QueueStatus>('idle');
   const [queueVersion, setQueueVersion] = useState(0);
   const [announcement, setAnnouncement] = useState<string | null>(null);
@@ -351,6 +351,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       const unsent = (queue?.size ?? 0) + lost.current;
       queue?.clear();
       queue?.stop();
+      codes.clear();
       localStorage.removeItem(runnerKey(ppa));
       if (userId) localStorage.removeItem(activeAttemptKey(userId));
       setPhase('done');
@@ -367,7 +368,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       if (fullScreen.isFullScreen) void fullScreen.exitFullScreen();
       void router.replace(extra.toString() ? `${href}${href.includes('?') ? '&' : '?'}${extra}` : href);
     },
-    [queue, ppa, userId, showToast, context, client, router, fullScreen],
+    [queue, codes, ppa, userId, showToast, context, client, router, fullScreen],
   );
 
   const postEnd = useCallback(
@@ -527,7 +528,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
                   attachmentId={attachmentOf(ppa, current.sectionId)}
                   userId={userId}
                   frozen={frozen}
-                  codes={codes.current}
+                  codes={codes}
                   onSubmitted={() => {
                     setSubmittedCode((s) => new Set(s).add(current.key));
                     if (index < questions.length - 1) go(index + 1);

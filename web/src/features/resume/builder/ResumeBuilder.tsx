@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
 import { FormProvider, useForm } from 'react-hook-form';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { Box, Button, Grid, Group, NavLink, Stack, Text } from '@mantine/core';
+import { Alert, Box, Button, Grid, Group, NavLink, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, TabSet, usePageTitle } from '@/ui';
 import { IconDeviceFloppy, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
@@ -11,14 +11,17 @@ import { useMounted } from '@/layouts/frame';
 import { exportFile } from '@/lib/native/fileExport';
 import {
   Autosave, autosaveTexts, createResume, fetchResume, holdsOnlySample, readSection, resumeTitle, scoreResume, templateById,
-  updateResume, withTemplate, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
+  updateResume, withTemplate, writeSection, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
 } from '@/lib/resume';
+import { localCopies } from '@/lib/resume/localCopy';
+import { currentUserId } from '@/lib/auth/currentUser';
 import { ResumeDocument, lookOf } from '../ResumeDocument';
 import { TemplateGallery } from '../TemplateGallery';
 import { useLearnerTemplates } from '../useResumes';
 import { pdfFileName, resumePdf } from '../pdf';
 import { LayoutPanel, ScorePanel, SettingsCard } from './Panels';
 import { StepForm, builderSteps, type StepKey } from './Steps';
+import { EntryLink } from './EntryLink';
 
 const draftKey = (id: string) => `resume-draft:${id}`;
 
@@ -120,6 +123,9 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const [panel, setPanel] = useState('design');
   const [generating, setGenerating] = useState(false);
   const idRef = useRef<string | null>(loaded.id);
+  // the state the server does not hold yet, kept on this computer until it does
+  const copy = useCallback(() => (idRef.current === null ? null : localCopies(currentUserId(), idRef.current, localStorage)), []);
+  const [restorable, setRestorable] = useState(() => (loaded.id === null ? null : localCopies(currentUserId(), loaded.id, localStorage).offer(loaded.resume)));
   const templates = useLearnerTemplates();
   const template: ResumeTemplate = templateById(live.settings.template, templates.data ?? []);
 
@@ -143,16 +149,53 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
     [],
   );
   const autosave = useMemo(
-    () => new Autosave<Resume>({ save, held: (r) => idRef.current === null && holdsOnlySample(r), onStatus: setStatus }, loaded.id === null ? null : loaded.resume),
+    () =>
+      new Autosave<Resume>(
+        {
+          save,
+          held: (r) => idRef.current === null && holdsOnlySample(r),
+          onStatus: (s) => {
+            setStatus(s);
+            if (s === 'saved') copy()?.drop();
+          },
+        },
+        loaded.id === null ? null : loaded.resume,
+      ),
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
+  );
+
+  const keepLocally = useCallback(
+    (v: Resume) => {
+      if (!autosave.pending) return;
+      const c = copy();
+      if (c) return c.keep(v);
+      if (!loaded.draft) return;
+      try {
+        sessionStorage.setItem(draftKey(loaded.draft), JSON.stringify({ file_name: loaded.fileName, section: writeSection(v) }));
+      } catch {
+        // the draft keeps its last text
+      }
+    },
+    [autosave, copy, loaded],
   );
 
   const sync = useCallback(() => {
     const v = structuredClone(getValues());
     setLive(v);
     autosave.change(v);
-  }, [getValues, autosave]);
+    keepLocally(v);
+  }, [getValues, autosave, keepLocally]);
+
+  const restore = (r: Resume) => {
+    form.reset(r, { keepDefaultValues: true });
+    setRestorable(null);
+    sync();
+  };
+  const discard = () => {
+    copy()?.drop();
+    setRestorable(null);
+  };
 
   useEffect(() => {
     autosave.change(structuredClone(getValues()));
@@ -225,6 +268,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
           {step === 'finalize' ? (
             <Stack gap="md">
               <SettingsCard template={template} onUnlink={() => setValue('settings.entry', null, { shouldDirty: true })} />
+              <EntryLink />
               <Group>
                 <Button leftSection={<IconDeviceFloppy size={iconSize.inline} />} onClick={() => void saveNow()} loading={status === 'saving'}>
                   Save resume
@@ -270,6 +314,23 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
             </Group>
           }
         />
+        {restorable ? (
+          <Alert color="yellow" variant="light" mb="md" title="Unsaved changes on this computer" className="resume-restore">
+            <Stack gap="xs">
+              <Text size="sm">
+                Changes made here on {new Date(restorable.at).toLocaleString()} didn&apos;t reach your account before the page closed. Restore them to keep working on them.
+              </Text>
+              <Group gap="xs">
+                <Button size="xs" onClick={() => restore(restorable.resume)}>
+                  Restore changes
+                </Button>
+                <Button size="xs" variant="default" onClick={discard}>
+                  Discard
+                </Button>
+              </Group>
+            </Stack>
+          </Alert>
+        ) : null}
         <Grid gutter="lg">
           <Grid.Col span={{ base: 12, lg: 7 }}>
             <TabSet

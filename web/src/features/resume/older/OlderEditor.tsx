@@ -15,8 +15,10 @@ import { apiUrl } from '@/lib/api/inventory';
 import { exportFile } from '@/lib/native/fileExport';
 import {
   addablePartNames, completionScore, completionText, deleteResume, fontFamilies, headerOf, headerPlaceholder, kindOf, paginate,
-  partCompletion, readOlderParts, renameResume, type OlderPart,
+  isBuilderShape, partCompletion, readOlderParts, readSection, renameResume, templateById, type OlderPart,
 } from '@/lib/resume';
+import Link from 'next/link';
+import { ResumeDocument } from '../ResumeDocument';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { defaultDesign, sectionActions, setDesign, setResume, type DesignSettings } from '@/store/resumeEditorSlice';
 import { readMirror } from '@/store/resumeMiddleware';
@@ -56,8 +58,9 @@ function Loader({ id, staff }: { id: string; staff: boolean }) {
   const state = useAppSelector((s) => s.formSections);
   const record = list.rows.find((r) => String(r.record.id) === id)?.record;
   const [unreadable, setUnreadable] = useState(false);
+  const builderMade = record ? isBuilderShape(record.section) : false;
   useEffect(() => {
-    if (!record) return;
+    if (!record || builderMade) return;
     // Only this user's mirror of this résumé may stand in for the server's copy.
     const parts = readMirror(userId, id) ?? readOlderParts(record.section);
     if (!parts) {
@@ -68,9 +71,10 @@ function Loader({ id, staff }: { id: string; staff: boolean }) {
     dispatch(setDesign({ ...defaultDesign, ...(record.theme_color ? { themeColor: String(record.theme_color) } : {}), ...(size > 0 ? { fontSize: size } : {}), ...readDesign(id) }));
     dispatch(setResume({ id, fileName: String(record.file_name ?? '') }));
     dispatch(sectionActions.loadSections({ userId, resumeId: id, sections: parts }));
-  }, [record, id, userId, dispatch]);
+  }, [record, builderMade, id, userId, dispatch]);
 
   if (list.loading) return <LoadingState label="Loading resume..." />;
+  if (record && builderMade) return <BuilderMade id={id} record={record} />;
   if (list.error || (!list.loading && !record) || unreadable) {
     return (
       <Box p="xl">
@@ -80,6 +84,28 @@ function Loader({ id, staff }: { id: string; staff: boolean }) {
   }
   if (state.resumeId !== id || state.userId !== userId) return <LoadingState label="Loading resume..." />;
   return <Editor id={id} staff={staff} />;
+}
+
+/** A builder résumé is only shown here: saving it as older parts would lose what they cannot hold. */
+function BuilderMade({ id, record }: { id: string; record: Record<string, unknown> }) {
+  const read = readSection(record.section, record);
+  return (
+    <Box p="md" className="older-editor-builder-made">
+      <Alert color="blue" variant="light" mb="md" title="This resume was made in the Resume Builder">
+        <Stack gap="xs">
+          <Text size="sm">It opens here to read only, so its projects, skills and settings stay as they are. Edit it in the Resume Builder.</Text>
+          <Button component={Link} href={`/new-resume-builder?id=${encodeURIComponent(id)}`} size="xs" w="fit-content">
+            Edit in the Resume Builder
+          </Button>
+        </Stack>
+      </Alert>
+      {read.ok ? (
+        <Box aria-label="Resume" role="region">
+          <ResumeDocument resume={read.resume} template={templateById(read.resume.settings.template)} />
+        </Box>
+      ) : null}
+    </Box>
+  );
 }
 
 function BulletList({ items, onChange, label }: { items: string[]; onChange: (v: string[]) => void; label: string }) {

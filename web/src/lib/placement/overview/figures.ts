@@ -1,6 +1,6 @@
 // The overview's figures from the server's replies: the engines' inputs, the running test, the
 // learner's test progress and the continue-learning cards. The placement report reads the same ones.
-import { resumeRows } from '@/lib/resume/records';
+import { linkedEntryOf, resumeRows } from '@/lib/resume/records';
 import { bandOf, type Band } from '../bands';
 import { entryAccuracy, entryScore, kindOf, type Entry, type EntryStats, type Kind } from '../catalogue';
 import { detailsHref, resultHref, runnerHref } from '../links';
@@ -22,7 +22,7 @@ export function resumesOf(body: unknown): ResumeInfo[] {
     fileName: r.file_name,
     score: resumeScoreOf(r),
     updatedAt: time(r.updated_at ?? r.created_at),
-    entryId: text(r.com_id ?? r.company_id ?? r.resume_com_id) || null,
+    entryId: text(linkedEntryOf(r)?.id) || null,
   }));
 }
 

@@ -1,0 +1,66 @@
+import { describe, expect, it, vi } from 'vitest';
+import { emptyResume, isBuilderShape, linkedEntryOf, writeSection } from '@/lib/resume';
+import { localCopies } from '@/lib/resume/localCopy';
+import { resumesOf } from '@/lib/placement/overview/figures';
+import { entryChoices } from '@/features/resume/builder/EntryLink';
+
+const linked = (entry: { id: string | number; name: string } | null) => {
+  const r = emptyResume();
+  r.settings.entry = entry;
+  return writeSection(r, 1);
+};
+
+describe('the résumé–entry link', () => {
+  it.each([
+    ['in the content', { id: 1, section: linked({ id: 7, name: 'Acme' }) }, { id: 7, name: 'Acme' }],
+    ['kept on the record by an older writer', { id: 1, section: linked(null), com_id: 7, com_name: 'Acme' }, { id: '7', name: 'Acme' }],
+    ['the content wins over the record', { id: 1, section: linked({ id: 9, name: 'Globex' }), company_id: 7 }, { id: 9, name: 'Globex' }],
+    ['none', { id: 1, section: linked(null) }, null],
+    ['unreadable content, with a link on the record', { id: 1, section: '{not json', resume_com_id: 7 }, { id: '7', name: '' }],
+  ])('is read the same by every page: %s', (_, record, entry) => {
+    expect(linkedEntryOf(record)).toEqual(entry);
+    expect(resumesOf({ data: [record] })[0].entryId).toBe(entry ? String(entry.id) : null);
+  });
+
+  it('offers the targets, then the practised entries, once each', () => {
+    expect(
+      entryChoices({ COMPANY: { com_id: 7, com_name: 'Acme' }, ROLE: null, SUBJECT: { com_id: 3, com_name: 'GATE' } }, [
+        { company_id: '7', company_name: 'Acme' },
+        { company_id: '12', company_name: 'Globex' },
+      ]),
+    ).toEqual([{ id: '7', name: 'Acme' }, { id: '3', name: 'GATE' }, { id: '12', name: 'Globex' }]);
+  });
+});
+
+describe('builder-made résumés in the older editor', () => {
+  it('tells the builder shape from the older parts', () => {
+    expect(isBuilderShape(writeSection(emptyResume(), 1))).toBe(true);
+    expect(isBuilderShape(JSON.stringify([{ id: 's', name: 'summary', values: { summary: 'x' }, status: { summary: true } }]))).toBe(false);
+    expect(isBuilderShape('')).toBe(false);
+    expect(isBuilderShape('{not json')).toBe(false);
+  });
+});
+
+describe("the builder's local copy", () => {
+  it('is offered back while it differs from what the server holds, per user and résumé, and dropped otherwise', () => {
+    const saved = emptyResume();
+    const edited = emptyResume();
+    edited.profile.name = 'Meera Nair';
+    localCopies(301, '5', localStorage).keep(edited, 1000);
+    expect(localCopies(302, '5', localStorage).offer(saved)).toBeNull();
+    expect(localCopies(301, '6', localStorage).offer(saved)).toBeNull();
+    expect(localCopies(301, '5', localStorage).offer(saved)).toEqual({ resume: edited, at: 1000 });
+    // the server got it after all
+    expect(localCopies(301, '5', localStorage).offer(edited)).toBeNull();
+    expect(localStorage.getItem('resume-unsaved:301:5')).toBeNull();
+    localStorage.setItem('resume-unsaved:301:5', '{"resume": 1');
+    expect(localCopies(301, '5', localStorage).offer(saved)).toBeNull();
+  });
+
+  it('a full storage only warns', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const full = { getItem: () => null, setItem: () => { throw new DOMException('full', 'QuotaExceededError'); }, removeItem: () => {} };
+    localCopies(301, '5', full).keep(emptyResume());
+    expect(warn).toHaveBeenCalled();
+  });
+});
