@@ -13,14 +13,14 @@ export interface PageHeaderProps {
   leading?: ReactNode;
 }
 
-/** The top of a page: its title, a short description and the page's main actions. */
+/** The top of a page: its title (the page's one level-1 heading), a short description and the page's main actions. */
 export function PageHeader({ title, description, actions, leading }: PageHeaderProps) {
   return (
     <Group component="header" justify="space-between" align="flex-start" wrap="wrap" gap="md" mb="lg" className="kit-page-header">
       <Group gap="sm" align="flex-start" wrap="nowrap" style={{ minWidth: 0 }}>
         {leading}
         <Stack gap={4} style={{ minWidth: 0 }}>
-          <Title order={2} fz="h3">
+          <Title order={1} fz="h3">
             {title}
           </Title>
           {description ? (

@@ -16,7 +16,7 @@ export { Dialog, ConfirmDialog, type DialogProps, type ConfirmDialogProps } from
 export { TabSet, type TabItem, type TabSetProps } from './TabSet';
 export { StatusBadge, ProgressBar, type Tone, type ProgressBarProps } from './indicators';
 export {
-  EmptyState, ErrorState, LoadingState, SkeletonCard, SkeletonLines, type EmptyStateProps, type ErrorStateProps,
+  EmptyState, ErrorState, LoadingState, ScreenState, SkeletonCard, SkeletonLines, type EmptyStateProps, type ErrorStateProps,
 } from './states';
 export { iconSize } from './icons';
 export { StoreKitProvider } from './StoreKitProvider';

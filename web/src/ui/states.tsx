@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { Button, Card, Center, Loader, Skeleton, Stack, Text, ThemeIcon, Title, type TitleOrder } from '@mantine/core';
+import { Button, Card, Center, Container, Loader, Skeleton, Stack, Text, ThemeIcon, Title, type MantineSize, type TitleOrder } from '@mantine/core';
 import { IconAlertTriangle, IconInbox, IconRefresh, iconSize } from './icons';
 
 export interface EmptyStateProps {
@@ -114,5 +114,16 @@ export function SkeletonCard({ lines = 3 }: { lines?: number }) {
       <Skeleton height={18} width="40%" radius="sm" mb="md" />
       <SkeletonLines lines={lines} />
     </Card>
+  );
+}
+
+/** A state that stands for a whole screen without a frame around it, centred in the window. */
+export function ScreenState({ children, size = 'sm' }: { children: ReactNode; size?: MantineSize }) {
+  return (
+    <div className="kit-screen-state">
+      <Container size={size} w="100%" px={0}>
+        {children}
+      </Container>
+    </div>
   );
 }

@@ -4,7 +4,8 @@ import { useEffect, useRef, type MutableRefObject } from 'react';
 import { Annotation, Compartment, EditorState, Prec, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
-import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from '@codemirror/language';
+import { bracketMatching, indentOnInput, syntaxHighlighting } from '@codemirror/language';
+import { darkHighlight, lightHighlight } from './highlight';
 import { python } from '@codemirror/lang-python';
 import { javascript } from '@codemirror/lang-javascript';
 import { cpp } from '@codemirror/lang-cpp';
@@ -81,7 +82,8 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
           highlightActiveLine(),
           indentOnInput(),
           bracketMatching(),
-          syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+          syntaxHighlighting(lightHighlight),
+          syntaxHighlighting(darkHighlight),
           keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
           language.current.of(support),
           font.current.of(fontTheme(fontSize)),

@@ -4,8 +4,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
 import { ActionIcon, Button } from '@mantine/core';
 import { useToast } from '@/components/Toast';
-import { NotEnrolledNotice, useLearnerEnrolment } from '@/components/enrolment/EnrolmentGate';
-import { LoadingState, usePageTitle } from '@/ui';
+import { labGateScreen, useLearnerEnrolment } from '@/components/enrolment/EnrolmentGate';
+import { usePageTitle } from '@/ui';
 import { IconArrowLeft, IconDeviceFloppy, IconFileText, IconPlayerPlay, IconPlus, iconSize } from '@/ui/icons';
 import { getAuthToken } from '@/lib/auth/token';
 import { connectivity } from '@/lib/cache/connectivity';
@@ -809,8 +809,8 @@ export default function IdePage() {
     window.addEventListener('mouseup', up);
   };
 
-  if (enrolled === 'pending') return <LoadingState label="Loading" />;
-  if (enrolled === 'no') return <NotEnrolledNotice />;
+  const gate = labGateScreen(enrolled);
+  if (gate) return gate;
 
   const shownName = project?.project_name ?? viewingName ?? 'Untitled';
   return (

@@ -7,6 +7,7 @@ import { EditorView, keymap } from '@codemirror/view';
 import type { Extension } from '@codemirror/state';
 import type { SqlValue } from 'sql.js';
 import { CodeEditor } from '@/components/ide/CodeEditor';
+import { darkPalette } from '@/components/ide/highlight';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { exportFile } from '@/lib/native/fileExport';
@@ -56,7 +57,7 @@ function useNotices() {
 
 const darkTheme = EditorView.theme(
   {
-    '&': { backgroundColor: '#1e1e2e', color: '#e2e8f0' },
+    '&': { backgroundColor: darkPalette.background, color: '#e2e8f0' },
     '.cm-content': { caretColor: '#f8fafc' },
     '.cm-cursor, .cm-dropCursor': { borderLeftColor: '#f8fafc' },
     '.cm-gutters': { backgroundColor: '#181825', color: '#7f849c', border: 'none' },

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { Alert, Button, Container, Group, List, Stack, Text } from '@mantine/core';
-import { CheckboxField, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
+import { CheckboxField, EmptyState, ErrorState, LoadingState, PageHeader, ScreenState, SectionCard, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconClipboardList, IconPlayerPlay, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { getAuthToken } from '@/lib/auth/token';
@@ -207,11 +207,17 @@ export function InstructionPage() {
         />
       </SectionCard>
     );
-  } else body = <Details key={loaded.test.ot_id} test={loaded.test} userId={userId} />;
+  } else {
+    return (
+      <Container size="md" py="xl" className="instruction-page">
+        <Details key={loaded.test.ot_id} test={loaded.test} userId={userId} />
+      </Container>
+    );
+  }
 
   return (
-    <Container size="md" py="xl" className="instruction-page">
-      {body}
-    </Container>
+    <ScreenState size="md">
+      <div className="instruction-page">{body}</div>
+    </ScreenState>
   );
 }

@@ -73,6 +73,9 @@ export function HintLadder({ hints, failed }: { hints: readonly Hint[]; failed: 
             </Rung>
           );
         })}
+      </Stack>
+      {/* Not numbered hints: their own unnumbered list after the ladder. */}
+      <Stack component="ul" gap="sm" mt="sm" mb={0} ps={20} style={{ listStyleType: 'none' }} aria-label="More help">
         {['Approach', 'Reference code'].map((t) => (
           <Rung key={t} title={t} open={false}>
             <Group gap={4}>

@@ -67,6 +67,25 @@ export async function exportFile(blob: Blob, fileName: string, notify: Notify): 
   return null;
 }
 
+/**
+ * exportFile for pages whose own success text replaces the export's: one success toast (`text`,
+ * with the export's "Show in folder"). False when the export failed; its reason was shown.
+ */
+export async function exportFileSaying(blob: Blob, fileName: string, notify: Notify, text: string): Promise<boolean> {
+  let action: Parameters<Notify>[2];
+  const quiet: Notify = (type, message, options) => {
+    if (type === 'success' || type === 'info') action = options;
+    else notify(type, message, options);
+  };
+  try {
+    await exportFile(blob, fileName, quiet);
+  } catch {
+    return false;
+  }
+  notify('success', text, action);
+  return true;
+}
+
 /** "report" for titles that leave nothing; else letters, digits, "_", "-" and single dashes for spaces. */
 export function reportSlug(title: string): string {
   const slug = title

@@ -1,5 +1,4 @@
-// Every route of the interface with its layout. Pages of later features show a placeholder
-// until they land.
+// Every route of the interface with its layout, its needs-internet title and its gate.
 
 export type LayoutName =
   | 'default'

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from 'react';
 import Link from 'next/link';
 import { useRouter } from 'next/router';
-import { Button, Container, Group } from '@mantine/core';
-import { EmptyState, ErrorState, LoadingState, SectionCard, usePageTitle } from '@/ui';
+import { Button, Group } from '@mantine/core';
+import { EmptyState, ErrorState, LoadingState, ScreenState, SectionCard, usePageTitle } from '@/ui';
 import { IconArrowLeft, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import {
@@ -76,7 +76,7 @@ export function TestPage() {
     </Button>
   );
   return (
-    <Container size="sm" py="xl">
+    <ScreenState>
       {loaded.state === 'loading' ? <LoadingState /> : null}
       {loaded.state === 'invalid' ? (
         <SectionCard>
@@ -97,6 +97,6 @@ export function TestPage() {
           </Group>
         </SectionCard>
       ) : null}
-    </Container>
+    </ScreenState>
   );
 }

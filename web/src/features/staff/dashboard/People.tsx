@@ -26,7 +26,14 @@ export function HeadlineCards({ school, institutes }: { school: string | null; i
   const dau = useLoaded(['staff', 'dashboard', 'dau', school], () => loadInsight<unknown>('dau', 0, { role_id: 3, ...(school ? { school_id: Number(school) } : {}) }));
   const campusWidget = (label: string, pick: (d: Record<string, unknown>) => unknown) => (
     <Figure label={label}>
-      {school ? <Widget query={campus} label={label.toLowerCase()}>{(d) => <Big value={pick(d as Record<string, unknown>)} />}</Widget> : <Text c="dimmed">Choose an institute</Text>}
+      {school ? (
+        <Widget query={campus} label={label.toLowerCase()}>{(d) => <Big value={pick(d as Record<string, unknown>)} />}</Widget>
+      ) : (
+        <>
+          <Text fz="xl" fw={700} c="dimmed" aria-label="No figure yet">—</Text>
+          <Text size="xs" c="dimmed">Choose an institute</Text>
+        </>
+      )}
     </Figure>
   );
   return (

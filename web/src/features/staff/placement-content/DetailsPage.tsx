@@ -112,7 +112,14 @@ export default function DetailsPage() {
   const rounds = useQuery({ queryKey: roundsKey(id), queryFn: () => fetchRounds(id), enabled: ready && Boolean(id) });
   const [dialog, setDialog] = useState<{ editing: Round | null } | null>(null);
   const refresh = () => void queryClient.invalidateQueries({ queryKey: ['staff', 'company'] });
-  if (ready && !id) return <ErrorState title="No entry chosen" message="Open the details from the list of modules." />;
+  if (ready && !id) return (
+      <EmptyState
+        titleOrder={1}
+        title="No entry chosen"
+        message="Open the details from the list of modules."
+        action={<Button variant="light" onClick={() => void router.push(companyPaths.list)}>Go to modules</Button>}
+      />
+    );
   const list = rounds.data ?? [];
   return (
     <>

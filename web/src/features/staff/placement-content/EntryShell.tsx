@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { useRouter } from 'next/router';
 import { Button } from '@mantine/core';
-import { ErrorState, PageHeader, usePageTitle } from '@/ui';
+import { EmptyState, PageHeader, usePageTitle } from '@/ui';
 import { IconArrowLeft } from '@/ui/icons';
 import { companyPaths } from './paths';
 import { useEntryParam } from './useEntryParam';
@@ -11,7 +11,14 @@ export function EntryShell({ title, description, actions, children }: { title: s
   const router = useRouter();
   const { ready, id, name } = useEntryParam();
   usePageTitle(name ? `${title} - ${name}` : title);
-  if (ready && !id) return <ErrorState title="No entry chosen" message="Open this page from the list of modules." />;
+  if (ready && !id) return (
+      <EmptyState
+        titleOrder={1}
+        title="No entry chosen"
+        message="Open this page from the list of modules."
+        action={<Button variant="light" onClick={() => void router.push(companyPaths.list)}>Go to modules</Button>}
+      />
+    );
   return (
     <>
       <PageHeader

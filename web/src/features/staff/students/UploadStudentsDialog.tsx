@@ -4,7 +4,7 @@ import { Alert, Button, Checkbox, FileInput, Group, List, Stack, Text } from '@m
 import { Dialog } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
-import { exportFile } from '@/lib/native/fileExport';
+import { exportFileSaying } from '@/lib/native/fileExport';
 import { savePdf } from '@/lib/staff/exports';
 import { fetchBatches, fetchDivisions, fetchSemesters, type ScopeOption, type ScopeValue } from '@/lib/staff/scopes';
 import { onlineOnly, rowActionError } from '@/lib/staff/writes';
@@ -92,14 +92,16 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
   const selection: UploadSelection = { school, course: scope.course ?? null, semesters, divisions, batches, file };
 
   const sample = async () => {
+    let blob: Blob;
     try {
       const res = await fetch('/bulk_students.xlsx');
       if (!res.ok) throw new Error(`sample ${res.status}`);
-      await exportFile(await res.blob(), 'bulk_students.xlsx', showToast);
-      showToast('success', 'Sample file downloaded successfully');
+      blob = await res.blob();
     } catch {
       showToast('error', 'Could not download the sample file');
+      return;
     }
+    await exportFileSaying(blob, 'bulk_students.xlsx', showToast, 'Sample file downloaded successfully');
   };
 
   const upload = async () => {

@@ -163,9 +163,11 @@ export function BulkUpload() {
         <Stack gap="xs" align="center" role="status">
           {ended ? null : <Loader size="sm" aria-label="Working" />}
           {status.message ? <Text>{status.message}</Text> : null}
-          <Text size="sm" c="dimmed">
-            Please stay on this page while we finish processing your upload.
-          </Text>
+          {ended ? null : (
+            <Text size="sm" c="dimmed">
+              Please stay on this page while we finish processing your upload.
+            </Text>
+          )}
         </Stack>
       </Dialog>
     </>

@@ -4,7 +4,7 @@ import Link from 'next/link';
 import { useRouter } from 'next/router';
 import { useState, type MouseEvent } from 'react';
 import { ActionIcon, Box, Button, Group, Stack, Text, Tooltip } from '@mantine/core';
-import { EmptyState, ErrorState, LoadingState, SectionCard, TabSet, TextField, usePageTitle } from '@/ui';
+import { EmptyState, ErrorState, LoadingState, ScreenState, SectionCard, TabSet, TextField, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconLock, IconPlus, iconSize } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
 import { hasAuthToken } from '@/lib/auth/token';
@@ -86,8 +86,8 @@ function EditorFrame() {
   const title = form.ot_title || (testId ? loaded?.ot_title : '') || untitled;
   usePageTitle(title);
   if (published) return <PublishedScreen testId={published} title={form.ot_title} />;
-  if (testId && loading) return <LoadingState label="Loading test" />;
-  if (testId && loadError) return <ErrorState message={errorText(loadError)} onRetry={retryLoad} />;
+  if (testId && loading) return <ScreenState><LoadingState label="Loading test" /></ScreenState>;
+  if (testId && loadError) return <ScreenState><SectionCard><ErrorState message={errorText(loadError)} onRetry={retryLoad} /></SectionCard></ScreenState>;
   if (testId && !loaded) return null;
 
   const draftLike = !loaded || loaded.ot_is_draft;
@@ -149,24 +149,28 @@ export default function TestEditorPage() {
   if (!mounted) return null;
   if (!hasAuthToken()) {
     return (
-      <SectionCard m="xl">
-        <EmptyState
-          icon={<IconLock size={iconSize.state} stroke={1.5} />}
-          title="Sign in to edit tests"
-          action={
-            <Button component={Link} href={`/sign_in?redirect=${encodeURIComponent(router.asPath)}`}>
-              Sign in
-            </Button>
-          }
-        />
-      </SectionCard>
+      <ScreenState>
+        <SectionCard>
+          <EmptyState
+            icon={<IconLock size={iconSize.state} stroke={1.5} />}
+            title="Sign in to edit tests"
+            action={
+              <Button component={Link} href={`/sign_in?redirect=${encodeURIComponent(router.asPath)}`}>
+                Sign in
+              </Button>
+            }
+          />
+        </SectionCard>
+      </ScreenState>
     );
   }
   if (!(role > 0) || role === 3) {
     return (
-      <SectionCard m="xl">
-        <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={noEditRightText} />
-      </SectionCard>
+      <ScreenState>
+        <SectionCard>
+          <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={noEditRightText} />
+        </SectionCard>
+      </ScreenState>
     );
   }
   return (
