@@ -20,6 +20,7 @@ import { AnalyticsRouteTracker } from '@/lib/analytics/AnalyticsRouteTracker';
 import UpdateChecker from '@/lib/native/UpdateChecker';
 import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
 import { QueryStateAdapter } from '@/lib/routing/queryState';
+import { routePath, routes } from '@/lib/routing/routes';
 import { useRouter } from 'next/router';
 import { StoreKitProvider } from '@/ui';
 import '@mantine/core/styles.css';
@@ -46,12 +47,19 @@ type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) 
 
 // The head is written again whenever the app renders, so its title is the page's own: a fixed one
 // would undo the page's title after any navigation within the page.
+// Until the page names itself (often only once its data has come) the route table names it, so the
+// first screen already carries the page's title.
 function DocumentHead() {
+  const router = useRouter();
   const pageTitle = useAppSelector((s) => s.themeConfig.pageTitle);
+  const pageTitlePath = useAppSelector((s) => s.themeConfig.pageTitlePath);
+  const own = pageTitle && pageTitlePath === routePath(router.asPath.split(/[?#]/)[0]) ? pageTitle : '';
+  const route = routes[routePath(router.pathname)];
+  const shown = own || route?.title || '';
   return (
     <Head>
       <meta name="viewport" content="width=device-width, initial-scale=1" />
-      <title>{documentTitle(pageTitle)}</title>
+      <title>{route?.titleAsIs && shown ? shown : documentTitle(shown)}</title>
     </Head>
   );
 }

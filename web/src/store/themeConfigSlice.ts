@@ -1,4 +1,5 @@
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import { routePath } from '@/lib/routing/routes';
 
 export const languageList = [
   { code: 'zh', name: 'Chinese' },
@@ -33,6 +34,8 @@ export interface ThemeConfig {
   languageList: typeof languageList;
   /** The shown page's own name; the document title is "{pageTitle} | Tamsket". */
   pageTitle: string;
+  /** The path pageTitle was set on: another route's title is not this one's. */
+  pageTitlePath: string;
 }
 
 export const defaultThemeConfig: ThemeConfig = {
@@ -48,6 +51,7 @@ export const defaultThemeConfig: ThemeConfig = {
   sidebar: false,
   languageList,
   pageTitle: '',
+  pageTitlePath: '',
 };
 
 const store = (key: string, value: string) => {
@@ -119,6 +123,7 @@ const themeConfigSlice = createSlice({
     },
     setPageTitle(state, { payload }: PayloadAction<string>) {
       state.pageTitle = payload;
+      state.pageTitlePath = inBrowser() ? routePath(window.location.pathname) : '';
       if (inBrowser()) document.title = documentTitle(payload);
     },
   },
