@@ -15,10 +15,20 @@ const table = await import(
   ).toString('base64')}`
 );
 
-// What a route needs to open on its content rather than send the user away: its query, and
-// where it lands when that is another path by design.
+// What a route needs to open on its content: its query (ids of the fake server's fixtures), and
+// where it lands when that is another path by design ("staff": every role but 3).
 const needs = {
   '/': { lands: { 3: '/app', staff: '/panel' } },
+  '/virtual_labs/ide': { query: { lang: '71' } },
+  '/ai_interview/result': { query: { id: '77' } },
+  '/test/view': { query: { ot_id: '72' } },
+  '/panel/test_result': { query: { test_id: '71', school_id: '11' } },
+  '/panel/online_test/add_test_ques': { query: { test_id: '71' } },
+  '/panel/online_test/edit_test': { query: { test_id: '71' } },
+  '/panel/online_test/test_analytics': { query: { test_id: '71' } },
+  '/panel/employees/assign-employee': { query: { id: '611' } },
+  '/panel/employees/edit-employee': { query: { id: '611' } },
+  '/panel/edit-student': { query: { id: '901' } },
 };
 
 const staffRoles = [1, 2, 4, 5, 6, 8, 100];
@@ -86,6 +96,8 @@ async function sweep(env, route, role) {
     const want = (p) => p.replace(/\/$/, '') || '/';
     await page.waitForURL((u) => want(u.pathname) === lands, { timeout: 15_000 });
     await quiet.wait();
+    const landed = want(new URL(page.url()).pathname);
+    if (landed !== lands) return [`went on to ${landed}`];
     const shown = (sel) =>
       [...document.querySelectorAll(sel)]
         .filter((e) => e.checkVisibility() && e.getClientRects().length)
@@ -106,7 +118,7 @@ async function sweep(env, route, role) {
       ...(state.first === 'Tamsket' || state.first === '' ? [`title "${state.first}" on the first screen`] : []),
       ...(state.title === 'Tamsket' || !state.title ? [`title "${state.title}" once loaded`] : []),
     ];
-    return { faults, title: state.title };
+    return faults;
   } finally {
     await context.close();
   }
@@ -121,9 +133,7 @@ after(() => env?.close());
 describe('route sweep', { concurrency: 6 }, () => {
   for (const [route, role] of visits()) {
     it(`${route} ${role === null ? 'signed out' : `as role ${role}`}`, async () => {
-      const { faults, title } = await sweep(env, route, role);
-      if (process.env.SWEEP_TITLES) console.log(`TITLE\t${route}\t${role}\t${title}`);
-      assert.deepEqual(faults, []);
+      assert.deepEqual(await sweep(env, route, role), []);
     });
   }
 });

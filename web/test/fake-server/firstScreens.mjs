@@ -111,8 +111,57 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
       const reports = data.reports.filter((r) => !search || String(r.title).toLowerCase().includes(search));
       return json(200, { data: { reports, total: reports.length, page: Number(url.searchParams.get('page') ?? 1) } });
     },
+    'PATCH /api/v1/plag/reports/:id': (req, body, params) => {
+      const r = data.reports.find((x) => String(x.id) === params.id);
+      if (!r) return json(404, { message: 'Report not found' });
+      r.title = body?.title;
+      return json(200, { message: 'Report renamed' });
+    },
+    'DELETE /api/v1/plag/reports/:id': (req, body, params) => {
+      data.reports = data.reports.filter((x) => String(x.id) !== params.id);
+      return json(200, { message: 'Report deleted' });
+    },
+    'POST /api/v1/teacher/lecture': (req, body) => {
+      const lecture = { ...body, lecture_id: 100 + data.lectures.length };
+      data.lectures.push(lecture);
+      return json(200, { message: 'Lecture created', data: lecture });
+    },
+    'PATCH /api/v1/teacher/lecture': (req, body, params, url) => {
+      const l = data.lectures.find((x) => String(x.lecture_id) === url.searchParams.get('id'));
+      if (!l) return json(404, { message: 'Lecture not found' });
+      Object.assign(l, body);
+      return json(200, { message: 'Lecture updated' });
+    },
+    'DELETE /api/v1/teacher/lecture': (req, body, params, url) => {
+      data.lectures = data.lectures.filter((x) => String(x.lecture_id) !== url.searchParams.get('id'));
+      return json(200, { message: 'Lecture deleted' });
+    },
+    'POST /api/v1/user/teachers': (req, body) => {
+      const t = { user_id: 700 + data.teachers.length, first_name: body?.first_name, last_name: body?.last_name, email: body?.email, active: 1 };
+      data.teachers.push(t);
+      return json(200, { message: 'Instructor added', data: t });
+    },
     [`GET ${sapi('/resume_templates')}`]: () => json(200, { data: data.templates }),
     [`GET ${sapi('/admin/resume_templates')}`]: () => json(200, { data: data.templates }),
+    [`GET ${sapi('/admin/resume_templates/detail')}`]: (req, body, params, url) => {
+      const t = data.templates.find((x) => x.rt_id === url.searchParams.get('id'));
+      return t ? json(200, { data: t }) : json(404, { message: 'Template not found' });
+    },
+    [`POST ${sapi('/admin/resume_templates')}`]: (req, body) => {
+      const t = { ...body, rt_id: `tpl-${data.templates.length + 1}` };
+      data.templates.push(t);
+      return json(200, { data: { rt_id: t.rt_id } });
+    },
+    [`PATCH ${sapi('/admin/resume_templates')}`]: (req, body, params, url) => {
+      const t = data.templates.find((x) => x.rt_id === url.searchParams.get('id'));
+      if (!t) return json(404, { message: 'Template not found' });
+      Object.assign(t, body);
+      return json(200, { message: 'Template updated' });
+    },
+    [`DELETE ${sapi('/admin/resume_templates')}`]: (req, body, params, url) => {
+      data.templates = data.templates.filter((x) => x.rt_id !== url.searchParams.get('id'));
+      return json(200, { message: 'Template deleted' });
+    },
     [`GET ${sapi('/placement')}`]: list(() => data.prepTests),
     [`GET ${sapi('/code/roadmaps')}`]: () => json(200, { data: data.roadmaps }),
     [`GET ${sapi('/code/roadmaps/:id')}`]: (req, body, params) => {
