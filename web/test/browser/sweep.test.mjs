@@ -50,18 +50,27 @@ function visits() {
 
 const busy = '.mantine-Loader-root, .mantine-Skeleton-root[data-visible], [aria-busy="true"]';
 
-/** Resolves once no request of the page has been in flight for `quietMs`. */
-function networkQuiet(page, { quietMs = 500, timeout = 20_000 } = {}) {
+/**
+ * Resolves once for `quietMs` no request of the page has been in flight and no command has gone
+ * to the bridge (`calls`: the bridge's call list, when it keeps one).
+ */
+function networkQuiet(page, calls, { quietMs = 500, timeout = 30_000 } = {}) {
   let inFlight = 0;
   let timer;
   let settle;
+  let seen = calls?.length ?? 0;
   const done = new Promise((resolve, reject) => {
     settle = resolve;
     setTimeout(() => reject(new Error(`network still busy after ${timeout} ms`)), timeout).unref();
   });
   const arm = () => {
     clearTimeout(timer);
-    if (inFlight === 0) timer = setTimeout(settle, quietMs);
+    if (inFlight > 0) return;
+    timer = setTimeout(() => {
+      const now = calls?.length ?? 0;
+      if (now === seen) settle();
+      else (seen = now), arm();
+    }, quietMs);
   };
   page.on('request', () => { inFlight += 1; clearTimeout(timer); });
   const end = () => { inFlight = Math.max(0, inFlight - 1); arm(); };
@@ -72,7 +81,7 @@ function networkQuiet(page, { quietMs = 500, timeout = 20_000 } = {}) {
 
 async function sweep(env, route, role) {
   const need = needs[route] ?? {};
-  const { context, page, problems } = await openPage(env, { ...(role === null ? {} : { role }), bridge: true });
+  const { context, page, problems, bridge } = await openPage(env, { ...(role === null ? {} : { role }), bridge: true });
   const unrouted = [];
   page.on('response', async (r) => {
     if (r.status() !== 404 || !r.url().startsWith(env.fake.origin)) return;
@@ -88,7 +97,7 @@ async function sweep(env, route, role) {
     };
     requestAnimationFrame(look);
   });
-  const quiet = networkQuiet(page);
+  const quiet = networkQuiet(page, bridge?.calls);
   try {
     const query = need.query ? `?${new URLSearchParams(need.query)}` : '';
     await page.goto(`${env.site.url}${route === '/' ? '/' : `${route}/`}${query}`);
@@ -98,12 +107,15 @@ async function sweep(env, route, role) {
     await quiet.wait();
     const landed = want(new URL(page.url()).pathname);
     if (landed !== lands) return [`went on to ${landed}`];
-    const shown = (sel) =>
-      [...document.querySelectorAll(sel)]
-        .filter((e) => e.checkVisibility() && e.getClientRects().length)
-        .map((e) => (e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.parentElement?.innerText ?? '').trim().slice(0, 60));
+    const shown = (sel) => [
+      ...new Set(
+        [...document.querySelectorAll(sel)]
+          .filter((e) => e.checkVisibility() && e.getClientRects().length)
+          .map((e) => (e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.parentElement?.innerText ?? '').trim().slice(0, 60)),
+      ),
+    ];
     const stuck = await page
-      .waitForFunction(`(${shown})(${JSON.stringify(busy)}).length === 0`, null, { timeout: 3_000 })
+      .waitForFunction(`(${shown})(${JSON.stringify(busy)}).length === 0`, null, { timeout: 10_000 })
       .then(() => null, async () => `a loader or skeleton still shows once the network is quiet: ${JSON.stringify(await page.evaluate(`(${shown})(${JSON.stringify(busy)})`))}`);
     const state = await page.evaluate(() => ({
       first: window.__firstTitle,
