@@ -4,12 +4,11 @@
 import { installDashboard } from './dashboard.mjs';
 import { installCatalogueRoutes } from './catalogue.mjs';
 import { installStudentRoutes } from './students.mjs';
-import { installStaffTestRoutes } from './staffTests.mjs';
+import { createStaffTestData, installStaffTestRoutes } from './staffTests.mjs';
 import { installReportRoutes } from './reports.mjs';
 import { installTestResultRoutes } from './testResults.mjs';
 import { installOverview, learningEntry } from './placementOverview.mjs';
 import { installInterviews } from './interview.mjs';
-import { installLearnerData } from './courses.mjs';
 
 const json = (status, body) => ({ status, body });
 const sapi = (path) => `/sapi/v1${path}`;
@@ -64,12 +63,13 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
   const sink = { origin, route: (key, handler) => { routes[key] = handler; } };
   // later installers win where two answer the same call
   installCatalogueRoutes(sink);
-  installStaffTestRoutes(sink);
+  // pictures are files outside the API, which these defaults leave out
+  const tests = createStaffTestData(origin);
+  installStaffTestRoutes(sink, { ...tests, questions: tests.questions.map(({ question_image, ...q }) => q) });
   installStudentRoutes(sink);
   installDashboard(sink);
   installReportRoutes(sink);
   installTestResultRoutes(sink);
-  installLearnerData(sink);
   installInterviews(sink);
   installOverview(sink, {
     inProgress: [learningEntry(1, 'Acme Corp')],
@@ -172,7 +172,7 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     },
   });
   const signedIn = (handler) => (req, ...rest) => (user(req) ? handler(req, ...rest) : json(401, { message: 'Unauthorized' }));
-  // files outside the API (pictures, course trees) are fetched without the token, as from storage
+  // only the API's calls: the installers' files (pictures, course trees) stay theirs to add
   const api = (key) => /^[A-Z]+ \/s?api\//.test(key);
-  return Object.fromEntries(Object.entries(routes).map(([key, handler]) => [key, api(key) ? signedIn(handler) : handler]));
+  return Object.fromEntries(Object.entries(routes).filter(([key]) => api(key)).map(([key, handler]) => [key, signedIn(handler)]));
 }
