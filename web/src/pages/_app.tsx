@@ -1,6 +1,6 @@
 import type { AppProps } from 'next/app';
 import Head from 'next/head';
-import { useState, type ReactElement, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useState, type ReactElement, type ReactNode } from 'react';
 import { Provider } from 'react-redux';
 import { PersistGate } from 'redux-persist/integration/react';
 import { QueryClientProvider } from '@tanstack/react-query';
@@ -20,6 +20,7 @@ import { AnalyticsRouteTracker } from '@/lib/analytics/AnalyticsRouteTracker';
 import UpdateChecker from '@/lib/native/UpdateChecker';
 import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
 import { QueryStateAdapter } from '@/lib/routing/queryState';
+import { routePath, routes } from '@/lib/routing/routes';
 import { useRouter } from 'next/router';
 import { StoreKitProvider } from '@/ui';
 import '@mantine/core/styles.css';
@@ -46,13 +47,28 @@ type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) 
 
 // The head is written again whenever the app renders, so its title is the page's own: a fixed one
 // would undo the page's title after any navigation within the page.
+const useBeforePaint = typeof window === 'undefined' ? useEffect : useLayoutEffect;
+
+// Until the page names itself (often only once its data has come) the route table names it, so the
+// first screen already carries the page's title.
 function DocumentHead() {
+  const router = useRouter();
   const pageTitle = useAppSelector((s) => s.themeConfig.pageTitle);
   const exact = useAppSelector((s) => s.themeConfig.pageTitleExact);
+  const pageTitlePath = useAppSelector((s) => s.themeConfig.pageTitlePath);
+  const own = pageTitle && pageTitlePath === routePath(router.asPath.split(/[?#]/)[0]) ? pageTitle : '';
+  const route = routes[routePath(router.pathname)];
+  const shown = own || route?.title || '';
+  const asIs = own ? exact || Boolean(route?.titleAsIs) : Boolean(route?.titleAsIs);
+  const title = documentTitle(shown, asIs);
+  // the head is written after the screen may have painted; the title is wanted on that screen
+  useBeforePaint(() => {
+    document.title = title;
+  }, [title]);
   return (
     <Head>
       <meta name="viewport" content="width=device-width, initial-scale=1" />
-      <title>{documentTitle(pageTitle, exact)}</title>
+      <title>{title}</title>
     </Head>
   );
 }

@@ -1,4 +1,5 @@
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import { routePath } from '@/lib/routing/routes';
 
 export const languageList = [
   { code: 'zh', name: 'Chinese' },
@@ -35,6 +36,8 @@ export interface ThemeConfig {
   pageTitle: string;
   /** The page gave its whole document title itself (a title its own description quotes). */
   pageTitleExact: boolean;
+  /** The path pageTitle was set on: another route's title is not this one's. */
+  pageTitlePath: string;
 }
 
 export const defaultThemeConfig: ThemeConfig = {
@@ -51,6 +54,7 @@ export const defaultThemeConfig: ThemeConfig = {
   languageList,
   pageTitle: '',
   pageTitleExact: false,
+  pageTitlePath: '',
 };
 
 const store = (key: string, value: string) => {
@@ -123,12 +127,14 @@ const themeConfigSlice = createSlice({
     setPageTitle(state, { payload }: PayloadAction<string>) {
       state.pageTitle = payload;
       state.pageTitleExact = false;
+      state.pageTitlePath = inBrowser() ? routePath(window.location.pathname) : '';
       if (inBrowser()) document.title = documentTitle(payload);
     },
     /** The whole document title, for pages whose title is not the frame's "{title} | Tamsket". */
     setExactPageTitle(state, { payload }: PayloadAction<string>) {
       state.pageTitle = payload;
       state.pageTitleExact = true;
+      state.pageTitlePath = inBrowser() ? routePath(window.location.pathname) : '';
       if (inBrowser()) document.title = documentTitle(payload, true);
     },
   },

@@ -37,6 +37,7 @@ export interface FakeServer {
   staff: any;
   contests: any;
   hackathons: any;
+  firstScreens: any;
   route(key: string, handler: Handler): void;
   routeKeys(): string[];
   setDown(value: boolean): void;

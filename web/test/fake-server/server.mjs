@@ -14,6 +14,7 @@ import { webdevRoutes } from './webdev.mjs';
 import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
 import { contestRoutes, createContests } from './contest.mjs';
 import { createHackathonAttempts, hackathonRoutes } from './hackathons.mjs';
+import { createFirstScreenData, firstScreenRoutes } from './firstScreens.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -49,8 +50,10 @@ const tokenUser = (req) => {
 const json = (status, body) => ({ status, body });
 
 /** Default answers for the endpoints the tested flows call, keyed by "METHOD path". */
-function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons) {
+function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons, firstScreens, origin) {
   return {
+    // the first screens' fixtures under the flows' own answers
+    ...firstScreenRoutes(origin, tokenUser, firstScreens),
     ...staffRoutes(staff, tokenUser),
     ...contestRoutes(contests, problems, tokenUser),
     ...hackathonRoutes(hackathons, contests, tokenUser),
@@ -133,7 +136,9 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
   const staff = createStaffData();
   const contests = createContests();
   const hackathons = createHackathonAttempts();
-  const routes = defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons);
+  const firstScreens = createFirstScreenData();
+  // the pages' own addresses (pictures, course trees) name the server's origin, known once it listens
+  const routes = {};
   const services = serviceRoutes();
   const log = [];
   let down = false;
@@ -184,6 +189,7 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     server.listen(port, host, resolve);
   });
   const bound = server.address().port;
+  Object.assign(routes, defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons, firstScreens, `http://${host}:${bound}`));
   return {
     origin: `http://${host}:${bound}`,
     apiBase: `http://${host}:${bound}/api/v1`,
@@ -200,6 +206,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     contests,
     /** Contest attempts and the topic tags. */
     hackathons,
+    /** The lists behind the first screens that no flow's data holds (leaves, lectures, people, reports). */
+    firstScreens,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it, beforeAll, afterAll } from 'vitest';
-import { startFakeServer, decodeToken } from '../fake-server/server.mjs';
+import { startFakeServer, decodeToken, mintToken } from '../fake-server/server.mjs';
 import { userByRole } from '../fake-server/fixtures.mjs';
 
 describe('fake platform server', () => {
@@ -38,6 +38,28 @@ describe('fake platform server', () => {
     s.setDown(true);
     await expect(fetch(`${s.apiBase}/health`)).rejects.toThrow();
     s.setDown(false);
+  });
+
+  it.each([
+    ['GET', '/api/v1/student-profile'],
+    ['GET', '/api/v1/teacher/lecture/overall'],
+    ['GET', '/api/v1/admin/purchase'],
+    ['POST', '/api/v1/admin/dashboard/university_performance'],
+    ['GET', '/sapi/v1/company/my_test'],
+    ['GET', '/sapi/v1/code/roadmaps'],
+  ])('a first screen\'s %s %s needs a signed-in user', async (method, path) => {
+    const ask = (headers) => fetch(`${s.origin}${path}`, { method, headers: { 'Content-Type': 'application/json', ...headers }, ...(method === 'POST' ? { body: '{}' } : {}) });
+    expect((await ask({})).status).toBe(401);
+    expect((await ask({ Authorization: `Bearer ${mintToken({ user_id: 999 })}` })).status).toBe(401);
+    expect((await ask({ Authorization: `Bearer ${mintToken({ user_id: 101, role_id: 1 })}` })).status).toBe(200);
+  });
+
+  it('keeps a leave it is sent and lists it first', async () => {
+    const auth = { Authorization: `Bearer ${mintToken({ user_id: 301, role_id: 3 })}`, 'Content-Type': 'application/json' };
+    const leave = { leave_reason: 'Exam at another campus', leave_user_id: 301, leave_start_date: '2030-01-02T12:00:00.000Z', leave_end_date: '2030-01-03T12:00:00.000Z' };
+    expect((await fetch(`${s.apiBase}/student/leave`, { method: 'POST', headers: auth, body: JSON.stringify(leave) })).status).toBe(200);
+    const { data } = await (await fetch(`${s.apiBase}/student/leave?limit=10&leave_user_id=301`, { headers: auth })).json();
+    expect(data.leaves[0]).toMatchObject({ leave_reason: 'Exam at another campus', leave_start_date: leave.leave_start_date });
   });
 
   it('lets a test replace one endpoint', async () => {

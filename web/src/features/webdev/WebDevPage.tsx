@@ -15,7 +15,7 @@ import { dracula } from '@uiw/codemirror-theme-dracula';
 import { useToast } from '@/components/Toast';
 import { CodeEditor } from '@/components/ide/CodeEditor';
 import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
-import { ConfirmDialog } from '@/ui';
+import { ConfirmDialog, usePageTitle } from '@/ui';
 import {
   IconArrowLeft, IconBooks, IconDeviceFloppy, IconDownload, IconFileText, IconMaximize, IconMinimize, IconMinus, IconPhoto,
   IconPlus, IconRefresh, IconSettings, IconUpload, iconSize,
@@ -158,9 +158,8 @@ function WebDevLab() {
     } else void build();
   }, [router.isReady, router.query.id, ready, build, openServerProject]);
 
-  useEffect(() => {
-    document.title = previewTitle || defaultTitle;
-  }, [previewTitle, preview]);
+  // the whole document title (the route table says so), kept by the app's head through re-renders
+  usePageTitle(previewTitle || defaultTitle);
 
   useEffect(() => {
     const onResize = () => buildLater(resizeDelayMs);
