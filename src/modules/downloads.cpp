@@ -241,7 +241,10 @@ Result<std::string> download_file_name(std::string_view wanted) {
   trim(ext);
   for (char32_t& c : ext)
     if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-  static constexpr std::array<std::u32string_view, 5> kAllowed = {U"pdf", U"csv", U"png", U"xlsx", U"docx"};
+  // Documents and sheets, and what the interface's own tools hand out: a web lab project
+  // (ovx), a SQL lab database (db) and a lesson's resources (zip).
+  static constexpr std::array<std::u32string_view, 8> kAllowed = {U"pdf", U"csv",  U"png", U"xlsx",
+                                                                  U"docx", U"ovx", U"db",  U"zip"};
   if (std::find(kAllowed.begin(), kAllowed.end(), ext) == kAllowed.end())
     return fail(std::string(kKindNotAllowed));
 

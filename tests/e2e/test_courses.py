@@ -1,12 +1,15 @@
 """The lesson viewer in the real program: a lesson's PDF renders in the web view, with the PDF
-renderer's worker served by the app scheme and pages drawn at pixel ratio 1 on Linux."""
+renderer's worker served by the app scheme and pages drawn at pixel ratio 1 on Linux. The
+lesson's resources bundle leaves resources.zip in the Downloads folder."""
 import base64
+import io
 import json
 import subprocess
+import zipfile
 
 from harness import ROOT, WEB_PROGRAM, check, check_eq, test, wait_until
 from test_stores import sign_in
-from webapp import Console, FakeServer, execute_between_navigations, wait_for_route
+from webapp import Console, FakeServer, click_button, execute_between_navigations, saved_download, wait_for_route
 
 # The browser tests' fixtures: the two-page PDF (drawn with jsPDF) and the course tree.
 FIXTURES = (f"import {{ twoPagePdf, lessonTree }} from 'file://{ROOT}/web/test/fake-server/lessons.mjs';"
@@ -43,6 +46,10 @@ def serve_lesson(fake, fx):
                body={"total": 1, "urls": {"120": f"{fake.api_base}/files/notes.pdf"}})
     fake.route("GET /api/v1/files/notes.pdf", raw=base64.b64decode(fx["pdf"]), type="application/pdf")
     fake.route("POST /api/v1/student/coursesv2/progress", body={"touched_new": False})
+    fake.route("GET /api/v1/student/coursesv2/resources",
+               body={"resources": {"901": f"{fake.origin}/res/901", "902": f"{fake.origin}/res/902"}})
+    fake.route("GET /res/901", raw=b"section notes", type="application/pdf")
+    fake.route("GET /res/902", raw=b"lesson notes", type="application/pdf")
 
 
 @test("courses", program=WEB_PROGRAM)
@@ -70,3 +77,8 @@ def a_lessons_pdf_renders_in_the_window(ctx):
     check_eq(console.problems(), [], "console errors and refusals on the lesson page")
     asked = fake.requests("GET", "/api/v1/files/notes.pdf")
     check(asked and (asked[-1].get("authorization") or "").startswith("Bearer "), f"the API's PDF got the token: {asked}")
+
+    click_button(d, "Download Resources (2)")
+    bundle = zipfile.ZipFile(io.BytesIO(saved_download(ctx, d, "resources.zip")))
+    check_eq({n: bundle.read(n) for n in bundle.namelist()}, {"Notes.pdf": b"lesson notes", "Notes (2).pdf": b"section notes"},
+             "the bundle's files")

@@ -1,9 +1,12 @@
 """The SQL lab in the real program: the engine module loads from the app scheme and compiles in
 the web view under the shell's policy; a table is created, filled and read back, and after a
-reload of the page its rows come back from the page's local storage."""
+reload of the page its rows come back from the page's local storage; "Export" leaves the
+database file in the Downloads folder."""
+import datetime
+import sqlite3
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
 from test_stores import sign_in
-from webapp import Console, FakeServer, find_when_shown, wait_for_route
+from webapp import Console, FakeServer, click_button, find_when_shown, saved_download, wait_for_route
 
 LAB = "tamsket://localhost/virtual_labs/sql/"
 
@@ -58,5 +61,15 @@ def rows_are_stored_and_come_back_after_a_reload(ctx):
     check_eq(d.execute(RESULT_ROWS), None, "the reloaded page starts without a result")
     run(d, "SELECT id, name FROM pets ORDER BY id")
     check_eq(d.execute(RESULT_ROWS), [["1", "Rex"], ["2", "Tom"]], "the rows after the reload")
+
+    click_button(d, "Export")
+    name = f"default_{datetime.date.today().isoformat()}.db"
+    data = saved_download(ctx, d, name)
+    check_eq(data[:15], b"SQLite format 3", "the export is a database file")
+    db = sqlite3.connect(f"file:{ctx.home.home}/Downloads/{name}?mode=ro", uri=True)
+    try:
+        check_eq(db.execute("SELECT id, name FROM pets ORDER BY id").fetchall(), [(1, "Rex"), (2, "Tom")], "the exported rows")
+    finally:
+        db.close()
     problems = [p for p in console.problems() if "sql" in p.lower() or "wasm" in p.lower() or "SECURITY" in p]
     check_eq(problems, [], "no engine or policy errors on the console")

@@ -1,10 +1,13 @@
 """The web lab in the real program: the preview frame runs the learner's scripts under the shell's
 policy, while it has no bridge and cannot reach the lab page, its storage or the bridge there.
-The screenshot of the lab with the preview is kept."""
+The screenshot of the lab with the preview is kept. "Download project" leaves the package in the
+Downloads folder, and a kind of file the interface never hands out is still refused."""
+import io
 import json
+import zipfile
 
 from harness import WEB_PROGRAM, check, check_eq, test, wait_until
-from webapp import find_when_shown, wait_for_route
+from webapp import check_refused_kind, click_button, find_when_shown, saved_download, wait_for_route
 
 PROBE = """
 const results = [document.body.dataset.inline === 'yes' ? 'inline:ran' : 'inline:missing'];
@@ -51,3 +54,10 @@ def the_preview_runs_scripts_but_reaches_neither_page_nor_bridge(ctx):
     wait_until(lambda: d.execute("return document.title") == "Probe page", timeout=10, what="the preview's title on the page")
     d.screenshot(ctx.artifact("webdev.png"))
     check(d.execute("return typeof window.__TAMSKET_INTERNALS__.invoke") == "function", "the lab page keeps its bridge")
+
+    click_button(d, "Download project")
+    click_button(d, "Download")
+    package = zipfile.ZipFile(io.BytesIO(saved_download(ctx, d, "Project Name.ovx")))
+    check_eq(sorted(package.namelist()), ["index.html", "script.js", "style.css", "style.scss"], "the package's files")
+    check_eq(package.read("index.html").decode(), HTML, "the page in the package")
+    check_refused_kind(ctx, d)

@@ -8,7 +8,7 @@ import os
 import re
 import subprocess
 
-from harness import ROOT, check, wait_until
+from harness import ROOT, check, check_eq, wait_until
 from webdriver import WebDriverError
 
 FAKE_SERVER = os.path.join(ROOT, "tests", "e2e", "fake_server.mjs")
@@ -142,3 +142,35 @@ def boot_lines(ctx):
             return f.read().splitlines()
     except FileNotFoundError:
         return []
+
+
+def click_button(d, name):
+    """Clicks the first button whose text or label is `name`, once the page shows one."""
+    wait_until(lambda: d.execute(
+        "const b = [...document.querySelectorAll('button')].find(b => !b.disabled &&"
+        " (b.textContent.trim() === arguments[0] || b.getAttribute('aria-label') === arguments[0]));"
+        "if (b) b.click(); return !!b", name), timeout=30, what=f"a button {name!r}")
+
+
+def saved_download(ctx, d, name, timeout=30):
+    """Waits for the toast "Saved NAME to Downloads." and gives the file's bytes from the
+    Downloads folder of the test's HOME."""
+    toast = f"Saved {name} to Downloads."
+    wait_until(lambda: d.execute("const t = document.getElementById('toast-root');"
+                                 "return !!t && t.textContent.includes(arguments[0])", toast),
+               timeout=timeout, what=f"the toast {toast!r}")
+    path = os.path.join(ctx.home.home, "Downloads", name)
+    check(os.path.isfile(path), f"{path} is saved (Downloads holds {sorted(os.listdir(os.path.dirname(path)))})")
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# A kind of file the interface never hands out, saved through the page's bridge.
+SAVE_REFUSED_KIND = ("const done = arguments[arguments.length - 1];"
+                     "window.__TAMSKET_INTERNALS__.invoke('save_to_downloads', {fileName: 'page.html', base64Data: btoa('<p>')})"
+                     ".then(p => done(['saved', p]), e => done(['refused', String(e)]));")
+
+
+def check_refused_kind(ctx, d):
+    check_eq(d.execute_async(SAVE_REFUSED_KIND), ["refused", "That kind of file can't be saved."], "an .html file is refused")
+    check(not os.path.exists(os.path.join(ctx.home.home, "Downloads", "page.html")), "nothing saved for the refused kind")

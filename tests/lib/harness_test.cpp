@@ -51,5 +51,49 @@ TEST(Harness, RunsAScriptFromStdin) {
   EXPECT_EQ(r.status, 1);
 }
 
+
+TEST(Harness, CallsByIdAreAnsweredWhenDone) {
+  testing::TempDir t;
+  auto d = t.path().string();
+  // The second call is read while the first still runs; each answer names its call.
+  auto r = harness("--data " + d + "/data --config " + d + "/config - <<'EOF'\n"
+                   "call a run_code {\"language\":\"sh\",\"code\":\"x\"}\n"
+                   "call b get_platform\n"
+                   "call c nope {}\n"
+                   "call d plugin:sql|load {\"db\":\"sqlite:t.db\"}\n"
+                   "EOF");
+  EXPECT_NE(r.out.find("answer b ok \"linux\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("answer c err \"Command nope not found\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("answer d ok \"sqlite:t.db\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("answer a "), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Harness, RunsTheSqlPluginOnTheConfigFolder) {
+  testing::TempDir t;
+  auto d = t.path().string();
+  auto r = harness("--config " + d + " - <<'EOF'\n"
+                   "plugin:sql|load {\"db\":\"sqlite:notes.db\"}\n"
+                   "plugin:sql|execute {\"db\":\"sqlite:notes.db\",\"query\":\"CREATE TABLE n(t TEXT)\"}\n"
+                   "plugin:sql|execute {\"db\":\"sqlite:notes.db\",\"query\":\"INSERT INTO n VALUES ($1)\",\"values\":[\"hi\"]}\n"
+                   "plugin:sql|select {\"db\":\"sqlite:notes.db\",\"query\":\"SELECT t FROM n\"}\n"
+                   "plugin:sql|select {\"db\":\"sqlite:notes.db\",\"query\":\"SELECT 1\",\"values\":{}}\n"
+                   "plugin:sql|load {}\n"
+                   "plugin:sql|drop {\"db\":\"sqlite:notes.db\"}\n"
+                   "plugin:nowhere|x {}\n"
+                   "check k plugin:nowhere|x\n"
+                   "check l plugin:sql|select\n"
+                   "EOF");
+  EXPECT_EQ(r.out,
+            "ok \"sqlite:notes.db\"\nok [0,0]\nok [1,1]\nok [{\"t\":\"hi\"}]\n"
+            "err invalid args `values` for command `select`: invalid type: map, expected a sequence\n"
+            "err invalid args `db` for command `load`: command load missing required key db\n"
+            "err Command plugin:sql|drop not allowed by ACL\n"
+            "err Command plugin:nowhere|x not allowed by ACL\n"
+            "answer k err \"Command plugin:nowhere|x not allowed by ACL\"\n"
+            "answer l ok null\n");
+  EXPECT_TRUE(std::filesystem::exists(t / "notes.db"));
+}
+
 }  // namespace
 }  // namespace tamsket

@@ -46,6 +46,10 @@ TEST(DownloadFileName, CleansTheWantedName) {
       {"..hidden..pdf", "hidden.pdf"},
       {"many.dots.in.name.csv", "many.dots.in.name.csv"},
       {"noël.pdf", "noël.pdf"},
+      {"Project Name.ovx", "Project Name.ovx"},
+      {"shop_2026-12-16.DB", "shop_2026-12-16.db"},
+      {"../labs/resources.zip", "resources.zip"},
+      {".zip", "download.zip"},
       {stem200 + ".pdf", std::string(150, 's') + ".pdf"},
       {two_byte150 + ".pdf", two_byte150 + ".pdf"},
       {std::string(149, 's') + " x.pdf", std::string(149, 's') + ".pdf"},  // cut, then trimmed again
@@ -56,7 +60,8 @@ TEST(DownloadFileName, CleansTheWantedName) {
     ASSERT_TRUE(r) << c.wanted << ": " << r.error().message;
     EXPECT_EQ(*r, c.saved) << c.wanted;
   }
-  for (const char* refused : {"notes.txt", "archive", "file.", "x.pdf.exe", "x.p df", "x/", "a.pdf/b", "x.PDF\\"}) {
+  for (const char* refused : {"notes.txt", "archive", "file.", "x.pdf.exe", "x.p df", "x/", "a.pdf/b", "x.PDF\\",
+                               "x.sqlite", "x.tar.gz", "x.zip.sh", "x.ovx.html", "x.dbx", "page.html"}) {
     auto r = download_file_name(refused);
     ASSERT_FALSE(r) << refused;
     EXPECT_EQ(r.error().message, "That kind of file can't be saved.") << refused;
@@ -112,6 +117,26 @@ TEST(DownloadsFolder, FromUserDirsOrHome) {
   write_text(t / "cfg2" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/x\"\n");
   EXPECT_EQ(downloads_folder(UserDirsEnv{std::nullopt, (t / "cfg2").string()}).error().message,
             "There's no Downloads folder on this computer.");
+}
+
+TEST(SaveToDownloads, KeepsTheInterfacesOwnKinds) {
+  Home h;
+  // A project, a database and a resources bundle, each saved twice.
+  for (const char* name : {"Project Name.ovx", "shop_2026-12-16.db", "resources.zip"}) {
+    auto first = save_to_downloads(h.env(), name, "UEsDBA==");
+    ASSERT_TRUE(first) << name << ": " << first.error().message;
+    EXPECT_EQ(*first, (h.downloads() / name).string());
+    EXPECT_EQ(*read_file(*first), "PK\x03\x04");
+    auto second = save_to_downloads(h.env(), std::string("../") + name, "aGk=");
+    ASSERT_TRUE(second) << name;
+    const std::string n(name);
+    const auto dot = n.rfind('.');
+    EXPECT_EQ(*second, (h.downloads() / (n.substr(0, dot) + " (2)" + n.substr(dot))).string());
+  }
+  auto refused = save_to_downloads(h.env(), "shop.sqlite", "aGk=");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "That kind of file can't be saved.");
+  EXPECT_FALSE(std::filesystem::exists(h.downloads() / "shop.sqlite"));
 }
 
 TEST(SaveToDownloads, WritesUnderFreeNumberedNames) {

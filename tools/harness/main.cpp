@@ -4,8 +4,15 @@
 // --lab-ca: the CA bundle lab downloads trust (a test server's own CA) instead of the system's.
 // --run-timeout MS: the time bound of one-shot runs (the program's is 60 s).
 // Prints "event NAME JSON" for each event, then "ok JSON" or "err TEXT".
+// COMMAND may be a plug-in command the core holds ("plugin:sql|load", ...); it passes the
+// window's access check as the main window's page would.
 // Script lines: "COMMAND [JSON]" runs one command and waits for its answer;
-// "sleep MS" waits; "wait-event NAME [COUNT]" waits until COUNT (default 1) events of NAME arrived in all.
+// "call ID COMMAND [JSON]" starts one and reads on, its answer coming later as
+// "answer ID ok JSON" or "answer ID err TEXT" (TEXT as a JSON string), so several calls are in
+// flight at once as in the window; "check ID COMMAND" answers the access check alone
+// ("answer ID ok null" when allowed); "sleep MS" waits; "wait-event NAME [COUNT]" waits until
+// COUNT (default 1) events of NAME arrived in all. At the end of the script the calls still in
+// flight are waited for.
 // "tamsket-harness record TYPE compact|value JSON" reads JSON as a test record and prints it
 // back in either written form.
 // SIGTERM, SIGINT and SIGHUP end it through the program's teardown (exit status 128 + the
@@ -22,9 +29,13 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include <pthread.h>
 #include <signal.h>
 
+#include "context/acl.hpp"
+#include "context/config.hpp"
 #include "harness/headless_app.hpp"
 #include "languages/one_shot_runs.hpp"
 #include "lib/dispatcher.hpp"
@@ -33,6 +44,7 @@
 #include "modules/online_tests/test_fetch.hpp"
 #include "modules/online_tests/test_records.hpp"
 #include "support/descendants.hpp"
+#include "modules/sql/plugin_commands.hpp"
 
 using namespace tamsket;
 
@@ -56,21 +68,46 @@ int usage() {
   return 2;
 }
 
-// Runs one command; true when it answered ok.
-bool run_one(Dispatcher& dispatcher, const std::string& name, const std::string& json_text) {
-  std::optional<Json> args;
+// Calls started by "call" lines and not answered yet.
+std::mutex g_flight_mutex;
+std::condition_variable g_flight_cv;
+long g_in_flight = 0;
+
+struct Harness {
+  Dispatcher& dispatcher;
+  sql::Databases& databases;
+};
+
+// The window's check for plug-in commands, as for a page of the application in "main".
+std::optional<std::string> refusal(const std::string& name) {
+  if (!acl::is_plugin_command(name)) return std::nullopt;
+  const std::string label(config::kMainWindow.label);
+  if (acl::check_access(name, label, label, config::kAppOrigin).empty()) return acl::refusal_text(name);
+  return std::nullopt;
+}
+
+// Starts one command (a program command or a plug-in command of the core); `resolve` gets
+// its answer, possibly later and on another thread.
+void start(Harness& h, const std::string& name, const std::string& json_text, Resolver resolve) {
   auto parsed = parse_json(json_text.empty() ? "{}" : json_text);
-  if (!parsed) {
-    print_line("err harness: arguments are not JSON: " + parsed.error().message);
-    return false;
+  if (!parsed) return resolve(err_text("harness: arguments are not JSON: " + parsed.error().message));
+  if (auto refused = refusal(name)) return resolve(err_text(*refused));
+  if (name.starts_with("plugin:")) {
+    std::string_view rest = std::string_view(name).substr(7);
+    auto bar = rest.find('|');
+    std::string plugin(rest.substr(0, bar));
+    std::string command = bar == std::string_view::npos ? "" : std::string(rest.substr(bar + 1));
+    if (plugin == "sql") return sql::run_plugin_command(h.databases, command, *parsed, std::move(resolve));
+    return resolve(err_text(fmt::format("plugin {} not found", plugin)));
   }
-  args = std::move(*parsed);
-  std::promise<CommandResult> answer;
-  auto fut = answer.get_future();
-  auto shared = std::make_shared<std::promise<CommandResult>>(std::move(answer));
-  invoke_command(dispatcher, CommandCall{name, std::move(args), [shared](CommandResult r) {
-                                           shared->set_value(std::move(r));
-                                         }});
+  invoke_command(h.dispatcher, CommandCall{name, std::move(*parsed), std::move(resolve)});
+}
+
+// Runs one command and waits for it; true when it answered ok.
+bool run_one(Harness& h, const std::string& name, const std::string& json_text) {
+  auto shared = std::make_shared<std::promise<CommandResult>>();
+  auto fut = shared->get_future();
+  start(h, name, json_text, [shared](CommandResult r) { shared->set_value(std::move(r)); });
   auto result = fut.get();
   if (result) {
     print_line("ok " + *result);
@@ -78,6 +115,35 @@ bool run_one(Dispatcher& dispatcher, const std::string& name, const std::string&
   }
   print_line("err " + result.error());
   return false;
+}
+
+void print_answer(const std::string& id, const CommandResult& r) {
+  print_line(r ? fmt::format("answer {} ok {}", id, *r) : fmt::format("answer {} err {}", id, to_json_text(Json(r.error()))));
+}
+
+// "call ID COMMAND [JSON]": answered later, whatever else runs meanwhile.
+void start_call(Harness& h, const std::string& line) {
+  auto sp = line.find(' ');
+  const std::string id = line.substr(0, sp);
+  const std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+  auto sp2 = rest.find(' ');
+  const std::string name = rest.substr(0, sp2);
+  const std::string json_text = sp2 == std::string::npos ? "" : rest.substr(sp2 + 1);
+  if (id.empty() || name.empty()) return print_answer(id, err_text("harness: call ID COMMAND [JSON]"));
+  {
+    std::lock_guard lock(g_flight_mutex);
+    ++g_in_flight;
+  }
+  start(h, name, json_text, [id](CommandResult r) {
+    print_answer(id, r);
+    std::lock_guard lock(g_flight_mutex);
+    if (--g_in_flight == 0) g_flight_cv.notify_all();
+  });
+}
+
+void wait_for_calls() {
+  std::unique_lock lock(g_flight_mutex);
+  g_flight_cv.wait(lock, [] { return g_in_flight == 0; });
 }
 
 // "record TYPE compact|value JSON": reads JSON as a test record and prints it back.
@@ -187,10 +253,13 @@ int main(int argc, char** argv) {
   if (run_timeout_ms)
     app->state().manage(std::make_shared<languages::OneShotRuns>(std::chrono::milliseconds(*run_timeout_ms)));
   Dispatcher dispatcher(*app, make_command_table());
+  // The SQL plug-in's files live in the configuration folder, as in the window.
+  sql::Databases databases([&app] { return app->app_config_dir(); });
+  Harness h{dispatcher, databases};
 
   bool ok = true;
   if (command != "-") {
-    ok = run_one(dispatcher, command, json_text);
+    ok = run_one(h, command, json_text);
   } else {
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -211,11 +280,19 @@ int main(int argc, char** argv) {
           print_line("err harness: timed out waiting for " + ev);
           ok = false;
         }
+      } else if (name == "call") {
+        start_call(h, rest);
+      } else if (name == "check") {
+        auto sp2 = rest.find(' ');
+        auto refused = refusal(sp2 == std::string::npos ? "" : rest.substr(sp2 + 1));
+        print_answer(rest.substr(0, sp2), refused ? CommandResult(err_text(*refused)) : ok_null());
       } else {
-        ok = run_one(dispatcher, name, rest) && ok;
+        ok = run_one(h, name, rest) && ok;
       }
     }
   }
+  wait_for_calls();
   // As the program does at its end: runs, sessions and terminals end with it.
+  databases.close_all();
   tear_down_and_exit(ok ? 0 : 1);
 }

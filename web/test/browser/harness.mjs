@@ -1,12 +1,13 @@
 // Shared set-up of the browser tests: Debian's chromium, the test export behind the static
-// server, the fake platform server on the port baked into the test build, the bridge stand-in.
+// server, the fake platform server on the port baked into the test build, the bridge (the
+// native commands run in the program's harness, one per page).
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startStaticServer } from '../static-server.mjs';
 import { startFakeServer, mintToken } from '../fake-server/server.mjs';
-import { installBridge } from '../bridge/stand-in.mjs';
+import { installBridge, closeHarnesses } from '../bridge/stand-in.mjs';
 import { userByRole } from '../fake-server/fixtures.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -41,6 +42,7 @@ export async function startEnvironment({ fakeMedia = false } = {}) {
     browser,
     async close() {
       await browser.close();
+      await closeHarnesses();
       await site.close();
       await fake.close();
     },
@@ -50,7 +52,8 @@ export async function startEnvironment({ fakeMedia = false } = {}) {
 /**
  * A fresh page with its own storage. `problems` gathers console errors, page errors and policy
  * violations. `role` signs in a fixture user by seeding the stored token; `bridge` gives the
- * page the shell's bridge stand-in (true, or the options of installBridge); `timezoneId` sets the
+ * page the shell's bridge (true, or the options of installBridge): the program's commands run
+ * in a harness of its own, started on the first call and ended with the context; `timezoneId` sets the
  * page's time zone.
  */
 export async function openPage(env, { role, token, bridge = false, storage = {}, timezoneId } = {}) {

@@ -25,8 +25,10 @@ test('two online events give one send of a pending quiz result', async () => {
   // the start-up send opens the store; nothing is pending yet
   await waitFor(() => bridge.callsOf('plugin:sql|load').some((c) => c.args.db === db), 'the quiz store');
   await waitFor(() => bridge.callsOf('plugin:sql|select').some((c) => c.args.db === db), 'the first look at pending results');
+  // answered as well: the store is the program's own, asynchronous as in the window
+  await Promise.all(bridge.callsOf('plugin:sql|select').filter((c) => c.args.db === db).map((c) => c.settled));
   const before = quizPosts().length;
-  bridge.commands['plugin:sql|execute']({
+  await bridge.commands['plugin:sql|execute']({
     db,
     query: 'INSERT INTO pending_quiz_results (quiz_id, user_id, total_questions, correct_answers, timestamp, synced) VALUES ($1, $2, $3, $4, $5, 0)',
     values: [42, 301, 10, 7, Date.now()],
@@ -41,7 +43,7 @@ test('two online events give one send of a pending quiz result', async () => {
   assert.equal(sent.length, 1);
   assert.deepEqual(sent[0].body, { quiz_id: 42, total_questions: 10, correct_answers: 7 });
   assert.match(sent[0].headers.authorization, /^Bearer /);
-  const [row] = bridge.commands['plugin:sql|select']({ db, query: 'SELECT synced FROM pending_quiz_results WHERE quiz_id = 42' });
+  const [row] = await bridge.commands['plugin:sql|select']({ db, query: 'SELECT synced FROM pending_quiz_results WHERE quiz_id = 42' });
   assert.equal(row.synced, 1);
   assert.deepEqual(problems, []);
   await context.close();

@@ -80,7 +80,7 @@ test('signed in and offline, the finished quiz is kept as one pending result', a
   await page.getByRole('button', { name: 'Check results' }).click();
   await page.getByText("Quiz saved offline — it'll sync when you're back online.").waitFor();
   await page.getByText('You got 2 correct out of 2').waitFor();
-  const rows = bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_quiz_results.db', query: 'SELECT quiz_id, user_id, total_questions, correct_answers, synced FROM pending_quiz_results' });
+  const rows = await bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_quiz_results.db', query: 'SELECT quiz_id, user_id, total_questions, correct_answers, synced FROM pending_quiz_results' });
   assert.deepEqual(rows, [{ quiz_id: 702, user_id: 301, total_questions: 2, correct_answers: 2, synced: 0 }]);
   assert.equal(env.fake.requests('POST', '/api/v1/timeline/save_quiz_result').length, saves);
   await context.close();

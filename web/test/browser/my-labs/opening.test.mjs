@@ -27,6 +27,8 @@ test('in the list view, opening a lab records it, downloads it and opens the off
   finish(copyOf(lab(102)));
   await page.waitForURL((u) => u.pathname === '/virtual_labs/view/');
   assert.deepEqual(Object.fromEntries(new URL(page.url()).searchParams), { duzivev: '102', example_id: '4' });
+  // recorded once the event is queued in the program's store, which answers asynchronously
+  await until(async () => (await recent(page)).some((e) => e.name === 'virtual_lab.opened'), 'the opening record');
   const opened = (await recent(page)).find((e) => e.name === 'virtual_lab.opened');
   assert.deepEqual([opened.properties.lab_id, opened.properties.node_id, opened.properties.sub_category_id, opened.properties.source], [102, 11, 71, undefined]);
   assert.deepEqual(problems, []);

@@ -90,7 +90,7 @@ test('board: marks of a lecture the server no longer knows cannot be retried, on
     await page.getByText('Nothing is stuck. Everything you marked has reached the server.').waitFor();
     await waitFor(() => bridge.callsOf('plugin:sql|load').some((c) => c.args.db === db), 'the attendance store');
     for (const [student, present] of [[901, 1], [902, 0]]) {
-      bridge.commands['plugin:sql|execute']({
+      await bridge.commands['plugin:sql|execute']({
         db,
         query: 'INSERT INTO pending_attendance (user_id, lecture_id, student_id, student_name, is_present, updated_at, status, retry_count, last_error) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)',
         values: [202, 'GONE-123456', student, `Student ${student}`, present, Date.now(), 'failed', 3, 'Insert failed with HTTP 404'],
@@ -105,7 +105,7 @@ test('board: marks of a lecture the server no longer knows cannot be retried, on
     await page.getByRole('alertdialog').getByRole('button', { name: 'Discard for good' }).click();
     await page.getByText('Discarded 2 mark(s)').waitFor();
     await page.getByText('Nothing is stuck. Everything you marked has reached the server.').waitFor();
-    assert.deepEqual(bridge.commands['plugin:sql|select']({ db, query: 'SELECT * FROM pending_attendance' }), []);
+    assert.deepEqual(await bridge.commands['plugin:sql|select']({ db, query: 'SELECT * FROM pending_attendance' }), []);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

@@ -1,7 +1,7 @@
-// The browser tests' bridge stand-in, installed into the test's own window: the same page half
-// and the same command bodies (SQL on sql.js), without a browser.
+// The page half of the browser tests' bridge, installed into the test's own window, with
+// command bodies of the test's own (SQL on sql.js), without a browser or the native program.
 import { definePageInternals } from '../../bridge/page-internals.mjs';
-import { createSqlPlugin } from '../../bridge/stand-in.mjs';
+import { createSqlPlugin } from './sqlPlugin.mjs';
 
 export type Body = (args: any) => unknown;
 
