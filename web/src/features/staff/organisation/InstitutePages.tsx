@@ -10,6 +10,7 @@ import {
 import { IconPlus } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
+import { mayOpen } from '@/lib/staff/access';
 import { httpUrl } from '@/lib/httpUrl';
 import { useServerList } from '@/lib/staff/serverList';
 import { PagedTable } from '../PagedTable';
@@ -156,7 +157,7 @@ export function InstitutesPage() {
       header: 'Action',
       render: (r) => (
         <Group gap="xs" wrap="nowrap">
-          {can(user, 'institutes', 'update') ? (
+          {mayOpen(user, '/panel/edit-institute') ? (
             <Button component={Link} href={`/panel/edit-institute?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
               Edit
             </Button>
