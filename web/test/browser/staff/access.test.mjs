@@ -196,11 +196,11 @@ async function visit(page, route) {
   const seen = await page.evaluate(({ route, noAccess }) => ({ moved: location.pathname.replace(/\/$/, '') !== route, notice: document.body.innerText.includes(noAccess) }), { route: trimmed(route), noAccess });
   const opened = !seen.moved && !seen.notice;
   let offered = null;
-  const spec = actions[route];
-  if (opened && spec) {
-    await page.getByText(spec.row, { exact: true }).first().waitFor();
+  const check = actions[route];
+  if (opened && check) {
+    await page.getByText(check.row, { exact: true }).first().waitFor();
     offered = {};
-    for (const [name, [locate]] of Object.entries(spec.offered)) offered[name] = (await locate(page).count()) > 0;
+    for (const [name, [locate]] of Object.entries(check.offered)) offered[name] = (await locate(page).count()) > 0;
   }
   // a list page's own requests (and the cache's second look) are done before the next route
   if (opened && ownRequest[route]) await page.waitForLoadState('networkidle');
