@@ -21,7 +21,8 @@ before(async () => {
 });
 after(() => env?.close());
 
-const noAccess = 'You do not have permission to open this page.';
+// the gate's notice, or the page's own wording where it has one
+const noAccess = 'You do not have permission to ';
 const ok = (body) => ({ status: 200, body });
 
 /** One row on each list page whose actions are checked. */
@@ -44,6 +45,8 @@ const who = {
 };
 const all = Object.keys(who);
 const full = ['admin', 'supervisor'];
+/** The users whose role has a route list of its own. */
+const listRoles = new Set(['instructor', 'institute', 'franchise']);
 
 /**
  * Route → who opens it. Roles 2, 4 and 5 by their route lists; roles 1 and 8 always; the
@@ -177,14 +180,33 @@ async function signedIn(userId) {
 
 const trimmed = (p) => (p.length > 1 && p.endsWith('/') ? p.slice(0, -1) : p);
 
+/** The app has drawn a page (after a fresh load too). */
+const appReady = (page) => page.waitForFunction(() => Boolean(window.next?.router) && Boolean(document.querySelector('.page-area > *')));
+
+/**
+ * Runs `fn` in the page. A route change the router gives up on is finished as a full load of
+ * the same address; the question is then asked of the freshly loaded page.
+ */
+async function inApp(page, fn, arg) {
+  for (;;) {
+    try {
+      return await page.evaluate(fn, arg);
+    } catch (e) {
+      if (!/Execution context was destroyed|navigation/i.test(String(e?.message))) throw e;
+      await page.waitForLoadState('domcontentloaded');
+      await appReady(page);
+    }
+  }
+}
+
 /** Two frames: a page that mounted has run its effects, and so sent its first requests. */
-const settled = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+const settled = (page) => inApp(page, () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
 /**
  * Goes to one route inside the app, as the sidebar does (the same gate decides as on a fresh
  * load), and says what happened: opened or refused, the actions offered and the requests sent.
  */
-async function visit(page, route) {
+async function visit(page, user, route) {
   const sent = [];
   const onRequest = (req) => {
     const url = req.url();
@@ -192,9 +214,15 @@ async function visit(page, route) {
   };
   page.on('request', onRequest);
   // resolves once the route's page has been committed to the screen
-  await page.evaluate((address) => window.next.router.push(address).catch(() => false), addressOf(route));
-  const seen = await page.evaluate(({ route, noAccess }) => ({ moved: location.pathname.replace(/\/$/, '') !== route, notice: document.body.innerText.includes(noAccess) }), { route: trimmed(route), noAccess });
+  await inApp(page, (address) => window.next.router.push(address).catch(() => false), addressOf(route));
+  const seen = await inApp(page, ({ route, noAccess }) => ({ moved: location.pathname.replace(/\/$/, '') !== route, notice: document.body.innerText.includes(noAccess) }), { route: trimmed(route), noAccess });
   const opened = !seen.moved && !seen.notice;
+  // a role held to a route list is sent back to the dashboard; let that finish before moving on
+  if (!opened && listRoles.has(user)) await inApp(page, () => new Promise((resolve) => {
+    const done = () => location.pathname.replace(/\/$/, '') === '/panel' && window.next.router.pathname === '/panel';
+    const look = () => (done() ? resolve() : requestAnimationFrame(look));
+    look();
+  }));
   let offered = null;
   const check = actions[route];
   if (opened && check) {
@@ -217,12 +245,12 @@ test('every staff route opens or is refused for each fixture user as the role li
       const { page, context } = await signedIn(id);
       // a page every staff user may open, then each route from inside the app
       await page.goto(`${env.site.url}/panel/research-assistant/`);
-      await page.waitForFunction(() => Boolean(window.next?.router) && Boolean(document.querySelector('.page-area > *')));
+      await appReady(page);
       // lists already read once may come from the response cache without a request
       const loaded = new Set();
       for (const route of routes) {
         const expected = opens[route].includes(name);
-        const got = await visit(page, route);
+        const got = await visit(page, name, route);
         if (got.opened !== expected) faults.push(`${name} ${route}: ${got.opened ? 'opened' : 'refused'}, expected ${expected ? 'opened' : 'refused'}`);
         const own = ownRequest[route];
         if (own && !expected && got.sent.some(own)) faults.push(`${name} ${route}: refused but sent ${got.sent.filter(own).map((r) => `${r.method} ${r.path}`).join(', ')}`);

@@ -29,7 +29,8 @@ interface FranchiseForm extends PersonFields {
 }
 const emptyForm: FranchiseForm = { first_name: '', last_name: '', email: '', password: '', school_ids: [] };
 const person = (v: PersonFields): PersonFields => ({ first_name: v.first_name.trim(), last_name: v.last_name.trim(), email: v.email.trim(), password: v.password });
-export const noFranchiseRightsText = 'You do not have permission to edit franchise admins.';
+export { noFranchiseRightsText } from './logic';
+import { noFranchiseRightsText } from './logic';
 
 function AddFranchiseDialog({ variant, opened, onClose, onAdded }: { variant: Variant; opened: boolean; onClose: () => void; onAdded: () => void }) {
   const { showToast } = useToast();
