@@ -10,6 +10,7 @@ import LessonHeaderLayout from './LessonHeaderLayout';
 import RootWrapper from './RootWrapper';
 import NeedsInternetNotice from './NeedsInternetNotice';
 import PlacementAccessGate from './PlacementAccessGate';
+import { StaffPageAccess } from '@/features/staff/StaffOnly';
 
 export type PageWithLayout<P = object> = NextPage<P> & { getLayout?: (page: ReactElement) => ReactNode };
 
@@ -37,6 +38,7 @@ export function layoutFor(route: string): (page: ReactElement) => ReactNode {
         </NeedsInternetNotice>
       );
     if (info.placementGate) inner = <PlacementAccessGate>{inner}</PlacementAccessGate>;
+    if (route.startsWith('/panel')) inner = <StaffPageAccess route={route}>{inner}</StaffPageAccess>;
     return frame(inner);
   };
 }

@@ -3,6 +3,30 @@ import { SectionCard, EmptyState } from '@/ui';
 import { IconLock, iconSize } from '@/ui/icons';
 import { useAppSelector } from '@/store/hooks';
 import { fullRights } from '@/lib/staff/permissions';
+import { mayOpen, noPageAccessText } from '@/lib/staff/access';
+import { noAccessText as noEmployeesText } from './employees/api';
+import { noEditHint, noEditText, noPreviewRightText, noViewText } from './course-editor/shared';
+import { noFranchiseRightsText } from './organisation/logic';
+
+function NoAccess({ message, hint }: { message: string; hint?: string }) {
+  return (
+    <SectionCard>
+      <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={message} {...(hint ? { message: hint } : {})} />
+    </SectionCard>
+  );
+}
+
+/** Pages that have a refusal of their own keep its wording when the gate refuses them. */
+const ownNotices: Readonly<Record<string, { message: string; hint?: string }>> = {
+  '/panel/employees': { message: noEmployeesText },
+  '/panel/employees/edit-employee': { message: noEmployeesText },
+  '/panel/employees/assign-employee': { message: noEmployeesText },
+  '/panel/courses': { message: noViewText, hint: noEditHint },
+  '/panel/courses/view': { message: noEditText, hint: noEditHint },
+  '/panel/courses/preview': { message: noPreviewRightText },
+  '/panel/franchise/edit': { message: noFranchiseRightsText },
+  '/panel/edit-franchise-admin': { message: noFranchiseRightsText },
+};
 
 /**
  * Renders its page only for roles 1 and 8; others see `message` and the page (and its requests)
@@ -10,12 +34,13 @@ import { fullRights } from '@/lib/staff/permissions';
  */
 export function FullRightsOnly({ message, children }: { message: string; children: ReactNode }) {
   const user = useAppSelector((s) => s.userData);
-  if (!fullRights(user)) {
-    return (
-      <SectionCard>
-        <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={message} />
-      </SectionCard>
-    );
-  }
+  if (!fullRights(user)) return <NoAccess message={message} />;
+  return <>{children}</>;
+}
+
+/** Every staff route goes through this: a page the user may not open never mounts. */
+export function StaffPageAccess({ route, children }: { route: string; children: ReactNode }) {
+  const user = useAppSelector((s) => s.userData);
+  if (!mayOpen(user, route)) return <NoAccess {...(ownNotices[route] ?? { message: noPageAccessText })} />;
   return <>{children}</>;
 }

@@ -3,6 +3,6 @@ export { PagedTable, seesAllInstitutes, useStaffScope, type PagedTableProps } fr
 export { StatusSwitch, DeleteAction, ConfirmedAction, statusFailedText } from './rowActions';
 export { PermissionEditor } from './PermissionEditor';
 export { ScopePickers, ScopeSelect } from './ScopePickers';
-export { FullRightsOnly } from './StaffOnly';
+export { FullRightsOnly, StaffPageAccess } from './StaffOnly';
 export { SheetImporter, type SheetImporterProps, type SheetImportCount } from './SheetImporter';
 export { SortableList, type SortableListProps } from './SortableList';

@@ -11,3 +11,4 @@ export { openCheckout, type CheckoutOutcome, type CheckoutRequest } from '@/lib/
 /** Shown when a checkout was closed or its script could not be loaded. */
 export const paymentFailedText = 'Payment Failed';
 export * from './sheetImport';
+export * from './access';

@@ -130,3 +130,27 @@ test('users performance: "Export to Excel" hands the shell a workbook with the s
     await context.close();
   }
 });
+
+test('the institute count reads loading until the institute list has come, then its length', async () => {
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  env.fake.route('GET /api/v1/school', async () => {
+    await held;
+    return { status: 200, body: { data: [{ id: 11, name: 'Fixture School' }, { id: 12, name: 'Harbour College' }], total_schools: 2 } };
+  });
+  const { page, context, problems } = await openPage(env, { role: 1 });
+  try {
+    await page.goto(`${env.site.url}/panel/`);
+    const card = page.locator('.mantine-Paper-root, section, div').filter({ has: page.getByText('Institutes', { exact: true }) }).last();
+    await page.getByText('Loading institutes', { exact: true }).waitFor();
+    assert.equal(await card.getByText('0', { exact: true }).count(), 0, 'no count before the list');
+    release();
+    await page.getByText('Loading institutes', { exact: true }).waitFor({ state: 'detached' });
+    await card.getByText('2', { exact: true }).waitFor();
+    assert.deepEqual(problems, []);
+  } finally {
+    release();
+    installDashboard(env.fake);
+    await context.close();
+  }
+});

@@ -238,3 +238,38 @@ test('team: sorting sends the new order; schools admin asks the server nothing',
   assert.deepEqual(env.fake.log.slice(seen).map((r) => `${r.method} ${r.path}`), []);
   await admins.context.close();
 });
+
+test('institutes: a malformed e-mail, short password, non-digit contact number, overlong name and non-web address are named and nothing is posted', async () => {
+  env.fake.route('GET /api/v1/school', (req, body, params, url) => ok(url.searchParams.get('limit') === '-1' ? { data: [] } : { data: [], total_schools: 0 }));
+  env.fake.route('GET /api/v1/states', () => ok({ data: [{ id: 1, name: 'Kerala' }] }));
+  env.fake.route('GET /api/v1/cities', () => ok({ data: [{ id: 7, name: 'Kochi', state_id: 1 }] }));
+  env.fake.route('POST /api/v1/school', () => ok({ message: 'created' }));
+  const before = env.fake.requests('POST', '/api/v1/school').length;
+  const { page, context, problems } = await open(1, '/panel/institute/');
+  await page.getByRole('button', { name: 'Add Institute' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Add Institute' });
+  const fill = {
+    'Center Name': 'N'.repeat(5000), 'Owner Name': 'O'.repeat(101), Email: 'not-an-email', Password: '1', 'GST Number': 'GST-1', 'Contact Number': 'abc',
+    Website: 'javascript:alert(1)', Address: '1 Road', 'Website Description': 'About',
+  };
+  for (const [label, value] of Object.entries(fill)) await dialog.getByLabel(new RegExp(`^${label}( \\*)?$`)).fill(value);
+  await dialog.getByRole('textbox', { name: 'State' }).click();
+  await page.getByRole('option', { name: 'Kerala' }).click();
+  await dialog.getByRole('textbox', { name: 'City' }).click();
+  await page.getByRole('option', { name: 'Kochi' }).click();
+  await dialog.getByRole('button', { name: 'Add Institute' }).click();
+  for (const text of [
+    'Center Name must be at most 100 characters', 'Owner Name must be at most 100 characters', 'Please enter a valid email address',
+    'Password must be at least 6 characters long', 'Contact number must be 10 to 15 digits', 'Please enter a valid URL',
+  ]) await dialog.getByText(text, { exact: true }).waitFor();
+  assert.equal(env.fake.requests('POST', '/api/v1/school').length, before);
+
+  // mended, the same form goes out
+  const mended = { 'Center Name': 'South Campus', 'Owner Name': 'Olga Owner', Email: 'south@example.test', Password: 'pw-123456', 'Contact Number': '+919000000000', Website: 'https://south.example.test' };
+  for (const [label, value] of Object.entries(mended)) await dialog.getByLabel(new RegExp(`^${label}( \\*)?$`)).fill(value);
+  await dialog.getByRole('button', { name: 'Add Institute' }).click();
+  await toast(page, 'Institue added successfully');
+  assert.equal(env.fake.requests('POST', '/api/v1/school').length, before + 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -50,6 +50,8 @@ test('an upload of 12 rows with 2 failures: the form data, the result and the fa
   const [saved] = bridge.callsOf('save_to_downloads');
   assert.equal(saved.args.fileName, 'Failed_Students_Uploads.pdf');
   assert.equal(Buffer.from(saved.args.base64Data, 'base64').subarray(0, 4).toString('latin1'), '%PDF');
+  // an institute user has no picker: the institute is named from the session, not by its id
+  assert.match(Buffer.from(saved.args.base64Data, 'base64').toString('latin1'), /\(Institute: Fixture School\)/);
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -24,6 +24,7 @@ import {
   saveScopeOrder, sectionsOf, setCourseActive, type CatalogueFilter, type CourseRow, type ScopeRow,
 } from './coursesApi';
 import { courseState, publishLabel, publishQuestion, type CourseState } from './logic';
+import { noEditHint, noViewText } from '../course-editor/shared';
 
 const stateTone: Record<CourseState, 'neutral' | 'warning' | 'success'> = { Draft: 'neutral', 'Needs Publish': 'warning', Live: 'success' };
 
@@ -295,7 +296,7 @@ export function CoursesPage() {
     return (
       <Stack gap="md">
         <PageHeader title="COURSES" />
-        <EmptyState title="You do not have permission to view courses." message="Contact an administrator if you need access." />
+        <EmptyState title={noViewText} message={noEditHint} />
       </Stack>
     );
   }

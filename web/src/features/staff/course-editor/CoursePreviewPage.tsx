@@ -19,7 +19,8 @@ import { lessonTypeOf } from './LessonDialog';
 import { useCourseParam } from './shared';
 
 export const previewNoticeText = 'Student view, built from saved data — nothing here is recorded.';
-export const noPreviewRightText = 'You do not have permission to preview courses.';
+export { noPreviewRightText } from './shared';
+import { noPreviewRightText } from './shared';
 export const noLessonsText = 'This course has no lessons to preview yet.';
 export const fileMissingText = 'This file is unavailable — nothing has been uploaded for this lesson.';
 

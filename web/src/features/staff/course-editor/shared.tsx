@@ -8,6 +8,8 @@ import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 
 export const noEditText = 'You do not have permission to edit courses.';
 export const noEditHint = 'Contact an administrator if you need access.';
+export const noPreviewRightText = 'You do not have permission to preview courses.';
+export const noViewText = 'You do not have permission to view courses.';
 
 /** The `course_id` (or `id`) of the address; '' for a new course. */
 export function useCourseParam(): { ready: boolean; id: string } {

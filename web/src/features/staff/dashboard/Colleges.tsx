@@ -1,8 +1,11 @@
 import { useState } from 'react';
 import Link from 'next/link';
-import { Anchor, Group, Progress, Stack } from '@mantine/core';
+import { Anchor, Group, Progress, Stack, Text } from '@mantine/core';
+import { useAppSelector } from '@/store/hooks';
+import { can } from '@/lib/staff/permissions';
+import { mayOpen } from '@/lib/staff/access';
+import { StatusCell } from '../organisation/common';
 import { DataTable, SectionCard, SelectField, type DataColumn } from '@/ui';
-import { StatusSwitch } from '../rowActions';
 import { listError, loadColleges, setCollegeActive, type College } from './api';
 import { barColour, loginShare } from './figures';
 import { PeriodPicker, type PeriodValue } from './PeriodPicker';
@@ -17,13 +20,17 @@ const narrowedLimit = 500;
 const studentShare = (c: College) => loginShare(c.students_active, c.students_total).percent;
 const band = (p: number) => (barColour(p) === 'green' ? 'Good' : barColour(p) === 'yellow' ? 'Average' : 'Critical');
 
-function LoginBar({ active, total, href }: { active: unknown; total: unknown; href: string }) {
+function LoginBar({ active, total, href }: { active: unknown; total: unknown; href: string | null }) {
   const s = loginShare(active, total);
   return (
     <Stack gap={2} miw={140}>
-      <Anchor component={Link} href={href} size="sm">
-        {s.text}
-      </Anchor>
+      {href ? (
+        <Anchor component={Link} href={href} size="sm">
+          {s.text}
+        </Anchor>
+      ) : (
+        <Text size="sm">{s.text}</Text>
+      )}
       <Progress value={s.percent} color={barColour(s.percent)} size="sm" aria-label={s.text} />
     </Stack>
   );
@@ -48,7 +55,9 @@ export function Colleges({ active, only }: { active: boolean; only: string | nul
   }
   const total = narrowed ? rows?.length ?? 0 : r?.state === 'ok' ? r.data.total : 0;
   const error = listError(r);
-  const link = (c: College, role: string) => `/panel/users-performance?school_id=${encodeURIComponent(c.id)}&role=${role}`;
+  const user = useAppSelector((st) => st.userData);
+  const opensUsers = mayOpen(user, '/panel/users-performance');
+  const link = (c: College, role: string) => (opensUsers ? `/panel/users-performance?school_id=${encodeURIComponent(c.id)}&role=${role}` : null);
   const columns: DataColumn<College>[] = [
     { key: 'name', header: 'College' },
     { key: 'students', header: 'Students Login', render: (c) => <LoginBar active={c.students_active} total={c.students_total} href={link(c, 'student')} /> },
@@ -56,7 +65,9 @@ export function Colleges({ active, only }: { active: boolean; only: string | nul
     {
       key: 'status',
       header: 'Status',
-      render: (c) => <StatusSwitch active={c.active} label={`Status of ${c.name}`} onChange={(next) => setCollegeActive(c.id, next).then(() => void q.refetch())} />,
+      render: (c) => (
+        <StatusCell allowed={can(user, 'institutes', 'active')} active={c.active} label={`Status of ${c.name}`} onChange={(next) => setCollegeActive(c.id, next).then(() => void q.refetch())} />
+      ),
     },
   ];
   return (

@@ -49,7 +49,7 @@ export default function DashboardPage() {
           ) : undefined
         }
       />
-      <HeadlineCards school={school} institutes={wide && countsInstitutes(role) ? list.length : null} />
+      <HeadlineCards school={school} institutes={wide && countsInstitutes(role) ? institutes : null} />
       {(wide || own) && (
         <>
           <Colleges active only={wide ? null : own} />

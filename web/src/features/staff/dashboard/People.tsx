@@ -21,7 +21,10 @@ function Figure({ label, children }: { label: string; children: React.ReactNode 
 const Big = ({ value }: { value: unknown }) => <Text fz="xl" fw={700}>{compactNumber(value)}</Text>;
 
 /** Total users, active today, quiz attempts, weekly logins and (for the widest roles) the institute count. */
-export function HeadlineCards({ school, institutes }: { school: string | null; institutes: number | null }) {
+type LoadedQuery<T> = Parameters<typeof Widget<T>>[0]['query'];
+
+/** `institutes` is the institute list's query when the user counts institutes, else null. */
+export function HeadlineCards({ school, institutes }: { school: string | null; institutes: LoadedQuery<readonly unknown[]> | null }) {
   const campus = useLoaded(['staff', 'dashboard', 'campus', school], () => loadCampus(school!), Boolean(school));
   const dau = useLoaded(['staff', 'dashboard', 'dau', school], () => loadInsight<unknown>('dau', 0, { role_id: 3, ...(school ? { school_id: Number(school) } : {}) }));
   const campusWidget = (label: string, pick: (d: Record<string, unknown>) => unknown) => (
@@ -48,7 +51,9 @@ export function HeadlineCards({ school, institutes }: { school: string | null; i
       {campusWidget('Weekly logins', (d) => sumOf(d.weekly_logins))}
       {institutes !== null && (
         <Figure label="Institutes">
-          <Big value={institutes} />
+          <Widget query={institutes} kind="list" label="institutes">
+            {(d) => <Big value={d.length} />}
+          </Widget>
         </Figure>
       )}
     </SimpleGrid>

@@ -29,7 +29,8 @@ interface FranchiseForm extends PersonFields {
 }
 const emptyForm: FranchiseForm = { first_name: '', last_name: '', email: '', password: '', school_ids: [] };
 const person = (v: PersonFields): PersonFields => ({ first_name: v.first_name.trim(), last_name: v.last_name.trim(), email: v.email.trim(), password: v.password });
-export const noFranchiseRightsText = 'You do not have permission to edit franchise admins.';
+export { noFranchiseRightsText } from './logic';
+import { noFranchiseRightsText } from './logic';
 
 function AddFranchiseDialog({ variant, opened, onClose, onAdded }: { variant: Variant; opened: boolean; onClose: () => void; onAdded: () => void }) {
   const { showToast } = useToast();
@@ -83,8 +84,7 @@ function FranchiseList({ variant }: { variant: Variant }) {
   const user = useStaffUser();
   const [adding, setAdding] = useState(false);
   const list = useServerList<Row>({ key: ['staff', 'franchise-admins', variant], fetch: fetchFranchiseAdmins });
-  // The older pages have no rule of their own; the current ones follow the table.
-  const allowed = (action: 'add' | 'update' | 'delete') => variant === 'older' || can(user, 'franchise Admin', action);
+  const allowed = (action: 'add' | 'update' | 'delete') => can(user, 'franchise Admin', action);
   const columns: DataColumn<Row>[] = [
     { key: 'name', header: 'Name', render: fullName },
     { key: 'email', header: 'Email', render: (r) => text(r.email) },
@@ -239,7 +239,8 @@ function EditFranchise({ variant }: { variant: Variant }) {
   );
 }
 
-export function EditFranchisePage() {
+/** Both editors (the current one and the older one) follow the table's update right. */
+function EditFranchiseIfAllowed({ variant }: { variant: Variant }) {
   const user = useStaffUser();
   if (!can(user, 'franchise Admin', 'update'))
     return (
@@ -247,6 +248,7 @@ export function EditFranchisePage() {
         <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={noFranchiseRightsText} />
       </SectionCard>
     );
-  return <EditFranchise variant="current" />;
+  return <EditFranchise variant={variant} />;
 }
-export const EditFranchiseAdminPage = () => <EditFranchise variant="older" />;
+export const EditFranchisePage = () => <EditFranchiseIfAllowed variant="current" />;
+export const EditFranchiseAdminPage = () => <EditFranchiseIfAllowed variant="older" />;

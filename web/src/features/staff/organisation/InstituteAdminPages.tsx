@@ -8,6 +8,7 @@ import { Dialog, FormSelectField, PageHeader, SectionCard, usePageTitle, type Da
 import { IconPlus } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
+import { mayOpen } from '@/lib/staff/access';
 import { useServerList } from '@/lib/staff/serverList';
 import { PagedTable } from '../PagedTable';
 import { DeleteAction } from '../rowActions';
@@ -80,7 +81,7 @@ export function InstituteAdminsPage() {
       header: 'Action',
       render: (r) => (
         <Group gap="xs" wrap="nowrap">
-          {can(user, 'institute Admin', 'update') ? (
+          {mayOpen(user, '/panel/edit-institute-admin') ? (
             <Button component={Link} href={`/panel/edit-institute-admin?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
               Edit
             </Button>

@@ -10,6 +10,7 @@ import {
 import { IconPlus } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
+import { mayOpen } from '@/lib/staff/access';
 import { httpUrl } from '@/lib/httpUrl';
 import { useServerList } from '@/lib/staff/serverList';
 import { PagedTable } from '../PagedTable';
@@ -20,6 +21,7 @@ import {
   updateInstitute, type InstituteFields, type Row,
 } from './api';
 import { blank, EditBody, reportWrite, StatusCell, useStaffUser } from './common';
+import { instituteChecks } from './logic';
 
 export const requiredFieldsText = 'Please fill all the required fields';
 const emptyInstitute: InstituteFields = { name: '', owner_name: '', email: '', password: '', gst_no: '', address: '', state: '', city: '', contact_no: '', base_url: '', description: '' };
@@ -54,19 +56,20 @@ function InstituteFieldsForm({ form, editing }: { form: UseFormReturn<InstituteF
   return (
     <Stack gap="sm">
       <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-        <FormTextField control={c} name="name" label="Center Name" required />
-        <FormTextField control={c} name="owner_name" label="Owner Name" required />
-        <FormTextField control={c} name="email" label="Email" type="email" required />
+        <FormTextField control={c} name="name" label="Center Name" required rules={{ validate: instituteChecks.name }} />
+        <FormTextField control={c} name="owner_name" label="Owner Name" required rules={{ validate: instituteChecks.owner_name }} />
+        <FormTextField control={c} name="email" label="Email" type="email" required rules={{ validate: instituteChecks.email }} />
         <FormPasswordField
           control={c}
           name="password"
           label="Password"
           required={!editing}
           autoComplete="new-password"
+          rules={{ validate: instituteChecks.password }}
           {...(editing ? { description: 'Leave blank to keep current password' } : {})}
         />
         <FormTextField control={c} name="gst_no" label="GST Number" required />
-        <FormTextField control={c} name="contact_no" label="Contact Number" required />
+        <FormTextField control={c} name="contact_no" label="Contact Number" required inputMode="tel" rules={{ validate: instituteChecks.contact_no }} />
         <FormSelectField
           control={c}
           name="state"
@@ -77,7 +80,7 @@ function InstituteFieldsForm({ form, editing }: { form: UseFormReturn<InstituteF
           placeholder={places.failed ? 'Could not load states' : 'Select state'}
         />
         <FormSelectField control={c} name="city" label="City" required searchable data={places.cities} placeholder={state ? 'Select city' : 'Select a state first'} />
-        <FormTextField control={c} name="base_url" label="Website" required />
+        <FormTextField control={c} name="base_url" label="Website" required placeholder="https://" rules={{ validate: instituteChecks.base_url }} />
       </SimpleGrid>
       <FormTextareaField control={c} name="address" label="Address" required />
       <FormTextareaField control={c} name="description" label="Website Description" required />
@@ -154,7 +157,7 @@ export function InstitutesPage() {
       header: 'Action',
       render: (r) => (
         <Group gap="xs" wrap="nowrap">
-          {can(user, 'institutes', 'update') ? (
+          {mayOpen(user, '/panel/edit-institute') ? (
             <Button component={Link} href={`/panel/edit-institute?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
               Edit
             </Button>

@@ -8,6 +8,7 @@ import { Dialog, FormCheckboxField, FormSelectField, PageHeader, SectionCard, St
 import { IconPlus } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
+import { mayOpen } from '@/lib/staff/access';
 import { useServerList } from '@/lib/staff/serverList';
 import { PagedTable } from '../PagedTable';
 import { DeleteAction } from '../rowActions';
@@ -81,7 +82,7 @@ export function InstructorsPage() {
       header: 'Action',
       render: (r) => (
         <Group gap="xs" wrap="nowrap">
-          {can(user, 'instructors', 'update') ? (
+          {mayOpen(user, '/panel/edit-instructor') ? (
             <Button component={Link} href={`/panel/edit-instructor?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
               Edit
             </Button>

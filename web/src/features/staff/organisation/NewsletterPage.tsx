@@ -8,6 +8,8 @@ import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { httpUrl } from '@/lib/httpUrl';
 import { DeleteAction } from '../rowActions';
+import { can } from '@/lib/staff/permissions';
+import { useStaffUser } from './common';
 import { addNewsItem, deleteNewsItem, fetchNewsItems, updateNewsItem, type NewsFields, type NewsItem } from './api';
 import { reportWrite } from './common';
 import { newsletterLinkError, newsletterTitleError } from './logic';
@@ -61,6 +63,7 @@ const published = (date: string) => {
 
 export function NewsletterPage() {
   usePageTitle('News Letter');
+  const user = useStaffUser();
   const [editing, setEditing] = useState<NewsItem | null>(null);
   const [open, setOpen] = useState(false);
   const news = useQuery({ queryKey: newsKey, queryFn: fetchNewsItems, retry: false, refetchOnWindowFocus: false });
@@ -79,12 +82,16 @@ export function NewsletterPage() {
             <Button size="xs" variant="light" leftSection={<IconExternalLink size={iconSize.inline} />} disabled={!link} onClick={() => link && openWebAddress(link)}>
               View
             </Button>
-            <Tooltip label="Edit">
-              <ActionIcon variant="subtle" aria-label="Edit" onClick={() => (setEditing(n), setOpen(true))}>
-                <IconPencil size={iconSize.inline} />
-              </ActionIcon>
-            </Tooltip>
-            <DeleteAction thing="newsletter" successText="Newsletter deleted successfully" onDelete={() => deleteNewsItem(n.id)} onDone={reload} />
+            {can(user, 'placementPreparation', 'edit') ? (
+              <Tooltip label="Edit">
+                <ActionIcon variant="subtle" aria-label="Edit" onClick={() => (setEditing(n), setOpen(true))}>
+                  <IconPencil size={iconSize.inline} />
+                </ActionIcon>
+              </Tooltip>
+            ) : null}
+            {can(user, 'placementPreparation', 'delete') ? (
+              <DeleteAction thing="newsletter" successText="Newsletter deleted successfully" onDelete={() => deleteNewsItem(n.id)} onDone={reload} />
+            ) : null}
           </Group>
         );
       },
@@ -95,9 +102,11 @@ export function NewsletterPage() {
       <PageHeader
         title="News Letter"
         actions={
-          <Button leftSection={<IconPlus size={16} />} onClick={() => (setEditing(null), setOpen(true))}>
-            Add Newsletter
-          </Button>
+          can(user, 'placementPreparation', 'add') ? (
+            <Button leftSection={<IconPlus size={16} />} onClick={() => (setEditing(null), setOpen(true))}>
+              Add Newsletter
+            </Button>
+          ) : null
         }
       />
       <SectionCard>

@@ -18,6 +18,8 @@ export function mappingDiff(before: readonly (string | number)[], after: readonl
 
 export const invalidUrlText = 'Please enter a valid URL';
 
+export const noFranchiseRightsText = 'You do not have permission to edit franchise admins.';
+
 /** The newsletter's link check: required, and an http(s) address only (learners open it). */
 export function newsletterLinkError(value: string): string | true {
   if (!value.trim()) return 'Link is required';
@@ -36,3 +38,21 @@ export const orderText = 'Enter the order for sorting';
 export function teamOrderError(value: string): string | true {
   return /^\d+$/.test(value.trim()) ? true : orderText;
 }
+
+// The institute form's checks; a blank field is left to the required-fields notice.
+export const invalidEmailText = 'Please enter a valid email address';
+export const shortPasswordText = 'Password must be at least 6 characters long';
+export const contactNumberText = 'Contact number must be 10 to 15 digits';
+export const nameLimit = 100;
+export const longNameText = (label: string) => `${label} must be at most ${nameLimit} characters`;
+
+const checked = (value: string, ok: (v: string) => boolean, message: string): string | true => (!value.trim() || ok(value.trim()) ? true : message);
+
+export const instituteChecks = {
+  email: (v: string) => checked(v, (t) => /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(t), invalidEmailText),
+  password: (v: string) => (v === '' || v.length >= 6 ? true : shortPasswordText),
+  contact_no: (v: string) => checked(v, (t) => /^\+?\d{10,15}$/.test(t), contactNumberText),
+  base_url: (v: string) => checked(v, (t) => httpUrl(t) !== null, invalidUrlText),
+  name: (v: string) => checked(v, (t) => t.length <= nameLimit, longNameText('Center Name')),
+  owner_name: (v: string) => checked(v, (t) => t.length <= nameLimit, longNameText('Owner Name')),
+};

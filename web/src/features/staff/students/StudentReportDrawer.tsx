@@ -4,6 +4,7 @@ import { Drawer, SimpleGrid, Stack, Text } from '@mantine/core';
 import type { ApexOptions } from 'apexcharts';
 import { EmptyState, ErrorState, LoadingState, SectionCard } from '@/ui';
 import { errorText } from '@/lib/api/errorText';
+import { textOnlyChart } from '@/lib/charts/textOnly';
 import { fetchReport } from './api';
 
 export interface CourseProgress {
@@ -42,7 +43,7 @@ function Chart({ options, label }: { options: ApexOptions; label: string }) {
     let gone = false;
     void import('apexcharts').then(({ default: ApexCharts }) => {
       if (gone || !box.current) return;
-      chart = new ApexCharts(box.current, JSON.parse(text) as ApexOptions);
+      chart = new ApexCharts(box.current, textOnlyChart(JSON.parse(text) as ApexOptions));
       void chart.render();
     });
     return () => {

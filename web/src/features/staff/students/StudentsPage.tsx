@@ -3,12 +3,14 @@ import Link from 'next/link';
 import { Button, Group, Menu } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
 import { IconCertificate, IconChevronDown, IconPlus, IconSettings, IconUpload } from '@/ui/icons';
-import { can, reachable } from '@/lib/staff/permissions';
+import { can } from '@/lib/staff/permissions';
+import { mayOpen } from '@/lib/staff/access';
 import { useServerList } from '@/lib/staff/serverList';
 import { instituteTypes } from '@/lib/staff/scopes';
 import { PagedTable, useStaffScope } from '../PagedTable';
 import { ScopePickers } from '../ScopePickers';
-import { DeleteAction, StatusSwitch } from '../rowActions';
+import { DeleteAction } from '../rowActions';
+import { StatusCell } from '../organisation/common';
 import { AddStudentDetailsDialog, AddStudentDialog, type NewStudentRef } from './AddStudentDialogs';
 import { AssignCourseDialog, type AssignTarget } from './AssignCourseDialog';
 import { DivisionsDrawer } from './DivisionsDrawer';
@@ -75,13 +77,13 @@ export default function StudentsPage() {
                 Report
               </Button>
             ) : null}
-            {can(user, 'students', 'purchases') && reachable(user.role_id, '/panel/purchases/view') ? (
+            {can(user, 'students', 'purchases') && mayOpen(user, '/panel/purchases/view') ? (
               <Button size="xs" variant="light" component={Link} href={`/panel/purchases/view?id=${encodeURIComponent(id)}`}>
                 Purchases
               </Button>
             ) : null}
             {can(user, 'students', 'delete') ? <DeleteAction thing="student" successText="Student deleted successfully" onDelete={() => deleteStudent(s.id)} onDone={list.reload} /> : null}
-            {can(user, 'students', 'update') && reachable(user.role_id, '/panel/edit-student') ? (
+            {can(user, 'students', 'update') && mayOpen(user, '/panel/edit-student') ? (
               <Button size="xs" variant="light" component={Link} href={`/panel/edit-student?id=${encodeURIComponent(id)}`}>
                 Edit
               </Button>
@@ -98,7 +100,7 @@ export default function StudentsPage() {
     {
       key: 'status',
       header: 'Status',
-      render: (s) => <StatusSwitch active={isActive(s)} label={`Status of ${studentName(s)}`} onChange={(next) => setStudentActive(s.id, next)} />,
+      render: (s) => <StatusCell allowed={can(user, 'students', 'active')} active={isActive(s)} label={`Status of ${studentName(s)}`} onChange={(next) => setStudentActive(s.id, next)} />,
     },
   ];
 
@@ -108,10 +110,12 @@ export default function StudentsPage() {
         title="Students"
         actions={
           <>
-            <Button variant="default" leftSection={<IconSettings size={16} />} onClick={() => setDialog('divisions')}>
-              Manage Student Divisions
-            </Button>
-            {reachable(user.role_id, '/panel/students/generate-certificates') ? (
+            {can(user, 'category split', 'visible') ? (
+              <Button variant="default" leftSection={<IconSettings size={16} />} onClick={() => setDialog('divisions')}>
+                Manage Student Divisions
+              </Button>
+            ) : null}
+            {mayOpen(user, '/panel/students/generate-certificates') ? (
               <Button variant="default" component={Link} href="/panel/students/generate-certificates" leftSection={<IconCertificate size={16} />}>
                 Generate Certificates
               </Button>

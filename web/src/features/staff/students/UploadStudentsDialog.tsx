@@ -10,13 +10,31 @@ import { fetchBatches, fetchDivisions, fetchSemesters, type ScopeOption, type Sc
 import { onlineOnly, rowActionError } from '@/lib/staff/writes';
 import { uploadCheck, uploadFields, uploadResultText, type UploadSelection } from '@/lib/students/rules';
 import { ScopeSelect } from '../ScopePickers';
-import { seesAllInstitutes } from '../PagedTable';
+import { fetchInstitute } from '../organisation/api';
 import { uploadStudents, type UploadReply } from './api';
 
 export const failedPdfName = 'Failed_Students_Uploads.pdf';
 const shownFailures = 5;
 
 const labelOf = (options: ScopeOption[] | undefined, value: string) => options?.find((o) => o.value === value)?.label ?? value;
+
+/**
+ * The institute's name for the failed-records PDF: the user's own from the session, else the
+ * picker's, else asked of the server; the id only when none of them answers.
+ */
+async function instituteName(id: string, picked: ScopeOption[] | undefined, user: { school_id?: unknown; school_name?: unknown }): Promise<string> {
+  if (id !== '' && String(user.school_id ?? '') === id && typeof user.school_name === 'string' && user.school_name.trim()) return user.school_name;
+  if (id === '') return '';
+  const fromPicker = picked?.find((o) => o.value === id)?.label;
+  if (fromPicker) return fromPicker;
+  try {
+    const record = await fetchInstitute(id);
+    if (typeof record?.name === 'string' && record.name.trim()) return record.name;
+  } catch {
+    // the id stands in below
+  }
+  return id;
+}
 
 function BatchChoice({ division, label, value, onChange }: { division: string; label: string; value: string[]; onChange: (next: string[]) => void }) {
   const q = useQuery({ queryKey: ['staff', 'scope', 'batch', division], queryFn: () => fetchBatches(division) });
@@ -61,7 +79,8 @@ function SemesterDivisions({ scope, semester, label, divisions, batches, onDivis
 export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: boolean; onClose: () => void; onUploaded: () => void }) {
   const { showToast } = useToast();
   const user = useAppSelector((s) => s.userData);
-  const pickSchool = seesAllInstitutes(user.role_id);
+  // the institute picker is for admins and employees; everyone else uploads into their own
+  const pickSchool = Number(user.role_id) === 1 || Number(user.role_id) > 5;
   const [scope, setScope] = useState<ScopeValue>({});
   const [semesters, setSemesters] = useState<string[]>([]);
   const [divisions, setDivisions] = useState<Record<string, string[]>>({});
@@ -130,12 +149,13 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
     const schoolLabel = queries.getQueryData<ScopeOption[]>(['staff', 'scope', 'school', 'all']);
     const courseLabel = queries.getQueryData<ScopeOption[]>(['staff', 'scope', 'course', school]);
     try {
+      const schoolName = await instituteName(school ?? '', schoolLabel, user);
       await savePdf(failedPdfName, (doc, table) => {
         doc.setFontSize(16);
         doc.text('Failed Student Uploads', 40, 50);
         doc.setFontSize(10);
         doc.text(`Generated: ${new Date().toLocaleString()}`, 40, 70);
-        doc.text(`Institute: ${labelOf(schoolLabel, school ?? '')}`, 40, 85);
+        doc.text(`Institute: ${schoolName}`, 40, 85);
         doc.text(`Course: ${labelOf(courseLabel, scope.course ?? '')}`, 40, 100);
         doc.text(`Semesters: ${semesters.map((s) => labelOf(semesterList.data, s)).join(', ')}`, 40, 115);
         table({ startY: 130, head: [['Email', 'Reason']], body: reply.records.map((r) => [r.email, r.reason]) });
