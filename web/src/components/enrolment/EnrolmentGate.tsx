@@ -1,7 +1,7 @@
 // Learners (role 3) use the labs and the code editor only when enrolled in a course; other
 // roles go straight in. The IDE, the lab library and the in-page labs share this check.
 import { useEffect, useState, type ReactNode } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { Button, Group } from '@mantine/core';
 import { EmptyState, LoadingState } from '@/ui';

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { Button, Container, Group } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, SectionCard, usePageTitle } from '@/ui';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Anchor, Group, Progress, Stack } from '@mantine/core';
 import { DataTable, SectionCard, SelectField, type DataColumn } from '@/ui';
 import { StatusSwitch } from '../rowActions';
