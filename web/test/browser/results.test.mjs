@@ -41,8 +41,9 @@ test('two online events give one send of a pending quiz result', async () => {
   assert.equal(sent.length, 1);
   assert.deepEqual(sent[0].body, { quiz_id: 42, total_questions: 10, correct_answers: 7 });
   assert.match(sent[0].headers.authorization, /^Bearer /);
-  const [row] = bridge.commands['plugin:sql|select']({ db, query: 'SELECT synced FROM pending_quiz_results WHERE quiz_id = 42' });
-  assert.equal(row.synced, 1);
+  // marked as sent once the reply is in
+  const synced = () => bridge.commands['plugin:sql|select']({ db, query: 'SELECT synced FROM pending_quiz_results WHERE quiz_id = 42' })[0]?.synced;
+  await waitFor(() => synced() === 1, 'the result marked as sent');
   assert.deepEqual(problems, []);
   await context.close();
 });

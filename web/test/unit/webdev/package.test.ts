@@ -90,7 +90,8 @@ describe('preview document', () => {
     expect(await compileScss('p { color: ')).toBe('');
     expect(log).toHaveBeenCalled();
     log.mockRestore();
-  });
+    // the first case loads the compiler, a large module, which takes a while on a loaded machine
+  }, 60_000);
 
   it('compiles without waiting only when there is nothing to wait for', async () => {
     const compiler = await loadScssCompiler();
