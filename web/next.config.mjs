@@ -28,7 +28,20 @@ const config = {
   ...(process.env.TAMSKET_EXPORT_DIR ? { distDir: process.env.TAMSKET_EXPORT_DIR } : {}),
   eslint: { ignoreDuringBuilds: true },
   experimental: { cpus: 2 },
-  webpack(cfg) {
+  webpack(cfg, { webpack, isServer, nextRuntime }) {
+    // scripts/web-export shows how far each bundle has come while a long compile runs.
+    if (process.env.TAMSKET_BUILD_PROGRESS) {
+      const name = nextRuntime === 'edge' ? 'edge' : isServer ? 'server' : 'client';
+      let shown = -1;
+      cfg.plugins.push(
+        new webpack.ProgressPlugin((fraction, message) => {
+          const pct = Math.floor(fraction * 100);
+          if (pct === shown) return;
+          shown = pct;
+          process.stdout.write(`build-progress ${name} ${pct}%${message ? ` ${message}` : ''}\n`);
+        }),
+      );
+    }
     // The design kit's modules only define things, so a page (and the app component) takes
     // from its barrel just the pieces it uses.
     cfg.module.rules.push({ test: /[\\/]src[\\/]ui[\\/].+\.tsx?$/, sideEffects: false });

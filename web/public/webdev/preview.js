@@ -1,12 +1,13 @@
 // The web lab's preview document. It is loaded in a sandboxed frame without "allow-same-origin",
 // so it has an opaque origin: the learner's code reaches neither the lab page, nor the app's
 // storage, nor the bridge. It takes one document text from the lab page, writes it as its own
-// document (its scripts run under this page's policy) and reports the title back.
+// document (its scripts run under this page's policy) and reports the title back. The compiled
+// SCSS may follow in a later message: it becomes the text of the document's first style.
 (function () {
   'use strict';
   var lab = window.parent;
   if (lab === window) return;
-  var kinds = { ready: 'webdev-preview:ready', render: 'webdev-preview:render', title: 'webdev-preview:title' };
+  var kinds = { ready: 'webdev-preview:ready', render: 'webdev-preview:render', scss: 'webdev-preview:scss', title: 'webdev-preview:title' };
   var lastTitle = null;
 
   function reportTitle() {
@@ -27,6 +28,12 @@
     new MutationObserver(reportTitle).observe(document, { childList: true, subtree: true, characterData: true });
     document.write(data.text);
     document.close();
+    var scssStyle = document.getElementsByTagName('style')[0] || null;
+    window.addEventListener('message', function (e) {
+      var d = e.data;
+      if (e.source !== lab || !d || d.type !== kinds.scss || typeof d.css !== 'string' || !scssStyle) return;
+      scssStyle.textContent = d.css;
+    });
     reportTitle();
   }
 

@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useEffect, useState, type ReactNode } from 'react';
 import { useAppSelector } from '@/store/hooks';
 import { homePath } from '@/lib/session';

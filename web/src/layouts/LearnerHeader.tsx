@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useEffect, useState } from 'react';
 import { Badge, Button, Menu } from '@mantine/core';
 import { useOnline } from '@/lib/cache/useOnline';

@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import type { ReactNode } from 'react';
 import { Menu } from '@mantine/core';
 import { useAppSelector } from '@/store/hooks';

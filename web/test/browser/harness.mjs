@@ -117,3 +117,12 @@ export async function cutOffServer(env, context) {
   });
   await context.setOffline(true);
 }
+
+/** Waits until `check()` (it may be async) holds, as long as a loaded machine needs. */
+export async function until(check, what, ms = 20_000) {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}

@@ -43,8 +43,9 @@ test('two online events give one send of a pending quiz result', async () => {
   assert.equal(sent.length, 1);
   assert.deepEqual(sent[0].body, { quiz_id: 42, total_questions: 10, correct_answers: 7 });
   assert.match(sent[0].headers.authorization, /^Bearer /);
-  const [row] = await bridge.commands['plugin:sql|select']({ db, query: 'SELECT synced FROM pending_quiz_results WHERE quiz_id = 42' });
-  assert.equal(row.synced, 1);
+  // marked as sent once the reply is in
+  const synced = async () => (await bridge.commands['plugin:sql|select']({ db, query: 'SELECT synced FROM pending_quiz_results WHERE quiz_id = 42' }))[0]?.synced;
+  await waitFor(async () => (await synced()) === 1, 'the result marked as sent');
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -52,8 +53,18 @@ test('two online events give one send of a pending quiz result', async () => {
 test('a learner\'s usage events reach the analytics service set at build time; staff outside the roles send none', async () => {
   const before = env.fake.requests('POST', '/analytics/batch/').length;
   const { page, context, url } = await openPage(env, { role: 3, bridge: true });
+  // the first batch goes out 5 s after start-up: page time, moved on by the test
+  await context.clock.install();
   await page.goto(url('/app/my_courses/'));
-  await waitFor(() => env.fake.requests('POST', '/analytics/batch/').length > before, 'a batch', 30_000);
+  await page.locator('a.nav-link').first().waitFor();
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  const batches = () => env.fake.requests('POST', '/analytics/batch/').length;
+  // a second of page time at a time until the batch has come, whenever start-up set its timer
+  for (const end = Date.now() + 30_000; batches() === before && Date.now() < end; ) {
+    await page.clock.runFor(1_000);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await waitFor(() => batches() > before, 'a batch');
   const batch = env.fake.requests('POST', '/analytics/batch/').at(-1).body;
   assert.equal(batch.api_key.length, 48);
   assert.deepEqual(
@@ -64,8 +75,11 @@ test('a learner\'s usage events reach the analytics service set at build time; s
 
   const staff = await openPage(env, { role: 1, bridge: true });
   const count = env.fake.requests('POST', '/analytics/batch/').length;
+  await staff.context.clock.install();
   await staff.page.goto(staff.url('/panel/'));
-  await staff.page.waitForTimeout(6_500);
+  await staff.page.locator('a.nav-link').first().waitFor();
+  await staff.page.clock.pauseAt((await staff.page.evaluate(() => Date.now())) + 1_000);
+  await staff.page.clock.runFor(6_500);
   assert.equal(env.fake.requests('POST', '/analytics/batch/').length, count);
   await staff.context.close();
 });

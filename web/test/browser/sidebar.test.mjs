@@ -1,7 +1,7 @@
-// The sidebars' motion and their collapsed form: group animations, icons and tooltips.
+// The sidebars: motion and collapsed form (group animations, icons, tooltips), and what their links load.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, visit as visitPage } from './harness.mjs';
+import { startEnvironment, openPage, visit as visitPage } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -65,5 +65,25 @@ for (const [role, navName, path, entry] of [[3, 'Learner menu', '/app/', 'My Cou
     assert.ok(b.x >= a.x + a.width, `tooltip at ${b.x}, entry ends at ${a.x + a.width}`);
     assert.ok(b.y < a.y + a.height && b.y + b.height > a.y, 'tooltip beside the entry');
     await context.close();
+  });
+}
+
+for (const [role, path] of [[3, '/app/'], [1, '/panel/']]) {
+  test(`signed in on ${path}, the first screen loads the page's own chunks and the frame's, no linked page's`, async () => {
+    const p = await openPage(env, { role });
+    const pageChunks = new Set();
+    p.page.on('request', (r) => {
+      const m = /\/_next\/static\/chunks\/pages\/(.+)-[0-9a-f]+\.js$/.exec(new URL(r.url()).pathname);
+      if (m) pageChunks.add(m[1]);
+    });
+    await p.page.goto(p.url(path));
+    const links = p.page.locator('a.nav-link');
+    await links.first().waitFor();
+    assert.ok((await links.count()) >= 3, 'the sidebar lists pages');
+    await p.page.waitForLoadState('networkidle');
+    const others = [...pageChunks].filter((n) => n !== '_app');
+    assert.ok(pageChunks.has('_app'), [...pageChunks].join(', '));
+    assert.ok(others.length <= 1, `chunks of other pages: ${others.join(', ')}`);
+    await p.context.close();
   });
 }

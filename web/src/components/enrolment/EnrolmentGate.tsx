@@ -2,7 +2,7 @@
 // in a course, other roles go straight in; the placement pages gate every signed-in user. Both
 // faces share the panels, and a check that could not decide is never shown as "not enrolled".
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { Button, Group, Stack, Text, ThemeIcon, Title } from '@mantine/core';
 import { LoadingState, SectionCard } from '@/ui';

@@ -1,7 +1,7 @@
 // The contest layout's header: home, back, the problem list, the playlist's neighbours and the
 // breadcrumb on the left; the side switch, languages, timer or countdown, "Add to playlist",
 // "Reset" and the contest's "Submit" on the right.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Anchor, Button, Group, Menu, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconArrowLeft, IconChevronRight, IconHourglass, IconListCheck, IconRefresh, iconSize } from '@/ui/icons';

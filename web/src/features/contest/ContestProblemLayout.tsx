@@ -3,7 +3,7 @@
 // the contest's countdown or an attempt timer in the header.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Alert, Box, Button, Stack } from '@mantine/core';
 import { ConfirmDialog, EmptyState, ErrorState, LoadingState, usePageTitle } from '@/ui';
 import { IconInfoCircle, IconPlaylist, iconSize } from '@/ui/icons';

@@ -1,6 +1,6 @@
 // "Problem list": the staff playlist with solved marks, the contest's problems, or the bank 20 a
 // page, in a drawer from the left.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Anchor, Badge, Button, Drawer, Group, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';

@@ -1,5 +1,5 @@
 // The cards of the learner dashboard.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Anchor, Box, Button, Group, RingProgress, SimpleGrid, Stack, Text, ThemeIcon, Title, UnstyledButton } from '@mantine/core';
 import { EmptyState, ErrorState, ProgressBar, SectionCard, SkeletonLines, StatusBadge } from '@/ui';
 import { IconArrowRight, IconBook, IconClock, IconCode, IconFileCv, IconFlame, IconRobot, IconTrophy, iconSize } from '@/ui/icons';

@@ -1,5 +1,5 @@
 // The placement journey: three steps from résumé to interview.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Anchor, Button, SimpleGrid, Stack, Text, ThemeIcon, Title } from '@mantine/core';
 import { PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { IconClipboardCheck, IconFileCv, IconRobot, iconSize } from '@/ui/icons';

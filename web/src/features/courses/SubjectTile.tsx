@@ -1,5 +1,5 @@
 // One subject of the subject list: picture, lessons done and the way in.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Card, Image, Stack, Text } from '@mantine/core';
 import { ProgressBar, StatusBadge } from '@/ui';
 import { fallbackThumbnail, safeThumbnail, tileProgress, type SubjectTile as Tile } from '@/lib/courses/records';

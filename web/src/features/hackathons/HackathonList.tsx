@@ -3,7 +3,7 @@
 // the page, so the list itself knows nothing of either area.
 import { useMemo, useState, type ReactNode } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Anchor, SegmentedControl, Stack, Text } from '@mantine/core';
 import { DataTable, StatusBadge, type DataColumn, type Tone } from '@/ui';
 import {

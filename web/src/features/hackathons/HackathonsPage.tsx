@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Anchor, Text } from '@mantine/core';
 import { PageHeader, usePageTitle } from '@/ui';
 import { hasAttempted, type Hackathon } from '@/lib/hackathons';

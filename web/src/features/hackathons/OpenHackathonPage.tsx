@@ -1,6 +1,6 @@
 // One contest: what it is, when it runs, its problems and rules, and the way in while it is open.
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Alert, Button, Group, List, SimpleGrid, Stack, Text } from '@mantine/core';

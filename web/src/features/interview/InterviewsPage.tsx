@@ -1,5 +1,5 @@
 // The learner's interviews: past reports, the mock modes, placement-round and résumé interviews.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useState } from 'react';
 import { useQueries, useQuery } from '@tanstack/react-query';
 import { Button, Group, SimpleGrid, Stack, Text, Title } from '@mantine/core';

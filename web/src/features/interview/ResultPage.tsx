@@ -1,5 +1,5 @@
 // The report of one interview: an overview on screen and a printable full report.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useState, type CSSProperties } from 'react';
 import { useQuery } from '@tanstack/react-query';

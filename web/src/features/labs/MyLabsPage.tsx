@@ -1,6 +1,6 @@
 // My Labs: the learner's subjects by category; a subject opens the labs of its courses.
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Card, Image, SimpleGrid, Stack, Text } from '@mantine/core';
 import { EmptyState, PageHeader, TabSet, usePageTitle } from '@/ui';
 import { IconLock, iconSize } from '@/ui/icons';

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery } from '@tanstack/react-query';
 import { Anchor, Badge, CloseButton, Group, Pagination, SimpleGrid, Stack, Text } from '@mantine/core';
 import { EmptyState, LoadingState, SectionCard, SelectField, TextField } from '@/ui';

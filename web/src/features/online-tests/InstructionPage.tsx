@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { Alert, Button, Container, Group, List, Stack, Text } from '@mantine/core';
 import { CheckboxField, EmptyState, ErrorState, LoadingState, PageHeader, ScreenState, SectionCard, usePageTitle } from '@/ui';

@@ -1,5 +1,5 @@
 import { useMemo, useState, type ComponentType } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Alert, Button, Group, Text } from '@mantine/core';
 import { DataTable, EmptyState, LoadingState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconLock, IconPlayerPlay, IconRefresh, iconSize } from '@/ui/icons';

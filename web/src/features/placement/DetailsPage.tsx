@@ -1,6 +1,6 @@
 // One company, role or exam: its process, rounds with topics and tests, the full test, the
 // entry score with advice, résumés and templates for it, and interview experiences.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useMemo, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';

@@ -1,5 +1,5 @@
 // One company, role or exam of the catalogue: its rounds or topics, tests taken, score and the way in.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { ActionIcon, Avatar, Button, Card, Group, Stack, Text, Tooltip } from '@mantine/core';
 import { StatusBadge } from '@/ui';
 import { IconBriefcase, IconBuilding, IconSchool, IconStar, iconSize } from '@/ui/icons';

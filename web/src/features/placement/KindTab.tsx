@@ -10,7 +10,7 @@ import {
   useCardMeta, useCompanyTypes, useEntryList, useEntryStats, useForYou, useTargets, type CatalogueFilters,
 } from '@/lib/placement/queries';
 import { text } from '@/lib/placement/records';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { detailsHref } from '@/lib/placement/links';
 import { EntryCard, EntryLogo } from './EntryCard';
 import { useBookmarkToggle } from './useBookmarkToggle';

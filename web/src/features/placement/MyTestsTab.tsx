@@ -1,5 +1,5 @@
 // "My tests": every test the learner started, the latest attempt of each with its earlier tries.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useEffect, useMemo, useState } from 'react';
 import { Alert, Button, Card, Group, Pagination, SegmentedControl, Stack, Text } from '@mantine/core';
 import { EmptyState, SelectField, SkeletonCard, StatusBadge } from '@/ui';

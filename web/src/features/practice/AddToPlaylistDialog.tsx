@@ -1,6 +1,6 @@
 // "Add to playlist" for staff: a new private playlist with this problem, or an existing one.
 import { useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery } from '@tanstack/react-query';
 import { Anchor, Button, Divider, Group, Stack, Tabs, Text } from '@mantine/core';
 import { useDebouncedValue } from '@mantine/hooks';

@@ -1,6 +1,6 @@
 // The practice page's header: back target, position in the playlist, name, difficulty, expected
 // time and the language menu.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { ActionIcon, Button, Group, Menu, Text, Title } from '@mantine/core';
 import { StatusBadge, type Tone } from '@/ui';
 import { IconArrowLeft, IconChevronLeft, IconChevronRight, iconSize } from '@/ui/icons';

@@ -1,7 +1,7 @@
 // The problem list: the bank filtered by name, difficulty, category or topic and (for the roles
 // that pick one) institute, with the user's solved share. Each problem opens the practice page.
 import { useEffect, useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery } from '@tanstack/react-query';
 import { useDebouncedValue } from '@mantine/hooks';
 import { Anchor, Button, Chip, Group, SegmentedControl, Stack, Text, VisuallyHidden } from '@mantine/core';

@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Alert, Button, Group, Stack } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { IconCalendar, IconPlus, iconSize } from '@/ui/icons';

@@ -1,6 +1,6 @@
 // The résumé home: the learner's résumés with their scores and actions, and the templates.
 import { useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { ActionIcon, Button, Group, Menu, Stack, Text } from '@mantine/core';
 import { DataTable, LoadingState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconDots, IconDownload, IconPencil, IconPlus, IconRobot, IconTrash, iconSize } from '@/ui/icons';

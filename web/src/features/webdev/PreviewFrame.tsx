@@ -1,14 +1,26 @@
 // The live preview: a frame with an opaque origin (sandboxed, never "allow-same-origin") that
-// loads the shipped preview page and is handed the document text by message.
+// loads the shipped preview page and is handed the document text by message, and the compiled
+// SCSS later when the document was first shown without it.
 import { useEffect, useRef } from 'react';
 import { previewMessages, previewPage } from '@/lib/webdev/preview';
 
 export const previewSandbox = 'allow-scripts allow-forms allow-modals allow-popups';
 
-export function PreviewFrame({ text, onTitle, inert }: { text: string; onTitle(title: string): void; inert?: boolean }) {
+export function PreviewFrame({ text, scss, onTitle, inert }: { text: string; scss?: string; onTitle(title: string): void; inert?: boolean }) {
   const frame = useRef<HTMLIFrameElement>(null);
   const titled = useRef(onTitle);
   titled.current = onTitle;
+  const rendered = useRef(false);
+  const scssRef = useRef(scss);
+  scssRef.current = scss;
+  const sendScss = () => {
+    const target = frame.current?.contentWindow;
+    if (target && rendered.current && scssRef.current !== undefined) target.postMessage({ type: previewMessages.scss, css: scssRef.current }, '*');
+  };
+
+  useEffect(() => {
+    sendScss();
+  }, [scss]);
 
   useEffect(() => {
     let sent = false;
@@ -20,6 +32,8 @@ export function PreviewFrame({ text, onTitle, inert }: { text: string; onTitle(t
         sent = true;
         // An opaque origin cannot be named as the target; the frame is ours and new for this text.
         target.postMessage({ type: previewMessages.render, text }, '*');
+        rendered.current = true;
+        sendScss();
       } else if (data?.type === previewMessages.title && typeof data.title === 'string') {
         titled.current(data.title.slice(0, 200));
       }

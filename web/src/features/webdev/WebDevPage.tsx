@@ -27,7 +27,7 @@ import { WebDevApi } from '@/lib/webdev/api';
 import { demoProject } from '@/lib/webdev/demo';
 import { type FileName, type ProjectFiles, applyServerCode, fileNames, projectFrom, serverCode, withText, emptyProject } from '@/lib/webdev/files';
 import { baseName, isPackageName, packageFileName, readPackage, writePackage } from '@/lib/webdev/package';
-import { compileScss, defaultTitle, previewDocument } from '@/lib/webdev/preview';
+import { compileScss, compileScssNow, defaultTitle, loadScssCompiler, previewDocument } from '@/lib/webdev/preview';
 import { type Settings, clampFontSize, defaultSettings, keys, put, start, storeFiles, writeSettings } from '@/lib/webdev/storage';
 import { PreviewFrame } from './PreviewFrame';
 import { AssetsDialog, ExamplesDialog, ProjectsDialog, SaveProjectDialog, SettingsDialog, UploadDialog, type Example } from './panels';
@@ -69,7 +69,8 @@ function WebDevLab() {
   const [narrowView, setNarrowView] = useState<'editor' | 'preview'>('editor');
   const [split, setSplit] = useState(50);
   const [dragging, setDragging] = useState(false);
-  const [preview, setPreview] = useState<{ text: string; generation: number } | null>(null);
+  // `scss`: the compiled SCSS of a document shown before the compiler had loaded, once it has
+  const [preview, setPreview] = useState<{ text: string; generation: number; scss?: string } | null>(null);
   const [previewTitle, setPreviewTitle] = useState('');
   const [signedIn, setSignedIn] = useState(false);
   const filesRef = useRef(files);
@@ -79,18 +80,27 @@ function WebDevLab() {
   const toast = useCallback((type: 'success' | 'error' | 'info' | 'warning', message: string) => showToast(type, message), [showToast]);
   const store = () => window.localStorage;
 
-  // The preview: the newest build wins; older compiles that finish late are dropped.
+  // The preview: HTML, CSS and script at once; the compiled SCSS with them when the compiler is
+  // there, else added when it has loaded. The newest build wins; older compiles that finish late
+  // are dropped.
   const builds = useRef(0);
   const timer = useRef<ReturnType<typeof setTimeout>>();
+  useEffect(() => {
+    loadScssCompiler().catch(() => {}); // a failed load is tried again by the first build needing it
+  }, []);
   const build = useCallback(async () => {
     clearTimeout(timer.current);
     const mine = ++builds.current;
     const f = filesRef.current;
-    const compiledScss = await compileScss(f['style.scss'].value);
-    if (mine !== builds.current) return;
-    const text = previewDocument({ compiledScss, css: f['style.css'].value, html: f['index.html'].value, js: f['script.js'].value });
+    const scss = f['style.scss'].value;
+    const now = compileScssNow(scss);
+    const text = previewDocument({ compiledScss: now ?? '', css: f['style.css'].value, html: f['index.html'].value, js: f['script.js'].value });
     setPreviewTitle('');
     setPreview({ text, generation: mine });
+    if (now !== null) return;
+    const compiled = await compileScss(scss);
+    if (mine !== builds.current) return;
+    setPreview((p) => (p && p.generation === mine ? { ...p, scss: compiled } : p));
   }, []);
   const buildLater = useCallback(
     (ms: number) => {
@@ -348,7 +358,7 @@ function WebDevLab() {
   );
   const previewPane = (
     <Box style={{ height: '100%', minWidth: 0, background: '#fff' }}>
-      {preview ? <PreviewFrame key={preview.generation} text={preview.text} onTitle={setPreviewTitle} inert={dragging} /> : null}
+      {preview ? <PreviewFrame key={preview.generation} text={preview.text} scss={preview.scss} onTitle={setPreviewTitle} inert={dragging} /> : null}
     </Box>
   );
 

@@ -2,6 +2,7 @@
 // and again only when its copy is older than the asked age.
 import { createImageCacheDatabase } from '@/lib/db/files';
 import type { LazyDatabase } from '@/lib/db/lazy';
+import { bytesToBase64 } from '@/lib/base64';
 
 export const maxImageBytes = 3_145_728;
 export const defaultImageAgeMs = 604_800_000;
@@ -15,13 +16,6 @@ export function normaliseImageUrl(url: string): string {
   } catch {
     return url.split('?')[0];
   }
-}
-
-function toBase64(bytes: Uint8Array): string {
-  let bin = '';
-  const step = 0x8000;
-  for (let i = 0; i < bytes.length; i += step) bin += String.fromCharCode(...bytes.subarray(i, i + step));
-  return btoa(bin);
 }
 
 export class ImageCache {
@@ -74,7 +68,7 @@ export class ImageCache {
         return false;
       }
       const type = (res.headers.get('content-type') ?? '').split(';')[0].trim() || 'image/jpeg';
-      const dataUrl = `data:${type};base64,${toBase64(bytes)}`;
+      const dataUrl = `data:${type};base64,${bytesToBase64(bytes)}`;
       const now = this.now();
       await db.execute(
         'INSERT OR REPLACE INTO cached_images (url, data_url, mime_type, file_size, timestamp, last_accessed) VALUES ($1, $2, $3, $4, $5, $6)',

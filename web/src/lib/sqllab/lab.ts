@@ -1,6 +1,9 @@
 // The SQL lab's databases: SQLite databases living in the page, the statements the page answers
-// itself (databases, transactions, DESCRIBE...), the limits, and their mirror in local storage.
+// itself (databases, transactions, DESCRIBE...), the limits, and their mirror in local storage:
+// "sqlDatabases" holds each database's file as base64 text (earlier versions wrote an array of
+// byte numbers, still read).
 import type { Database, SqlJsStatic, SqlValue } from 'sql.js';
+import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 import {
   insertTarget, insertedRowGroups, quoteIdentifier, removeComments, rewriteStatement, runMessages, splitStatements, stripQuotes,
 } from './sqlText';
@@ -54,8 +57,12 @@ function openChecked(SQL: SqlJsStatic, bytes?: Uint8Array): Database {
 export class SqlLab {
   readonly databases = new Map<string, Database>();
   current = defaultDatabase;
-  /** What each database was last written as; kept while a transaction is open in it. */
-  private readonly written = new Map<string, Uint8Array>();
+  /** Each database's file as last written back (base64); kept while a transaction is open in it. */
+  private readonly written = new Map<string, string>();
+  /** Databases that may have changed since their last write-back: only these are exported. */
+  private readonly dirty = new Set<string>();
+  /** Whether `written` holds something the storage does not have yet. */
+  private unstored = false;
 
   constructor(
     private readonly SQL: SqlJsStatic,
@@ -73,20 +80,31 @@ export class SqlLab {
       stored = null;
     }
     const found = new Map<string, Database>();
+    let entries = 0;
     if (stored && typeof stored === 'object' && !Array.isArray(stored)) {
       for (const [name, value] of Object.entries(stored)) {
-        if (!Array.isArray(value)) continue;
+        entries += 1;
         try {
-          const bytes = Uint8Array.from(value as number[]);
-          found.set(name, openChecked(SQL, bytes));
-          lab.written.set(name, bytes);
+          if (typeof value === 'string') {
+            found.set(name, openChecked(SQL, base64ToBytes(value)));
+            lab.written.set(name, value);
+          } else if (Array.isArray(value)) {
+            // the earlier form: rewritten as text at the next write-back
+            const bytes = Uint8Array.from(value as number[]);
+            found.set(name, openChecked(SQL, bytes));
+            lab.written.set(name, bytesToBase64(bytes));
+            lab.unstored = true;
+          }
         } catch {
           // A database that no longer reads is left out.
         }
       }
     }
     lab.databases.set(defaultDatabase, found.get(defaultDatabase) ?? new SQL.Database());
+    if (!found.has(defaultDatabase)) lab.dirty.add(defaultDatabase);
     for (const [name, db] of found) if (name !== defaultDatabase) lab.databases.set(name, db);
+    // what no longer reads is dropped from the store too
+    if (found.size !== entries) lab.unstored = true;
     return lab;
   }
 
@@ -117,7 +135,18 @@ export class SqlLab {
 
   /** Keeps the copy from before a transaction, the one written while it stays open. */
   private beforeTransaction(name: string) {
-    if (!this.inTransaction(name)) this.written.set(name, this.db(name).export());
+    if (this.dirty.has(name) && !this.inTransaction(name)) this.writeBack(name);
+  }
+
+  /** Whether a database changed since its last write-back (or was never written). */
+  isDirty(name: string): boolean {
+    return this.dirty.has(name);
+  }
+
+  private writeBack(name: string) {
+    this.written.set(name, bytesToBase64(this.db(name).export()));
+    this.dirty.delete(name);
+    this.unstored = true;
   }
 
   /** Runs the editor's text: every statement in order, the first error stops. */
@@ -156,6 +185,7 @@ export class SqlLab {
       }
       if (this.databases.size >= limits.databases) fail(`Database limit reached! Maximum ${limits.databases} databases allowed.`);
       this.databases.set(name, new this.SQL.Database());
+      this.dirty.add(name);
       return said(status(['Status', 'Database'], 'Created', name));
     }
     if ((m = /^USE (\S+)$/i.exec(words))) {
@@ -183,9 +213,11 @@ export class SqlLab {
       const entries = [...this.databases].map(([n, db]): [string, Database] => [n === from ? to : n, db]);
       this.databases.clear();
       for (const [n, db] of entries) this.databases.set(n, db);
-      const bytes = this.written.get(from);
+      const text = this.written.get(from);
       this.written.delete(from);
-      if (bytes) this.written.set(to, bytes);
+      if (text !== undefined) this.written.set(to, text);
+      if (this.dirty.delete(from)) this.dirty.add(to);
+      this.unstored = true;
       if (this.current === from) this.current = to;
       return said(status(['Status', 'Old Name', 'New Name'], 'Renamed', from, to));
     }
@@ -210,6 +242,7 @@ export class SqlLab {
     if ((m = /^(COMMIT|ROLLBACK)( WORK| TRANSACTION)?$/.exec(upper))) {
       const commit = m[1] === 'COMMIT';
       if (!this.inTransaction()) return said(status(['Status'], commit ? 'No active transaction to commit' : 'No active transaction to rollback'));
+      this.dirty.add(this.current);
       this.db().exec(commit ? 'COMMIT' : 'ROLLBACK');
       return said(status(['Status'], commit ? 'Transaction committed' : 'Transaction rolled back'));
     }
@@ -252,6 +285,8 @@ export class SqlLab {
     this.checkLimits(statement, upper);
     const db = this.db();
     if (/^(BEGIN|SAVEPOINT)\b/.test(upper)) this.beforeTransaction(this.current);
+    // a SELECT cannot write; anything else may, even when it fails half-way
+    if (!/^SELECT\b/.test(upper)) this.dirty.add(this.current);
     const totalChanges = () => Number(db.exec('SELECT total_changes()')[0].values[0][0]);
     const before = totalChanges();
     const sets = db.exec(rewriteStatement(statement));
@@ -292,13 +327,15 @@ export class SqlLab {
   private replace(name: string, db: Database) {
     this.databases.get(name)?.close();
     this.databases.set(name, db);
-    this.written.delete(name);
+    this.dirty.add(name);
   }
 
   private remove(name: string) {
     this.databases.get(name)?.close();
     this.databases.delete(name);
     this.written.delete(name);
+    this.dirty.delete(name);
+    this.unstored = true;
     if (this.current === name) this.current = defaultDatabase;
   }
 
@@ -309,25 +346,29 @@ export class SqlLab {
   }
 
   /**
-   * Writes every database to "sqlDatabases"; one with an open transaction keeps the copy from
-   * before it. False when the storage refused the write (the work stays in memory).
+   * Writes the databases to "sqlDatabases": only those changed since their last write-back are
+   * exported, and nothing is written when none changed; one with an open transaction keeps the
+   * copy from before it. False when the storage refused the write (the work stays in memory and
+   * the next write-back tries again).
    */
   save(): boolean {
-    const all: Record<string, number[]> = {};
-    for (const name of this.databases.keys()) {
-      let bytes = this.written.get(name);
-      if (!this.inTransaction(name)) {
-        try {
-          bytes = this.db(name).export();
-          this.written.set(name, bytes);
-        } catch {
-          // keeps the last copy
-        }
+    for (const name of [...this.dirty]) {
+      if (this.inTransaction(name)) continue;
+      try {
+        this.writeBack(name);
+      } catch {
+        // keeps the last copy, and the mark
       }
-      if (bytes) all[name] = Array.from(bytes);
+    }
+    if (!this.unstored) return true;
+    const all: Record<string, string> = {};
+    for (const name of this.databases.keys()) {
+      const text = this.written.get(name);
+      if (text !== undefined) all[name] = text;
     }
     try {
       this.storage.setItem(databasesKey, JSON.stringify(all));
+      this.unstored = false;
       return true;
     } catch (e) {
       console.warn('SQL lab: the databases could not be stored', e);

@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import JSZip from 'jszip';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 import { installLesson, subjectId, twoPagePdf } from '../../fake-server/lessons.mjs';
 
 let env;
@@ -80,11 +80,11 @@ test('a lesson posts its completion once per visit, a quiz never', async () => {
     await rowOf(page, 14).click();
     await page.getByRole('heading', { name: 'Reading' }).waitFor();
   }
-  await page.waitForTimeout(300);
-  const posts = env.fake.requests('POST', '/api/v1/student/coursesv2/progress').slice(before);
-  assert.deepEqual(posts.map((r) => r.body), [{ node_id: 14, state: 'COMPLETED', progress: 100 }]);
+  const posts = () => env.fake.requests('POST', '/api/v1/student/coursesv2/progress').slice(before);
+  await until(() => posts().length > 0, 'the completion');
   // one new completion on top of the subject's two
   await page.locator('.progress-count').getByText('(3/8 lessons)').waitFor();
+  assert.deepEqual(posts().map((r) => r.body), [{ node_id: 14, state: 'COMPLETED', progress: 100 }]);
   await context.close();
 });
 

@@ -54,16 +54,19 @@ test('"Start contest" sends the STARTED flag and opens the contest layout on the
   // server text stays text
   await page.getByText('<b>Bring</b> coffee').waitFor();
   assert.deepEqual(await page.getByRole('listitem').filter({ hasText: /^(Reverse Words|Balanced Brackets)$/ }).allInnerTexts(), ['Reverse Words', 'Balanced Brackets']);
+  // time stands still from here, so the countdown's first second lasts until it has been seen
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
   await page.getByRole('button', { name: 'Start contest' }).click();
   await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/app/code_editor/problem', { waitUntil: 'commit' });
   const address = new URL(page.url());
   assert.deepEqual(Object.fromEntries(address.searchParams), { attachmentId: 'H811-1', hackathonId: '811' });
   assert.deepEqual(env.fake.requests('GET', '/api/v1/hackathon/user/811').at(-1).query, { flag: 'STARTED' });
   await page.locator('.toast').filter({ hasText: 'Hackathon started' }).waitFor();
+  await page.getByText('00H:45M:00S').waitFor();
+  await page.clock.resume();
   const prompt = page.getByRole('dialog', { name: 'Full Screen' });
   await prompt.getByRole('button', { name: 'OK' }).click();
   await page.locator('.problem-statement').getByRole('heading', { name: 'Reverse Words' }).waitFor();
-  await page.getByText('00H:45M:00S').waitFor();
   await context.close();
   env.fake.contests.clear();
   env.fake.hackathons.clear();

@@ -77,10 +77,12 @@ test('3D catalogue: one search request after the pause; staff read the admin lis
   await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
   // a refetch of the unfiltered list (the app coming back online, say) is not a search
   const searches = () => env.fake.requests('GET', '/api/v1/zede/models').filter((r) => r.query.search !== undefined);
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
   await page.getByLabel('Search').pressSequentially('heart');
   await page.clock.runFor(499);
   assert.deepEqual(searches(), []);
   await page.clock.runFor(10);
+  await page.clock.resume();
   await page.getByText('Search: heart').waitFor();
   const sent = searches();
   assert.equal(sent.length, 1);

@@ -29,10 +29,29 @@ function contest(hid, firstId, minutes = 90) {
   return ids;
 }
 
-/** Opens a page first so that the layout has somewhere to go back to. */
-async function openContest(hid, attachment, { clock = true, start } = {}) {
+/**
+ * Opens a page first so that the layout has somewhere to go back to. With the page clock, the
+ * contest's allowed time is let through only once the clock stands still, so the countdown's
+ * first second (`countdown`) lasts until it has been seen; the clock runs again after it.
+ */
+async function openContest(hid, attachment, { clock = true, start, countdown } = {}) {
   const p = await openPage(env, { role: 3 });
-  if (clock) await p.context.clock.install();
+  let release = () => {};
+  let asked = null;
+  if (clock) {
+    await p.context.clock.install();
+    const gate = new Promise((r) => (release = r));
+    let arrived;
+    asked = new Promise((r) => (arrived = r));
+    await p.context.route(
+      (url) => url.pathname.endsWith('/hackathon/list') && url.searchParams.get('id') === String(hid),
+      async (route) => {
+        arrived();
+        await gate;
+        await route.continue();
+      },
+    );
+  }
   const target = `/app/code_editor/problem?attachmentId=${attachment}&hackathonId=${hid}`;
   if (start) {
     // as from the contest page: a move inside the app, so going back stays in it
@@ -40,6 +59,13 @@ async function openContest(hid, attachment, { clock = true, start } = {}) {
     await p.page.getByRole('button', { name: 'Run examples' }).waitFor();
     await p.page.evaluate((url) => window.next.router.push(url), target);
   } else await p.page.goto(p.url(target));
+  if (clock) {
+    await asked;
+    await p.page.clock.pauseAt(Date.now() + 1_000);
+    release();
+    if (countdown) await p.page.getByText(countdown).waitFor();
+    await p.page.clock.resume();
+  }
   const prompt = p.page.getByRole('dialog', { name: 'Full Screen' });
   await prompt.getByText('The page is going full screen').waitFor();
   await prompt.getByRole('button', { name: 'OK' }).click();
@@ -61,8 +87,7 @@ const endings = () => env.fake.requests('GET', '/api/v1/hackathon/user/701').con
 
 test('straight from a link with an empty store: the contest is read, problems 1 and 2 move on, the third ends it', async () => {
   const ids = contest(701, 4801);
-  const { page, context } = await openContest(701, 'A1', { start: `/app/code_editor/problem?problemId=${ids[0]}` });
-  await page.getByText('01H:30M:00S').waitFor();
+  const { page, context } = await openContest(701, 'A1', { start: `/app/code_editor/problem?problemId=${ids[0]}`, countdown: '01H:30M:00S' });
   assert.equal(env.fake.requests('GET', '/api/v1/hackathon/list').at(-1).query.id, '701');
   await statementHeading(page, 'Contest 701 P1').waitFor();
   // an attempt hides the earlier submissions
@@ -93,8 +118,7 @@ test('the countdown at 0 ends the attempt without any click; a 500 submission st
   // the judge fails for the first problem only
   env.fake.route('POST /sapi/v1/code/submit', (req, body) =>
     String(body?.question_id) === '4811' ? { status: 500, body: { message: 'Judge is down' } } : { status: 200, body: judge(env.fake.problems.get(body.question_id), body) });
-  const { page, context } = await openContest(702, 'A2');
-  await page.getByText('00H:01M:00S').waitFor();
+  const { page, context } = await openContest(702, 'A2', { countdown: '00H:01M:00S' });
   await statementHeading(page, 'Contest 702 P1').waitFor();
   await page.getByRole('button', { name: 'Submit & Next' }).click();
   await page.getByText('Syntax Error: Code Failed To Execute').waitFor();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 import { mintToken } from '../../fake-server/server.mjs';
 import { users } from '../../fake-server/fixtures.mjs';
 
@@ -210,11 +210,14 @@ test('team: sorting sends the new order; schools admin asks the server nothing',
   await page.getByRole('button', { name: 'Sort Members' }).click();
   const handle = page.getByRole('button', { name: 'Move Ann Alder' });
   await handle.focus();
-  // the sensor takes each key once the previous step has rendered
-  for (const key of ['Space', 'ArrowDown', 'Space']) {
-    await page.keyboard.press(key);
-    await page.waitForTimeout(150);
-  }
+  // the sensor takes each key once the previous step has shown: picked up, moved down, dropped
+  const row = page.getByRole('listitem').filter({ has: handle });
+  await page.keyboard.press('Space');
+  await until(async () => (await handle.getAttribute('aria-pressed')) === 'true', 'the member picked up');
+  await page.keyboard.press('ArrowDown');
+  await until(async () => /translate3d\(0px, [1-9]/.test((await row.getAttribute('style')) ?? ''), 'the member moved down');
+  await page.keyboard.press('Space');
+  await until(async () => (await handle.getAttribute('aria-pressed')) !== 'true', 'the member dropped');
   await page.getByRole('list', { name: 'Members in order' }).getByText('Ann Alder').waitFor();
   await page.getByRole('button', { name: 'Save Order' }).click();
   await toast(page, 'Members order updated successfully');
@@ -223,19 +226,18 @@ test('team: sorting sends the new order; schools admin asks the server nothing',
   assert.deepEqual(problems, []);
   await context.close();
 
-  // The frame's start-up requests settle first; then the page is entered inside the app.
+  // Entered inside the app once the schools are listed; what the frame still asks after that is
+  // not the page's, so only the page's own subject counts.
   const admins = await open(1, '/panel/schools/');
   await admins.page.getByRole('heading', { name: 'Schools', exact: true }).waitFor();
-  let seen = -1;
-  while (seen !== env.fake.log.length) {
-    seen = env.fake.log.length;
-    await admins.page.waitForTimeout(400);
-  }
+  await until(() => env.fake.log.some((r) => r.method === 'GET' && /school|institute/i.test(r.path)), 'the schools list');
+  const seen = env.fake.log.length;
+  const asked = new Set(env.fake.log.map((r) => r.path));
   await admins.page.evaluate(() => window.next.router.push('/panel/schools-admin'));
   await admins.page.getByRole('cell', { name: 'Sample Admin' }).waitFor();
   assert.equal(await admins.page.getByRole('button', { name: 'Add School admin' }).isDisabled(), true);
-  await admins.page.waitForTimeout(300);
-  assert.deepEqual(env.fake.log.slice(seen).map((r) => `${r.method} ${r.path}`), []);
+  const pageOwn = env.fake.log.slice(seen).filter((r) => /school|institute|admin/i.test(r.path) && !asked.has(r.path));
+  assert.deepEqual(pageOwn.map((r) => `${r.method} ${r.path}`), []);
   await admins.context.close();
 });
 

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import JSZip from 'jszip';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -34,9 +34,13 @@ async function replaceFile(page, name, text) {
   await page.keyboard.insertText(text);
 }
 
+const firstStyle = (preview) => preview.locator('style').first().textContent();
+
 test('an edit reaches the preview after 600 ms, with the SCSS compiled and the script run', async () => {
   const { page, preview, context } = await openLab({ clock: true });
   await preview.locator('#celebrate').waitFor();
+  // time stands still from here until the test moves it
+  await page.clock.pauseAt(Date.now() + 1_000);
   await replaceFile(page, 'style.scss', '$c: red; p{color:$c}');
   await replaceFile(page, 'index.html', '<title>Mine</title><p id="t">hello</p>');
   await replaceFile(page, 'script.js', "document.body.insertAdjacentHTML('beforeend', '<div id=\"out\">from the script</div>');");
@@ -45,10 +49,52 @@ test('an edit reaches the preview after 600 ms, with the SCSS compiled and the s
   await page.clock.runFor(150);
   await preview.locator('#out').waitFor();
   assert.equal(await preview.locator('#out').innerText(), 'from the script');
-  assert.equal(await preview.locator('style').first().textContent(), 'p{color:red}');
+  await until(async () => (await firstStyle(preview)) === 'p{color:red}', 'the compiled SCSS');
   assert.equal(await preview.locator('#t').evaluate((el) => getComputedStyle(el).color), 'rgb(255, 0, 0)');
   await page.waitForFunction(() => document.title === 'Mine');
   await context.close();
+});
+
+test('the first preview shows the HTML, CSS and script at once; the compiled SCSS follows when the compiler has loaded', async () => {
+  const p = await openPage(env, {
+    role: 3,
+    bridge: true,
+    storage: {
+      autoComplete: 'false',
+      OVXWebDevAutosave: 'true',
+      OVXWebDevCode: filesMap({
+        'index.html': '<p id="t">hello</p>',
+        'style.css': 'p{margin:7px}',
+        'style.scss': '$c: red; p{color:$c}',
+        'script.js': "document.body.insertAdjacentHTML('beforeend', '<div class=\"ran\">ran</div>');",
+      }),
+    },
+  });
+  // the compiler's chunk is held back until the test lets it through
+  let release;
+  const held = new Promise((r) => (release = r));
+  let compilerAsked = false;
+  await p.context.route(/\/_next\/static\/chunks\/.+\.js$/, async (route) => {
+    const response = await route.fetch();
+    const body = await response.body();
+    if (body.includes('sassMessage')) {
+      compilerAsked = true;
+      await held;
+    }
+    await route.fulfill({ response, body });
+  });
+  await p.page.goto(p.url(lab));
+  const preview = p.page.frameLocator('iframe[title="editor-preview"]');
+  await preview.locator('#t').waitFor();
+  await preview.locator('.ran').waitFor();
+  await until(async () => compilerAsked, 'the compiler asked for as the page opens');
+  assert.equal(await firstStyle(preview), '', 'no compiled SCSS yet');
+  assert.equal(await preview.locator('#t').evaluate((el) => getComputedStyle(el).marginTop), '7px');
+  release();
+  await until(async () => (await firstStyle(preview)) === 'p{color:red}', 'the compiled SCSS');
+  assert.equal(await preview.locator('#t').evaluate((el) => getComputedStyle(el).color), 'rgb(255, 0, 0)');
+  assert.equal(await preview.locator('.ran').count(), 1, 'the script ran once');
+  await p.context.close();
 });
 
 test("the preview's scripts reach neither the page, nor its storage, nor the bridge", async () => {
@@ -98,7 +144,7 @@ test('a project opened by its address is not saved; a new one asks for a name on
   await own.page.locator('.cm-content').click();
   await own.page.keyboard.press('Control+S');
   await own.page.waitForFunction(() => document.querySelectorAll('[role="alert"], .mantine-Notification-root').length >= 1);
-  for (let i = 0; i < 100 && env.fake.requests('POST', '/api/v1/web_dev').length < 2; i++) await new Promise((r) => setTimeout(r, 50));
+  await until(() => env.fake.requests('POST', '/api/v1/web_dev').length >= 2, 'the second save');
   const [first, second] = env.fake.requests('POST', '/api/v1/web_dev').map((r) => r.body);
   assert.deepEqual([first.id, first.title, JSON.parse(first.code)['index.html']], ['', 'Home page', '<p>mine</p>']);
   assert.equal(second.id, 'wd1', 'the second save goes to the same project without asking');

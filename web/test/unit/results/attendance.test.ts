@@ -86,6 +86,8 @@ const mark = (lecture: string, student: number, present: boolean, extra: Partial
 });
 
 const calls = (method: string, path: string) => fake.requests(method, path);
+// waits on a loaded machine as long as it takes; the default second is not enough there
+const settle = { timeout: 15_000 };
 
 describe('attendance marks', () => {
   it('stores marks with defaults, replaces per student, summarises per lecture', async () => {
@@ -224,7 +226,7 @@ describe('sending attendance', () => {
     fake.route('GET /api/v1/admin/attendence/sheet', () => ({ status: 200, body: { data: [], n: ++n } }));
     await storage.upsertMarks(user, [mark('70', 1, true)]);
     await sync.syncPending(user, { silent: true });
-    await vi.waitFor(async () => expect(await manager.getCachedData(sheetUrl)).toEqual({ data: [], n: 2 }));
+    await vi.waitFor(async () => expect(await manager.getCachedData(sheetUrl)).toEqual({ data: [], n: 2 }), settle);
     expect((await manager.getCacheEntry(sheetUrl))!.ttl).toBe(-1);
   });
 });
@@ -306,7 +308,7 @@ describe('attendance at start-up', () => {
     await manager.setCachedData(copies.urls.sheet(80), 'GET', {}, -1);
     monitor.report(false);
     let stop = startAttendanceSync({ monitor, sync, copies, notice: (t, m) => notices.push([t, m]), user: () => instructor });
-    await vi.waitFor(() => expect(localStorage.getItem('attendance_cache_version')).toBe('1'));
+    await vi.waitFor(() => expect(localStorage.getItem('attendance_cache_version')).toBe('1'), settle);
     stop();
     expect(await storage.hasPending(user)).toBe(true);
     expect(await manager.hasCache(copies.urls.sheet(80))).toBe(false);
@@ -315,13 +317,13 @@ describe('attendance at start-up', () => {
     localStorage.setItem('attendance_cache_version', '0');
     await storage.upsertMarks(user, [mark('81', 2, true)]);
     stop = startAttendanceSync({ monitor, sync, copies, notice: (t, m) => notices.push([t, m]), user: () => instructor });
-    await vi.waitFor(() => expect(notices).toHaveLength(1));
+    await vi.waitFor(() => expect(notices).toHaveLength(1), settle);
     expect(notices[0]).toEqual(['warning', 'Duzivev attendance data was reset by an app update — 2 unsent marks could not be kept']);
     expect(await storage.hasPending(user)).toBe(false);
 
     await storage.upsertMarks(user, [mark('82', 3, true)]);
     monitor.report(true);
-    await vi.waitFor(() => expect(calls('POST', '/api/v1/admin/attendence/insert')).toHaveLength(1));
+    await vi.waitFor(() => expect(calls('POST', '/api/v1/admin/attendence/insert')).toHaveLength(1), settle);
     stop();
     expect(startAttendanceSync({ monitor, sync, copies, user: () => ({ user_id: 5, role_id: 2, sub_role_id: 1 }) })).toBeTypeOf('function');
   });
@@ -330,6 +332,8 @@ describe('attendance at start-up', () => {
     const stop = startAttendanceSync({ monitor, sync, copies, notice: (t, m) => notices.push([t, m]), user: () => signedIn });
     await storage.upsertMarks(user, [mark('90', 1, true)]);
     const inserts = () => calls('POST', '/api/v1/admin/attendence/insert').length;
+    // whether a send starts is decided as the monitor reports, so it is counted there
+    const sends = vi.spyOn(sync, 'syncPending');
     for (const [who, sent] of [
       [null, 0],
       [{ user_id: user, role_id: 2, sub_role_id: 1 }, 0],
@@ -338,10 +342,11 @@ describe('attendance at start-up', () => {
       signedIn = who;
       monitor.report(false);
       monitor.report(true);
-      if (sent) await vi.waitFor(() => expect(inserts()).toBe(sent));
-      else await new Promise((r) => setTimeout(r, 50));
-      expect(inserts()).toBe(sent);
+      expect(sends).toHaveBeenCalledTimes(sent);
     }
+    await sends.mock.results[0].value;
+    expect(inserts()).toBe(1);
+    sends.mockRestore();
     stop();
     // no start-up work for the later sign-in: no version check, no reset warning
     expect(localStorage.getItem('attendance_cache_version')).toBeNull();

@@ -2,22 +2,27 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import initSqlJs, { type SqlJsStatic } from 'sql.js';
 import { SqlLab, databasesKey, type LabStorage } from '@/lib/sqllab/lab';
+import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 
 let SQL: SqlJsStatic;
 beforeAll(async () => {
   SQL = await initSqlJs();
 });
 
-function memoryStorage(initial: Record<string, string> = {}, { full = false } = {}): LabStorage & { data: Map<string, string> } {
+function memoryStorage(initial: Record<string, string> = {}, { full = false } = {}): LabStorage & { data: Map<string, string>; writes: number; full: boolean } {
   const data = new Map(Object.entries(initial));
-  return {
+  const storage = {
     data,
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => {
-      if (full) throw new DOMException('quota', 'QuotaExceededError');
+    writes: 0,
+    full,
+    getItem: (k: string) => data.get(k) ?? null,
+    setItem: (k: string, v: string) => {
+      if (storage.full) throw new DOMException('quota', 'QuotaExceededError');
+      storage.writes += 1;
       data.set(k, v);
     },
   };
+  return storage;
 }
 
 const fresh = (storage = memoryStorage()) => SqlLab.open(SQL, storage, () => 0);
@@ -124,11 +129,118 @@ describe('the stored copy', () => {
     expect(rowsOf(fresh(storage), 'SELECT a FROM t')).toEqual(rows);
   });
 
+  it('stores each database as base64 text, and still reads the earlier array of numbers', () => {
+    const source = fresh();
+    source.run("CREATE TABLE t (a BLOB); INSERT INTO t VALUES (x'00ff0a'), ('é')");
+    const file = source.exportCurrent();
+    const forms: [string, unknown][] = [
+      ['base64 text', bytesToBase64(file)],
+      ['array of numbers', Array.from(file)],
+    ];
+    for (const [form, value] of forms) {
+      const storage = memoryStorage({ [databasesKey]: JSON.stringify({ default: value, gone: 'bm90IGEgZGF0YWJhc2U=' }) });
+      const lab = fresh(storage);
+      expect(lab.names(), form).toEqual(['default']);
+      expect(rowsOf(lab, 'SELECT hex(a) FROM t'), form).toEqual([['00FF0A'], ['C3A9']]);
+      expect(lab.save()).toBe(true);
+      expect(storage.writes, `${form}: written again without the database that no longer reads`).toBe(1);
+      const stored = JSON.parse(storage.data.get(databasesKey)!);
+      expect(Object.keys(stored)).toEqual(['default']);
+      expect(typeof stored.default, form).toBe('string');
+      expect(rowsOf(SqlLab.open(SQL, storage), 'SELECT hex(a) FROM t'), form).toEqual([['00FF0A'], ['C3A9']]);
+      expect(new TextDecoder().decode(base64ToBytes(stored.default).slice(0, 15))).toBe('SQLite format 3');
+    }
+  });
+
+  it('marks a database as changed by what may write to it, and exports only marked ones', () => {
+    const storage = memoryStorage();
+    const lab = fresh(storage);
+    lab.run('CREATE DATABASE shop; USE shop; CREATE TABLE p (n TEXT); USE default; CREATE TABLE t (a INT)');
+    expect(lab.save()).toBe(true);
+    const exports = new Map<string, number>();
+    for (const [name, db] of lab.databases) {
+      const real = db.export.bind(db);
+      db.export = () => {
+        exports.set(name, (exports.get(name) ?? 0) + 1);
+        return real();
+      };
+    }
+    const cases: [string, boolean][] = [
+      ['SELECT 1', false],
+      ['SELECT * FROM t', false],
+      ['SHOW TABLES; SHOW DATABASES; DESCRIBE t', false],
+      ['SELECT nope FROM t', false],
+      ['INSERT INTO t VALUES (1)', true],
+      ['UPDATE t SET a = 2', true],
+      ['DELETE FROM t', true],
+      ['CREATE TABLE u (b INT)', true],
+      ['DROP TABLE u', true],
+      ['CREATE INDEX i ON t (a)', true],
+      ['INSERT INTO missing VALUES (1)', true],
+      ['PRAGMA user_version = 3', true],
+      ['WITH x AS (SELECT 1) INSERT INTO t SELECT * FROM x', true],
+    ];
+    for (const [sql, dirty] of cases) {
+      const writes = storage.writes;
+      lab.run(sql);
+      expect(lab.isDirty('default'), sql).toBe(dirty);
+      expect(lab.save()).toBe(true);
+      expect(lab.isDirty('default'), sql).toBe(false);
+      expect(storage.writes - writes, `${sql}: written only when changed`).toBe(dirty ? 1 : 0);
+    }
+    expect(exports.get('shop'), 'the untouched database is never exported again').toBeUndefined();
+        expect(lab.run('PRAGMA user_version').result?.rows).toEqual([[3]]);
+    lab.save();
+    lab.use('shop');
+    lab.run("INSERT INTO p VALUES ('pen')");
+    expect([lab.isDirty('shop'), lab.isDirty('default')]).toEqual([true, false]);
+    lab.save();
+    expect(exports.get('shop')).toBe(1);
+    // every changing case, and the PRAGMA read (anything but a SELECT counts as a change)
+    expect(exports.get('default')).toBe(cases.filter(([, d]) => d).length + 1);
+    const again = fresh(storage);
+    again.use('shop');
+    expect(rowsOf(again, 'SELECT n FROM p')).toEqual([['pen']]);
+  });
+
+  it('stores renamed, dropped, imported and cleared databases', () => {
+    const storage = memoryStorage();
+    const lab = fresh(storage);
+    lab.run('CREATE DATABASE a; CREATE DATABASE b; USE a; CREATE TABLE t (x INT)');
+    lab.save();
+    const stored = () => Object.keys(JSON.parse(storage.data.get(databasesKey)!));
+    expect(stored()).toEqual(['default', 'a', 'b']);
+    lab.run('RENAME DATABASE a TO c');
+    lab.save();
+    expect(stored()).toEqual(['default', 'c', 'b']);
+    expect(fresh(storage).names()).toEqual(['default', 'c', 'b']);
+    lab.run('DROP DATABASE b');
+    lab.save();
+    expect(stored()).toEqual(['default', 'c']);
+    lab.clearCurrent();
+    expect(lab.isDirty('c')).toBe(true);
+    lab.save();
+    const reopened = fresh(storage);
+    reopened.use('c');
+    expect(reopened.tables()).toEqual([]);
+  });
+
   it('reports a refused write and keeps the work in memory', () => {
     const lab = fresh(memoryStorage({}, { full: true }));
     lab.run('CREATE TABLE t (a INT)');
     expect(lab.save()).toBe(false);
     expect(lab.tables()).toEqual(['t']);
+  });
+
+  it('tries a refused write again at the next write-back, even with nothing new', () => {
+    const storage = memoryStorage({}, { full: true });
+    const lab = fresh(storage);
+    lab.run('CREATE TABLE t (a INT)');
+    expect(lab.save()).toBe(false);
+    storage.full = false;
+    lab.run('SELECT 1');
+    expect(lab.save()).toBe(true);
+    expect(fresh(storage).tables()).toEqual(['t']);
   });
 
   it('imports only SQLite files, clears and deletes', () => {

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import JSZip from 'jszip';
 import { applyServerCode, emptyProject, projectFrom, textsOf } from '@/lib/webdev/files';
 import { baseName, isPackageName, readPackage, writePackage } from '@/lib/webdev/package';
-import { compileScss, previewDocument } from '@/lib/webdev/preview';
+import { compileScss, compileScssNow, loadScssCompiler, previewDocument } from '@/lib/webdev/preview';
 
 async function zipOf(entries: Record<string, string>) {
   const zip = new JSZip();
@@ -90,5 +90,25 @@ describe('preview document', () => {
     expect(await compileScss('p { color: ')).toBe('');
     expect(log).toHaveBeenCalled();
     log.mockRestore();
+    // the first case loads the compiler, a large module, which takes a while on a loaded machine
+  }, 60_000);
+
+  it('compiles without waiting only when there is nothing to wait for', async () => {
+    const compiler = await loadScssCompiler();
+    const cases: [string, typeof compiler | null, string | null][] = [
+      ['  ', null, ''],
+      ['$c: red; p{color:$c}', null, null],
+      ['$c: red; p{color:$c}', compiler, 'p{color:red}'],
+    ];
+    for (const [source, with_, want] of cases) expect(compileScssNow(source, with_), `${source} ${with_ ? 'loaded' : 'loading'}`).toBe(want);
+    expect(compileScssNow('p{a:b}'), 'the loaded compiler is kept').toBe('p{a:b}');
+  });
+
+  it('a compiler that does not load gives "" and is loaded again next time', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(await compileScss('p{a:b}', () => Promise.reject(new Error('chunk failed')))).toBe('');
+    expect(log.mock.calls[0].join(' ')).toContain('chunk failed');
+    log.mockRestore();
+    expect(await compileScss('p{a:b}')).toBe('p{a:b}');
   });
 });

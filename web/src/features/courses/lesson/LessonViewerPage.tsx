@@ -1,5 +1,5 @@
 // The lesson viewer: a subject's courses, the open lesson by kind, progress and the course content.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Anchor, Button, Grid, RingProgress, Stack, Text, Title } from '@mantine/core';

@@ -2,7 +2,7 @@
 // PDF report. Used by the list page's dialog and by /test/result; every server text is shown as
 // React text, never as markup.
 import { useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Group, List, RingProgress, SegmentedControl, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, SectionCard, SelectField, SkeletonLines, StatusBadge, type Tone } from '@/ui';
 import { IconAlertCircle, IconChartBar, IconDownload, IconHourglass, IconTrophy, IconWifiOff, iconSize } from '@/ui/icons';

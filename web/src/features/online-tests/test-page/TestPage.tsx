@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { Button, Group } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, ScreenState, SectionCard, usePageTitle } from '@/ui';

@@ -1,5 +1,5 @@
 // The learner's attempts of one preparation test, each opening its result.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useEffect } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';

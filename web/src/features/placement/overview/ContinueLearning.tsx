@@ -1,6 +1,6 @@
 // "Continue learning": the learner's companies, roles and exams in progress and finished.
 import { useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Card, Chip, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, SectionCard, SkeletonCard, StatusBadge, TabSet, TextField } from '@/ui';
 import { IconStar } from '@/ui/icons';

@@ -1,7 +1,7 @@
 // The learner's placement overview: readiness, what to do next, today's plan, the tip of the day,
 // continue learning and the campus leaderboard.
 import { useMemo, useRef, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { Alert, Badge, Box, Button, Collapse, Group, RingProgress, SimpleGrid, Stack, Text, ThemeIcon, VisuallyHidden } from '@mantine/core';
 import { useToast } from '@/components/Toast';

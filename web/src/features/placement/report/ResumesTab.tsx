@@ -1,7 +1,7 @@
 // The Resumes tab of the placement report: the summary, four figures, the résumé to send and the
 // list with its sorts, filters, PDF and builder links.
 import { useEffect, useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
 import { ErrorState, LoadingState, StatusBadge } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';

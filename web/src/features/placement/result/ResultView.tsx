@@ -1,7 +1,7 @@
 // The result of one preparation-test attempt: score, accuracy, time, campus average, mastery,
 // marks by topic, the answer review and "Up next". Opened with clr=t it records the result once.
 import { useEffect, useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Alert, Anchor, Box, Group, SegmentedControl, SimpleGrid, Stack, Text, Title } from '@mantine/core';

@@ -1,7 +1,7 @@
 // The preparation-test runner: boot (test, sections and the active attempt), the briefing, then
 // the running attempt. An attempt that ended while the learner was away opens its result.
 import { useEffect, useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Alert, Box, Button, Group, List, Stack, Text, Title } from '@mantine/core';

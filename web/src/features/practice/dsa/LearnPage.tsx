@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { Anchor, Code, Group, List, Stack, Text } from '@mantine/core';
 import { EmptyState, PageHeader, SectionCard, usePageTitle } from '@/ui';

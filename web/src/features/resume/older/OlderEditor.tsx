@@ -17,7 +17,7 @@ import {
   addablePartNames, completionScore, completionText, deleteResume, fontFamilies, headerOf, headerPlaceholder, kindOf, paginate,
   isBuilderShape, partCompletion, readOlderParts, readSection, renameResume, templateById, type OlderPart,
 } from '@/lib/resume';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { ResumeDocument } from '../ResumeDocument';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { defaultDesign, sectionActions, setDesign, setResume, type DesignSettings } from '@/store/resumeEditorSlice';

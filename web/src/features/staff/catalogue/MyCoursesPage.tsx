@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery } from '@tanstack/react-query';
 import { Avatar, Button, Group, Pagination, Paper, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, ProgressBar, SectionCard, StatusBadge, usePageTitle } from '@/ui';

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQueries, useQuery } from '@tanstack/react-query';
 import { Button, Grid, Group, Stack, Title } from '@mantine/core';

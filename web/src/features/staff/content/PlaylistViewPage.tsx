@@ -1,7 +1,7 @@
 // One playlist for staff: its questions in order (drag to reorder), add and remove, edit, delete
 // and clone, each row's solved mark, resources and the viewer's own note.
 import { useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from '@dnd-kit/core';

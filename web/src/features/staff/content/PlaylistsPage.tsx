@@ -1,6 +1,6 @@
 // Playlists for staff: "All" or "Mine", a name search and tags; "New playlist".
 import { useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Anchor, Button, Group, MultiSelect, SegmentedControl, Text } from '@mantine/core';

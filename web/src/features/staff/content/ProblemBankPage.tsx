@@ -1,7 +1,7 @@
 // The problem bank for staff: search, difficulty, tags and institute; each problem opens the
 // editor or the staff code editor.
 import { useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useDebouncedValue } from '@mantine/hooks';
 import { Anchor, Button, Chip, Group, SegmentedControl, Stack } from '@mantine/core';

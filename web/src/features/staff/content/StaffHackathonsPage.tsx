@@ -1,5 +1,5 @@
 // The hackathon list for staff: the shared contest list with create, edit, delete, status and results.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQueryClient } from '@tanstack/react-query';
 import { Anchor, Button, Group } from '@mantine/core';
 import { PageHeader, usePageTitle } from '@/ui';

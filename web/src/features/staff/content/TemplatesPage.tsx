@@ -1,7 +1,7 @@
 // "Resume Templates": the institute's own designs and the built-in ones, with preview, edit,
 // "Show to students" and delete. Buttons follow the "resume templates" permissions.
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQueryClient } from '@tanstack/react-query';
 import { Box, Button, Group, Menu, SimpleGrid, Stack, Switch, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';

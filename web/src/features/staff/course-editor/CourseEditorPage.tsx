@@ -1,6 +1,6 @@
 // The course editor: "Basic", "Curriculum" and "Scope" of one course, and its publishing.
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Alert, Button, Group, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, TabSet, usePageTitle } from '@/ui';

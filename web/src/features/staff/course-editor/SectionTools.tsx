@@ -1,6 +1,6 @@
 // Per-section resources and 3D models, and the lab of a lesson.
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery } from '@tanstack/react-query';
 import { Anchor, Button, Checkbox, FileInput, Group, Pagination, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, ProgressBar, TextField } from '@/ui';

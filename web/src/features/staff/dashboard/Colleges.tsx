@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Anchor, Group, Progress, Stack, Text } from '@mantine/core';
 import { useAppSelector } from '@/store/hooks';
 import { can } from '@/lib/staff/permissions';

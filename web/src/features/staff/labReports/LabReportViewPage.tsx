@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Button } from '@mantine/core';

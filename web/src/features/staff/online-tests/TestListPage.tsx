@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { ActionIcon, Button, Group, MultiSelect, SimpleGrid, Stack, Text, Tooltip } from '@mantine/core';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Button, Group, Menu, SegmentedControl, Stack, Text, Tooltip } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';

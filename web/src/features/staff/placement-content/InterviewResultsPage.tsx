@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button } from '@mantine/core';
 import { PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
 import { useServerList } from '@/lib/staff/serverList';

@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQueryClient } from '@tanstack/react-query';
 import { Button, Group } from '@mantine/core';
 import { PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useQueryClient } from '@tanstack/react-query';
 import { Button, Group } from '@mantine/core';
 import { PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';

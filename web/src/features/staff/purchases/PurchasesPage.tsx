@@ -1,4 +1,4 @@
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Group } from '@mantine/core';
 import { PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { useAppSelector } from '@/store/hooks';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Group } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Button, Group, Menu } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
 import { IconCertificate, IconChevronDown, IconPlus, IconSettings, IconUpload } from '@/ui/icons';

@@ -1,7 +1,7 @@
 // The final report of one company, role or exam for one student. The student sees their own
 // report with ways back into practice; placement staff see the same report without them.
 import { useEffect, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Anchor, Breadcrumbs, Button, Group, SimpleGrid, Stack, Text, Title } from '@mantine/core';

@@ -1,6 +1,6 @@
 // The sections of the Interviews tab; each loads, fails and retries by itself.
 import { useEffect, useMemo, useState } from 'react';
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { Anchor, Button, Group, Paper, Progress, SegmentedControl, SimpleGrid, Stack, Text } from '@mantine/core';
 import { ErrorState, LoadingState, StatusBadge } from '@/ui';
 import { bandOf, bandTones } from '@/lib/placement/bands';

@@ -1,6 +1,6 @@
 // The test editor: a top bar with the title and the "Test" and "Schedule" tabs, the tab's content,
 // and a footer with the save and publish buttons. Staff only; others get a notice and no request.
-import Link from 'next/link';
+import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useState, type MouseEvent } from 'react';
 import { ActionIcon, Box, Button, Group, Stack, Text, Tooltip } from '@mantine/core';
