@@ -1,5 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { startEnvironment, openPage } from './harness.mjs';
 
 let env;
@@ -111,17 +113,8 @@ test('two quick online events run one upload of the offline test submissions', a
 });
 
 test('a native read of the submission map that fails after the upload leaves every waiting test in place', async () => {
-  let failNextMapRead = false;
   const mapKey = '301-submission-map';
-  // the native read fails once, for the map read back after the server's reply
-  const nativeReadFails = ({ key }, state) => {
-    if (key === mapKey && failNextMapRead) {
-      failNextMapRead = false;
-      throw 'Failed to read cache file: Permission denied (os error 13)';
-    }
-    return state.cacheFiles.get(key) ?? null;
-  };
-  const { page, bridge, context, url } = await openPage(env, { role: 3, bridge: { commands: { load_cache_from_file: nativeReadFails } } });
+  const { page, bridge, context, url } = await openPage(env, { role: 3, bridge: true });
   await page.goto(url('/app/'));
   await waitFor(() => page.evaluate(() => typeof window.triggerResultSync === 'function'), 'window.triggerResultSync');
   const stored = (data) => JSON.stringify({ data: JSON.stringify(data), timestamp: Date.now() });
@@ -130,17 +123,27 @@ test('a native read of the submission map that fails after the upload leaves eve
   bridge.state.cacheFiles.set(mapKey, stored(waitingMap));
   bridge.state.cacheFiles.set('301-submission-status', stored({ 11: { state: 'retry', reason: 'server busy', attempt_id: 'duzivev-1-eleven', at: 1 } }));
   bridge.state.cacheFiles.set('301-test-attempt-ids', stored({ 7: 'duzivev-1-seven', 11: 'duzivev-1-eleven' }));
+  // the program's own file of the map: damaged on disk while the first upload is answered, so
+  // the read back after the reply fails in the program
+  const mapFile = path.join(bridge.state.harness.data, 'cache', `${mapKey}.json`);
+  const damaged = Buffer.from([0xff, 0xfe, 0x7b]);
+  let kept = null;
   let uploads = 0;
   env.fake.route('POST /sapi/v1/sync/attempts', () => {
-    // only the first upload's read-back fails
-    if (++uploads === 1) failNextMapRead = true;
+    if (++uploads === 1) {
+      kept = fs.readFileSync(mapFile);
+      fs.writeFileSync(mapFile, damaged);
+    }
     return { status: 200, body: { results: ['ok', 'ERROR:server busy'] } };
   });
 
   const failed = await page.evaluate(() => window.triggerResultSync());
-  assert.deepEqual(failed, { status: 'failed', message: 'Failed to read cache file: Permission denied (os error 13)', data: null });
-  assert.deepEqual(read(mapKey), waitingMap, 'nothing written over the map');
+  assert.equal(failed.status, 'failed');
+  assert.match(failed.message, /^Failed to read cache file: /);
+  assert.deepEqual(fs.readFileSync(mapFile), damaged, 'nothing written over the map');
   assert.equal(read('301-submission-status')[11].state, 'retry');
+  fs.writeFileSync(mapFile, kept);
+  assert.deepEqual(read(mapKey), waitingMap);
 
   // the next run reads the map and applies the reply: test 7 accepted, test 11 still waiting
   const next = await page.evaluate(() => window.triggerResultSync());

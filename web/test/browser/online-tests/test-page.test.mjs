@@ -2,7 +2,7 @@
 // reload, and handing in with and without the server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 import { cacheFile, entryWithQuestions, question } from './fixtures.mjs';
 
 const questions = [
@@ -95,8 +95,10 @@ test('six warnings, then the seventh violation hands the test in without asking'
   }
   await page.evaluate(() => document.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })));
   await page.waitForURL((u) => u.pathname === '/app/online_test/', { timeout: 15_000 });
-  const [upload] = env.fake.requests('POST', '/sapi/v1/sync/attempts').filter((r) => r.body?.[0]?.attempt_id === 'att-1');
-  assert.ok(upload, 'the submission was uploaded at once');
+  // the upload starts with the hand-in, without waiting for anything else; it may land after the page moved
+  const uploads = () => env.fake.requests('POST', '/sapi/v1/sync/attempts').filter((r) => r.body?.[0]?.attempt_id === 'att-1');
+  await until(() => uploads().length > 0, 'the submission upload');
+  const [upload] = uploads();
   assert.equal(upload.body[0].alerts, 6);
   assert.deepEqual(upload.body[0].answers, { q1: { ques_id: 'q1', answer: 'o2', ques_type: 'SINGLE_CHOICE' } });
   assert.equal(await page.evaluate(() => localStorage.getItem('test_att-1')), null);

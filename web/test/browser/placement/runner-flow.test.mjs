@@ -35,6 +35,8 @@ test('the briefing starts the attempt; the timer warns at 5 and 1 minutes and su
   assert.equal(kept.attachmentPrefix, '900');
   assert.equal(kept.topic_name, 'Graphs');
 
+  // from here the test's time passes only when the case moves it
+  await page.clock.pauseAt(await page.evaluate(() => Date.now()));
   await page.getByRole('button', { name: 'Hide timer' }).click();
   await page.getByRole('button', { name: 'Timer hidden' }).waitFor();
   await page.clock.runFor(15 * 60_000 + 2_000);

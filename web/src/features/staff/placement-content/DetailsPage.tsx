@@ -12,6 +12,7 @@ import { DeleteAction } from '../rowActions';
 import { AttachmentDialog, RoundDialog, SubDialog, TopicDialog } from './DetailsDialogs';
 import { companyPaths } from './paths';
 import { useEntryParam } from './useEntryParam';
+import { NoEntryChosen } from './EntryShell';
 
 function TopicTests({ topic, onAdd }: { topic: Topic; onAdd: () => void }) {
   const tests = useQuery({ queryKey: ['staff', 'company', 'attachments', topic.id], queryFn: () => fetchAttachments(topic.id) });
@@ -112,14 +113,7 @@ export default function DetailsPage() {
   const rounds = useQuery({ queryKey: roundsKey(id), queryFn: () => fetchRounds(id), enabled: ready && Boolean(id) });
   const [dialog, setDialog] = useState<{ editing: Round | null } | null>(null);
   const refresh = () => void queryClient.invalidateQueries({ queryKey: ['staff', 'company'] });
-  if (ready && !id) return (
-      <EmptyState
-        titleOrder={1}
-        title="No entry chosen"
-        message="Open the details from the list of modules."
-        action={<Button variant="light" onClick={() => void router.push(companyPaths.list)}>Go to modules</Button>}
-      />
-    );
+  if (ready && !id) return <NoEntryChosen message="Open the details from the list of modules." />;
   const list = rounds.data ?? [];
   return (
     <>

@@ -6,19 +6,29 @@ import { IconArrowLeft } from '@/ui/icons';
 import { companyPaths } from './paths';
 import { useEntryParam } from './useEntryParam';
 
+/** A page about one entry opened without one: pick one first (a normal state, not an error). */
+export function NoEntryChosen({ message }: { message: string }) {
+  const router = useRouter();
+  return (
+    <EmptyState
+      titleOrder={1}
+      title="No entry chosen"
+      message={message}
+      action={
+        <Button variant="light" onClick={() => void router.push(companyPaths.list)}>
+          Go to modules
+        </Button>
+      }
+    />
+  );
+}
+
 /** The header of a page about one catalogue entry; the page gets the entry id. */
 export function EntryShell({ title, description, actions, children }: { title: string; description?: string; actions?: (id: string) => ReactNode; children: (id: string, name: string) => ReactNode }) {
   const router = useRouter();
   const { ready, id, name } = useEntryParam();
   usePageTitle(name ? `${title} - ${name}` : title);
-  if (ready && !id) return (
-      <EmptyState
-        titleOrder={1}
-        title="No entry chosen"
-        message="Open this page from the list of modules."
-        action={<Button variant="light" onClick={() => void router.push(companyPaths.list)}>Go to modules</Button>}
-      />
-    );
+  if (ready && !id) return <NoEntryChosen message="Open this page from the list of modules." />;
   return (
     <>
       <PageHeader

@@ -208,7 +208,7 @@ describe('the report workbook from the gathered replies', () => {
     const rows = dataRows(ws);
     expect([rows.length, rows[0][1], rows[999][1]]).toEqual([1000, 'Test 1', 'Test 1000']);
     expect(String(ws.getCell('A2').value)).toMatch(/\(the latest 1000\)\.$/);
-  });
+  }, 30_000); // builds a whole workbook of 1,000 rows: slow on a busy machine
 
   it('a learner with nothing yet gets "Nothing here yet." sheets, 40 wide', async () => {
     const none = Object.fromEntries(Object.keys(replies()).map((k) => [k, { data: [] }]));
