@@ -210,9 +210,9 @@ def a_learner_opens_the_learner_stores_at_sign_in_and_the_quiz_results_at_start_
     check_file(ctx, "duzivev_quiz_results.db")
     for name in LEARNER:
         check_file(ctx, name)
-    # A learner's start-up opens nothing else: no set-up page, no attendance, no offline write,
-    # no offline placement preparation in this shell.
-    check_eq(db_files(ctx), LEARNER, "the learner's database files")
+    # A learner's start-up opens nothing else but the queue of offline writes, looked at to send
+    # what waits: no set-up page, no attendance, no offline placement preparation in this shell.
+    check_eq(db_files(ctx), LEARNER | {"duzivev_requests.db"}, "the learner's database files")
     check_eq({t for (t,) in query(ctx, "cache.db", "SELECT name FROM sqlite_master WHERE name LIKE 'ai%'")}, set(),
              "no assistant tables in cache.db")
 
