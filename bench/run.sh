@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# bench/run.sh [NAME...|all]: builds the benchmarks (build/bench: the automation build with
+# bench/run.sh [NAME...|all]: builds the benchmarks (build/bench-run: the automation build with
 # -DTAMSKET_BENCH=ON, packing the fixture site plus a 16 MiB file) and runs them, printing
 # each figure beside its reference of the same run. Names: labs, exec, toolchain, sessions,
 # sql, shell, startup (start-up and idle memory of the interface's test export, packed into
-# build/bench/web/tamsket), ide (Run pressed on the IDE page to the program's first line, same
+# build/bench-run/web/tamsket), ide (Run pressed on the IDE page to the program's first line, same
 # program). Not part of scripts/test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,9 +21,9 @@ cp -a -u tests/fixtures/site/. "$site/"
 # The interface itself, for the start-up figures: its test export (rebuilt when web/ changed).
 scripts/web-export test
 web_site=(-DTAMSKET_E2E_WEB_SITE="$here/web/out-test")
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF \
+cmake -S . -B build/bench-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTOMATION=ON -DTAMSKET_TESTS=OFF \
   -DTAMSKET_BENCH=ON -DTAMSKET_SITE_DIR="$here/$site" "${web_site[@]}" >/dev/null
-cmake --build build/bench -j "$jobs" >/dev/null
+cmake --build build/bench-run -j "$jobs" >/dev/null
 
 # A virtual display and a private session bus, without their chatter.
 on_display() {
@@ -35,19 +35,19 @@ echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${names[@]}"; do
   echo "== $name"
   case "$name" in
-    labs) build/bench/bench/labs/labs_bench ;;
-    exec) build/bench/bench/exec/run_code_bench ;;
-    toolchain) build/bench/bench/toolchain/toolchain_bench ;;
-    sessions) build/bench/bench/exec/sessions_bench ;;
-    sql) build/bench/bench/sql/sql_bench ;;
-    shell) on_display python3 bench/shell/shell_bench.py build/bench ;;
+    labs) build/bench-run/bench/labs/labs_bench ;;
+    exec) build/bench-run/bench/exec/run_code_bench ;;
+    toolchain) build/bench-run/bench/toolchain/toolchain_bench ;;
+    sessions) build/bench-run/bench/exec/sessions_bench ;;
+    sql) build/bench-run/bench/sql/sql_bench ;;
+    shell) on_display python3 bench/shell/shell_bench.py build/bench-run ;;
     startup)
-      if [ ! -x build/bench/web/tamsket ]; then echo "startup: needs web/node_modules (scripts/setup)"; continue; fi
-      on_display python3 bench/shell/startup_bench.py build/bench build/bench/web/tamsket ;;
+      if [ ! -x build/bench-run/web/tamsket ]; then echo "startup: needs web/node_modules (scripts/setup)"; continue; fi
+      on_display python3 bench/shell/startup_bench.py build/bench-run build/bench-run/web/tamsket ;;
     ide)
-      if [ ! -x build/bench/web/tamsket ]; then echo "ide: needs web/node_modules (scripts/setup)"; continue; fi
-      mkdir -p build/bench/artifacts
-      TAMSKET_E2E_BUILD=build/bench TAMSKET_E2E_ARTIFACTS=build/bench/artifacts \
+      if [ ! -x build/bench-run/web/tamsket ]; then echo "ide: needs web/node_modules (scripts/setup)"; continue; fi
+      mkdir -p build/bench-run/artifacts
+      TAMSKET_E2E_BUILD=build/bench-run TAMSKET_E2E_ARTIFACTS=build/bench-run/artifacts \
         on_display python3 bench/ide/run_to_output.py ;;
     *) echo "unknown benchmark: $name (known: labs exec toolchain sessions sql shell startup ide)"; exit 2 ;;
   esac

@@ -7,7 +7,7 @@ Beside it, the parts of the road measured straight on the bridge from the same p
 is left of the page's figure is the page's own work (two checks, the console's batch, drawing).
 
 Needs the automation build (tests/e2e/run.sh, or bench/run.sh, which points TAMSKET_E2E_BUILD at
-build/bench); run under a display:
+build/bench-run); run under a display:
 
     xvfb-run -a dbus-run-session -- python3 bench/ide/run_to_output.py [RUNS]
 """

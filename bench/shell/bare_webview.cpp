@@ -2,13 +2,22 @@
 // with nothing of ours in between: a "bare" scheme registered secure and CORS-enabled like
 // the app scheme (bare://localhost/index.html is a tiny page, bare://localhost/big.bin is
 // FILE served from memory) and a script message handler "bench" with reply that answers at
-// once. Automation is allowed so that the benchmark drives it like the program.
+// once. Automation is allowed so that the benchmark drives it like the program. It paints
+// as the program does (on the CPU where there is no GPU device).
+//
+// The message "flood BYTES BATCH FRAME" starts the ceiling of output into a page: BYTES of
+// program-output events of 8 KiB, as the program's event scripts carry them, in scripts of
+// about BATCH bytes, each sent once the page has run the one before (and, FRAME 1, drawn
+// the frame after it, as the program waits). window.__bareFlood counts them in the page.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <webkit2/webkit2.h>
+
+#include "shell/webview_setup.hpp"
 
 namespace {
 
@@ -32,7 +41,75 @@ void on_scheme(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(bytes);
 }
 
+// The same wait for the next frame as the program's deliveries.
+constexpr char kAfterFrame[] =
+    "\n;return new Promise(function (r) { var d = false; function f() { if (!d) { d = true; r(); } }"
+    " requestAnimationFrame(function () { setTimeout(f, 0); }); setTimeout(f, 250); });";
+
+struct Flood {
+  std::size_t left = 0, batch = 0;
+  std::size_t per_event = 0;  // characters of output one event carries
+  bool frame = true;
+  std::string event;  // one event of the batch, its handler first
+};
+Flood g_flood;
+
+void send_flood();
+
+void on_flood_script_done(GObject* view, GAsyncResult* result, gpointer) {
+  if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+    g_object_unref(v);
+  send_flood();
+}
+
+void send_flood() {
+  if (g_flood.left == 0) {
+    const char done[] = "window.__bareFlood.done = true;";
+    webkit_web_view_evaluate_javascript(g_view, done, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  std::string body = "window.__bareFlood.eat([";
+  std::size_t events = 0;
+  while (g_flood.left > 0 && (events == 0 || body.size() + g_flood.event.size() <= g_flood.batch)) {
+    if (events++) body += ',';
+    body += g_flood.event;
+    g_flood.left -= std::min(g_flood.left, g_flood.per_event);
+  }
+  body += "]);";
+  if (g_flood.frame) body += kAfterFrame;
+  webkit_web_view_call_async_javascript_function(g_view, body.data(), static_cast<gssize>(body.size()), nullptr,
+                                                 nullptr, nullptr, nullptr, on_flood_script_done, nullptr);
+}
+
+void start_flood(std::size_t bytes, std::size_t batch, bool frame) {
+  // 8 KiB of "abcdefghij" lines, as one read of the program's output pipe makes them.
+  std::string data;
+  g_flood.per_event = 0;
+  while (g_flood.per_event + 81 <= 8192) {
+    data += "abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghij\\n";
+    g_flood.per_event += 81;
+  }
+  g_flood.event = "1,{\"event\":\"process-output\",\"id\":1,\"payload\":{\"session_id\":\"bare\",\"output_type\":"
+                  "\"stdout\",\"data\":\"" + data + "\"}}";
+  g_flood.left = bytes;
+  g_flood.batch = batch;
+  g_flood.frame = frame;
+  const char setup[] =
+      "window.__bareFlood = {bytes: 0, t0: performance.now(), last: 0, done: false,"
+      " eat(list) { for (let i = 0; i + 1 < list.length; i += 2) this.bytes += list[i + 1].payload.data.length;"
+      " this.last = performance.now(); }};";
+  webkit_web_view_evaluate_javascript(g_view, setup, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  send_flood();
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    std::size_t bytes = 0, batch = 0;
+    int frame = 1;
+    if (std::sscanf(text, "flood %zu %zu %d", &bytes, &batch, &frame) == 3) start_flood(bytes, batch, frame != 0);
+    g_free(text);
+  }
   JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), "linux");
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
@@ -55,6 +132,7 @@ void on_close(WebKitWebView*, gpointer) { gtk_widget_destroy(g_window); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  tamsket::shell::choose_painter();  // before any web process starts, as in the program
   gtk_init(&argc, &argv);
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == '-') continue;  // --automation and the like

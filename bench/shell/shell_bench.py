@@ -8,13 +8,18 @@
   the same bytes unsealed over loopback http from that frame;
 - 100 MB of program output into the page ("process-output" events counted by a page listener),
   beside `cat FILE | cat > /dev/null`, and the page's answers to scripts while it floods;
+- the ceiling of that path in the bare page: the same events in scripts of the same form sent
+  one after the other, in batches of 1 and 4 MiB, with and without the program's wait for the
+  next frame after each;
 - SQL from the page: 10,000 inserts in one transaction (one call per row, and 500 rows per
   call) and a select of 1,000 rows, beside the sqlite3 C API (bench/sql/sql_bench --reference).
 
 The program and the bare page run side by side and take turns. Every figure is timed inside
 the page (performance.now) and printed with its reference.
 
-usage: shell_bench.py BUILD_DIR
+usage: shell_bench.py BUILD_DIR [--program PATH] [--only PART,...]
+  PATH: the automation program to measure (default BUILD_DIR/tamsket); PARTs: roundtrip, fetch,
+  lab, flood, ceiling, sql (default all).
 """
 import os
 import shutil
@@ -118,6 +123,15 @@ I.invoke('plugin:event|listen', {event: 'process-output', target: {kind: 'Any'},
   .then(() => done(true), e => { st.error = String(e); done(false); });
 """
 FLOOD_STATE_JS = "const s = window.__flood; return {bytes: s.bytes, ms: s.last - s.t0, done: s.exit > 0, error: s.error};"
+
+# The bare page's ceiling: its own native side sends the scripts (bare_webview.cpp).
+BARE_FLOOD_JS = """
+const [bytes, batch, frame, done] = arguments;
+window.webkit.messageHandlers.bench.postMessage(`flood ${bytes} ${batch} ${frame}`).then(() => done(true));
+"""
+BARE_FLOOD_STATE_JS = ("const s = window.__bareFlood; "
+                       "return s ? {bytes: s.bytes, ms: s.last - s.t0, done: s.done} : {bytes: 0, ms: 0, done: false};")
+CEILING_CASES = [(1 << 20, 1), (4 << 20, 1), (1 << 20, 0), (4 << 20, 0)]
 
 SQL_JS = """
 const [db, n, batch, wide, selects, done] = arguments;
@@ -225,18 +239,38 @@ def output_into_page(app, www, work):
         ref.append(timed(lambda: subprocess.run(f"cat '{path}' | cat > /dev/null", shell=True, check=True)))
         if not app.execute_async(FLOOD_START_JS, f"flood{run}", code):
             raise RuntimeError(f"flood: {app.execute(FLOOD_STATE_JS)}")
-        deadline = time.monotonic() + 300
-        while True:
-            t0 = time.perf_counter()
-            st = app.execute(FLOOD_STATE_JS)
-            answers.append((time.perf_counter() - t0) * 1000.0)
-            if st["done"] or time.monotonic() > deadline:
-                break
-            time.sleep(0.02)
+        st = poll_flood(app, FLOOD_STATE_JS, answers)
         if st["bytes"] != size:
             raise RuntimeError(f"flood: {st['bytes']} of {size} bytes reached the page")
         page.append(st["ms"])
     return size, page, ref, idle, answers
+
+
+def poll_flood(driver, state_js, answers):
+    deadline = time.monotonic() + 300
+    while True:
+        t0 = time.perf_counter()
+        st = driver.execute(state_js)
+        answers.append((time.perf_counter() - t0) * 1000.0)
+        if st["done"] or time.monotonic() > deadline:
+            return st
+        time.sleep(0.02)
+
+
+def bare_ceiling(bare):
+    """OUTPUT_BYTES through the bare page for each case, OUTPUT_RUNS times; ms per case and the
+    page's answers meanwhile."""
+    out = []
+    for batch, frame in CEILING_CASES:
+        ms, answers = [], []
+        for _ in range(OUTPUT_RUNS):
+            bare.execute_async(BARE_FLOOD_JS, OUTPUT_BYTES, batch, frame)
+            st = poll_flood(bare, BARE_FLOOD_STATE_JS, answers)
+            if st["bytes"] < OUTPUT_BYTES:
+                raise RuntimeError(f"bare flood: {st['bytes']} of {OUTPUT_BYTES} characters reached the page")
+            ms.append(st["ms"])
+        out.append((batch, frame, st["bytes"], ms, answers))
+    return out
 
 
 def sql_from_page(app, build):
@@ -262,17 +296,30 @@ def open_driver(binary, env, log, args=()):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
+    args = sys.argv[1:]
+    build = os.path.abspath(args.pop(0))
+    program = os.path.join(build, "tamsket")
+    parts = {"roundtrip", "fetch", "lab", "flood", "ceiling", "sql"}
+    while args:
+        opt = args.pop(0)
+        if opt == "--program":
+            program = os.path.abspath(args.pop(0))
+        elif opt == "--only":
+            parts = set(args.pop(0).split(","))
+        else:
+            sys.exit(f"unknown option {opt}")
     site_big = os.path.join(build, "..", "bench-site", "big.bin")
     work = tempfile.mkdtemp(prefix="tamsket-shell-bench-")
     server = None
     try:
         www = os.path.join(work, "www")
         os.makedirs(www)
-        shutil.copyfile(site_big, os.path.join(www, "big.bin"))
+        big_size = 0
+        if "fetch" in parts:
+            shutil.copyfile(site_big, os.path.join(www, "big.bin"))
+            big_size = os.path.getsize(site_big)
         with open(os.path.join(www, "lab.bin"), "wb") as f:
             f.write(os.urandom(10 << 20))
-        big_size = os.path.getsize(site_big)
         lab_size = 10 << 20
         server = subprocess.Popen([os.path.join(build, "bench", "shell", "bench_file_server"), www],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -287,30 +334,38 @@ def main():
         subprocess.run([os.path.join(HERE, "..", "..", "tools", "make-fake-toolchains"), "--data", home.app_data,
                         "--only", "python"], check=True, stdin=subprocess.DEVNULL)
         app = bare = None
+        lab = flood = sql = ceiling = None
         try:
-            app = open_driver(os.path.join(build, "tamsket"), home.env, os.path.join(work, "app.driver.log"))
+            app = open_driver(program, home.env, os.path.join(work, "app.driver.log"))
             bare = open_driver(os.path.join(build, "bench", "shell", "bench_bare_webview"), bare_home.env,
-                               os.path.join(work, "bare.driver.log"), args=[site_big])
-            app_chunks, bare_chunks, app_fetch, bare_fetch = [], [], [], []
-            for chunk in range(CHUNKS):
-                app_chunks.append(round_trips(app, "app", chunk))
-                bare_chunks.append(round_trips(bare, "bare", chunk))
-            for chunk in range(CHUNKS):
-                app_fetch.append(fetches(app, ["tamsket://localhost/big.bin", f"{http}/big.bin"], big_size,
-                                         FETCHES // CHUNKS, chunk == 0))
-                bare_fetch.append(fetches(bare, ["bare://localhost/big.bin", f"{http}/big.bin"], big_size,
-                                          FETCHES // CHUNKS, chunk == 0))
-            app_rt, bare_rt = round_trip_stats(app_chunks), round_trip_stats(bare_chunks)
-            app_asset, app_http = medians(app_fetch)
-            bare_scheme, bare_http = medians(bare_fetch)
-            lab = None
-            if app.execute_async(FRAME_JS, "ovxlab://localhost/1/index.html") == 1:
+                               os.path.join(work, "bare.driver.log"),
+                               args=[site_big] if "fetch" in parts else [])
+            if "roundtrip" in parts:
+                app_chunks, bare_chunks = [], []
+                for chunk in range(CHUNKS):
+                    app_chunks.append(round_trips(app, "app", chunk))
+                    bare_chunks.append(round_trips(bare, "bare", chunk))
+                app_rt, bare_rt = round_trip_stats(app_chunks), round_trip_stats(bare_chunks)
+            if "fetch" in parts:
+                app_fetch, bare_fetch = [], []
+                for chunk in range(CHUNKS):
+                    app_fetch.append(fetches(app, ["tamsket://localhost/big.bin", f"{http}/big.bin"], big_size,
+                                             FETCHES // CHUNKS, chunk == 0))
+                    bare_fetch.append(fetches(bare, ["bare://localhost/big.bin", f"{http}/big.bin"], big_size,
+                                              FETCHES // CHUNKS, chunk == 0))
+                app_asset, app_http = medians(app_fetch)
+                bare_scheme, bare_http = medians(bare_fetch)
+            if "lab" in parts and app.execute_async(FRAME_JS, "ovxlab://localhost/1/index.html") == 1:
                 app.switch_to_frame(app.find("iframe"))
                 lab = medians([fetches(app, ["ovxlab://localhost/1/big.bin", f"{http}/lab.bin"], lab_size,
                                        FETCHES, True)])
                 app.switch_to_parent()
-            flood = output_into_page(app, www, work)
-            sql = sql_from_page(app, build)
+            if "flood" in parts:
+                flood = output_into_page(app, www, work)
+            if "ceiling" in parts:
+                ceiling = bare_ceiling(bare)
+            if "sql" in parts:
+                sql = sql_from_page(app, build)
         finally:
             for d in (app, bare):
                 if d is not None:
@@ -318,46 +373,60 @@ def main():
             home.remove()
             bare_home.remove()
 
-        print(f"page clock step: app {app_rt['step'] * 1000:.0f} us, bare {bare_rt['step'] * 1000:.0f} us")
-        calls = BATCHES * BATCH
-        for label, rt in (("bridge round trip of get_platform", app_rt), ("bare script message round trip", bare_rt)):
-            print(f"{label} ({calls} calls, mean per call in batches of {BATCH}): median {rt['median'] * 1000:.0f} us, "
-                  f"p99 {rt['p99'] * 1000:.0f} us; single calls ({SINGLES}) p99 {rt['single_p99'] * 1000:.0f} us")
-        if bare_rt["median"] > 0 and bare_rt["p99"] > 0:
-            print(f"round trip ratio app / bare: median {app_rt['median'] / bare_rt['median']:.2f}x, "
-                  f"p99 {app_rt['p99'] / bare_rt['p99']:.2f}x")
-        mib = big_size / (1 << 20)
-        print(f"{mib:.0f} MiB asset, median of {FETCHES}: app scheme {app_asset:.1f} ms "
-              f"({mib_s(big_size, app_asset):.0f} MiB/s); loopback http in the app page {app_http:.1f} ms "
-              f"({mib_s(big_size, app_http):.0f} MiB/s)")
-        print(f"{mib:.0f} MiB from the bare page: its own scheme from memory {bare_scheme:.1f} ms "
-              f"({mib_s(big_size, bare_scheme):.0f} MiB/s); loopback http {bare_http:.1f} ms "
-              f"({mib_s(big_size, bare_http):.0f} MiB/s)")
-        print(f"asset ratio app scheme / bare scheme: {app_asset / bare_scheme:.2f}x; "
-              f"/ loopback http in the same page: {app_asset / app_http:.2f}x")
+        if "roundtrip" in parts:
+            print(f"page clock step: app {app_rt['step'] * 1000:.0f} us, bare {bare_rt['step'] * 1000:.0f} us")
+            calls = BATCHES * BATCH
+            for label, rt in (("bridge round trip of get_platform", app_rt), ("bare script message round trip", bare_rt)):
+                print(f"{label} ({calls} calls, mean per call in batches of {BATCH}): median {rt['median'] * 1000:.0f} us, "
+                      f"p99 {rt['p99'] * 1000:.0f} us; single calls ({SINGLES}) p99 {rt['single_p99'] * 1000:.0f} us")
+            if bare_rt["median"] > 0 and bare_rt["p99"] > 0:
+                print(f"round trip ratio app / bare: median {app_rt['median'] / bare_rt['median']:.2f}x, "
+                      f"p99 {app_rt['p99'] / bare_rt['p99']:.2f}x")
+        if "fetch" in parts:
+            mib = big_size / (1 << 20)
+            print(f"{mib:.0f} MiB asset, median of {FETCHES}: app scheme {app_asset:.1f} ms "
+                  f"({mib_s(big_size, app_asset):.0f} MiB/s); loopback http in the app page {app_http:.1f} ms "
+                  f"({mib_s(big_size, app_http):.0f} MiB/s)")
+            print(f"{mib:.0f} MiB from the bare page: its own scheme from memory {bare_scheme:.1f} ms "
+                  f"({mib_s(big_size, bare_scheme):.0f} MiB/s); loopback http {bare_http:.1f} ms "
+                  f"({mib_s(big_size, bare_http):.0f} MiB/s)")
+            print(f"asset ratio app scheme / bare scheme: {app_asset / bare_scheme:.2f}x; "
+                  f"/ loopback http in the same page: {app_asset / app_http:.2f}x")
         if lab:
             print(f"10 MiB lab file, median of {FETCHES}: ovxlab scheme {lab[0]:.1f} ms ({mib_s(lab_size, lab[0]):.0f} "
                   f"MiB/s); unsealed over loopback http from the lab frame {lab[1]:.1f} ms "
                   f"({mib_s(lab_size, lab[1]):.0f} MiB/s); ratio {lab[0] / lab[1]:.2f}x")
-        else:
+        elif "lab" in parts:
             print("10 MiB lab file: the lab frame did not load")
 
-        size, page, ref, idle, answers = flood
-        mb = size / 1e6
-        pm, rm = median(page), median(ref)
-        print(f"{mb:.0f} MB of program output into the page (median of {len(page)}): {pm:.0f} ms ({mb / pm * 1000:.0f} MB/s); "
-              f"cat FILE | cat > /dev/null {rm:.0f} ms ({mb / rm * 1000:.0f} MB/s); throughput ratio page / cat: "
-              f"{rm / pm:.3f}x")
-        print(f"page script answers while the program floods ({len(answers)}): median {median(answers):.1f} ms, "
-              f"p99 {pct(answers, 0.99):.1f} ms, slowest {max(answers):.1f} ms; idle: median {median(idle):.1f} ms")
-        spage, sref = sql
-        for label, key, idx in (("10,000 inserts in one transaction, one call per row", "perRow", 0),
-                                ("10,000 inserts in one transaction, 500 rows per call", "batched", 0),
-                                ("select of 1,000 rows (median of 20 per round)", "select", 1)):
-            p = median([r[key] for r in spage])
-            c = median([r[idx] for r in sref])
-            print(f"SQL from the page, {label}: {p:.2f} ms; sqlite3 C API {c:.2f} ms; ratio {p / c:.2f}x "
-                  f"(medians of {len(spage)} rounds)")
+        rm = None
+        if flood:
+            size, page, ref, idle, answers = flood
+            mb = size / 1e6
+            pm, rm = median(page), median(ref)
+            print(f"{mb:.0f} MB of program output into the page (median of {len(page)}): {pm:.0f} ms ({mb / pm * 1000:.0f} MB/s); "
+                  f"cat FILE | cat > /dev/null {rm:.0f} ms ({mb / rm * 1000:.0f} MB/s); throughput ratio page / cat: "
+                  f"{rm / pm:.3f}x (goal >= 0.5x, or the bare page's ceiling below)")
+            print(f"page script answers while the program floods ({len(answers)}): median {median(answers):.1f} ms, "
+                  f"p99 {pct(answers, 0.99):.1f} ms, slowest {max(answers):.1f} ms (goal <= 100 ms); "
+                  f"idle: median {median(idle):.1f} ms")
+        if ceiling:
+            for batch, frame, chars, ms, answers in ceiling:
+                m = median(ms)
+                rel = f"; ratio to cat | cat {(chars / 1e6 / m) / (mb / rm):.3f}x" if rm else ""
+                print(f"bare page ceiling, {chars / 1e6:.0f} MB in scripts of {batch >> 20} MiB, "
+                      f"{'waiting for the next frame' if frame else 'one after the other'} (median of {len(ms)}): "
+                      f"{m:.0f} ms ({chars / 1e6 / m * 1000:.0f} MB/s){rel}; answers meanwhile: median "
+                      f"{median(answers):.1f} ms, slowest {max(answers):.1f} ms")
+        if sql:
+            spage, sref = sql
+            for label, key, idx in (("10,000 inserts in one transaction, one call per row", "perRow", 0),
+                                    ("10,000 inserts in one transaction, 500 rows per call", "batched", 0),
+                                    ("select of 1,000 rows (median of 20 per round)", "select", 1)):
+                p = median([r[key] for r in spage])
+                c = median([r[idx] for r in sref])
+                print(f"SQL from the page, {label}: {p:.2f} ms; sqlite3 C API {c:.2f} ms; ratio {p / c:.2f}x "
+                      f"(medians of {len(spage)} rounds)")
     finally:
         if server is not None:
             server.stdin.close()

@@ -1,9 +1,10 @@
 // The SQL plug-in's own cost: the same work through the plug-in's connections (each call
 // waits for its JSON reply, as a page awaits it) and through the sqlite3 C API on the calling
 // thread with each statement prepared once. Cases: 10,000 single-row inserts, the same inside
-// one transaction, 10,000 single-row selects, and a select of 1,000 rows (100 times). Both
-// sides run on fresh files in turn, three rounds; the medians and their ratio are printed.
-// The files live on /dev/shm when it exists, so syncing does not hide the plug-in's cost.
+// one transaction, 10,000 single-row selects, and a select of 1,000 rows (100 times). The two
+// sides work on files of their own and take turns in small slices of each case, so a change
+// of load meets both alike; three rounds, the medians and their ratio are printed. The files
+// live on /dev/shm when it exists, so syncing does not hide the plug-in's cost.
 //
 //   sql_bench                      the comparison above
 //   sql_bench --reference ROUNDS   the C API only, for the page benchmark: one line per round,
@@ -43,21 +44,71 @@ fs::path bench_dir() {
   return tmpl;
 }
 
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Times {
-  double insert = 0, insert_tx = 0, select = 0, select_wide = 0;
+enum Case { kInsert, kInsertTx, kSelectOne, kSelectWide, kCases };
+
+struct CaseInfo {
+  const char* label;
+  int calls;  // timed calls of the case
+  int slice;  // calls per turn
+};
+constexpr CaseInfo kCaseInfo[kCases] = {
+    {"10,000 single-row inserts", kRows, 250},
+    {"10,000 inserts in one transaction", kRows, 250},
+    {"10,000 single-row selects", kRows, 250},
+    {"one select of 1,000 rows (mean of 100)", kWideSelects, 5},
 };
 
-constexpr const char* kCreate = "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, n INTEGER)";
-constexpr const char* kInsert = "INSERT INTO t (id, name, n) VALUES ($1, $2, $3)";
-constexpr const char* kSelectOne = "SELECT id, name, n FROM t WHERE id = $1";
-constexpr const char* kSelectWide = "SELECT id, name, n FROM t WHERE id < $1 ORDER BY id";
+constexpr const char* kCreate = "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, n INTEGER);"
+                                "CREATE TABLE u (id INTEGER PRIMARY KEY, name TEXT, n INTEGER)";
+constexpr const char* kInsertT = "INSERT INTO t (id, name, n) VALUES ($1, $2, $3)";
+constexpr const char* kInsertU = "INSERT INTO u (id, name, n) VALUES ($1, $2, $3)";
+constexpr const char* kSelectOneQ = "SELECT id, name, n FROM t WHERE id = $1";
+constexpr const char* kSelectWideQ = "SELECT id, name, n FROM t WHERE id < $1 ORDER BY id";
 
-Times through_plugin(const fs::path& dir) {
-  sql::Databases dbs([dir]() -> Result<fs::path> { return dir; });
-  const std::string db = "sqlite:plugin.db";
-  auto call = [](const std::function<void(sql::Databases::Reply)>& start) {
+// One side of the comparison: a case opens (untimed set-up is none; BEGIN counts), runs its
+// calls one at a time, and closes (COMMIT counts).
+class Side {
+ public:
+  virtual ~Side() = default;
+  virtual void open_case(Case) {}
+  virtual void call(Case c, int i) = 0;
+  virtual void close_case(Case) {}
+};
+
+class Plugin : public Side {
+ public:
+  explicit Plugin(const fs::path& dir) : dbs_([dir]() -> Result<fs::path> { return dir; }) {
+    wait([&](auto reply) { dbs_.load(db_, std::move(reply)); });
+    exec(kCreate);
+  }
+  void open_case(Case c) override {
+    if (c == kInsertTx) exec("BEGIN");
+  }
+  void close_case(Case c) override {
+    if (c == kInsertTx) exec("COMMIT");
+  }
+  void call(Case c, int i) override {
+    switch (c) {
+      case kInsert: exec(kInsertT, Json::array({i, "row", i * 2})); break;
+      case kInsertTx: exec(kInsertU, Json::array({i, "row", i * 2})); break;
+      case kSelectOne: {
+        auto rows = wait([&](auto reply) { dbs_.select(db_, kSelectOneQ, Json::array({i}), std::move(reply)); });
+        if (!rows.starts_with("[{")) std::exit(1);
+        break;
+      }
+      default: {
+        auto rows = wait([&](auto reply) {
+          dbs_.select(db_, kSelectWideQ, Json::array({kWideRows}), std::move(reply), sql::RowShape::Columns);
+        });
+        if (rows.size() < kWideRows * 10) std::exit(1);
+      }
+    }
+  }
+
+ private:
+  static std::string wait(const std::function<void(sql::Databases::Reply)>& start) {
     std::promise<Result<std::string>> p;
     auto f = p.get_future();
     start([&p](Result<std::string> r) { p.set_value(std::move(r)); });
@@ -67,64 +118,13 @@ Times through_plugin(const fs::path& dir) {
       std::exit(1);
     }
     return std::move(*r);
-  };
-  auto exec = [&](const char* q, Json values = Json::array()) {
-    return call([&](auto reply) { dbs.execute(db, q, std::move(values), std::move(reply)); });
-  };
-  call([&](auto reply) { dbs.load(db, std::move(reply)); });
-  exec(kCreate);
-  exec("CREATE TABLE u (id INTEGER PRIMARY KEY, name TEXT, n INTEGER)");
-  Times t;
-  auto a = Clock::now();
-  for (int i = 0; i < kRows; ++i) exec(kInsert, Json::array({i, "row", i * 2}));
-  auto b = Clock::now();
-  exec("BEGIN");
-  for (int i = 0; i < kRows; ++i) exec("INSERT INTO u (id, name, n) VALUES ($1, $2, $3)", Json::array({i, "row", i * 2}));
-  exec("COMMIT");
-  auto c = Clock::now();
-  for (int i = 0; i < kRows; ++i) {
-    auto rows = call([&](auto reply) { dbs.select(db, kSelectOne, Json::array({i}), std::move(reply)); });
-    if (!rows.starts_with("[{")) std::exit(1);
   }
-  auto d = Clock::now();
-  for (int i = 0; i < kWideSelects; ++i) {
-    auto rows = call([&](auto reply) {
-      dbs.select(db, kSelectWide, Json::array({kWideRows}), std::move(reply), sql::RowShape::Columns);
-    });
-    if (rows.size() < kWideRows * 10) std::exit(1);
+  std::string exec(const char* q, Json values = Json::array()) {
+    return wait([&](auto reply) { dbs_.execute(db_, q, std::move(values), std::move(reply)); });
   }
-  auto e = Clock::now();
-  t.insert = ms(a, b);
-  t.insert_tx = ms(b, c);
-  t.select = ms(c, d);
-  t.select_wide = ms(d, e) / kWideSelects;
-  return t;
-}
 
-struct Direct {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* insert = nullptr;
-  explicit Direct(const fs::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      std::exit(1);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr);
-  }
-  ~Direct() {
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-  }
-  void insert_rows(int from, int to) {
-    for (int i = from; i < to; ++i) {
-      sqlite3_bind_int64(insert, 1, i);
-      sqlite3_bind_text(insert, 2, "row", -1, SQLITE_STATIC);
-      sqlite3_bind_int64(insert, 3, i * 2);
-      if (sqlite3_step(insert) != SQLITE_DONE) std::exit(1);
-      sqlite3_reset(insert);
-    }
-  }
+  sql::Databases dbs_;
+  const std::string db_ = "sqlite:plugin.db";
 };
 
 // Runs a kept statement with its one parameter, reading every column of every row.
@@ -141,39 +141,82 @@ int read_rows(sqlite3_stmt* st, int arg) {
   return rows;
 }
 
-Times direct(const fs::path& dir) {
-  Times t;
-  {
-    Direct d(dir / "direct.db");
-    auto a = Clock::now();
-    d.insert_rows(0, kRows);
-    auto b = Clock::now();
-    sqlite3_exec(d.db, "DELETE FROM t", nullptr, nullptr, nullptr);
-    auto b2 = Clock::now();
-    sqlite3_exec(d.db, "BEGIN", nullptr, nullptr, nullptr);
-    d.insert_rows(0, kRows);
-    sqlite3_exec(d.db, "COMMIT", nullptr, nullptr, nullptr);
-    auto c = Clock::now();
-    sqlite3_stmt* one = nullptr;
-    sqlite3_prepare_v2(d.db, kSelectOne, -1, &one, nullptr);
-    for (int i = 0; i < kRows; ++i) {
-      if (read_rows(one, i) != 1) std::exit(1);
-    }
-    sqlite3_finalize(one);
-    auto e = Clock::now();
-    sqlite3_stmt* wide = nullptr;
-    sqlite3_prepare_v2(d.db, kSelectWide, -1, &wide, nullptr);
-    for (int i = 0; i < kWideSelects; ++i) {
-      if (read_rows(wide, kWideRows) != kWideRows) std::exit(1);
-    }
-    sqlite3_finalize(wide);
-    auto f = Clock::now();
-    t.insert = ms(a, b);
-    t.insert_tx = ms(b2, c);
-    t.select = ms(c, e);
-    t.select_wide = ms(e, f) / kWideSelects;
+class Direct : public Side {
+ public:
+  explicit Direct(const fs::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+      std::exit(1);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_, kInsertT, -1, &insert_t_, nullptr);
+    sqlite3_prepare_v2(db_, kInsertU, -1, &insert_u_, nullptr);
+    sqlite3_prepare_v2(db_, kSelectOneQ, -1, &one_, nullptr);
+    sqlite3_prepare_v2(db_, kSelectWideQ, -1, &wide_, nullptr);
   }
-  return t;
+  ~Direct() override {
+    for (auto* st : {insert_t_, insert_u_, one_, wide_}) sqlite3_finalize(st);
+    sqlite3_close(db_);
+  }
+  void open_case(Case c) override {
+    if (c == kInsertTx) sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  }
+  void close_case(Case c) override {
+    if (c == kInsertTx) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  void call(Case c, int i) override {
+    switch (c) {
+      case kInsert: insert(insert_t_, i); break;
+      case kInsertTx: insert(insert_u_, i); break;
+      case kSelectOne:
+        if (read_rows(one_, i) != 1) std::exit(1);
+        break;
+      default:
+        if (read_rows(wide_, kWideRows) != kWideRows) std::exit(1);
+    }
+  }
+
+ private:
+  static void insert(sqlite3_stmt* st, int i) {
+    sqlite3_bind_int64(st, 1, i);
+    sqlite3_bind_text(st, 2, "row", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 3, i * 2);
+    if (sqlite3_step(st) != SQLITE_DONE) std::exit(1);
+    sqlite3_reset(st);
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt *insert_t_ = nullptr, *insert_u_ = nullptr, *one_ = nullptr, *wide_ = nullptr;
+};
+
+struct Times {
+  double ms[kCases] = {};
+};
+
+// Every case on every side, the sides taking turns slice by slice (which goes first turns
+// about with each slice too).
+std::vector<Times> run_sides(const std::vector<Side*>& sides) {
+  std::vector<Times> out(sides.size());
+  for (int c = 0; c < kCases; ++c) {
+    const auto& info = kCaseInfo[c];
+    const auto kase = static_cast<Case>(c);
+    std::vector<Clock::duration> spent(sides.size(), Clock::duration::zero());
+    std::size_t turn = 0;
+    for (int from = 0; from < info.calls; from += info.slice, ++turn) {
+      const int to = std::min(info.calls, from + info.slice);
+      for (std::size_t k = 0; k < sides.size(); ++k) {
+        const std::size_t s = (k + turn) % sides.size();
+        auto a = Clock::now();
+        if (from == 0) sides[s]->open_case(kase);
+        for (int i = from; i < to; ++i) sides[s]->call(kase, i);
+        if (to == info.calls) sides[s]->close_case(kase);
+        spent[s] += Clock::now() - a;
+      }
+    }
+    for (std::size_t s = 0; s < sides.size(); ++s)
+      out[s].ms[c] = ms(spent[s]) / (c == kSelectWide ? kWideSelects : 1);
+  }
+  return out;
 }
 
 double median(std::vector<double> v) {
@@ -184,8 +227,12 @@ double median(std::vector<double> v) {
 int reference(int rounds) {
   for (int r = 0; r < rounds; ++r) {
     auto dir = bench_dir();
-    Times t = direct(dir);
-    std::printf("%.3f %.3f\n", t.insert_tx, t.select_wide);
+    Times t;
+    {
+      Direct d(dir / "direct.db");
+      t = run_sides({&d})[0];
+    }
+    std::printf("%.3f %.3f\n", t.ms[kInsertTx], t.ms[kSelectWide]);
     std::fflush(stdout);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -200,28 +247,23 @@ int main(int argc, char** argv) {
   std::vector<Times> plug, ref;
   for (int round = 0; round < kRounds; ++round) {
     auto dir = bench_dir();
-    // Turn about, so that neither side always runs first.
-    if (round % 2 == 0) {
-      ref.push_back(direct(dir));
-      plug.push_back(through_plugin(dir));
-    } else {
-      plug.push_back(through_plugin(dir));
-      ref.push_back(direct(dir));
+    {
+      Plugin p(dir);
+      Direct d(dir / "direct.db");
+      auto t = run_sides({&p, &d});
+      plug.push_back(t[0]);
+      ref.push_back(t[1]);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  auto row = [&](const char* what, double Times::*field) {
+  for (int c = 0; c < kCases; ++c) {
     std::vector<double> p, r;
-    for (const auto& t : plug) p.push_back(t.*field);
-    for (const auto& t : ref) r.push_back(t.*field);
+    for (const auto& t : plug) p.push_back(t.ms[c]);
+    for (const auto& t : ref) r.push_back(t.ms[c]);
     const double pm = median(p), rm = median(r);
-    std::printf("%s: plug-in %.3f ms, sqlite3 C API %.3f ms, ratio %.2fx (medians of %d)\n", what, pm, rm, pm / rm,
-                kRounds);
-  };
-  row("10,000 single-row inserts", &Times::insert);
-  row("10,000 inserts in one transaction", &Times::insert_tx);
-  row("10,000 single-row selects", &Times::select);
-  row("one select of 1,000 rows (mean of 100)", &Times::select_wide);
+    std::printf("%s: plug-in %.3f ms, sqlite3 C API %.3f ms, ratio %.2fx (goal <= 1.50x; medians of %d)\n",
+                kCaseInfo[c].label, pm, rm, pm / rm, kRounds);
+  }
   return 0;
 }

@@ -146,7 +146,17 @@ void emit_output(AppHandle& app, const Shared& shared, const std::string& id, st
                  std::string data) {
   if (shared.stopping.load()) return;
   try {
-    app.emit("process-output", ProcessOutput{id, std::string(type), std::move(data)}.to_json());
+    // ProcessOutput's JSON, written straight: a flood of output goes through here 8 KiB at a time.
+    std::string payload;
+    payload.reserve(data.size() + data.size() / 16 + id.size() + 64);
+    payload += "{\"session_id\":";
+    append_json_string(payload, id);
+    payload += ",\"output_type\":";
+    append_json_string(payload, type);
+    payload += ",\"data\":";
+    append_json_string(payload, data);
+    payload += '}';
+    app.emit_json("process-output", std::move(payload));
   } catch (const std::exception& e) {
     log::warn("[ProcessManager] could not emit output of {}: {}", id, e.what());
   }

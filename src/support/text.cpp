@@ -85,6 +85,14 @@ std::string Utf8StreamDecoder::feed(std::string_view bytes) {
   out.reserve(pending_.size());
   std::size_t i = 0;
   while (i < pending_.size()) {
+    // Runs of ASCII, most of any program's output, go out in one piece.
+    std::size_t ascii = i;
+    while (ascii < pending_.size() && static_cast<unsigned char>(pending_[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      out.append(pending_, i, ascii - i);
+      i = ascii;
+      continue;
+    }
     bool incomplete;
     std::size_t bad;
     if (auto n = valid_sequence(pending_, i, incomplete, bad)) {

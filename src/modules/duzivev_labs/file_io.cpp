@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "support/crypto.hpp"
@@ -53,29 +54,55 @@ int read_rest(int fd, std::string& out, std::size_t hint) {
 
 std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size,
                                               std::size_t max_bytes) {
-  auto opened = open_regular_file_errno(path, O_RDONLY);
-  if (!opened) return std::unexpected(opened.error());
-  const int fd = *opened;
+  // Every page of a lab comes through here: four system calls for a whole file. Reading
+  // without blocking means nothing to a regular file; a FIFO opened so is refused unread.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno == ENXIO ? 0 : errno);  // ENXIO: a socket
   struct stat st {};
-  std::size_t size = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return std::unexpected(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(0);
+  }
+  const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
   if (size > max_bytes) {
     ::close(fd);
     return std::unexpected(EFBIG);
   }
   SplitBlob blob;
+  blob.nonce.resize(nonce_size);
+  const std::size_t body = size > nonce_size ? size - nonce_size : 0;
+  std::size_t got = 0;
   int err = 0;
-  while (!err && blob.nonce.size() < nonce_size) {
-    char buf[64];
-    ssize_t n = ::read(fd, buf, nonce_size - blob.nonce.size());
-    if (n < 0 && errno == EINTR) continue;
+  // Nonce and body in one read; one byte more than the expected size shows the end.
+  blob.body.resize_and_overwrite(body + 1, [&](char* p, std::size_t) {
+    iovec parts[2] = {{blob.nonce.data(), nonce_size}, {p, body + 1}};
+    ssize_t n = 0;
+    do {
+      n = ::readv(fd, parts, 2);
+    } while (n < 0 && errno == EINTR);
     if (n < 0) err = errno;
-    if (n <= 0) break;
-    blob.nonce.append(buf, static_cast<std::size_t>(n));
-  }
-  if (!err && blob.nonce.size() == nonce_size) {
-    // One read more than the expected size shows end of file without a second buffer.
-    err = read_rest(fd, blob.body, size > nonce_size ? size - nonce_size + 1 : 0);
+    got = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return got > nonce_size ? got - nonce_size : 0;
+  });
+  if (!err && got != size) {
+    // Short of the size, or past it: the file changed under us; read on to its end.
+    std::size_t have = std::min(got, nonce_size);
+    while (!err && have < nonce_size) {
+      ssize_t n = ::read(fd, blob.nonce.data() + have, nonce_size - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    blob.nonce.resize(have);
+    if (!err && have == nonce_size) err = read_rest(fd, blob.body, 0);
+  } else if (got < nonce_size) {
+    blob.nonce.resize(got);
   }
   ::close(fd);
   if (err) return std::unexpected(err);

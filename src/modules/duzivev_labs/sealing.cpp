@@ -34,6 +34,9 @@ std::string index_aad(std::int64_t lab_id) { return fmt::format("{}{}{}", kAadPr
 
 std::string blob_name(std::string_view path) { return sha256_hex(path) + ".bin"; }
 
+LabCipher::LabCipher(std::string key)
+    : key_(std::move(key)), gcm_(EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr), EVP_CIPHER_free) {}
+
 Result<std::string> LabCipher::seal(std::string_view aad, std::string_view plain) const {
   if (plain.size() > kMaxSealInput || aad.size() > kMaxSealInput) return fail(std::string(kEncryptFailed));
   // A nonce we cannot draw fresh is never replaced by a weaker one.
@@ -69,7 +72,7 @@ Result<void> LabCipher::open_in_place(std::string_view aad, std::string_view non
   auto* data = reinterpret_cast<unsigned char*>(body.data());
   int len = 0, fin = 0;
   bool ok = ctx &&
-            EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
+            EVP_DecryptInit_ex(ctx.get(), gcm_ ? gcm_.get() : EVP_aes_256_gcm(), nullptr,
                                reinterpret_cast<const unsigned char*>(key_.data()),
                                reinterpret_cast<const unsigned char*>(nonce.data())) == 1 &&
             EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),

@@ -3,10 +3,13 @@
 // the lab and path by associated data. The key lives in the data folder.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "support/error.hpp"
+
+struct evp_cipher_st;
 
 namespace tamsket::duzivev_labs {
 
@@ -29,7 +32,7 @@ std::string blob_name(std::string_view path);
 // of threads may use it at once.
 class LabCipher {
  public:
-  explicit LabCipher(std::string key) : key_(std::move(key)) {}
+  explicit LabCipher(std::string key);
   Result<std::string> seal(std::string_view aad, std::string_view plain) const;
   Result<std::string> open(std::string_view aad, std::string_view blob) const;
   // Opens a blob already split into its nonce and the rest (ciphertext and tag), decrypting
@@ -38,6 +41,8 @@ class LabCipher {
 
  private:
   std::string key_;
+  // The cipher looked up once: a lookup per file is a tenth of serving a small one.
+  std::shared_ptr<evp_cipher_st> gcm_;
 };
 
 // Reads the store key from `data_dir`, or makes and stores a new one when the file is

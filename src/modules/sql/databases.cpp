@@ -1,5 +1,7 @@
 #include "modules/sql/databases.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <optional>
@@ -15,6 +17,8 @@ namespace tamsket::sql {
 namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
+// How long an idle worker watches for the next call before it sleeps.
+constexpr auto kWatchForNext = std::chrono::microseconds(50);
 
 Error not_loaded(const std::string& db) { return Error{fmt::format("database {} not loaded", db)}; }
 
@@ -49,11 +53,14 @@ class Connection {
   const std::filesystem::path& file() const { return file_; }
 
   void post(Job job) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(job));
+      queued_.store(queue_.size(), std::memory_order_release);
+      wake = sleeping_;
     }
-    cv_.notify_all();
+    if (wake) cv_.notify_all();
   }
 
   // The worker runs what is queued, closes the file and ends.
@@ -80,10 +87,22 @@ class Connection {
     std::optional<SqliteConnection> db;
     std::unique_lock lock(mutex_);
     for (;;) {
+      if (queue_.empty() && !stopping_) {
+        // A page that awaits each call before the next sends the next within microseconds:
+        // watching for it a little while costs less than falling asleep and being woken.
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kWatchForNext;
+        while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+        }
+        lock.lock();
+      }
+      sleeping_ = true;
       cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      sleeping_ = false;
       if (queue_.empty()) break;
       Job job = std::move(queue_.front());
       queue_.pop_front();
+      queued_.store(queue_.size(), std::memory_order_release);
       lock.unlock();
       try {
         job(db);
@@ -104,6 +123,8 @@ class Connection {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<Job> queue_;
+  std::atomic<std::size_t> queued_{0};  // queue_.size(), for watching without the lock
+  bool sleeping_ = false;               // the worker waits on cv_
   bool stopping_ = false;
   bool stopped_ = false;
 };

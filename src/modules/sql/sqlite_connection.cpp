@@ -291,7 +291,7 @@ void SqliteConnection::drop_cache() {
 // The kept statement of a one-statement query, prepared and kept on first use; null for a
 // query of several statements (or none), which is prepared afresh every time.
 Result<SqliteConnection::Prepared*> SqliteConnection::cached(std::string_view query) {
-  if (auto it = cache_.find(std::string(query)); it != cache_.end()) {
+  if (auto it = cache_.find(query); it != cache_.end()) {
     ages_.splice(ages_.begin(), ages_, it->second.age);
     return &it->second.prepared;
   }

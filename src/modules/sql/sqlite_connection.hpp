@@ -3,6 +3,7 @@
 // numbered parameters and rows answered as JSON text. Not thread-safe by design: the owner
 // (a connection worker) calls it from one thread.
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -71,7 +72,12 @@ class SqliteConnection {
   void drop_cache();
 
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, CacheEntry> cache_;
+  // Looked up by the query's own text, without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
   std::list<std::string> ages_;  // most recently used first
 };
 

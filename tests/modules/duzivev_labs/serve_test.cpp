@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "modules/duzivev_labs/file_io.hpp"
 #include "modules/duzivev_labs/lab_fixture.hpp"
@@ -189,6 +190,12 @@ TEST(LabBlobFile, SplitsNonceFromTheRestWhateverTheSize) {
     EXPECT_EQ(blob->body, size > 12 ? data.substr(12) : "") << size;
   }
   EXPECT_EQ(read_split_blob(t / "none", 12).error(), ENOENT);
+  EXPECT_EQ(read_split_blob(t / "b", 12, 299999).error(), EFBIG);
+  EXPECT_TRUE(read_split_blob(t / "b", 12, 300000));
+  // Refused without a read (and without waiting for a writer).
+  ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(read_split_blob(t / "fifo", 12).error(), 0);
+  EXPECT_EQ(read_split_blob(t.path(), 12).error(), 0);
 }
 
 }  // namespace
