@@ -28,6 +28,8 @@ const config = {
   // The test build writes its export beside the release one.
   ...(process.env.TAMSKET_EXPORT_DIR ? { distDir: process.env.TAMSKET_EXPORT_DIR } : {}),
   eslint: { ignoreDuringBuilds: true },
+  // scripts/web-export runs the type check beside the build instead of before it
+  typescript: { ignoreBuildErrors: Boolean(process.env.TAMSKET_TYPES_CHECKED_APART) },
   // The traced server files serve only a server deployment; tracing them kept the build's main
   // process busy for minutes while the page workers waited on it.
   outputFileTracing: false,
