@@ -10,6 +10,7 @@ import './scripts/sql-wasm.mjs';
 import './scripts/bulk-students.mjs';
 import './scripts/bulk-questions.mjs';
 import './scripts/draco-decoder.mjs';
+import { settingNames, settingsText } from './scripts/export-settings.mjs';
 const missingBase =
   '❌ NEXT_PUBLIC_BASE_URL must be set in production! Check your .env.production file.';
 
@@ -27,8 +28,19 @@ const config = {
   // The test build writes its export beside the release one.
   ...(process.env.TAMSKET_EXPORT_DIR ? { distDir: process.env.TAMSKET_EXPORT_DIR } : {}),
   eslint: { ignoreDuringBuilds: true },
+  // scripts/web-export runs the type check beside the build instead of before it
+  typescript: { ignoreBuildErrors: Boolean(process.env.TAMSKET_TYPES_CHECKED_APART) },
+  // The traced server files serve only a server deployment; tracing them kept the build's main
+  // process busy for minutes while the page workers waited on it.
+  outputFileTracing: false,
   experimental: { cpus: 2 },
   webpack(cfg, { webpack, isServer, nextRuntime }) {
+    // The settings the test export changes are read from one JSON text rather than inlined one by
+    // one: a literal the minifier folds into a condition could not be swapped afterwards.
+    const define = cfg.plugins.find((p) => p instanceof webpack.DefinePlugin && 'process.env.NEXT_PUBLIC_BASE_URL' in p.definitions);
+    if (!define) throw new Error('next.config.mjs: the build defines no NEXT_PUBLIC_BASE_URL');
+    const text = JSON.stringify(settingsText(process.env));
+    for (const name of settingNames) define.definitions[`process.env.${name}`] = `JSON.parse(${text})[${JSON.stringify(name)}]`;
     // scripts/web-export shows how far each bundle has come while a long compile runs.
     if (process.env.TAMSKET_BUILD_PROGRESS) {
       const name = nextRuntime === 'edge' ? 'edge' : isServer ? 'server' : 'client';
