@@ -24,7 +24,7 @@ const problem = (id, name, extra = {}) => ({
 });
 
 const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-const boxesOf = async (locator) => (await locator.all()).map((l) => l.boundingBox());
+const boxesOf = async (locator) => Promise.all((await locator.all()).map((l) => l.boundingBox()));
 
 /** Elements in `root` (itself included) whose text is cut by a box that hides its overflow. */
 const clippedIn = (root) =>

@@ -150,11 +150,11 @@ test('a link made in the builder, or a new résumé from the entry page, is what
 test('linked from the builder: the entry page lists it, the overview stops asking for it, the report filter keeps it', async () => {
   installCatalogue(env.fake);
   // Acme is pinned and has templates picked, so an unlinked résumé gets the "make one for Acme" step
-  const targets = { company: { com_id: 1, com_name: 'Acme', resume_templates: 2 }, role: null, subject: null };
+  const targets = { company: { com_id: 1, com_name: 'Acme', resume_template_count: 2 }, role: null, subject: null };
   installOverview(env.fake, { targets, cards: [{ total_percentage: 70, scored_interviews: 1, total_interviews: 1 }] });
   installReportTabs(env.fake);
   const now = new Date().toISOString();
-  const list = installResumes(env.fake, [{ ...builderRecord(10), score: 70, updated_at: now }, resumeRecord(11, 'Other CV', lena, { score: 80, updated_at: now })]);
+  const list = installResumes(env.fake, [{ ...builderRecord(10), updated_at: now }, { ...builderRecord(11), updated_at: now }]);
   const resumeStep = async (page) => {
     await page.goto(`${env.site.url}/app/placement_preparation/dashboard`);
     const step = page.locator('.for-you-step[data-part="resume"]');
