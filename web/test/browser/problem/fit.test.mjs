@@ -65,8 +65,7 @@ test('a toast on the practice page covers neither the header controls nor Run an
         }
         assert.ok(toast.y + toast.height <= size.height && toast.x >= 0 && toast.x + toast.width <= size.width, 'the toast is inside the window');
       }
-      for (const close of await toasts.getByRole('button', { name: 'Close' }).all()) await close.click();
-      await toasts.first().waitFor({ state: 'detached' });
+      while (await toasts.count()) await toasts.first().getByRole('button', { name: 'Close' }).click();
     }
   } finally {
     env.fake.setDown(false);
@@ -77,7 +76,7 @@ test('a toast on the practice page covers neither the header controls nor Run an
 });
 
 test('the contest layout: Run and Submit on the first screen, difficulty pills whole in the problem list', async () => {
-  env.fake.problems.put(problem(4711, 'Fold Check', { public_test_case: JSON.stringify(Array.from({ length: 4 }, (_, k) => ({ input: { a: 'x'.repeat(40), b: k }, output: k }))) }));
+  env.fake.problems.put(problem(4711, 'Fold Check', { public_test_case: JSON.stringify([{ input: { grid: [[1, 2, 3], [4, 5, 6], [7, 8, 9]], k: 3 }, output: [[7, 8, 9]] }]) }));
   env.fake.contests.bankPage = {
     count: 3,
     questions: ['EASY', 'MEDIUM', 'HARD'].map((difficulty, i) => ({
