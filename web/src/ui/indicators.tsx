@@ -7,7 +7,8 @@ const toneColour: Record<Tone, string> = { neutral: 'gray', info: 'blue', succes
 /** A short state word: "Passed", "Draft", "Offline". */
 export function StatusBadge({ tone = 'neutral', children, leftSection }: { tone?: Tone; children: ReactNode; leftSection?: ReactNode }) {
   return (
-    <Badge color={toneColour[tone]} variant="light" radius="sm" leftSection={leftSection} tt="none">
+    // never narrower than its word: a squeezed table column or row would cut it to "Upco…"
+    <Badge color={toneColour[tone]} variant="light" radius="sm" leftSection={leftSection} tt="none" miw="max-content" style={{ flexShrink: 0 }}>
       {children}
     </Badge>
   );

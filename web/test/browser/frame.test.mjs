@@ -98,6 +98,12 @@ test('a failed sign-out keeps the user signed in with a toast', async () => {
   await page.getByRole('button', { name: 'Ada Admin' }).click();
   await page.getByRole('menuitem', { name: 'Sign Out' }).click();
   await page.locator('#toast-root').getByText('Please try again later').waitFor();
+  // beside the sidebar and below the header, covering neither
+  const toast = await page.locator('#toast-root .toast').boundingBox();
+  for (const other of [page.locator('.sidebar'), page.locator('.app-header')]) {
+    const b = await other.boundingBox();
+    assert.ok(toast.x >= b.x + b.width || toast.y >= b.y + b.height, 'the toast covers the frame');
+  }
   assert.equal(new URL(page.url()).pathname, '/panel/');
   assert.ok(await page.evaluate(() => localStorage.getItem('token')));
   await context.close();

@@ -129,14 +129,7 @@ export function TestCasePanel(props: TestCasePanelProps) {
   useEffect(() => setTab('cases'), [problemKey]);
   return (
     <Stack gap="sm" className="test-case-panel">
-      <TabSet
-        value={tab}
-        onChange={setTab}
-        tabs={[
-          { value: 'cases', label: 'Test cases', content: <Cases testCases={testCases} /> },
-          { value: 'result', label: 'Result', content: <Result result={result} /> },
-        ]}
-      />
+      {/* right under the editor: long cases or results never push them below the window */}
       <Group justify="flex-end" gap="sm">
         <Button variant="default" leftSection={<IconPlayerPlay size={iconSize.inline} />} disabled={running || submitDisabled} onClick={() => onAction('RUN')}>
           {running ? 'Running…' : 'Run'}
@@ -145,6 +138,14 @@ export function TestCasePanel(props: TestCasePanelProps) {
           {submitting ? 'Submitting…' : submitLabel({ show, current, finishesThere })}
         </Button>
       </Group>
+      <TabSet
+        value={tab}
+        onChange={setTab}
+        tabs={[
+          { value: 'cases', label: 'Test cases', content: <Cases testCases={testCases} /> },
+          { value: 'result', label: 'Result', content: <Result result={result} /> },
+        ]}
+      />
     </Stack>
   );
 }

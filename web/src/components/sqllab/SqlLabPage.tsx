@@ -1,7 +1,7 @@
 // The SQL lab: a MySQL-flavoured editor over SQLite databases that live in the page.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { useRouter } from 'next/router';
-import { ActionIcon, Alert, Badge, Button, Group, Notification, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { ActionIcon, Alert, Badge, Box, Button, Group, Notification, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { sql as sqlLanguage } from '@codemirror/lang-sql';
 import { EditorView, keymap } from '@codemirror/view';
 import type { Extension } from '@codemirror/state';
@@ -120,21 +120,24 @@ function Results({ result, message, ok, id }: Outcome) {
     [result],
   );
   return (
-    <Stack gap="xs" p="sm" style={{ height: '100%', overflow: 'auto' }} data-testid="sql-results" data-run={id}>
+    <Stack gap="xs" p="sm" style={{ height: '100%', boxSizing: 'border-box' }} data-testid="sql-results" data-run={id}>
+      {/* outside the scrolling rows, so a scrolled result never hides the run's message */}
       {message && (
-        <Alert key={id} color={ok ? 'green' : 'red'} variant="light" p="xs" role={ok ? 'status' : 'alert'} data-testid="sql-message">
+        <Alert key={id} color={ok ? 'green' : 'red'} variant="light" p="xs" role={ok ? 'status' : 'alert'} data-testid="sql-message" style={{ flex: 'none' }}>
           {message}
         </Alert>
       )}
-      {result ? (
-        <DataTable label="Query results" columns={columns} rows={result.rows} rowKey={(_, i) => i} pageSize={100} />
-      ) : (
-        <EmptyState
-          icon={<IconTable size={iconSize.state} stroke={1.5} />}
-          title="Execute a SELECT query to see results here"
-          message="Other queries show success feedback only"
-        />
-      )}
+      <Box style={{ flex: '1 1 0', minHeight: 0, overflow: 'auto' }} data-testid="sql-rows">
+        {result ? (
+          <DataTable label="Query results" columns={columns} rows={result.rows} rowKey={(_, i) => i} pageSize={100} />
+        ) : (
+          <EmptyState
+            icon={<IconTable size={iconSize.state} stroke={1.5} />}
+            title="Execute a SELECT query to see results here"
+            message="Other queries show success feedback only"
+          />
+        )}
+      </Box>
     </Stack>
   );
 }

@@ -3,8 +3,8 @@
 import Link from '@/components/AppLink';
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Anchor, Badge, Button, Drawer, Group, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
-import { LoadingState } from '@/ui';
+import { Anchor, Button, Drawer, Group, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { LoadingState, StatusBadge } from '@/ui';
 import { IconCircleCheck, iconSize } from '@/ui/icons';
 import {
   bankPageSize, classifyTags, companyBadge, companyName, fetchBankPage, fetchPassedIds, fetchQuestionsByIds, usePlaylist,
@@ -28,7 +28,7 @@ const difficultyLabel = (d: string) => {
   const v = d.toUpperCase();
   return v === 'MEDIUM' ? 'Medium' : v === 'HARD' ? 'Hard' : 'Easy';
 };
-const difficultyColor = { Easy: 'teal', Medium: 'yellow', Hard: 'red' } as const;
+const difficultyTone = { Easy: 'success', Medium: 'warning', Hard: 'danger' } as const;
 
 function Row({ index, q, solved, current, href, onOpen }: { index?: number; q: BankQuestion; solved?: boolean; current: boolean; href: string; onOpen: () => void }) {
   const { categories, companies } = classifyTags(q.tags);
@@ -51,9 +51,7 @@ function Row({ index, q, solved, current, href, onOpen }: { index?: number; q: B
             {q.name || String(q.id)}
           </Text>
         </Group>
-        <Badge size="sm" variant="light" color={difficultyColor[d]} tt="none">
-          {d}
-        </Badge>
+        <StatusBadge tone={difficultyTone[d]}>{d}</StatusBadge>
       </Group>
       {categories.length || companies.length ? (
         <Group gap={4} mt={4}>

@@ -85,6 +85,26 @@ test('tests list as Live, Upcoming, Ended with their actions; the Status filter'
   await context.close();
 });
 
+test('every status word shows whole, at 1,400 and at 1,024 px, beside a long title', async () => {
+  const entries = [
+    testEntry({ id: 1, title: 'Upcoming: '.concat('a long title about data structures and algorithms '.repeat(3)), fromHours: 24, toHours: 48 }),
+    testEntry({ id: 2, title: 'Live', fromHours: -1, toHours: 1 }),
+    testEntry({ id: 3, title: 'Ended', fromHours: -48, toHours: -24, attempts: 1, declared: 1 }),
+  ];
+  const { page, context } = await openList(entries);
+  const badges = rowsOf(page).locator('td:first-child .mantine-Badge-root');
+  await badges.nth(2).waitFor();
+  for (const size of [{ width: 1400, height: 900 }, { width: 1024, height: 700 }]) {
+    await page.setViewportSize(size);
+    const cut = await badges.evaluateAll((list) =>
+      list.filter((b) => [b, ...b.querySelectorAll('*')].some((e) => e.scrollWidth > e.clientWidth + 1)).map((b) => b.textContent),
+    );
+    assert.deepEqual(cut, [], `${size.width}px: status words cut by their badge`);
+    assert.deepEqual(await badges.allInnerTexts(), ['Live', 'Upcoming', 'Ended']);
+  }
+  await context.close();
+});
+
 test('a list the native side cannot give reads as no tests, with its reason', async () => {
   const opened = await openPage(env, { role: 3, bridge: { commands: { fetch_test_v2: () => { throw 'Failed to read cache: disk gone'; } } } });
   await opened.page.goto(opened.url(listUrl));

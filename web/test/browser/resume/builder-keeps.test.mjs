@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { formField, installResumes, resumeRecord } from '../../fake-server/resume.mjs';
 import { installCatalogue } from '../../fake-server/placement.mjs';
+import { installOverview } from '../../fake-server/placementOverview.mjs';
+import { installReportTabs } from '../../fake-server/placementReportTabs.mjs';
 
 let env;
 before(async () => {
@@ -142,5 +144,55 @@ test('a link made in the builder, or a new résumé from the entry page, is what
   const created = env.fake.requests('POST', '/sapi/v1/admin/resume')[0];
   assert.equal(formField(created.body, 'file_name'), 'Resume for Acme');
   assert.deepEqual(partOf(formField(created.body, 'section'), 'settings').entry, { id: '1', name: 'Acme' });
+  await context.close();
+});
+
+test('linked from the builder: the entry page lists it, the overview stops asking for it, the report filter keeps it', async () => {
+  installCatalogue(env.fake);
+  // Acme is pinned and has templates picked, so an unlinked résumé gets the "make one for Acme" step
+  const targets = { company: { com_id: 1, com_name: 'Acme', resume_template_count: 2 }, role: null, subject: null };
+  installOverview(env.fake, { targets, cards: [{ total_percentage: 70, scored_interviews: 1, total_interviews: 1 }] });
+  installReportTabs(env.fake);
+  const now = new Date().toISOString();
+  const list = installResumes(env.fake, [{ ...builderRecord(10), updated_at: now }, { ...builderRecord(11), updated_at: now }]);
+  const resumeStep = async (page) => {
+    await page.goto(`${env.site.url}/app/placement_preparation/dashboard`);
+    const step = page.locator('.for-you-step[data-part="resume"]');
+    await step.waitFor();
+    return { rule: await step.getAttribute('data-rule'), title: await step.locator('.step-title').innerText() };
+  };
+
+  const before = await openPage(env, { role: 3 });
+  assert.deepEqual(await resumeStep(before.page), { rule: 'R6', title: 'Make your resume for Acme. 2 templates are picked for it.' });
+  await before.context.close();
+
+  const { page, context, problems } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}/new-resume-builder/?id=10`);
+  await page.getByRole('navigation', { name: 'Steps' }).getByText('Finalize').click();
+  await page.getByRole('textbox', { name: 'Made for a company, role or exam' }).click();
+  await page.getByRole('option', { name: 'Acme' }).click();
+  await page.getByText('Made for Acme: it shows on that page in Placement Prep.').waitFor();
+  await page.getByRole('button', { name: 'Save resume' }).click();
+  await page.getByText('Resume saved.').waitFor();
+  assert.deepEqual(partOf(list[0].section, 'settings').entry, { id: '1', name: 'Acme' });
+
+  await page.goto(`${env.site.url}/app/placement_preparation/details/?id=1`);
+  await page.getByRole('tab', { name: 'Resume' }).click();
+  await page.getByText('CV 10', { exact: true }).waitFor();
+
+  // the day's plan of the first visit is another browser's: this one works the steps out afresh
+  const step = await resumeStep(page);
+  assert.notEqual(step.rule, 'R6');
+  assert.doesNotMatch(step.title, /Acme/);
+
+  await page.goto(`${env.site.url}/app/placement_preparation/dashboard/details?adt=Resume+Builder`);
+  const row = page.locator('.resume-row[data-id="10"]');
+  await row.waitFor();
+  await page.getByRole('textbox', { name: 'Show' }).click();
+  await page.getByRole('option', { name: 'Company, role or exam' }).click();
+  await page.getByRole('option', { name: 'Company, role or exam' }).waitFor({ state: 'hidden' });
+  assert.equal(await page.locator('.resume-row').count(), 1);
+  assert.match(await row.innerText(), /Made for Acme/);
+  assert.deepEqual(problems, []);
   await context.close();
 });

@@ -45,6 +45,30 @@ test('the engine is served with the export; limits and refusals show their texts
   await context.close();
 });
 
+test('the run message stays in sight above a result scrolled to its end', async () => {
+  const { page, context } = await openLab(env);
+  const rows = Array.from({ length: 90 }, (_, i) => `(${i}, 'row ${i}')`).join(', ');
+  await runSql(page, `CREATE TABLE many (n INT, label VARCHAR(20)); INSERT INTO many VALUES ${rows}`);
+  assert.match(await runSql(page, 'SELECT n, label FROM many ORDER BY n'), /^Query executed successfully\. 90 row\(s\) returned\./);
+  const scroller = page.getByTestId('sql-rows');
+  const scrolled = await scroller.evaluate((el) => {
+    el.scrollTop = el.scrollHeight;
+    return el.scrollTop > 0;
+  });
+  assert.ok(scrolled, 'the result is taller than its pane');
+  await page.getByRole('table', { name: 'Query results' }).getByText('row 89', { exact: true }).waitFor();
+  // what is drawn at the message's place is the message itself, inside the results pane
+  const seen = await page.getByTestId('sql-message').evaluate((m) => {
+    const r = m.getBoundingClientRect();
+    const pane = m.closest('section').getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return { onTop: m.contains(hit), inside: r.top >= pane.top && r.bottom <= pane.bottom, height: r.height };
+  });
+  assert.deepEqual(seen, { onTop: true, inside: true, height: seen.height });
+  assert.ok(seen.height > 0);
+  await context.close();
+});
+
 test('a transaction over two runs is committed or rolled back, and a reload keeps what was written', async () => {
   for (const [end, shown, rows] of [
     ['COMMIT', 'Transaction committed', [['1'], ['2']]],

@@ -52,6 +52,12 @@ test('a new test with two questions saved as a draft: reversed questions, ot_id,
   const { page, context, problems } = await openAs(env, 4, '/test/view/');
   await page.getByRole('button', { name: 'Add Question' }).click();
   await page.getByRole('button', { name: 'Add Question' }).click();
+  // each unsaved card is headed by its number, beside its delete button
+  for (const n of [1, 2]) {
+    const heading = page.getByRole('heading', { name: `Question ${n}`, exact: true });
+    await heading.waitFor();
+    assert.equal(await heading.locator('xpath=..').getByRole('button', { name: `Delete question ${n}` }).count(), 1);
+  }
   await fillChoice(page, 1, 'First');
   await fillChoice(page, 2, 'Second');
   await pictureInput(page, 'Question 1 picture').setInputFiles({ name: 'dot.png', mimeType: 'image/png', buffer: solidPng(40, 30) });

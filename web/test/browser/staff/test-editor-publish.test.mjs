@@ -216,6 +216,8 @@ test('a schedule that ends before it starts is refused on "Apply" and by the sav
   const { page, context, problems } = await openAs(env, 4, '/test/view/', { timezoneId: zone });
   await page.getByRole('button', { name: 'Proceed to Publish' }).click();
   await page.getByText('Test Settings', { exact: true }).waitFor();
+  // no dates yet: no times either
+  assert.equal((await page.getByRole('button', { name: 'Schedule', exact: true }).innerText()).trim(), 'Select date range');
   await page.getByRole('button', { name: 'Schedule', exact: true }).click();
   const picker = page.getByRole('dialog', { name: 'Choose the schedule' });
   await picker.getByRole('button', { name: dayLabel(12) }).click();

@@ -1,6 +1,6 @@
 import { describe, expect, it, beforeAll } from 'vitest';
 import {
-  calendarWeeks, clickDay, clockOf, closedText, countValue, hour24, hourInput, minuteInput, passValue, pickWithAll, rangeProblem, storedDate,
+  calendarWeeks, clickDay, clockOf, closedText, timeText, countValue, hour24, hourInput, minuteInput, passValue, pickWithAll, rangeProblem, storedDate,
   type Day,
 } from '@/lib/staff-tests/editor/schedule';
 
@@ -62,12 +62,23 @@ describe('stored dates', () => {
     ['not a date', { hour: '00', minute: '00', meridiem: 'AM' }],
   ])('initial time of %j', (iso, out) => expect(clockOf(iso)).toEqual(out));
 
-  it('closed text: nothing, a start only, and a whole range', () => {
+  it.each([
+    ['12', '00', 'AM', '12:00 AM'],
+    ['00', '00', 'AM', '12:00 AM'],
+    ['0', '7', 'PM', '12:07 PM'],
+    ['', '', 'AM', '12:00 AM'],
+    ['1', '05', 'PM', '1:05 PM'],
+    ['11', '59', 'PM', '11:59 PM'],
+  ] as const)('the 12-hour clock shows %s:%s %s as %s', (hour, minute, meridiem, text) =>
+    expect(timeText({ hour, minute, meridiem })).toBe(text));
+
+  it('closed text: no times without a day, the start time with a start only, both with a range', () => {
     const t = clockOf('');
     const pm = { hour: '1', minute: '05', meridiem: 'PM' as const };
-    expect(closedText({ start: null, end: null }, t, t)).toEqual({ dates: 'Select date range', times: '0:00 AM - 0:00 AM' });
-    expect(closedText({ start: day(2026, 0, 9), end: null }, pm, t).dates).toBe('01/09/2026');
-    expect(closedText({ start: day(2026, 0, 9), end: day(2026, 10, 20) }, pm, pm)).toEqual({ dates: '01/09/2026 - 11/20/2026', times: '1:05 PM - 1:05 PM' });
+    expect(closedText({ start: null, end: null }, t, t)).toEqual({ dates: 'Select date range', times: '' });
+    expect(closedText({ start: null, end: null }, pm, pm).times).toBe('');
+    expect(closedText({ start: day(2026, 0, 9), end: null }, pm, t)).toEqual({ dates: '01/09/2026', times: '1:05 PM' });
+    expect(closedText({ start: day(2026, 0, 9), end: day(2026, 10, 20) }, pm, t)).toEqual({ dates: '01/09/2026 - 11/20/2026', times: '1:05 PM - 12:00 AM' });
   });
 });
 

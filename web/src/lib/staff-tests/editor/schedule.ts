@@ -110,12 +110,14 @@ export function calendarWeeks(year: number, month: number): Day[][] {
 export const weekdayLetters = ['S', 'M', 'T', 'W', 'T', 'F', 'S'];
 
 export const dateText = (x: Day) => `${pad(x.m + 1)}/${pad(x.d)}/${x.y}`;
-const timeText = (t: ClockTime) => `${Number(t.hour) || 0}:${pad(Number(t.minute) || 0)} ${t.meridiem}`;
+/** A time on the 12-hour clock: hour 0 (the inputs' "00") reads as 12. */
+export const timeText = (t: ClockTime) => `${Number(t.hour) % 12 || 12}:${pad(Number(t.minute) || 0)} ${t.meridiem}`;
 
-/** The closed picker's two lines. */
+/** The closed picker's two lines; a time shows only beside a chosen day. */
 export function closedText(r: Range, startTime: ClockTime, endTime: ClockTime): { dates: string; times: string } {
-  const dates = !r.start ? 'Select date range' : r.end ? `${dateText(r.start)} - ${dateText(r.end)}` : dateText(r.start);
-  return { dates, times: `${timeText(startTime)} - ${timeText(endTime)}` };
+  if (!r.start) return { dates: 'Select date range', times: '' };
+  if (!r.end) return { dates: dateText(r.start), times: timeText(startTime) };
+  return { dates: `${dateText(r.start)} - ${dateText(r.end)}`, times: `${timeText(startTime)} - ${timeText(endTime)}` };
 }
 
 export const allChoice = 'all';

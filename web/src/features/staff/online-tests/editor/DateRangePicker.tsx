@@ -107,9 +107,11 @@ export function DateRangePicker({
             <IconCalendar size={iconSize.inline} />
             <Stack gap={0}>
               <Text size="sm">{closed.dates}</Text>
-              <Text size="xs" c="dimmed">
-                {closed.times}
-              </Text>
+              {closed.times ? (
+                <Text size="xs" c="dimmed">
+                  {closed.times}
+                </Text>
+              ) : null}
             </Stack>
           </Group>
         </UnstyledButton>

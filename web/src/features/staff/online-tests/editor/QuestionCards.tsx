@@ -151,6 +151,7 @@ export function InlineCard({ q, n }: { q: EditorQuestion; n: number }) {
   return (
     <SectionCard
       withBorder
+      title={`Question ${n}`}
       actions={
         <Tooltip label="Delete question">
           <ActionIcon variant="subtle" color="red" aria-label={`Delete question ${n}`} disabled={readOnly} onClick={() => setQuestions((list) => removeQuestion(list, q.otq_id))}>
