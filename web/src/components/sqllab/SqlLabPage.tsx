@@ -169,6 +169,8 @@ export default function SqlLabPage() {
 
   // Start; every answer of the engine brings its write-back, stored by the client
   const warned = useRef(false);
+  const toast = useRef(showToast);
+  toast.current = showToast;
   useEffect(() => {
     setHistory(readHistory(localStorage));
     setSettings(readSettings(localStorage));
@@ -178,7 +180,7 @@ export default function SqlLabPage() {
         if (ok) warned.current = false;
         else if (!warned.current) {
           warned.current = true;
-          showToast('warning', saveWarning, { duration: 0 });
+          toast.current('warning', saveWarning, { duration: 0 });
         }
       },
     });
@@ -205,7 +207,7 @@ export default function SqlLabPage() {
       client.close();
       labRef.current = null;
     };
-  }, [notify, showToast]);
+  }, [notify]);
 
   const lab = engine === 'ready' ? labRef.current : null;
   const { names, current, tables } = labState;
