@@ -16,7 +16,7 @@ export {
   IconSchool, IconSearch, IconSettings, IconShare, IconShoppingCart, IconStar, IconSun, IconTable, IconTags, IconTemplate, IconTerminal2,
   IconTestPipe, IconTrash, IconTrophy, IconUpload, IconUser, IconUserCircle, IconUsers, IconUsersGroup, IconUserSearch,
   IconUserStar, IconVideo, IconWifiOff, IconX, IconZoomIn, IconZoomOut, IconZoomReset, IconCpu, IconPlayerPause, IconRotate360,
-  IconRepeat,
+  IconRepeat, IconPlayerStop,
 } from '@tabler/icons-react';
 
 /** Icon size in px for each place an icon appears. */

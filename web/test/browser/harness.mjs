@@ -64,6 +64,11 @@ export async function openPage(env, { role, token, bridge = false, storage = {},
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
   });
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
+  const flying = new Set();
+  page.on('request', (r) => flying.add(r));
+  page.on('requestfinished', (r) => flying.delete(r));
+  page.on('requestfailed', (r) => flying.delete(r));
+  inFlight.set(page, flying);
   await page.addInitScript(() => {
     document.addEventListener('securitypolicyviolation', (e) => {
       console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
@@ -99,6 +104,34 @@ export async function openPage(env, { role, token, bridge = false, storage = {},
   }
   const stand = bridge ? await installBridge(page, bridge === true ? {} : bridge) : null;
   return { context, page, problems, bridge: stand, claims, token, url: (p) => `${env.site.url}${p}` };
+}
+
+/**
+ * On a paused page clock: moves it on `step` ms at a time until `check()` holds (what a dialog
+ * or menu waits for before it shows or goes: its transition, a short timer).
+ */
+export async function runClockUntil(page, check, what, step = 50) {
+  await until(async () => {
+    if (await check()) return true;
+    await page.clock.runFor(step);
+    return false;
+  }, what);
+}
+
+const inFlight = new WeakMap();
+
+/**
+ * For checks that something did not happen: waits until none of the page's requests is in flight
+ * and two frames have been painted since with none started, so what the last answers set off
+ * has gone out.
+ */
+export async function settled(page) {
+  const flying = inFlight.get(page);
+  for (;;) {
+    await until(() => flying.size === 0, 'the page to finish its requests');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    if (flying.size === 0) return;
+  }
 }
 
 /** openPage, then goes to `path` and waits until the address is there. */

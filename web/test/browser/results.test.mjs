@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startEnvironment, openPage } from './harness.mjs';
+import { startEnvironment, openPage, settled } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -40,7 +40,7 @@ test('two online events give one send of a pending quiz result', async () => {
     window.dispatchEvent(new Event('online'));
   });
   await waitFor(() => quizPosts().length > before, 'the quiz result send');
-  await page.waitForTimeout(1_000);
+  await settled(page);
   const sent = quizPosts().slice(before);
   assert.equal(sent.length, 1);
   assert.deepEqual(sent[0].body, { quiz_id: 42, total_questions: 10, correct_answers: 7 });

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from './harness.mjs';
+import { startEnvironment, openPage, settled } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -39,7 +39,7 @@ test('signed out, the boot lines still go out and no session sync is made', asyn
   await page.goto(`${env.site.url}/sign_in/`);
   await waitFor(() => bridge.callsOf('boot_report').length >= 2, 'two boot lines');
   assert.match(bridge.callsOf('boot_report')[0].args.line, /^app-boot:pre-sync onLine=true ls=0 ck=0 persist=\d expiry=none href=\/sign_in\/$/);
-  await page.waitForTimeout(500);
+  await settled(page);
   assert.equal(env.fake.requests('POST', '/api/v1/auth/sync').length, syncsBefore);
   await context.close();
 });

@@ -1,4 +1,5 @@
-// The SQL lab: a MySQL-flavoured editor over SQLite databases that live in the page.
+// The SQL lab: a MySQL-flavoured editor over SQLite databases that live in the page (in a worker,
+// so a long query can be stopped and never holds the page).
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { useRouter } from 'next/router';
 import { ActionIcon, Alert, Badge, Box, Button, Group, Notification, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
@@ -11,22 +12,23 @@ import { darkPalette } from '@/components/ide/highlight';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { exportFile } from '@/lib/native/fileExport';
-import { SqlLab, defaultDatabase, errorText, type ResultSet } from '@/lib/sqllab/lab';
+import { defaultDatabase, errorText, type ResultSet } from '@/lib/sqllab/lab';
+import { LabClient, LabStopped, type LabState } from '@/lib/sqllab/labClient';
 import {
   clampFontSize, defaultSettings, exportFileName, fontSizes, historyLabel, readHistory, readSettings, withQuery, writeHistory,
   writeSettings, type SqlSettings,
 } from '@/lib/sqllab/preferences';
 import { ConfirmDialog, DataTable, Dialog, EmptyState, LoadingState, NumberField, SelectField, TabSet, usePageTitle } from '@/ui';
 import {
-  IconArrowLeft, IconDatabase, IconDownload, IconEraser, IconHistory, IconMaximize, IconMinimize, IconPlayerPlay, IconSettings,
+  IconArrowLeft, IconDatabase, IconDownload, IconEraser, IconHistory, IconMaximize, IconMinimize, IconPlayerPlay, IconPlayerStop, IconSettings,
   IconTable, IconTrash, IconUpload, iconSize,
 } from '@/ui/icons';
 
-const saveDelayMs = 200;
 const noticeMs = 1000;
 const noticeLimit = 10;
 const engineFailure = 'Failed to initialize database engine. Please refresh the page.';
 const saveWarning = 'The databases could not be saved on this computer. Export them to keep your work.';
+const stoppedText = 'Query stopped';
 
 interface Notice {
   id: number;
@@ -149,9 +151,9 @@ export default function SqlLabPage() {
   const { notices, notify } = useNotices();
   const { enterFullScreen, exitFullScreen, isFullScreen } = useFullScreen();
 
-  const labRef = useRef<SqlLab | null>(null);
+  const labRef = useRef<LabClient | null>(null);
   const [engine, setEngine] = useState<'loading' | 'ready' | 'failed'>('loading');
-  const [version, setVersion] = useState(0); // bumps when the databases or the current one change
+  const [labState, setLabState] = useState<LabState>({ names: [], current: defaultDatabase, tables: [] });
   const [query, setQuery] = useState('');
   const [running, setRunning] = useState(false);
   const [outcome, setShown] = useState<Outcome>({ result: null, message: null, ok: true, id: 0 });
@@ -168,71 +170,53 @@ export default function SqlLabPage() {
   const column = useRef<HTMLDivElement>(null);
   const fileInput = useRef<HTMLInputElement>(null);
 
-  // Writing back
-  const saveTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // Start; every answer of the engine brings its write-back, stored by the client
   const warned = useRef(false);
-  const saveNow = useCallback(() => {
-    if (saveTimer.current) clearTimeout(saveTimer.current);
-    saveTimer.current = null;
-    const lab = labRef.current;
-    if (!lab) return;
-    if (lab.save()) warned.current = false;
-    else if (!warned.current) {
-      warned.current = true;
-      showToast('warning', saveWarning, { duration: 0 });
-    }
-  }, [showToast]);
-  const changed = useCallback(() => {
-    setVersion((v) => v + 1);
-    if (saveTimer.current) clearTimeout(saveTimer.current);
-    saveTimer.current = setTimeout(saveNow, saveDelayMs);
-  }, [saveNow]);
-  useEffect(() => {
-    window.addEventListener('beforeunload', saveNow);
-    return () => {
-      window.removeEventListener('beforeunload', saveNow);
-      saveNow();
-    };
-  }, [saveNow]);
-
-  // Start
+  const toast = useRef(showToast);
+  toast.current = showToast;
   useEffect(() => {
     setHistory(readHistory(localStorage));
     setSettings(readSettings(localStorage));
+    const client = new LabClient(localStorage, {
+      state: setLabState,
+      stored: (ok) => {
+        if (ok) warned.current = false;
+        else if (!warned.current) {
+          warned.current = true;
+          toast.current('warning', saveWarning, { duration: 0 });
+        }
+      },
+    });
     let live = true;
-    (async () => {
-      try {
-        const { default: initSqlJs } = await import('sql.js');
-        const SQL = await initSqlJs({ locateFile: () => '/sql-wasm.wasm' });
+    client.open().then(
+      () => {
         if (!live) return;
-        labRef.current = SqlLab.open(SQL, localStorage);
+        labRef.current = client;
         setEngine('ready');
-        setVersion((v) => v + 1);
-      } catch (e) {
+      },
+      (e) => {
         console.error('SQL lab: the engine did not load', e);
         if (!live) return;
         setEngine('failed');
         notify('error', engineFailure);
-      }
-    })();
+      },
+    );
+    const flush = () => client.flush();
+    window.addEventListener('beforeunload', flush);
     return () => {
       live = false;
+      window.removeEventListener('beforeunload', flush);
+      // leaving ends a running query at once
+      client.close();
+      labRef.current = null;
     };
   }, [notify]);
 
   const lab = engine === 'ready' ? labRef.current : null;
-  const names = useMemo(() => lab?.names() ?? [], [lab, version]);
-  const current = lab?.current ?? defaultDatabase;
-  const tables = useMemo(() => {
-    try {
-      return lab?.tables() ?? [];
-    } catch {
-      return [];
-    }
-  }, [lab, version]);
+  const { names, current, tables } = labState;
 
   const busy = useRef(false);
-  const runQuery = useCallback(() => {
+  const runQuery = useCallback(async () => {
     if (busy.current) return;
     const l = labRef.current;
     if (!l) {
@@ -246,29 +230,34 @@ export default function SqlLabPage() {
     }
     busy.current = true;
     setRunning(true);
-    // Let "Running..." paint before the engine holds the thread.
-    setTimeout(() => {
-      try {
-        const before = `${l.current}\n${l.names().join('\n')}`;
-        const out = l.run(text);
-        setOutcome({ result: out.result, message: out.message, ok: out.ok });
-        out.notifications.forEach((n) => notify('info', n));
-        if (out.ok) {
-          setHistory((h) => {
-            const next = withQuery(h, text);
-            writeHistory(localStorage, next);
-            return next;
-          });
-        }
-        setVersion((v) => v + 1);
-        if (`${l.current}\n${l.names().join('\n')}` !== before) changed();
-        saveNow();
-      } finally {
-        busy.current = false;
-        setRunning(false);
+    try {
+      const out = await l.run(text);
+      setOutcome({ result: out.result, message: out.message, ok: out.ok });
+      out.notifications.forEach((n) => notify('info', n));
+      if (out.ok) {
+        setHistory((h) => {
+          const next = withQuery(h, text);
+          writeHistory(localStorage, next);
+          return next;
+        });
       }
-    }, 0);
-  }, [changed, notify, saveNow, setOutcome]);
+    } catch (e) {
+      if (labRef.current !== l) return; // the page left
+      setOutcome({ result: null, message: e instanceof LabStopped ? stoppedText : errorText(e), ok: false });
+    } finally {
+      busy.current = false;
+      setRunning(false);
+    }
+  }, [notify, setOutcome]);
+  const stopQuery = useCallback(() => {
+    const l = labRef.current;
+    if (!l || !busy.current) return;
+    l.stop().catch((e) => {
+      console.error('SQL lab: the engine did not load again', e);
+      setEngine('failed');
+      notify('error', engineFailure);
+    });
+  }, [notify]);
   const queryRef = useRef(query);
   queryRef.current = query;
 
@@ -276,7 +265,7 @@ export default function SqlLabPage() {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
         e.preventDefault();
-        runQuery();
+        void runQuery();
       }
     };
     window.addEventListener('keydown', onKey);
@@ -289,17 +278,17 @@ export default function SqlLabPage() {
   );
 
   const switchTo = (name: string) => {
-    if (!lab || name === lab.current) return;
-    lab.use(name);
-    changed();
+    if (!lab || name === current) return;
+    lab.use(name).catch(() => undefined);
   };
 
-  const viewTable = (table: string) => {
+  const viewTable = async (table: string) => {
     if (!lab) return;
     try {
-      const { result, message } = lab.viewTable(table);
+      const { result, message } = await lab.viewTable(table);
       setOutcome({ result, message, ok: true });
     } catch (e) {
+      if (e instanceof LabStopped) return;
       setOutcome({ result: null, message: `Error viewing table: ${errorText(e)}`, ok: false });
     }
   };
@@ -307,9 +296,10 @@ export default function SqlLabPage() {
   const exportDatabase = async () => {
     if (!lab) return;
     try {
-      const bytes = lab.exportCurrent();
+      const name = current;
+      const bytes = await lab.exportCurrent();
       const blob = new Blob([bytes as BlobPart], { type: 'application/x-sqlite3' });
-      await exportFile(blob, exportFileName(lab.current), (type, message, options) => showToast(type, message, options));
+      await exportFile(blob, exportFileName(name), (type, message, options) => showToast(type, message, options));
       notify('success', 'Database exported successfully');
     } catch (e) {
       console.error('SQL lab: export failed', e);
@@ -326,9 +316,8 @@ export default function SqlLabPage() {
     }
     try {
       if (!/\.(db|sqlite|sqlite3)$/i.test(file.name)) throw new Error(`not a database file: ${file.name}`);
-      lab.importIntoCurrent(new Uint8Array(await file.arrayBuffer()));
+      await lab.importIntoCurrent(new Uint8Array(await file.arrayBuffer()));
       setOutcome({ result: null, message: null, ok: true });
-      changed();
       notify('success', 'Database imported successfully');
     } catch (e) {
       console.error('SQL lab: import failed', e);
@@ -336,13 +325,12 @@ export default function SqlLabPage() {
     }
   };
 
-  const clearDatabase = () => {
+  const clearDatabase = async () => {
     setConfirmClear(false);
     if (!lab) return;
     try {
-      lab.clearCurrent();
+      await lab.clearCurrent();
       setOutcome({ result: null, message: null, ok: true });
-      changed();
       notify('success', 'Database cleared successfully');
     } catch {
       notify('error', 'Failed to clear database');
@@ -353,13 +341,12 @@ export default function SqlLabPage() {
     if (name === defaultDatabase) notify('error', 'Cannot delete the default database');
     else setToDelete(name);
   };
-  const deleteDatabase = () => {
+  const deleteDatabase = async () => {
     const name = toDelete;
     setToDelete(null);
     if (!lab || !name) return;
     try {
-      lab.deleteDatabase(name);
-      changed();
+      await lab.deleteDatabase(name);
       notify('success', `Database '${name}' deleted successfully`);
     } catch (e) {
       notify('error', `Failed to delete database: ${errorText(e)}`);
@@ -398,7 +385,7 @@ export default function SqlLabPage() {
                 </Text>
               ) : (
                 tables.map((t) => (
-                  <UnstyledButton key={t} onClick={() => viewTable(t)} className="sql-table" style={{ padding: '2px 8px', borderRadius: 4 }}>
+                  <UnstyledButton key={t} onClick={() => void viewTable(t)} className="sql-table" style={{ padding: '2px 8px', borderRadius: 4 }}>
                     <ItemLabel icon={<IconTable size={iconSize.inline} />} text={t} />
                   </UnstyledButton>
                 ))
@@ -442,9 +429,14 @@ export default function SqlLabPage() {
           {current}
         </Badge>
         <span style={{ flex: 1 }} />
-        <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} onClick={runQuery} disabled={!ready || running} title="Run Query (Ctrl+Enter)">
+        <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} onClick={() => void runQuery()} disabled={!ready || running} title="Run Query (Ctrl+Enter)">
           {running ? 'Running...' : 'Run Query'}
         </Button>
+        {running && (
+          <Button size="xs" color="red" variant="light" leftSection={<IconPlayerStop size={iconSize.inline} />} onClick={stopQuery}>
+            Stop
+          </Button>
+        )}
         <Button size="xs" variant="default" leftSection={<IconDownload size={iconSize.inline} />} onClick={() => void exportDatabase()} disabled={!ready}>
           Export
         </Button>
@@ -572,7 +564,7 @@ export default function SqlLabPage() {
         message="Are you sure you want to clear all data from the current database? This action cannot be undone."
         confirmLabel="Clear"
         danger
-        onConfirm={clearDatabase}
+        onConfirm={() => void clearDatabase()}
         onCancel={() => setConfirmClear(false)}
       />
       <ConfirmDialog
@@ -581,7 +573,7 @@ export default function SqlLabPage() {
         message={`Are you sure you want to delete the database '${toDelete ?? ''}'? This action cannot be undone.`}
         confirmLabel="Delete"
         danger
-        onConfirm={deleteDatabase}
+        onConfirm={() => void deleteDatabase()}
         onCancel={() => setToDelete(null)}
       />
     </div>

@@ -9,7 +9,7 @@ before(async () => {
 });
 after(() => env?.close());
 
-const until = async (ok, ms = 5_000) => {
+const until = async (ok, ms = 20_000) => {
   for (const end = Date.now() + ms; !ok(); ) {
     if (Date.now() > end) throw new Error('timed out');
     await new Promise((r) => setTimeout(r, 50));

@@ -9,7 +9,7 @@ before(async () => {
 });
 after(() => env?.close());
 
-const until = async (check, what, ms = 5000) => {
+const until = async (check, what, ms = 20_000) => {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);

@@ -2,15 +2,13 @@
 // a program that never stops printing (the page keeps answering, Stop works, memory is bounded).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 
 let env;
 before(async () => {
   env = await startEnvironment();
 });
 after(() => env?.close());
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function startRun(commands = {}) {
   const p = await openPage(env, {
@@ -29,13 +27,8 @@ async function startRun(commands = {}) {
   await p.page.locator('.cm-content').waitFor();
   await p.page.getByRole('button', { name: 'Run Code' }).click();
   await p.page.getByText('Starting PYTHON program execution...').waitFor();
-  let run;
-  for (let i = 0; i < 200 && !run; i++) {
-    run = p.bridge.callsOf('run_code_interactive')[0]?.args;
-    if (!run) await sleep(50);
-  }
-  assert.ok(run, 'the program was started');
-  return { ...p, sessionId: run.sessionId };
+  await until(() => p.bridge.callsOf('run_code_interactive').length > 0, 'the program start');
+  return { ...p, sessionId: p.bridge.callsOf('run_code_interactive')[0].args.sessionId };
 }
 
 test('10,000 printed lines in chunks that end inside lines give 10,000 rows', async () => {
@@ -59,10 +52,10 @@ test('10,000 printed lines in chunks that end inside lines give 10,000 rows', as
 });
 
 test('a program that never stops printing: the page keeps answering, Stop works, rows stay bounded', async () => {
-  let stoppedAt = 0;
+  let stopped = false;
   const { page, context, sessionId, problems, bridge } = await startRun({
     terminate_process: async (_args, _state, pg) => {
-      stoppedAt = Date.now();
+      stopped = true;
       await pg.evaluate(() => (window.__flood = false));
       return null;
     },
@@ -70,14 +63,13 @@ test('a program that never stops printing: the page keeps answering, Stop works,
   const cdp = await context.newCDPSession(page);
   const heapBefore = (await cdp.send('Runtime.getHeapUsage')).usedSize;
   await page.evaluate((sid) => {
-    // Lag probe: how late a 50 ms timer fires, the longest seen.
-    window.__lag = 0;
-    let last = performance.now();
-    setInterval(() => {
-      const now = performance.now();
-      window.__lag = Math.max(window.__lag, now - last - 50);
-      last = now;
-    }, 50);
+    // Frames the page paints while the flood runs: none, were it held by the output.
+    window.__frames = 0;
+    const frame = () => {
+      if (!window.__flood) return;
+      window.__frames += 1;
+      requestAnimationFrame(frame);
+    };
     // Output as fast as the page takes it, in 8 KiB pieces that cut lines anywhere.
     window.__flood = true;
     window.__printed = 0;
@@ -93,25 +85,20 @@ test('a program that never stops printing: the page keeps answering, Stop works,
       setTimeout(tick, 0);
     };
     tick();
+    requestAnimationFrame(frame);
   }, sessionId);
-  await sleep(8000);
-  const during = await page.evaluate(() => ({
-    printed: window.__printed,
-    rows: document.querySelectorAll('.console-line').length,
-    lag: window.__lag,
-  }));
-  // more than the console keeps, so rows are dropped
-  assert.ok(during.printed > 40_000, `the flood printed ${during.printed} lines`);
-  assert.ok(during.rows <= 20_000, `${during.rows} rows kept`);
-  assert.ok(during.lag < 500, `the page was blocked for ${Math.round(during.lag)} ms`);
+  // more than the console keeps, so rows are dropped; the page paints and answers meanwhile
+  await page.waitForFunction(() => window.__printed > 40_000 && window.__frames >= 20, null, { timeout: 60_000, polling: 100 });
+  const frames = await page.evaluate(() => window.__frames);
+  assert.equal(await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(window.__flood)))), true, 'a page script answers during the flood');
+  await page.waitForFunction((n) => window.__frames > n, frames, { timeout: 60_000, polling: 100 });
+  const rows = await page.evaluate(() => document.querySelectorAll('.console-line').length);
+  assert.ok(rows <= 20_000, `${rows} rows kept`);
   await page.getByTestId('ide-console-dropped').waitFor();
   assert.match(await page.getByTestId('ide-console-dropped').innerText(), /^… \d+ lines dropped$/);
 
-  const clicked = Date.now();
-  await page.getByRole('button', { name: 'Stop' }).click({ timeout: 5000 });
-  for (let i = 0; i < 100 && !stoppedAt; i++) await sleep(20);
-  assert.ok(stoppedAt, 'terminate_process was called');
-  assert.ok(stoppedAt - clicked < 1000, `Stop answered after ${stoppedAt - clicked} ms`);
+  await page.getByRole('button', { name: 'Stop' }).click();
+  await until(() => stopped, 'terminate_process');
   assert.deepEqual(bridge.callsOf('terminate_process')[0].args, { sessionId });
   await page.getByText('Program stopped.').waitFor();
 

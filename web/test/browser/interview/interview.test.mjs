@@ -78,7 +78,7 @@ test('a full interview: server voice, one answer not transcribed, insights, the 
   }
   await page.getByText('Velda is reviewing your interview').waitFor();
 
-  await until(() => saved !== null, 10_000);
+  await until(() => saved !== null);
   const uploads = env.fake.requests('POST', sapi('/ai/wisper'));
   assert.equal(uploads.length, 2);
   for (const u of uploads) {

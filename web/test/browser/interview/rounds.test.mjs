@@ -48,7 +48,7 @@ test('a placement round: its questions, the saved result recorded for the round,
   await page.getByRole('button', { name: 'Start answering' }).click();
   await page.clock.runFor(5_000);
   await page.getByRole('button', { name: 'Finish interview' }).click();
-  await until(() => env.fake.requests('POST', sapi('/company/my_test')).length === 1, 10_000);
+  await until(() => env.fake.requests('POST', sapi('/company/my_test')).length === 1);
   const saved = env.fake.requests('POST', sapi('/ai/save_interview_result')).at(-1).body;
   assert.equal(saved.ai_interview_id, '40');
   assert.equal(saved.ai_interview_type, undefined);

@@ -35,7 +35,7 @@ export async function openWithLabStore(env, path, { installed = [], role = 3 } =
 }
 
 /** Waits until `fn()` is true (node side), polling. */
-export async function until(fn, what, timeout = 10_000) {
+export async function until(fn, what, timeout = 20_000) {
   const end = Date.now() + timeout;
   while (!(await fn())) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, settled } from '../harness.mjs';
 import { boxGlb } from './box-model.mjs';
 
 let env;
@@ -33,7 +33,7 @@ test('DSA overview shows the chosen stage and a locked one; a missing topic card
 
   await page.goto(`${env.site.url}/dsa/card?id=9`);
   await page.getByText('Topic playlist not found').waitFor();
-  await page.waitForTimeout(300);
+  await settled(page);
   assert.equal(env.fake.requests('GET', '/sapi/v1/code/playlists/9').length, 1);
   await page.context().close();
 });
@@ -134,7 +134,7 @@ test('AI models page: the fixed text after one probe, no other AI command and no
   const { page, context, bridge } = await openPage(env, { role: 3, bridge: true });
   await page.goto(`${env.site.url}/app/ai_models`);
   await page.getByText("AI on this computer isn't available here. Improve with AI and interviews use online AI instead.").waitFor();
-  await page.waitForTimeout(300);
+  await settled(page);
   assert.equal(bridge.callsOf('ai_capability').length, 1);
   assert.deepEqual(bridge.calls.filter((c) => c.cmd.startsWith('ai_') && c.cmd !== 'ai_capability'), []);
   assert.equal(await page.locator('#toast-root .toast').count(), 0);

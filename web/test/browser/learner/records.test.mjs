@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, visit } from '../harness.mjs';
+import { startEnvironment, openPage, visit, until as waitUntil } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -141,9 +141,7 @@ test('research assistant: 49 characters are refused; a free check polled to succ
 
     await box.fill(sentence);
     await page.getByRole('button', { name: 'Check Plagiarism' }).click();
-    const until = async (n) => {
-      for (let i = 0; i < 50 && env.fake.requests('GET', '/sapi/v1/insert/excel/status').length < n; i += 1) await page.waitForTimeout(50);
-    };
+    const until = (n) => waitUntil(() => env.fake.requests('GET', '/sapi/v1/insert/excel/status').length >= n, `status request ${n}`);
     await until(1);
     await page.clock.runFor(2_100);
     await until(2);

@@ -2,7 +2,7 @@
 // stand-in: statuses and actions, refused submissions, an expired sign-in, the start checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 import { cacheFile, testEntry, testListBridge } from './fixtures.mjs';
 
 let env;
@@ -78,9 +78,7 @@ test('tests list as Live, Upcoming, Ended with their actions; the Status filter'
   // every focus of the window asks for the list again
   const asked = bridge.callsOf('fetch_test_v2').length;
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
-  const until = Date.now() + 5_000;
-  while (bridge.callsOf('fetch_test_v2').length === asked && Date.now() < until) await page.waitForTimeout(50);
-  assert.ok(bridge.callsOf('fetch_test_v2').length > asked, 'no new fetch on focus');
+  await until(() => bridge.callsOf('fetch_test_v2').length > asked, 'a new fetch on focus');
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -139,7 +137,7 @@ test('refused submissions are named with the reason; a status of an older attemp
       }),
     ),
   );
-  await page.getByText('Your answers for Geometry quiz were not accepted: the test no longer exists.').waitFor({ timeout: 8_000 });
+  await page.getByText('Your answers for Geometry quiz were not accepted: the test no longer exists.').waitFor();
   await waiting.waitFor({ state: 'detached' });
   assert.equal(await page.getByText('They are still saved on this computer. Please tell your teacher.').count(), 1);
   await context.close();

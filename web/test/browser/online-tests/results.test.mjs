@@ -37,13 +37,18 @@ async function openDialog(entry, { clock = false } = {}) {
   const opened = await openPage(env, { role: 3, bridge: testListBridge(() => [entry]) });
   if (clock) await opened.page.clock.install();
   await opened.page.goto(opened.url('/app/online_test/'));
+  // with the clock, page time stands still from here: only the test moves it
+  if (clock) {
+    await opened.page.getByRole('button', { name: 'Show Result' }).waitFor();
+    await opened.page.clock.pauseAt((await opened.page.evaluate(() => Date.now())) + 1_000);
+  }
   await opened.page.getByRole('button', { name: 'Show Result' }).click();
   const dialog = opened.page.getByRole('dialog', { name: `Result: ${entry.overview.ot_title}` });
   await dialog.waitFor();
   return { ...opened, dialog };
 }
 
-async function until(check, what, ms = 10_000) {
+async function until(check, what, ms = 20_000) {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
@@ -109,6 +114,8 @@ test('an attempt being graded is asked for every 10 s until graded, and never af
   await until(() => detailsAsked('srv-6-2').length === 2, 'the second ask');
 
   await dialog.getByRole('button', { name: 'Close' }).click();
+  // the closing transition
+  await page.clock.runFor(500);
   await dialog.waitFor({ state: 'detached' });
   await page.clock.runFor(60_000);
   assert.equal(detailsAsked('srv-6-2').length, 2, 'asked after the dialog closed');

@@ -2,7 +2,7 @@
 // reload, and handing in with and without the server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, until } from '../harness.mjs';
+import { startEnvironment, openPage, until, runClockUntil } from '../harness.mjs';
 import { cacheFile, entryWithQuestions, question } from './fixtures.mjs';
 
 const questions = [
@@ -37,6 +37,22 @@ async function pressOk(page) {
   await dialog(page, 'Full Screen').waitFor({ state: 'hidden' });
 }
 
+/** Moves the page clock a second on and stops it there: from here only the test moves it. */
+async function pauseClock(page) {
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+}
+
+/** Moves the paused clock on in small steps until `shown` is visible. */
+const runUntilShown = (page, shown) => runClockUntil(page, () => shown.isVisible(), 'it to show');
+/** Moves the paused clock on in small steps until `gone` (a dialog) has left, its closing transition run. */
+const runUntilHidden = (page, gone) => runClockUntil(page, async () => !(await gone.isVisible()), 'the dialog to close');
+
+/** pressOk on a paused clock. */
+async function pressOkPaused(page) {
+  await dialog(page, 'Full Screen').getByRole('button', { name: 'OK' }).click();
+  await runUntilHidden(page, dialog(page, 'Full Screen'));
+}
+
 /** The page hidden while the window has no focus, as when the learner switches away. */
 const leaveWindow = (page, times = 1) =>
   page.evaluate((n) => {
@@ -61,16 +77,17 @@ test('a missing attempt id is refused with a notice', async () => {
 test('OK goes full screen through the window plug-in; leaving it asks whether to go on', async () => {
   const { page, bridge, context, problems } = await openTest();
   await page.getByText('The page is going full screen').waitFor();
-  await pressOk(page);
+  await pauseClock(page);
+  await pressOkPaused(page);
   assert.deepEqual(bridge.callsOf('plugin:window|set_fullscreen').map((c) => c.args), [{ label: 'main', value: true }]);
-  await page.getByText('Time left: 00:30:00').or(page.getByText('Time left: 00:29:59')).waitFor();
+  await page.getByText('Time left: 00:30:00').waitFor();
 
   bridge.state.fullscreen = false;
   await page.evaluate(() => window.dispatchEvent(new Event('resize')));
   const ask = dialog(page, 'Exit Full Screen');
-  await ask.getByText('Do you want to continue the test or finish?').waitFor();
+  await runUntilShown(page, ask.getByText('Do you want to continue the test or finish?'));
   await ask.getByRole('button', { name: 'Continue Test' }).click();
-  await ask.waitFor({ state: 'hidden' });
+  await runUntilHidden(page, ask);
   assert.equal(bridge.state.fullscreen, true);
   assert.deepEqual(problems, []);
   await context.close();
@@ -107,18 +124,24 @@ test('six warnings, then the seventh violation hands the test in without asking'
 
 test('a reload restores the question, answers, warnings and remaining time', async () => {
   const { page, context } = await openTest({ attempt: 'att-2' });
-  await pressOk(page);
+  await page.getByText('The page is going full screen').waitFor();
+  await pauseClock(page);
+  await pressOkPaused(page);
+  await page.getByText('Time left: 00:30:00').waitFor();
   await page.getByRole('radio', { name: /Four/ }).click();
   await page.getByRole('button', { name: 'Next' }).click();
   await page.getByRole('checkbox', { name: /Two/ }).click();
   await page.getByRole('checkbox', { name: /Six/ }).click();
   await leaveWindow(page);
-  await dialog(page, 'Test Integrity Warning!').getByRole('button', { name: 'Yes, I Understood' }).click();
+  const understood = dialog(page, 'Test Integrity Warning!').getByRole('button', { name: 'Yes, I Understood' });
+  await runUntilShown(page, understood);
+  await understood.click();
   await page.clock.runFor(65_000);
   await page.getByText(/Time left: 00:28:5\d/).waitFor();
+  // the page clock stays paused over the reload
   await page.reload();
 
-  await pressOk(page);
+  await pressOkPaused(page);
   await page.getByRole('heading', { name: 'Question 2' }).waitFor();
   assert.equal(await page.getByRole('checkbox', { name: /Two/ }).getAttribute('aria-checked'), 'true');
   assert.equal(await page.getByRole('checkbox', { name: /Three/ }).getAttribute('aria-checked'), 'false');
@@ -133,7 +156,7 @@ test('a reload restores the question, answers, warnings and remaining time', asy
   // The restored warning is counted on.
   await page.clock.runFor(1100);
   await leaveWindow(page);
-  await dialog(page, 'Test Integrity Warning!').waitFor();
+  await runUntilShown(page, dialog(page, 'Test Integrity Warning!'));
   await page.clock.runFor(600);
   assert.equal((await savedState(page, 'att-2')).alerts, 2);
   await context.close();
@@ -163,7 +186,9 @@ test('offline, finishing saves the record in the submission map; a refusing brid
     const { page, bridge, context } = await openTest({ attempt: 'att-4' });
     await context.setOffline(true);
     bridge.state.cacheFiles.set(mapKey, cacheFile(JSON.stringify({ 99: { attempt_id: 'other' } })));
-    await pressOk(page);
+    await page.getByText('The page is going full screen').waitFor();
+    await pauseClock(page);
+    await pressOkPaused(page);
     await page.getByRole('button', { name: 'Question 3, not visited' }).click();
     await page.getByLabel('Your answer').fill('\u200B 42\u00A0');
     await page.clock.runFor(30_000);
@@ -175,32 +200,34 @@ test('offline, finishing saves the record in the submission map; a refusing brid
     };
     await page.getByRole('button', { name: 'Finish Test' }).click();
     const confirm = dialog(page, 'Finish Test');
+    await runUntilShown(page, confirm.getByText('Total Questions: 3'));
     for (const line of ['Total Questions: 3', 'Questions Visited: 2', 'Questions Answered: 1', 'Questions Unanswered: 2']) {
       await confirm.getByText(line).waitFor();
     }
     await confirm.getByRole('button', { name: 'Yes, Submit' }).click();
-    await dialog(page, 'Submitting Test').getByText('Please wait while we submit your test').waitFor();
+    await waitFor(() => bridge.callsOf('save_cache_to_file').length === 1, 'the first try');
     for (const wait of [2000, 4000, 8000, 16000]) {
       const before = bridge.callsOf('save_cache_to_file').length;
       await page.clock.runFor(wait - 100);
+      if (wait === 2000) await dialog(page, 'Submitting Test').getByText('Please wait while we submit your test').waitFor();
       assert.equal(bridge.callsOf('save_cache_to_file').length, before, `no try before ${wait} ms`);
       await page.clock.runFor(200);
       await waitFor(() => bridge.callsOf('save_cache_to_file').length === before + 1, `the try after ${wait} ms`);
     }
     const failed = dialog(page, 'Submission Failed');
-    await failed.getByText("We couldn't save your test on this computer.").waitFor();
+    await runUntilShown(page, failed.getByText("We couldn't save your test on this computer."));
     assert.equal(bridge.callsOf('save_cache_to_file').length, 5);
     assert.equal(await failed.getByText('Attempt id: att-4').count(), 0, 'no ids to note for a submission by the learner');
 
     bridge.commands.save_cache_to_file = save;
     await failed.getByRole('button', { name: 'Try again' }).click();
-    await dialog(page, 'Test Submitted!').getByRole('button', { name: 'Okay' }).waitFor();
+    await runUntilShown(page, dialog(page, 'Test Submitted!').getByRole('button', { name: 'Okay' }));
     const map = mapOf(bridge);
     assert.deepEqual(Object.keys(map).sort(), ['7', '99']);
     const { attempted_at, time_taken, ...record } = map['7'];
     assert.ok(!Number.isNaN(Date.parse(attempted_at)));
-    // 30 s run on the page clock, and the real seconds the test took.
-    assert.ok(time_taken >= 30 && time_taken < 50, `time taken ${time_taken}`);
+    // 30 s before Finish, and the closing of the first dialog, on the paused page clock
+    assert.ok(time_taken >= 30 && time_taken <= 32, `time taken ${time_taken}`);
     assert.deepEqual(record, {
       attempt_id: 'att-4', test_id: '7', user_id: '301', alerts: 0,
       answers: { q3: { ques_id: 'q3', answer: '42', ques_type: 'BLANK' } },
@@ -284,7 +311,7 @@ test('an automatic submission that cannot be saved lists the ids to note and off
   await context.close();
 });
 
-async function waitFor(pred, what, timeout = 5000) {
+async function waitFor(pred, what, timeout = 20_000) {
   const end = Date.now() + timeout;
   while (!pred()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, settled } from '../harness.mjs';
 import { installOverview, learningEntry } from '../../fake-server/placementOverview.mjs';
 import { resumeRecord } from '../../fake-server/resume.mjs';
 import { users } from '../../fake-server/fixtures.mjs';
@@ -50,7 +50,7 @@ test('the résumé step leads with gaps 13, 10 and 2, and the plan is stored for
   const plan = await page.evaluate(() => Object.keys(localStorage).find((k) => k.startsWith('pp_plan:301:')));
   assert.ok(plan, 'the plan is stored');
   // written when made, not again on every render
-  await page.waitForTimeout(300);
+  await settled(page);
   assert.ok((await page.evaluate(() => window.__planWrites)) <= 2);
   assert.deepEqual(problems, []);
   await context.close();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, until } from '../harness.mjs';
 import { installReportTabs } from '../../fake-server/placementReportTabs.mjs';
 import { resumeRecord } from '../../fake-server/resume.mjs';
 
@@ -109,8 +109,7 @@ test('a résumé PDF is handed to the shell; a résumé that cannot be drawn say
   assert.match(await rows.nth(1).getByRole('link', { name: /Improve/ }).getAttribute('href'), /^\/new-resume-builder\/?\?id=2$/);
 
   await rows.first().getByRole('button', { name: 'PDF of Main CV' }).click();
-  const deadline = Date.now() + 20_000;
-  while (!bridge.callsOf('save_to_downloads').length && Date.now() < deadline) await page.waitForTimeout(100);
+  await until(() => bridge.callsOf('save_to_downloads').length > 0, 'the PDF saved');
   const [saved] = bridge.callsOf('save_to_downloads');
   assert.equal(saved.args.fileName, 'Main_CV.pdf');
   assert.equal(Buffer.from(saved.args.base64Data, 'base64').subarray(0, 5).toString(), '%PDF-');

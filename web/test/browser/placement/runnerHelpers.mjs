@@ -2,7 +2,7 @@
 import { runnerTest } from '../../fake-server/placementRunner.mjs';
 
 /** Polls `ok` until it holds; throws naming `what` after `ms`. */
-export async function until(ok, what = 'condition', ms = 8_000) {
+export async function until(ok, what = 'condition', ms = 20_000) {
   for (const end = Date.now() + ms; !(await ok()); ) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 50));

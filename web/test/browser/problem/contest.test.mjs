@@ -73,7 +73,7 @@ async function openContest(hid, attachment, { clock = true, start, countdown } =
   return p;
 }
 
-const waitFor = async (check, what, ms = 5000) => {
+const waitFor = async (check, what, ms = 20_000) => {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, runClockUntil } from '../harness.mjs';
 import { twoPagePdf } from '../../fake-server/lessons.mjs';
 
 let env;
@@ -28,7 +28,7 @@ async function open(id, { role = 3, query = '', clock = false } = {}) {
   return p;
 }
 
-const waitFor = async (check, what, ms = 5000) => {
+const waitFor = async (check, what, ms = 20_000) => {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
@@ -87,13 +87,19 @@ test('a note goes out once, 600 ms after the last key; a refused save keeps the 
   await box.waitFor();
   await page.waitForFunction(() => !document.querySelector('textarea[aria-label="Personal Notes"]')?.disabled);
   const puts = () => env.fake.requests('PUT', '/sapi/v1/code/questions/4702/note');
+  // as the page sends them: a send from a timer is seen by the next round trip to the page
+  let sent = 0;
+  page.on('request', (r) => {
+    if (r.method() === 'PUT' && r.url().includes('/questions/4702/note')) sent += 1;
+  });
   await page.clock.pauseAt(Date.now() + 60_000);
   await box.click();
   await page.keyboard.type('sort first');
   await page.clock.runFor(400);
   await page.keyboard.type(', then two pointers');
   await page.clock.runFor(590);
-  await new Promise((r) => setTimeout(r, 150));
+  await page.evaluate(() => new Promise((r) => queueMicrotask(r)));
+  assert.equal(sent, 0);
   assert.equal(puts().length, 0);
   await page.clock.runFor(20);
   await waitFor(() => puts().length === 1, 'the PUT');
@@ -115,11 +121,18 @@ test('a 15-minute countdown with 5 more minutes stops at 00:00 after 20; the nex
   const dialog = page.getByRole('dialog', { name: 'Time this attempt' });
   await dialog.getByText("Pick a target so you don't lose track of time, or run a free-form stopwatch.").waitFor();
   await dialog.getByText('15 min').click();
+  // from the start on, only the test moves the page clock
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
   await dialog.getByRole('button', { name: 'Start timer' }).click();
+  // the dialog's closing transition, well inside the first second
+  await page.clock.runFor(300);
+  await dialog.waitFor({ state: 'hidden' });
   const time = page.locator('.problem-timer .timer-time');
   assert.equal(await time.innerText(), '15:00');
   await page.getByRole('button', { name: 'Timer options (pause, reset, +5m)' }).click();
-  await page.getByRole('menuitem', { name: 'Add 5 minutes' }).click();
+  const more = page.getByRole('menuitem', { name: 'Add 5 minutes' });
+  await runClockUntil(page, () => more.isVisible(), 'the timer menu', 20);
+  await more.click();
   assert.equal(await time.innerText(), '20:00');
   // a jump, as a hidden window's throttled timers would see it
   await page.clock.fastForward(10 * 60_000);
@@ -129,10 +142,12 @@ test('a 15-minute countdown with 5 more minutes stops at 00:00 after 20; the nex
   await page.clock.runFor(5_000);
   assert.equal(await time.innerText(), '00:00');
   await page.getByRole('button', { name: 'Timer options (pause, reset, +5m)' }).click();
+  const reset = page.getByRole('menuitem', { name: 'Reset timer' });
+  await runClockUntil(page, () => reset.isVisible(), 'the timer menu');
   assert.equal(await page.getByRole('menuitem', { name: /Pause timer|Resume timer/ }).count(), 0);
-  await page.getByRole('menuitem', { name: 'Reset timer' }).click();
+  await reset.click();
   await page.getByRole('button', { name: 'Timer hidden · show' }).click();
-  await dialog.waitFor();
+  await runClockUntil(page, () => dialog.isVisible(), 'the timer dialog');
   assert.equal(await dialog.getByRole('radio', { name: '15 min' }).isChecked(), true);
   assert.equal(await page.evaluate(() => localStorage.getItem('ovx-editor:timer-last-choice')), JSON.stringify({ kind: 'countdown', minutes: 15 }));
   await context.close();

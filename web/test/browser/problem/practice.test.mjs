@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -86,7 +86,7 @@ test('"Run examples" sends the examples and keeps the code under the problem and
   // Ctrl+Enter from inside the editor runs again instead of adding a line
   await page.locator('.cm-content').click();
   await page.keyboard.press('Control+Enter');
-  for (let i = 0; i < 50 && submits(4602).length < 2; i++) await new Promise((r) => setTimeout(r, 50));
+  await until(() => submits(4602).length >= 2, 'the second submit');
   assert.equal(submits(4602).length, 2);
   assert.equal(submits(4602)[1].body.code, submits(4602)[0].body.code);
   await context.close();

@@ -1,9 +1,9 @@
 // The SQL lab in the test export: the engine from "/sql-wasm.wasm", limits, transactions over
-// write-backs and reloads, export and import through the bridge stand-in.
+// write-backs and reloads, a query that does not end, export and import through the bridge stand-in.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment } from '../harness.mjs';
-import { openLab, ready, resultRows, runSql, notices } from './support.mjs';
+import { openLab, ready, resultRows, runSql, notices, labPath } from './support.mjs';
 
 let env;
 before(async () => {
@@ -141,5 +141,50 @@ test('export hands the file to the Downloads folder; importing it back restores 
   await page.getByRole('button', { name: 'Full screen' }).click();
   await page.getByRole('button', { name: 'Exit full screen' }).waitFor();
   assert.equal(bridge.callsOf('plugin:window|set_fullscreen').at(-1).args.value, true);
+  await context.close();
+});
+
+// Held by the query, the page would never answer: the bound turns that into a failure.
+test('a query that does not end leaves the page free; Stop ends it and the next one runs; leaving the page ends it', { timeout: 60_000 }, async () => {
+  const { page, context } = await openLab(env);
+  await runSql(page, "CREATE DATABASE shop; USE shop; CREATE TABLE items (name TEXT); INSERT INTO items VALUES ('pen')");
+  // the open transaction is not committed by Stop either
+  await runSql(page, "START TRANSACTION; INSERT INTO items VALUES ('ink')");
+  const endless = 'WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n';
+  const start = async () => {
+    await page.locator('.sql-lab .cm-content').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.insertText(endless);
+    await page.keyboard.press('Control+Enter');
+    await page.getByRole('button', { name: 'Running...' }).waitFor();
+  };
+
+  await start();
+  // A frame is painted and the editor takes keys while the engine works: neither could happen
+  // before the query ended if it ran on the page's thread.
+  assert.equal(await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(document.querySelector('[data-testid=sql-current]').textContent)))), 'shop');
+  await page.keyboard.press('End');
+  await page.keyboard.insertText(';');
+  assert.equal((await page.locator('.sql-lab .cm-content').innerText()).trim(), `${endless};`);
+  assert.equal(await page.getByRole('button', { name: 'Running...' }).isDisabled(), true);
+
+  const before = Number(await page.getByTestId('sql-results').getAttribute('data-run'));
+  await page.getByRole('button', { name: 'Stop' }).click();
+  await page.locator(`[data-testid=sql-results][data-run="${before + 1}"]`).waitFor();
+  assert.equal((await page.getByTestId('sql-message').innerText()).trim(), 'Query stopped');
+  assert.equal(await page.getByRole('button', { name: 'Stop' }).count(), 0);
+  // the databases as last written back, on the same current database
+  assert.equal(await page.getByTestId('sql-current').textContent(), 'shop');
+  assert.match(await runSql(page, 'SELECT name FROM items'), /1 row\(s\) returned/);
+  assert.deepEqual(await resultRows(page), [['pen']]);
+  await page.getByRole('tab', { name: 'Databases (2)' }).waitFor();
+
+  await start();
+  await page.evaluate(() => window.next.router.push('/virtual_labs/'));
+  await page.waitForURL((u) => u.pathname === '/virtual_labs/');
+  await page.evaluate((path) => window.next.router.push(path), labPath);
+  await ready(page);
+  assert.match(await runSql(page, 'SELECT 1'), /1 row\(s\) returned/);
+  assert.deepEqual(await resultRows(page), [['1']]);
   await context.close();
 });

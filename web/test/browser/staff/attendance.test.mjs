@@ -89,6 +89,9 @@ test('board: marks of a lecture the server no longer knows cannot be retried, on
     const db = 'sqlite:duzivev_attendance.db';
     await page.getByText('Nothing is stuck. Everything you marked has reached the server.').waitFor();
     await waitFor(() => bridge.callsOf('plugin:sql|load').some((c) => c.args.db === db), 'the attendance store');
+    // the page makes its table after the load answers
+    const table = "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'pending_attendance'";
+    await waitFor(async () => (await bridge.commands['plugin:sql|select']({ db, query: table })).length > 0, 'the attendance table');
     for (const [student, present] of [[901, 1], [902, 0]]) {
       await bridge.commands['plugin:sql|execute']({
         db,
@@ -157,7 +160,7 @@ test('timetable: a 29-minute lecture is refused; a weekly series to 30 June 2025
     await dialog.getByLabel('Cloning Lecture').check();
     await dialog.getByLabel('Ends On').fill('2025-06-30');
     await dialog.getByRole('button', { name: 'Create Lecture' }).click();
-    await page.getByText('Lecture created successfully').waitFor({ timeout: 5_000 }).catch(async (e) => {
+    await page.getByText('Lecture created successfully').waitFor().catch(async (e) => {
       throw new Error(`${e.message}; notices: ${await page.locator('.mantine-Notification-root').allInnerTexts()}`);
     });
     const body = posts().at(-1).body;

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, settled } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -62,7 +62,7 @@ test('an HR employee on assign-employee sees the notice and nothing is sent', as
   const before = env.fake.log.length;
   const { page, context } = await open(6, '/panel/employees/assign-employee/?id=611');
   await page.getByText('You do not have permission to manage employees.').waitFor();
-  await page.waitForTimeout(300);
+  await settled(page);
   const sent = env.fake.log.slice(before).filter((r) => r.path.endsWith('/611'));
   assert.deepEqual(sent, []);
   await context.close();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment } from '../harness.mjs';
+import { startEnvironment, until as waitUntil } from '../harness.mjs';
 import { openAs, toasts } from './helpers.mjs';
 import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { installTestEditorRoutes } from '../../fake-server/testEditor.mjs';
@@ -134,8 +134,7 @@ test('a pass mark of 0 is refused and focused; "All" semesters under a course ar
 
 /** Waits for a condition of the fake server's log. */
 async function until(cond, what) {
-  for (let i = 0; i < 100 && !cond(); i++) await new Promise((r) => setTimeout(r, 20));
-  assert.ok(cond(), what);
+  await waitUntil(cond, what);
 }
 
 const keys = ['testv2uploadTestId', 'testv2uploadOperationId', 'testv2uploadTimestamp'];

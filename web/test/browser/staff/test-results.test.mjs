@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 import { createTestResultData, installTestResultRoutes } from '../../fake-server/testResults.mjs';
 
 let env;
@@ -44,8 +44,7 @@ test('a whole-test regrade goes through the job: preview, confirmation, then "Re
   assert.deepEqual(posts, [{ test_id: '71', dry_run: true }, { test_id: '71', dry_run: false }]);
   assert.ok(env.fake.requests('GET', '/api/v1/test/v2/regrade/status').every((r) => r.query.operation_id === 'op-1'));
   // the real run loads the roster again
-  for (let i = 0; i < 100 && env.fake.requests('GET', '/api/v1/test/v2/attempts/').length === attemptsBefore; i++) await new Promise((r) => setTimeout(r, 20));
-  assert.ok(env.fake.requests('GET', '/api/v1/test/v2/attempts/').length > attemptsBefore);
+  await until(() => env.fake.requests('GET', '/api/v1/test/v2/attempts/').length > attemptsBefore, 'the roster loaded again');
   assert.deepEqual(problems, []);
   await context.close();
 });
