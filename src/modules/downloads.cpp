@@ -307,7 +307,8 @@ Result<void> show_in_folder(const UserDirsEnv& env, std::string_view path, const
   auto opened = subprocess::spawn({.argv = {opener, folder_argument(path)},
                                    .stdin_mode = subprocess::Stdio::Null,
                                    .stdout_mode = subprocess::Stdio::Inherit,
-                                   .stderr_mode = subprocess::Stdio::Inherit});
+                                   .stderr_mode = subprocess::Stdio::Inherit,
+                                   .users_own = true});
   if (!opened) return fail(fmt::format("The Downloads folder couldn't be opened: {}", opened.error().message));
   return {};
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <dirent.h>
@@ -33,6 +35,9 @@ struct Record {
 std::atomic<int> g_pipe{-1};
 std::atomic<pid_t> g_guardian{-1};
 std::atomic<bool> g_in_charge{false};
+
+std::mutex g_handed_mutex;
+std::set<pid_t> g_handed_over;
 
 // Orphans that end are looked for this often.
 constexpr auto kReapEvery = std::chrono::seconds(3);
@@ -207,14 +212,25 @@ void forget_group(pid_t group) { send(kForgetGroup, group); }
 void watch_session(pid_t session) { send(kWatchSession, session); }
 void forget_session(pid_t session) { send(kForgetSession, session); }
 
+void hand_over(pid_t group) {
+  if (group <= 0) return;
+  std::lock_guard lock(g_handed_mutex);
+  g_handed_over.insert(group);
+}
+
 void end_all(std::chrono::milliseconds bound) {
   if (!g_in_charge.load()) return;
   const pid_t self = ::getpid(), spared = g_guardian.load();
+  std::set<pid_t> handed;
+  {
+    std::lock_guard lock(g_handed_mutex);
+    handed = g_handed_over;
+  }
   const auto deadline = std::chrono::steady_clock::now() + bound;
   for (;;) {
     bool alive = false;
     for (const auto& p : list_processes()) {
-      if (p.ppid != self || p.pid == spared || dead(p)) continue;
+      if (p.ppid != self || p.pid == spared || handed.contains(p.group) || dead(p)) continue;
       alive = true;
       ::kill(p.pid, SIGKILL);
     }

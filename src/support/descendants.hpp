@@ -36,9 +36,13 @@ void forget_group(pid_t group);
 void watch_session(pid_t session);
 void forget_session(pid_t session);
 
+// A group started for the user's own desktop (the opener: their file manager or browser)
+// belongs to them, not to the app: the teardown leaves it running.
+void hand_over(pid_t group);
+
 // At the teardown of an app that took charge: kills every child process left (orphans
 // adopted as subreaper among them, and what those leave behind in turn) until none is
-// alive or `bound` has passed. The guardian is spared: it exits with the app.
+// alive or `bound` has passed. The guardian and the groups handed over are spared.
 void end_all(std::chrono::milliseconds bound = std::chrono::seconds(2));
 
 // One line of /proc/PID/stat, as far as it is needed here.

@@ -357,7 +357,7 @@ Result<Child> spawn(const Options& options) {
   posix_spawnattr_setsigmask(&g.attr, &none);
   posix_spawnattr_setsigdefault(&g.attr, &defaults);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (options.new_process_group) {
+  if (options.new_process_group || options.users_own) {
     posix_spawnattr_setpgroup(&g.attr, 0);
     flags |= POSIX_SPAWN_SETPGROUP;
   }
@@ -380,6 +380,7 @@ Result<Child> spawn(const Options& options) {
   child.group_ = options.new_process_group;
   // Killed whole by the guardian should the app end before the group is collected.
   if (child.group_) descendants::watch_group(pid);
+  if (options.users_own) descendants::hand_over(pid);
   return child;
 }
 

@@ -81,6 +81,10 @@ struct Options {
   // The child leads a process group of its own (its pid is the group id), so that it and
   // everything it starts can be ended together.
   bool new_process_group = false;
+  // Started for the user's desktop (the opener of a folder or an address, which may become
+  // their file manager or browser): it leads a group of its own that the app hands over, so
+  // neither the guardian nor the teardown ends it with the app.
+  bool users_own = false;
 };
 
 struct ExitStatus {

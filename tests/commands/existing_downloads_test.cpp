@@ -82,10 +82,11 @@ TEST(DownloadCommands, PartialFileIsRemovedWhenTheWriteFails) {
 
 TEST(DownloadCommands, ShowInFolderStartsTheDesktopOpener) {
   UserHome u;
-  // A recording stand-in for the desktop opener, found the way the real one is.
+  // A recording stand-in for the desktop opener, found the way the real one is. It writes only
+  // after the harness has answered and ended: what it opens is the user's, not ended with the app.
   std::filesystem::create_directories(u.t / "bin");
   const auto log = u.t / "opened";
-  std::ofstream(u.t / "bin" / "xdg-open") << fmt::format("#!/bin/sh\nprintf '%s\\n' \"$@\" > {}.tmp && mv {}.tmp {}\n",
+  std::ofstream(u.t / "bin" / "xdg-open") << fmt::format("#!/bin/sh\nsleep 1\nprintf '%s\\n' \"$@\" > {}.tmp && mv {}.tmp {}\n",
                                                          log.string(), log.string(), log.string());
   std::filesystem::permissions(u.t / "bin" / "xdg-open", std::filesystem::perms::owner_all);
   const std::string path_env = "PATH=" + testing::sh_quote((u.t / "bin").string() + ":/usr/bin:/bin");
@@ -108,7 +109,7 @@ TEST(DownloadCommands, ShowInFolderStartsTheDesktopOpener) {
             "err That file isn't in the Downloads folder any more.\n");
   EXPECT_EQ(u.run("show_in_folder", Json{{"path", "/x"}}, "PATH=/nonexistent").out,
             "err That file isn't in the Downloads folder any more.\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_FALSE(std::filesystem::exists(log));
 }
 

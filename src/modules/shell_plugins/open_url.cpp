@@ -43,7 +43,8 @@ Result<void> launch_opener(const std::string& address, const std::string& opener
   auto opened = subprocess::spawn({.argv = {opener, address},
                                    .stdin_mode = subprocess::Stdio::Null,
                                    .stdout_mode = subprocess::Stdio::Inherit,
-                                   .stderr_mode = subprocess::Stdio::Inherit});
+                                   .stderr_mode = subprocess::Stdio::Inherit,
+                                   .users_own = true});
   if (!opened) return fail(fmt::format("Failed to open {}: {}", address, opened.error().message));
   return {};
 }
