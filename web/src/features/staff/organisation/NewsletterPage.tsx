@@ -79,7 +79,10 @@ export function NewsletterPage() {
             </Button>
             {can(user, 'placementPreparation', 'edit') ? (
               <Tooltip label="Edit">
-                <ActionIcon variant="subtle" aria-label="Edit" onClick={() => (setEditing(n), setOpen(true))}>
+                <ActionIcon variant="subtle" aria-label="Edit" onClick={() => {
+                  setEditing(n);
+                  setOpen(true);
+                }}>
                   <IconPencil size={iconSize.inline} />
                 </ActionIcon>
               </Tooltip>

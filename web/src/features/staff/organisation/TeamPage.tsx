@@ -33,14 +33,21 @@ function MemberDialog({ member, opened, onClose, onSaved }: { member: Member | n
     setPreview(url);
     return () => URL.revokeObjectURL(url);
   }, [picture]);
-  const close = () => (form.reset(emptyMember), setPicture(null), onClose());
+  const close = () => {
+    form.reset(emptyMember);
+    setPicture(null);
+    onClose();
+  };
   const submit = form.handleSubmit(async (v) => {
     // A multipart body cannot wait in the offline queue.
     const out = await onlineOnly(
       () => reportWrite(showToast, () => (member ? updateMember(member.id, { ...v, image: picture }) : addMember({ ...v, image: picture })), member ? 'Member updated successfully' : 'Member added successfully'),
       showToast,
     );
-    if (out && out !== 'failed') (close(), onSaved());
+    if (out && out !== 'failed') {
+      close();
+      onSaved();
+    }
   });
   const current = preview ?? (member ? httpUrl(member.image) : null);
   return (
@@ -60,7 +67,10 @@ function MemberDialog({ member, opened, onClose, onSaved }: { member: Member | n
           </>
         }
       >
-        <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+        <form onSubmit={(e) => {
+          e.preventDefault();
+          void submit();
+        }}>
           <Stack gap="sm">
             <Group>
               <Avatar src={current} size={72} radius="md" alt={current ? 'Member picture' : undefined} />
@@ -85,7 +95,10 @@ function MemberDialog({ member, opened, onClose, onSaved }: { member: Member | n
         aspect={1}
         output={{ width: 400, height: 400 }}
         onCancel={() => setChoosing(null)}
-        onCropped={(b) => (setPicture(b), setChoosing(null))}
+        onCropped={(b) => {
+          setPicture(b);
+          setChoosing(null);
+        }}
       />
     </>
   );
@@ -103,7 +116,11 @@ function SortMembersDialog({ opened, onClose, onSaved }: { opened: boolean; onCl
     setBusy(true);
     const out = await reportWrite(showToast, () => saveMemberOrder(order.map((m) => m.id)), 'Members order updated successfully');
     setBusy(false);
-    if (out !== 'failed') (onClose(), onSaved(), void all.refetch());
+    if (out !== 'failed') {
+      onClose();
+      onSaved();
+      void all.refetch();
+    }
   };
   let body;
   if (all.isError) body = <ErrorState message={errorText(all.error)} onRetry={() => void all.refetch()} retryLabel="Retry" />;
@@ -170,7 +187,10 @@ export function TeamPage() {
       render: (m) => (
         <Group gap="xs" wrap="nowrap">
           <Tooltip label="Edit">
-            <ActionIcon variant="subtle" aria-label={`Edit ${m.name}`} onClick={() => (setEditing(m), setOpen(true))}>
+            <ActionIcon variant="subtle" aria-label={`Edit ${m.name}`} onClick={() => {
+              setEditing(m);
+              setOpen(true);
+            }}>
               <IconPencil size={iconSize.inline} />
             </ActionIcon>
           </Tooltip>
@@ -188,7 +208,10 @@ export function TeamPage() {
             <Button variant="default" leftSection={<IconMenu2 size={16} />} onClick={() => setSorting(true)}>
               Sort Members
             </Button>
-            <Button leftSection={<IconPlus size={16} />} onClick={() => (setEditing(null), setOpen(true))}>
+            <Button leftSection={<IconPlus size={16} />} onClick={() => {
+              setEditing(null);
+              setOpen(true);
+            }}>
               Add Member
             </Button>
           </>

@@ -83,8 +83,14 @@ export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean
         </Group>
         <TextField label="Email" required value={names.email} onChange={(e) => setNames({ ...names, email: e.currentTarget.value })} />
         <Group gap="sm" align="flex-end">
-          <ScopeSelect level="school" scope={fullScope} onChange={(v) => (setScope(v), setSemesters([]))} shown={pickSchool} />
-          <ScopeSelect level="course" scope={fullScope} onChange={(v) => (setScope(v), setSemesters([]))} />
+          <ScopeSelect level="school" scope={fullScope} onChange={(v) => {
+            setScope(v);
+            setSemesters([]);
+          }} shown={pickSchool} />
+          <ScopeSelect level="course" scope={fullScope} onChange={(v) => {
+            setScope(v);
+            setSemesters([]);
+          }} />
         </Group>
         {scope.course ? <CheckboxChoices label="Semesters" options={semesterList.data} value={semesters} onChange={setSemesters} /> : null}
         {semesters.map((sem) => (
@@ -115,7 +121,10 @@ export function AddStudentDetailsDialog({ opened, onClose, onAdded }: { opened: 
   const school = useAppSelector((s) => s.userData.school_id);
   const empty = { name: '', gender: null as string | null, address: '', guardian: '', guardianNumber: '', user: '', password: '' };
   const [v, setV] = useState(empty);
-  const close = () => (setV(empty), onClose());
+  const close = () => {
+    setV(empty);
+    onClose();
+  };
   const submit = async () => {
     if (!v.name.trim() || !v.user.trim() || !v.password || !v.gender) return showToast('error', 'Please fill all the fields');
     if (v.password.length < 6) return showToast('error', 'Password must be at least 6 characters long');

@@ -129,7 +129,11 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
           label="Course"
           data={courses.data ?? []}
           value={course}
-          onChange={(v) => (setCourse(v), setSemesters([]), setOrder(null))}
+          onChange={(v) => {
+            setCourse(v);
+            setSemesters([]);
+            setOrder(null);
+          }}
           placeholder={courses.isError ? 'Could not load courses' : 'Select course'}
           searchable
         />
@@ -139,8 +143,14 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
         {university ? null : (
           <>
             <Group grow align="flex-start">
-              <NumberField label="Number of months" min={1} allowDecimal={false} value={months} onChange={(v) => (setMonths(typeof v === 'number' ? v : ''), setOrder(null))} />
-              <NumberField label="Discount" min={0} value={discount} onChange={(v) => (setDiscount(typeof v === 'number' ? v : ''), setOrder(null))} />
+              <NumberField label="Number of months" min={1} allowDecimal={false} value={months} onChange={(v) => {
+                setMonths(typeof v === 'number' ? v : '');
+                setOrder(null);
+              }} />
+              <NumberField label="Discount" min={0} value={discount} onChange={(v) => {
+                setDiscount(typeof v === 'number' ? v : '');
+                setOrder(null);
+              }} />
             </Group>
             {price.isError ? <Alert color="red">{errorText(price.error)}</Alert> : null}
             {monthly !== null && m > 0 ? (

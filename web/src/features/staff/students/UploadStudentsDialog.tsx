@@ -80,7 +80,10 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
     setFile(null);
     setResult(null);
   };
-  const close = () => (reset(), onClose());
+  const close = () => {
+    reset();
+    onClose();
+  };
   const changeScope = (next: ScopeValue) => {
     setScope(next);
     setSemesters([]);
