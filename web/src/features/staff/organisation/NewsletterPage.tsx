@@ -61,6 +61,10 @@ export function NewsletterPage() {
   const user = useStaffUser();
   const [editing, setEditing] = useState<NewsItem | null>(null);
   const [open, setOpen] = useState(false);
+  const edit = (item: NewsItem | null) => {
+    setEditing(item);
+    setOpen(true);
+  };
   const news = useQuery({ queryKey: newsKey, queryFn: fetchNewsItems, retry: false, refetchOnWindowFocus: false });
   const reload = () => void news.refetch();
   const columns: DataColumn<NewsItem>[] = [
@@ -79,10 +83,7 @@ export function NewsletterPage() {
             </Button>
             {can(user, 'placementPreparation', 'edit') ? (
               <Tooltip label="Edit">
-                <ActionIcon variant="subtle" aria-label="Edit" onClick={() => {
-                  setEditing(n);
-                  setOpen(true);
-                }}>
+                <ActionIcon variant="subtle" aria-label="Edit" onClick={() => edit(n)}>
                   <IconPencil size={iconSize.inline} />
                 </ActionIcon>
               </Tooltip>
@@ -100,14 +101,7 @@ export function NewsletterPage() {
       <ListHeader
         title="News Letter"
         addLabel="Add Newsletter"
-        onAdd={
-          can(user, 'placementPreparation', 'add')
-            ? () => {
-                setEditing(null);
-                setOpen(true);
-              }
-            : undefined
-        }
+        onAdd={can(user, 'placementPreparation', 'add') ? () => edit(null) : undefined}
       />
       <SectionCard>
         <DataTable

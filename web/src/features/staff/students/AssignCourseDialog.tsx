@@ -65,6 +65,11 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
   }, [student?.id]);
 
   if (!student) return null;
+  const chooseCourse = (next: string | null) => {
+    setCourse(next);
+    setSemesters([]);
+    setOrder(null);
+  };
   const monthly = price.data ?? null;
   const m = typeof months === 'number' ? months : 0;
   const d = typeof discount === 'number' ? discount : 0;
@@ -129,11 +134,7 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
           label="Course"
           data={courses.data ?? []}
           value={course}
-          onChange={(v) => {
-            setCourse(v);
-            setSemesters([]);
-            setOrder(null);
-          }}
+          onChange={chooseCourse}
           placeholder={courses.isError ? 'Could not load courses' : 'Select course'}
           searchable
         />
