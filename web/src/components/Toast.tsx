@@ -97,7 +97,10 @@ export function ToastProvider({ children }: { children: ReactNode }) {
                   variant={t.variant === 'solid' ? 'white' : 'light'}
                   color={colours[t.type]}
                   mt={6}
-                  onClick={() => (t.action!.onClick(), dismiss(t.id))}
+                  onClick={() => {
+                    t.action!.onClick();
+                    dismiss(t.id);
+                  }}
                 >
                   {t.action.label}
                 </Button>

@@ -175,7 +175,10 @@ export function SheetImporter({ opened, onClose, title, template, templateFileNa
       </>
     ) : stage.at === 'ended' ? (
       <>
-        <Button variant="default" onClick={() => (setStage({ at: 'choose' }), setFile(null))}>Upload another sheet</Button>
+        <Button variant="default" onClick={() => {
+          setStage({ at: 'choose' });
+          setFile(null);
+        }}>Upload another sheet</Button>
         <Button onClick={close}>Close</Button>
       </>
     ) : null;

@@ -18,11 +18,26 @@ afterEach(() => {
 describe('the current user outside the store', () => {
   it.each([
     ['persisted record', () => persist({ user_id: 7 }), 7],
-    ['persisted record beats the token', () => (persist({ user_id: 7 }), localStorage.setItem('token', token({ user_id: 9 }))), 7],
-    ['empty record: the token claim', () => (persist({}), localStorage.setItem('token', token({ user_id: 9, user_name: 'Zoë' }))), 9],
-    ['unreadable record: the token claim', () => (persist('{oops'), localStorage.setItem('token', token({ user_id: 9 }))), 9],
-    ['a text id is no id', () => (persist({ user_id: '7' }), localStorage.setItem('token', token({ user_id: '9' }))), 0],
-    ['negative id: the token claim', () => (persist({ user_id: -1 }), localStorage.setItem('token', token({ user_id: 12 }))), 12],
+    ['persisted record beats the token', () => {
+      persist({ user_id: 7 });
+      localStorage.setItem('token', token({ user_id: 9 }));
+    }, 7],
+    ['empty record: the token claim', () => {
+      persist({});
+      localStorage.setItem('token', token({ user_id: 9, user_name: 'Zoë' }));
+    }, 9],
+    ['unreadable record: the token claim', () => {
+      persist('{oops');
+      localStorage.setItem('token', token({ user_id: 9 }));
+    }, 9],
+    ['a text id is no id', () => {
+      persist({ user_id: '7' });
+      localStorage.setItem('token', token({ user_id: '9' }));
+    }, 0],
+    ['negative id: the token claim', () => {
+      persist({ user_id: -1 });
+      localStorage.setItem('token', token({ user_id: 12 }));
+    }, 12],
     ['only the cookie copy of the token', () => (document.cookie = `token=${encodeURIComponent(token({ user_id: 5 }))}; Path=/`), 5],
     ['nobody', () => undefined, 0],
   ])('%s', (_name, arrange, id) => {

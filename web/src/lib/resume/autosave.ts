@@ -87,12 +87,18 @@ export class Autosave<T> {
     if (this.disposed) return;
     this.latest = state;
     if (this.isHeld(state)) {
-      if (this.timer !== null && this.failures === 0) this.timers.clear(this.timer), (this.timer = null);
+      if (this.timer !== null && this.failures === 0) {
+        this.timers.clear(this.timer);
+        this.timer = null;
+      }
       this.setStatus('sample');
       return;
     }
     if (keyOf(state) === this.savedKey) {
-      if (this.failures === 0 && this.timer !== null) this.timers.clear(this.timer), (this.timer = null);
+      if (this.failures === 0 && this.timer !== null) {
+        this.timers.clear(this.timer);
+        this.timer = null;
+      }
       if (this.failures === 0 && !this.running && this.status === 'sample') this.setStatus('idle');
       return;
     }
@@ -140,7 +146,10 @@ export class Autosave<T> {
 
   /** Sends what is pending at once ("Save resume", leaving the page); true when the server holds it. */
   flush(): Promise<boolean> {
-    if (this.timer !== null) this.timers.clear(this.timer), (this.timer = null);
+    if (this.timer !== null) {
+      this.timers.clear(this.timer);
+      this.timer = null;
+    }
     if (this.running) return this.running.then(() => this.flush());
     if (!this.pending) return Promise.resolve(this.failures === 0);
     return this.run();

@@ -222,9 +222,33 @@ interface EntryPart {
   /** Adds the entry; its name for the location line. */
   add: (r: Resume, o: Obj) => string;
 }
-const workPart: EntryPart = { header: 'Work Experience Header', location: 'Work Location', add: (r, o) => (r.workExperiences.push(work(o)), work(o).company) };
-const educationPart: EntryPart = { header: 'Education Header', location: 'Education Location', add: (r, o) => (r.educations.push(education(o)), education(o).school) };
-const projectPart: EntryPart = { header: 'Projects Header', location: 'Project Location', add: (r, o) => (r.projects.push(project(o)), project(o).project) };
+const workPart: EntryPart = {
+  header: 'Work Experience Header',
+  location: 'Work Location',
+  add: (r, o) => {
+    const entry = work(o);
+    r.workExperiences.push(entry);
+    return entry.company;
+  },
+};
+const educationPart: EntryPart = {
+  header: 'Education Header',
+  location: 'Education Location',
+  add: (r, o) => {
+    const entry = education(o);
+    r.educations.push(entry);
+    return entry.school;
+  },
+};
+const projectPart: EntryPart = {
+  header: 'Projects Header',
+  location: 'Project Location',
+  add: (r, o) => {
+    const entry = project(o);
+    r.projects.push(entry);
+    return entry.project;
+  },
+};
 const entryParts: Record<string, EntryPart> = {
   workExperience: workPart,
   workExperiences: workPart,

@@ -170,7 +170,10 @@ export const realClock: Clock = {
     new Promise<void>((resolve) => {
       if (signal?.aborted) return resolve();
       const t = setTimeout(resolve, ms);
-      signal?.addEventListener('abort', () => (clearTimeout(t), resolve()), { once: true });
+      signal?.addEventListener('abort', () => {
+        clearTimeout(t);
+        resolve();
+      }, { once: true });
     }),
 };
 

@@ -576,7 +576,14 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
                     </Group>
                     <Button
                       disabled={frozen}
-                      onClick={() => (index === questions.length - 1 ? (leaveQuestion(), setSubmitAsk(true)) : go(index + 1))}
+                      onClick={() => {
+                        if (index < questions.length - 1) {
+                          go(index + 1);
+                        } else {
+                          leaveQuestion();
+                          setSubmitAsk(true);
+                        }
+                      }}
                     >
                       {nextLabel(current)}
                     </Button>

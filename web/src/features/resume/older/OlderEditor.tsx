@@ -181,7 +181,10 @@ function AiMagic({ part, text, apply }: { part: OlderPart; text: string; apply: 
             {state.text}
           </Text>
           <Group gap="xs" mt={4}>
-            <Button size="compact-xs" onClick={() => (apply(state.text), setState({ at: 'idle' }))}>
+            <Button size="compact-xs" onClick={() => {
+              apply(state.text);
+              setState({ at: 'idle' });
+            }}>
               Apply
             </Button>
             <Button size="compact-xs" variant="default" onClick={() => setState({ at: 'idle' })}>
@@ -488,7 +491,10 @@ function Editor({ id, staff }: { id: string; staff: boolean }) {
             Design Settings
           </Button>
           <Button variant="default" onClick={() => setDialog('score')}>{`Score ${completionScore(parts)}%`}</Button>
-          <Button variant="default" onClick={() => (setName(meta.fileName), setDialog('rename'))}>
+          <Button variant="default" onClick={() => {
+            setName(meta.fileName);
+            setDialog('rename');
+          }}>
             Rename Resume
           </Button>
           <Button variant="default" color="red" onClick={() => setDialog('delete')}>

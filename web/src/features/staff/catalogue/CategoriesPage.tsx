@@ -56,7 +56,10 @@ function PictureField({ label, current, aspect, output, error, onPicked, square 
         </FileButton>
       </Group>
       {error ? <Text size="xs" c="red" role="alert">{error}</Text> : null}
-      <CropDialog file={choosing} aspect={aspect} output={output} type={square ? 'image/png' : 'image/jpeg'} onCancel={() => setChoosing(null)} onCropped={(b) => (onPicked(b), setChoosing(null))} />
+      <CropDialog file={choosing} aspect={aspect} output={output} type={square ? 'image/png' : 'image/jpeg'} onCancel={() => setChoosing(null)} onCropped={(b) => {
+        onPicked(b);
+        setChoosing(null);
+      }} />
     </Stack>
   );
 }
@@ -124,7 +127,10 @@ function CategoryDialog({ category, categories, opened, onClose, onSaved }: {
       showToast,
     );
     setBusy(false);
-    if (out && out !== 'failed') (onSaved(), onClose());
+    if (out && out !== 'failed') {
+      onSaved();
+      onClose();
+    }
   };
 
   const parents = categories.filter((c) => String(c.id) !== String(category?.id)).map((c) => ({ value: String(c.id), label: c.class_name || c.name || String(c.id) }));
@@ -141,7 +147,10 @@ function CategoryDialog({ category, categories, opened, onClose, onSaved }: {
         </>
       }
     >
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+      <form onSubmit={(e) => {
+        e.preventDefault();
+        void submit();
+      }}>
         <Stack gap="sm">
           <TextField label="Code" value={v.code} onChange={(e) => set('code', e.currentTarget.value)} />
           <Group grow align="flex-start">
@@ -247,7 +256,11 @@ function CloneSemesterDialog({ opened, onClose }: { opened: boolean; onClose: ()
   const [from, setFrom] = useState<{ course: string | null; semester: string | null }>(none);
   const [to, setTo] = useState<{ course: string | null; semester: string | null }>(none);
   const [busy, setBusy] = useState(false);
-  const close = () => (setFrom(none), setTo(none), onClose());
+  const close = () => {
+    setFrom(none);
+    setTo(none);
+    onClose();
+  };
   const copy = async () => {
     const fault = cloneSemesterError({ from: from.semester, to: to.semester });
     if (fault) return showToast('error', fault);
@@ -286,7 +299,10 @@ function BatchDialog({ category, onClose }: { category: Category | null; onClose
   useEffect(() => {
     if (batch.data) setV({ description: batch.data.description, requirements: batch.data.requirements, learnings: batch.data.learnings });
   }, [batch.data]);
-  useEffect(() => (setThumbnail(null), setErrors({})), [category]);
+  useEffect(() => {
+    setThumbnail(null);
+    setErrors({});
+  }, [category]);
   const save = async () => {
     const found: typeof errors = {};
     if (!v.description.trim()) found.description = 'Description is required';

@@ -50,7 +50,10 @@ function CloneDialog({ course, onClose, onCloned }: { course: CourseRow | null; 
     setBusy(true);
     const out = await reportWrite(showToast, () => cloneCourse(course!.course_id, title), 'Course copied');
     setBusy(false);
-    if (out !== 'failed') (onCloned(), onClose());
+    if (out !== 'failed') {
+      onCloned();
+      onClose();
+    }
   };
   return (
     <Dialog
@@ -64,7 +67,10 @@ function CloneDialog({ course, onClose, onCloned }: { course: CourseRow | null; 
         </>
       }
     >
-      <form onSubmit={(e) => (e.preventDefault(), void clone())}>
+      <form onSubmit={(e) => {
+        e.preventDefault();
+        void clone();
+      }}>
         <TextField label="New title" required value={title} error={error ?? undefined} onChange={(e) => setTitle(e.currentTarget.value)} data-autofocus />
       </form>
     </Dialog>
@@ -83,7 +89,10 @@ function ReorderDialog({ semester, onClose, onSaved }: { semester: { id: string;
     setBusy(true);
     const out = await reportWrite(showToast, () => saveScopeOrder(semester!.id, order), 'Order updated successfully');
     setBusy(false);
-    if (out !== 'failed') (onSaved(), onClose());
+    if (out !== 'failed') {
+      onSaved();
+      onClose();
+    }
   };
   let body;
   if (rows.isError) body = <ErrorState message={errorText(rows.error)} onRetry={() => void rows.refetch()} />;
@@ -188,7 +197,10 @@ export function CoursesPage() {
     void queries.invalidateQueries({ queryKey: ['staff', 'catalogue', 'courses'] });
     void queries.invalidateQueries({ queryKey: ['staff', 'catalogue', 'counts'] });
   };
-  const changeScope = (next: ScopeValue) => (setScope(next), list.setPage(1));
+  const changeScope = (next: ScopeValue) => {
+    setScope(next);
+    list.setPage(1);
+  };
 
   const [publishing, setPublishing] = useState<CourseRow | null>(null);
   const [publishBusy, setPublishBusy] = useState(false);
@@ -343,7 +355,11 @@ export function CoursesPage() {
             <SegmentedControl
               aria-label="Catalogue"
               value={institute ? 'institute' : 'college'}
-              onChange={(v) => (setInstitute(v === 'institute'), setScope({}), list.setPage(1))}
+              onChange={(v) => {
+                setInstitute(v === 'institute');
+                setScope({});
+                list.setPage(1);
+              }}
               data={[{ value: 'institute', label: 'Institute' }, { value: 'college', label: 'College' }]}
             />
           )}
@@ -354,7 +370,10 @@ export function CoursesPage() {
             label="Status"
             w={180}
             value={state}
-            onChange={(v) => (setState((v as CatalogueFilter['state']) ?? 'all'), list.setPage(1))}
+            onChange={(v) => {
+              setState((v as CatalogueFilter['state']) ?? 'all');
+              list.setPage(1);
+            }}
             data={[{ value: 'all', label: 'All' }, { value: 'active', label: 'Active' }, { value: 'pending', label: 'Pending' }, { value: 'needs_sync', label: 'Awaiting Publish' }]}
           />
         </Group>

@@ -26,7 +26,11 @@ export function BankPickerDialog({ opened, title, present, presentMark, onClose,
   const [picked, setPicked] = useState<BankQuestion[]>([]);
   const { busy, run } = useDialogSubmit(onClose);
   useEffect(() => {
-    if (opened) (setPicked([]), setSearch(''), setPage(1));
+    if (opened) {
+      setPicked([]);
+      setSearch('');
+      setPage(1);
+    }
   }, [opened]);
   const bank = useQuery({ queryKey: ['staff', 'problems', { page, name }], queryFn: () => fetchProblemList({ page, name }), enabled: opened, keepPreviousData: true });
   const isPicked = (q: BankQuestion) => picked.some((p) => String(p.id) === String(q.id));
@@ -74,7 +78,10 @@ export function BankPickerDialog({ opened, title, present, presentMark, onClose,
         columns={columns}
         searchPlaceholder="Search problem by name..."
         search={search}
-        onSearchChange={(v) => (setSearch(v), setPage(1))}
+        onSearchChange={(v) => {
+          setSearch(v);
+          setPage(1);
+        }}
         page={page}
         onPageChange={setPage}
         emptyTitle="No problems in the bank"

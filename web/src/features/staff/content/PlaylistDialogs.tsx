@@ -26,7 +26,10 @@ export function PlaylistFormDialog(props: {
   const { busy, run } = useDialogSubmit(onClose);
   const [tried, setTried] = useState(false);
   useEffect(() => {
-    if (opened) (setF(start), setTried(false));
+    if (opened) {
+      setF(start);
+      setTried(false);
+    }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened]);
   const submit = async () => {
@@ -64,7 +67,10 @@ export function ClonePlaylistDialog({ opened, name, onClose, onClone }: { opened
   const [publish, setPublish] = useState(false);
   const { busy, run } = useDialogSubmit(onClose);
   useEffect(() => {
-    if (opened) (setCopy(`${name} (copy)`), setPublish(false));
+    if (opened) {
+      setCopy(`${name} (copy)`);
+      setPublish(false);
+    }
   }, [opened, name]);
   const clone = async () => {
     if (copy.trim()) await run(() => onClone(copy, publish));

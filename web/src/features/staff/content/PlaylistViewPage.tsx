@@ -43,7 +43,10 @@ function QuestionRow(props: {
       Open the lesson
     </Button>
   ) : q.editorialUrl ? (
-    <Anchor size="xs" href={q.editorialUrl} onClick={(e) => (e.preventDefault(), openWebAddress(q.editorialUrl!))}>
+    <Anchor size="xs" href={q.editorialUrl} onClick={(e) => {
+      e.preventDefault();
+      openWebAddress(q.editorialUrl!);
+    }}>
       <Group gap={4} wrap="nowrap" component="span">
         Open the editorial (new tab) <IconExternalLink size={iconSize.inline} />
       </Group>

@@ -33,7 +33,10 @@ export function ProblemBankPage() {
   const schools = useInstituteOptions(picksInstitute(role));
   const filters = { page, name, difficulty: difficulty === 'ALL' ? null : difficulty, tags, school };
   const list = useQuery({ queryKey: [...bankKeys.all, filters], queryFn: () => fetchProblemList(filters), keepPreviousData: true });
-  const refilter = <T,>(set: (v: T) => void) => (v: T) => (set(v), setPage(1));
+  const refilter = <T,>(set: (v: T) => void) => (v: T) => {
+    set(v);
+    setPage(1);
+  };
   const shownTags = useMemo(() => (allTags ? topicTags.data ?? [] : (topicTags.data ?? []).slice(0, tagsShown)), [allTags, topicTags.data]);
 
   const columns: DataColumn<BankQuestion>[] = [

@@ -46,7 +46,11 @@ function TagPicker({ value, onChange }: { value: string[]; onChange: (v: string[
     <Stack gap={6}>
       <MultiSelect label="Tags" required searchable data={(tags.data ?? []).map((t) => ({ value: t.id, label: t.tag }))} value={value} onChange={onChange} placeholder={tags.isError ? 'Could not load tags' : 'Pick tags'} />
       <Group gap="xs" align="flex-end">
-        <TextField label="New tag" value={fresh} onChange={(e) => setFresh(e.currentTarget.value)} onKeyDown={(e) => e.key === 'Enter' && (e.preventDefault(), void add())} />
+        <TextField label="New tag" value={fresh} onChange={(e) => setFresh(e.currentTarget.value)} onKeyDown={(e) => {
+          if (e.key !== 'Enter') return;
+          e.preventDefault();
+          void add();
+        }} />
         <Button variant="light" onClick={() => void add()} loading={busy}>
           Add tag
         </Button>
@@ -69,7 +73,10 @@ function Editor({ start }: { start: ProblemDraft }) {
   const editing = Boolean(start.id);
   const setCase = (i: number, c: EditorCase) => set({ cases: d.cases.map((x, j) => (j === i ? c : x)) });
 
-  const done = () => (void qc.invalidateQueries(bankKeys.all), void router.push('/panel/coding_problem'));
+  const done = () => {
+    void qc.invalidateQueries(bankKeys.all);
+    void router.push('/panel/coding_problem');
+  };
   const checked = () => {
     const fault = problemDraftError(d);
     if (fault) showToast('error', fault);

@@ -47,7 +47,10 @@ export function StaffHackathonResultPage() {
       header: 'Code',
       render: (s) =>
         s.attachmentId ? (
-          <Button size="xs" variant="light" onClick={(e) => (e.stopPropagation(), setViewing(s.attachmentId))}>
+          <Button size="xs" variant="light" onClick={(e) => {
+            e.stopPropagation();
+            setViewing(s.attachmentId);
+          }}>
             View code
           </Button>
         ) : (

@@ -81,7 +81,10 @@ function Designer({ start, startText }: { start: ResumeTemplate; startText: stri
   const editing = Boolean(start.id);
   const errors = templateErrors(t);
   const shown = shownErrors ? errors : {};
-  const set = (patch: Partial<ResumeTemplate>) => (setT((v) => ({ ...v, ...patch })), setDirty(true));
+  const set = (patch: Partial<ResumeTemplate>) => {
+    setT((v) => ({ ...v, ...patch }));
+    setDirty(true);
+  };
   const setLayout = (patch: Partial<ResumeTemplate['layout']>) => set({ layout: { ...t.layout, ...patch } });
 
   const save = async () => {

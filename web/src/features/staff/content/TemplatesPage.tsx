@@ -74,7 +74,10 @@ export function TemplatesPage() {
     setBusy(true);
     const out = await reportWrite(showToast, () => deleteTemplate(deleting.id), 'Template deleted');
     setBusy(false);
-    if (out !== 'failed') (setDeleting(null), void qc.invalidateQueries(templateKeys.all));
+    if (out !== 'failed') {
+      setDeleting(null);
+      void qc.invalidateQueries(templateKeys.all);
+    }
   };
 
   const grid = (items: ResumeTemplate[]) => (

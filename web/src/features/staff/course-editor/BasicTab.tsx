@@ -84,7 +84,10 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
     : [{ value: sharedCatalogue, label: 'Institutes — shared catalogue' }, ...(schools.data ?? [])];
 
   return (
-    <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+    <form onSubmit={(e) => {
+      e.preventDefault();
+      void submit();
+    }}>
       <Stack gap="sm" maw={640}>
         <FormTextField control={form.control} name="title" label="Title" required rules={{ validate: (t: string) => (t.trim() ? true : 'Title is required') }} />
         <FormTextareaField control={form.control} name="short_description" label="Short description" autosize minRows={2} />

@@ -1,9 +1,10 @@
 // Adding or editing a video or file lesson; a newly chosen file uploads once the node is saved.
 import { useState } from 'react';
 import { Alert, Button, FileInput, Group, SegmentedControl, Stack, Text } from '@mantine/core';
-import { Dialog, NumberField, ProgressBar, SelectField, TextareaField, TextField } from '@/ui';
+import { NumberField, ProgressBar, SelectField, TextareaField, TextField } from '@/ui';
 import { IconPaperclip, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
+import { FormDialog } from '../FormDialog';
 import { connectivity } from '@/lib/cache/connectivity';
 import { offlineActionText, isQueued, rowActionError, waitingText } from '@/lib/staff/writes';
 import { checkLesson, lessonFileLimit, sizeText, videoProviders, type LessonField, type VideoProvider } from '@/lib/courseEditor/checks';
@@ -128,21 +129,16 @@ export function LessonDialog({ courseId, sections, target, onClose, onSaved }: {
   };
 
   return (
-    <Dialog
+    <FormDialog
       opened
-      onClose={() => (uploading ? undefined : onClose())}
+      onClose={onClose}
+      onDismiss={() => (uploading ? undefined : onClose())}
       title={node ? 'Edit lesson' : 'Add lesson'}
       size="lg"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            {node ? 'Update lesson' : 'Add lesson'}
-          </Button>
-        </>
-      }
+      submitLabel={node ? 'Update lesson' : 'Add lesson'}
+      onSubmit={() => void save()}
+      busy={busy}
+      holdCancel
     >
       <Stack gap="sm">
         <TextField label="Lesson title" value={title} onChange={(e) => setTitle(e.currentTarget.value)} error={err('title')} required />
@@ -211,6 +207,6 @@ export function LessonDialog({ courseId, sections, target, onClose, onSaved }: {
           </Alert>
         ) : null}
       </Stack>
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -212,7 +212,10 @@ export function QuestionsDialog({ courseId, node, onClose, onChanged }: { course
             <Text size="sm" style={{ flex: 1 }}>{`${i + 1}. ${q.text}`}</Text>
             <Group gap={2} wrap="nowrap">
               <MoveButtons ids={list.map((x) => x.id)} id={q.id} onMove={(ids) => void reorder(ids)} />
-              <IconAction label="Edit" name={`Edit question ${i + 1}`} onClick={() => (setProblems(null), setDraft({ id: q.id, text: q.text, options: q.options, correct: q.correct, marks: String(q.marks) }))}>
+              <IconAction label="Edit" name={`Edit question ${i + 1}`} onClick={() => {
+                setProblems(null);
+                setDraft({ id: q.id, text: q.text, options: q.options, correct: q.correct, marks: String(q.marks) });
+              }}>
                 <IconPencil size={iconSize.inline} />
               </IconAction>
               <IconAction label="Remove" name={`Remove question ${i + 1}`} color="red" onClick={() => setRemoving(q)}>
@@ -225,8 +228,14 @@ export function QuestionsDialog({ courseId, node, onClose, onChanged }: { course
           <QuestionForm draft={draft} onChange={setDraft} problems={problems} onSave={() => void save()} onCancel={() => setDraft(null)} busy={busy} />
         ) : (
           <Group justify="space-between">
-            <QuestionImporter kind="questions-one" nodeId={str(node.id)} onImported={() => (void questions.refetch(), onChanged())} />
-            <Button leftSection={<IconPlus size={iconSize.inline} />} onClick={() => (setProblems(null), setDraft(blank()))}>
+            <QuestionImporter kind="questions-one" nodeId={str(node.id)} onImported={() => {
+              void questions.refetch();
+              onChanged();
+            }} />
+            <Button leftSection={<IconPlus size={iconSize.inline} />} onClick={() => {
+              setProblems(null);
+              setDraft(blank());
+            }}>
               Add question
             </Button>
           </Group>

@@ -96,8 +96,14 @@ export function ScopeTab({ course }: { course: EditorCourse }) {
       <SectionCard title="Attach semesters">
         <Stack gap="sm" maw={560}>
           {/* a shared-catalogue course belongs to no campus: pick the institute whose courses to list */}
-          <ScopeSelect level="school" scope={scope} shown={!school} onChange={(next) => (setScope(next), setPicked(new Set()))} />
-          <ScopeSelect level="course" scope={scope} onChange={(next) => (setScope(next), setPicked(new Set()))} label="Course" />
+          <ScopeSelect level="school" scope={scope} shown={!school} onChange={(next) => {
+            setScope(next);
+            setPicked(new Set());
+          }} />
+          <ScopeSelect level="course" scope={scope} onChange={(next) => {
+            setScope(next);
+            setPicked(new Set());
+          }} label="Course" />
           {narrowerRowOverrides(list, category) ? <Alert color="yellow" variant="light">{narrowerText}</Alert> : null}
           {category && semesters.data ? (
             <Stack gap={4}>

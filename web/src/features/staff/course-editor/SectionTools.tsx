@@ -95,7 +95,10 @@ export function ResourcesDialog({ courseId, section, onClose }: { courseId: stri
           label={replacing ? `Replace ${str(replacing.file_name) || 'resource'}` : 'Add a resource'}
           description="Up to 100 MB"
           value={file}
-          onChange={(f) => (setFile(f), setError(undefined))}
+          onChange={(f) => {
+            setFile(f);
+            setError(undefined);
+          }}
           clearable
           error={error}
         />
@@ -173,7 +176,10 @@ export function ModelsDialog({ courseId, section, onClose }: { courseId: string;
         </Listing>
         {picking ? (
           <Stack gap="xs">
-            <TextField label="Search models" value={search} onChange={(e) => (setSearch(e.currentTarget.value), setPage(1))} />
+            <TextField label="Search models" value={search} onChange={(e) => {
+              setSearch(e.currentTarget.value);
+              setPage(1);
+            }} />
             {catalogue.isError ? <ErrorState message={errorText(catalogue.error)} onRetry={() => void catalogue.refetch()} /> : null}
             {!catalogue.data && !catalogue.isError ? <LoadingState /> : null}
             {catalogue.data?.rows.map((m) => {
@@ -301,11 +307,18 @@ export function LabDialog({ courseId, node, onClose }: { courseId: string; node:
           <Stack gap="xs">
             <Group justify="space-between">
               <Text fw={600} size="sm">{lab.name}</Text>
-              <Button size="xs" variant="subtle" onClick={() => (setLab(null), setExample(null), setCursors([null]))}>
+              <Button size="xs" variant="subtle" onClick={() => {
+                setLab(null);
+                setExample(null);
+                setCursors([null]);
+              }}>
                 Choose another lab
               </Button>
             </Group>
-            <TextField label="Search examples" value={exampleSearch} onChange={(e) => (setExampleSearch(e.currentTarget.value), setCursors([null]))} />
+            <TextField label="Search examples" value={exampleSearch} onChange={(e) => {
+              setExampleSearch(e.currentTarget.value);
+              setCursors([null]);
+            }} />
             <Checkbox label="Blank Start" description="Start with a clean editor" checked={example === null} onChange={() => setExample(null)} />
             {examples.data?.rows.map((x) => (
               <Checkbox key={x.id} label={x.name || `Example ${x.id}`} checked={example === x.id} onChange={() => setExample(example === x.id ? null : x.id)} />
@@ -327,7 +340,10 @@ export function LabDialog({ courseId, node, onClose }: { courseId: string; node:
           </Stack>
         ) : (
           <Stack gap="xs">
-            <TextField label="Search labs" value={search} onChange={(e) => (setSearch(e.currentTarget.value), setPage(1))} />
+            <TextField label="Search labs" value={search} onChange={(e) => {
+              setSearch(e.currentTarget.value);
+              setPage(1);
+            }} />
             {labs.isError ? <ErrorState message={errorText(labs.error)} onRetry={() => void labs.refetch()} /> : null}
             {!labs.data && !labs.isError ? <LoadingState /> : null}
             {labs.data && !labs.data.rows.length ? <EmptyState title="No labs found" /> : null}

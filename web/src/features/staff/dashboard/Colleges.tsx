@@ -75,7 +75,10 @@ export function Colleges({ active, only }: { active: boolean; only: string | nul
       <Group gap="sm" align="flex-end" wrap="wrap" mb="sm">
         <SelectField label="Show" data={[...bands]} value={filter} allowDeselect={false} w={160} onChange={(v) => setFilter((v ?? 'All Colleges') as typeof filter)} />
         <SelectField label="Sort by" data={[...sorts]} value={sort} allowDeselect={false} w={160} onChange={(v) => setSort((v ?? 'Name (A–Z)') as typeof sort)} />
-        <PeriodPicker value={period} onChange={(v) => (setPeriod(v), setPage(1))} />
+        <PeriodPicker value={period} onChange={(v) => {
+          setPeriod(v);
+          setPage(1);
+        }} />
       </Group>
       <DataTable
         columns={columns}

@@ -100,19 +100,31 @@ export default function UsersPerformancePage() {
       />
       <SectionCard>
         <Group gap="sm" align="flex-end" wrap="wrap" mb="sm">
-          <TextField label="Search" value={search} onChange={(e) => (setSearch(e.currentTarget.value), setPage(1))} w={220} />
+          <TextField label="Search" value={search} onChange={(e) => {
+            setSearch(e.currentTarget.value);
+            setPage(1);
+          }} w={220} />
           <SelectField
             label="Course"
             placeholder={courses.isError ? 'Could not load courses' : 'All courses'}
             data={courses.data ?? []}
             value={course}
-            onChange={(v) => (setCourse(v), setPage(1))}
+            onChange={(v) => {
+              setCourse(v);
+              setPage(1);
+            }}
             clearable
             searchable
             w={200}
           />
-          <SelectField label="Sort by" data={[...sorts]} value={sort} allowDeselect={false} w={160} onChange={(v) => (setSort((v ?? 'Name (A–Z)') as typeof sort), setPage(1))} />
-          <PeriodPicker value={period} onChange={(v) => (setPeriod(v), setPage(1))} />
+          <SelectField label="Sort by" data={[...sorts]} value={sort} allowDeselect={false} w={160} onChange={(v) => {
+            setSort((v ?? 'Name (A–Z)') as typeof sort);
+            setPage(1);
+          }} />
+          <PeriodPicker value={period} onChange={(v) => {
+            setPeriod(v);
+            setPage(1);
+          }} />
         </Group>
         <DataTable
           columns={columns}

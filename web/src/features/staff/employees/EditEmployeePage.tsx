@@ -58,7 +58,10 @@ function EditEmployee() {
   else if (!employee.data) body = employee.isFetched ? <EmptyState title="The requested data could not be found." /> : <LoadingState />;
   else
     body = (
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+      <form onSubmit={(e) => {
+        e.preventDefault();
+        void submit();
+      }}>
         <Stack gap="sm" maw={560}>
           <Group grow align="flex-start">
             <FormTextField control={form.control} name="first_name" label="First Name" rules={required('First name')} required />

@@ -60,7 +60,10 @@ function AddEmployeeDialog({ opened, onClose, onAdded }: { opened: boolean; onCl
         </>
       }
     >
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
+      <form onSubmit={(e) => {
+        e.preventDefault();
+        void submit();
+      }}>
         <Group grow align="flex-start">
           <FormTextField control={form.control} name="first_name" label="First Name" rules={required('First name')} required />
           <FormTextField control={form.control} name="last_name" label="Last Name" rules={required('Last name')} required />

@@ -46,7 +46,10 @@ function NewRole({ onAdded }: { onAdded: () => void }) {
   return (
     <SectionCard title="Add New Role">
       <Stack gap="sm">
-        <TextField label="Role Name" value={name} error={error} required onChange={(e) => (setName(e.currentTarget.value), setError(null))} />
+        <TextField label="Role Name" value={name} error={error} required onChange={(e) => {
+          setName(e.currentTarget.value);
+          setError(null);
+        }} />
         <PermissionEditor value={table} onChange={setTable} label="Permissions of the new role" />
         <Group justify="flex-end">
           <Button onClick={() => void submit()} loading={busy}>
@@ -78,7 +81,10 @@ function ExistingRole({ role, onChanged }: { role: Role; onChanged: () => void }
       <Accordion.Control>{role.name || `Role ${role.id}`}</Accordion.Control>
       <Accordion.Panel>
         <Stack gap="sm">
-          <TextField label="Role Name" value={name} error={error} onChange={(e) => (setName(e.currentTarget.value), setError(null))} />
+          <TextField label="Role Name" value={name} error={error} onChange={(e) => {
+            setName(e.currentTarget.value);
+            setError(null);
+          }} />
           <PermissionEditor value={table} onChange={setTable} label={`Permissions of ${role.name}`} />
           <Group justify="space-between">
             <DeleteAction thing="role" successText="Role deleted successfully" onDelete={() => deleteRole(role.id)} onDone={onChanged} />

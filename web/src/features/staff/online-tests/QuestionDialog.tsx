@@ -1,10 +1,9 @@
-import { useEffect, useRef, useState } from 'react';
-import { Button, Group, Image, Radio, Stack, Text } from '@mantine/core';
-import { Dialog, TextareaField, TextField } from '@/ui';
-import { IconPhoto, IconX } from '@/ui/icons';
+import { useEffect, useState } from 'react';
+import { Radio, Stack } from '@mantine/core';
 import { useToast } from '@/components/Toast';
 import { httpUrl } from '@/lib/httpUrl';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { sendWrite, waitingText } from '@/lib/staff/writes';
+import { OptionRow, PictureButton, QuestionDialogFrame, type QuestionDialogState } from '../questions/QuestionParts';
 import {
   addQuestion, draftOf, editQuestion, imageTooLarge, imageTooLargeText, readImage, unreadableImageText, type QuestionDraft, type StaffQuestion,
 } from '@/lib/staff-tests';
@@ -22,10 +21,7 @@ export const pictureSource = (v: string) => (/^data:image\//i.test(v) ? v : http
 /** Picks one optional picture: too large or unreadable files are refused before anything is sent. */
 function ImagePick({ label, value, onChange }: { label: string; value: string; onChange: (v: string) => void }) {
   const { showToast } = useToast();
-  const input = useRef<HTMLInputElement>(null);
-  const pick = async (file: File | undefined) => {
-    if (input.current) input.current.value = '';
-    if (!file) return;
+  const pick = async (file: File) => {
     if (imageTooLarge(file)) return showToast('error', imageTooLargeText);
     try {
       onChange(await readImage(file));
@@ -33,95 +29,61 @@ function ImagePick({ label, value, onChange }: { label: string; value: string; o
       showToast('error', unreadableImageText);
     }
   };
-  const src = value ? pictureSource(value) : null;
-  return (
-    <Group gap="xs">
-      <input ref={input} type="file" accept="image/*" hidden aria-label={label} onChange={(e) => void pick(e.currentTarget.files?.[0])} />
-      <Button size="xs" variant="default" leftSection={<IconPhoto size={14} />} onClick={() => input.current?.click()}>
-        {label}
-      </Button>
-      {src ? (
-        <>
-          <Image src={src} alt={label} h={48} w="auto" fit="contain" radius="sm" />
-          <Button size="xs" variant="subtle" color="red" leftSection={<IconX size={14} />} onClick={() => onChange('')}>
-            Remove image
-          </Button>
-        </>
-      ) : null}
-    </Group>
-  );
+  return <PictureButton label={label} accept="image/*" src={value ? pictureSource(value) : null} onPick={(f) => void pick(f)} onRemove={() => onChange('')} />;
 }
 
-export function QuestionDialog({ testId, editing, opened, onClose, onSaved }: {
+export function QuestionDialog({ testId, editing, ...dialog }: QuestionDialogState & {
   testId: string;
   /** The question being edited; null adds one. */
   editing: StaffQuestion | null;
-  opened: boolean;
-  onClose: () => void;
-  onSaved: () => void;
 }) {
   const { showToast } = useToast();
   const [draft, setDraft] = useState<QuestionDraft>(blank);
-  const [busy, setBusy] = useState(false);
+  const { opened } = dialog;
   useEffect(() => {
     if (opened) setDraft(editing ? draftOf(editing) : blank);
   }, [opened, editing]);
   const set = <K extends keyof QuestionDraft>(k: K, v: QuestionDraft[K]) => setDraft((d) => ({ ...d, [k]: v }));
 
+  const refuse = (message: string) => {
+    showToast('error', message);
+    return false;
+  };
   const save = async () => {
-    if (!draft.question.trim()) return showToast('error', 'Question is required');
-    if (optionKeys.some((k) => !draft[k].trim())) return showToast('error', 'All options must be filled');
-    if (!(draft.answer >= 1 && draft.answer <= 4)) return showToast('error', 'Please select the correct option');
-    setBusy(true);
-    try {
-      const out = await sendWrite(() => (editing ? editQuestion(testId, editing.id, draft) : addQuestion(testId, draft)));
-      showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : editing ? 'Question Edited Successfully' : 'Question Added Successfully');
-      onSaved();
-      onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    if (!draft.question.trim()) return refuse('Question is required');
+    if (optionKeys.some((k) => !draft[k].trim())) return refuse('All options must be filled');
+    if (!(draft.answer >= 1 && draft.answer <= 4)) return refuse('Please select the correct option');
+    const out = await sendWrite(() => (editing ? editQuestion(testId, editing.id, draft) : addQuestion(testId, draft)));
+    showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'queued' ? waitingText : editing ? 'Question Edited Successfully' : 'Question Added Successfully');
+    return true;
   };
 
   return (
-    <Dialog
-      opened={opened}
-      onClose={onClose}
-      title={editing ? 'Edit Question' : 'Add Question'}
+    <QuestionDialogFrame
+      dialog={dialog}
+      editing={editing !== null}
       size="lg"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            {editing ? 'Save Question' : 'Add Question'}
-          </Button>
-        </>
-      }
+      submitLabel={editing ? 'Save Question' : 'Add Question'}
+      save={save}
+      question={draft.question}
+      onQuestion={(v) => set('question', v)}
+      picture={<ImagePick label="Question image" value={draft.question_image} onChange={(v) => set('question_image', v)} />}
+      pictureLimits="Images up to 512 KB each."
     >
-      <Stack gap="sm">
-        <TextareaField label="Question" required autosize minRows={2} value={draft.question} onChange={(e) => set('question', e.currentTarget.value)} />
-        <ImagePick label="Question image" value={draft.question_image} onChange={(v) => set('question_image', v)} />
-        <Radio.Group label="Correct option" value={draft.answer ? String(draft.answer) : ''} onChange={(v) => set('answer', Number(v))}>
-          <Stack gap="sm" mt="xs">
-            {optionKeys.map((k, i) => (
-              <Stack key={k} gap={4}>
-                <Group gap="sm" align="flex-end" wrap="nowrap">
-                  <Radio value={String(i + 1)} aria-label={`Option ${i + 1} is correct`} mb={8} />
-                  <TextField label={`Option ${i + 1}`} required value={draft[k]} onChange={(e) => set(k, e.currentTarget.value)} style={{ flex: 1 }} />
-                </Group>
-                <ImagePick label={`Option ${i + 1} image`} value={draft[`${k}_image` as ImageKey]} onChange={(v) => set(`${k}_image` as ImageKey, v)} />
-              </Stack>
-            ))}
-          </Stack>
-        </Radio.Group>
-        <Text size="xs" c="dimmed">
-          Images up to 512 KB each.
-        </Text>
-      </Stack>
-    </Dialog>
+      <Radio.Group label="Correct option" value={draft.answer ? String(draft.answer) : ''} onChange={(v) => set('answer', Number(v))}>
+        <Stack gap="sm" mt="xs">
+          {optionKeys.map((k, i) => (
+            <OptionRow
+              key={k}
+              index={i}
+              correct={{ kind: 'one' }}
+              text={draft[k]}
+              onText={(v) => set(k, v)}
+              picture={<ImagePick label={`Option ${i + 1} image`} value={draft[`${k}_image` as ImageKey]} onChange={(v) => set(`${k}_image` as ImageKey, v)} />}
+            />
+          ))}
+        </Stack>
+      </Radio.Group>
+    </QuestionDialogFrame>
   );
 }

@@ -1,23 +1,21 @@
-import { useEffect, useState } from 'react';
-import Link from '@/components/AppLink';
-import { useRouter } from 'next/router';
-import { useForm, Controller } from 'react-hook-form';
+import { useState } from 'react';
+import { Controller } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
-import { Button, Group, MultiSelect, Stack } from '@mantine/core';
-import { Dialog, EmptyState, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
-import { IconLock, IconPlus, iconSize } from '@/ui/icons';
+import { MultiSelect, Stack } from '@mantine/core';
+import { EmptyState, SectionCard, usePageTitle, type DataColumn } from '@/ui';
+import { IconLock, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
 import { useServerList } from '@/lib/staff/serverList';
 import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
-import { PagedTable } from '../PagedTable';
 import { DeleteAction } from '../rowActions';
-import { useIdParam } from '../employees/useIdParam';
+import { EntityFormPage, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
+import { FormDialog } from '../FormDialog';
 import {
   addFranchiseAdmin, deleteUser, fetchFranchiseAdmin, fetchFranchiseAdmins, fetchFranchiseInstitutes, fullName, isActive, mapInstitutes, mappedInstitutes,
   setUserActive, text, unmapInstitute, updateFranchiseAdmin, type PersonFields, type Row,
 } from './api';
-import { blank, EditBody, PersonFieldsForm, reportWrite, StatusCell, useInstituteOptions, useStaffUser } from './common';
+import { actionColumn, blank, EntityListPage, PersonFieldsForm, reportWrite, StatusCell, useInstituteOptions, useStaffUser } from './common';
 import { mappingDiff } from './logic';
 
 /** The current pages map institutes and follow the permission table; the older pair does neither. */
@@ -35,47 +33,28 @@ import { noFranchiseRightsText } from './logic';
 function AddFranchiseDialog({ variant, opened, onClose, onAdded }: { variant: Variant; opened: boolean; onClose: () => void; onAdded: () => void }) {
   const { showToast } = useToast();
   const schools = useInstituteOptions(opened && variant === 'current');
-  const form = useForm<FranchiseForm>({ defaultValues: emptyForm });
-  const close = () => (form.reset(emptyForm), onClose());
+  const { form, close, finish } = useAddForm(emptyForm, onClose, onAdded);
   const submit = form.handleSubmit(async (v) => {
     if ([v.first_name, v.last_name, v.email, v.password].some(blank)) return showToast('error', 'Please fill all the fields');
     const body = variant === 'current' ? { ...person(v), school_ids: v.school_ids } : person(v);
-    const out = await reportWrite(showToast, () => addFranchiseAdmin(body), variant === 'current' ? 'Franchise admin added successfully' : 'Franchise added successfully');
-    if (out !== 'failed') (close(), onAdded());
+    finish(await reportWrite(showToast, () => addFranchiseAdmin(body), variant === 'current' ? 'Franchise admin added successfully' : 'Franchise added successfully'));
   });
   const title = variant === 'current' ? 'Add Franchise Admin' : 'Add Franchise';
   return (
-    <Dialog
-      opened={opened}
-      onClose={close}
-      title={title}
-      actions={
-        <>
-          <Button variant="default" onClick={close}>
-            Cancel
-          </Button>
-          <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
-            {title}
-          </Button>
-        </>
-      }
-    >
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-        <Stack gap="sm">
-          <PersonFieldsForm form={form} />
-          {variant === 'current' ? (
-            <Controller
-              control={form.control}
-              name="school_ids"
-              render={({ field }) => (
-                <MultiSelect label="Select Institutes" data={schools.data ?? []} value={field.value} onChange={field.onChange} searchable placeholder={schools.isError ? 'Could not load institutes' : 'Select institutes'} />
-              )}
-            />
-          ) : null}
-        </Stack>
-        <button type="submit" hidden />
-      </form>
-    </Dialog>
+    <FormDialog opened={opened} onClose={close} title={title} submitLabel={title} onSubmit={() => void submit()} busy={form.formState.isSubmitting} enterSubmits>
+      <Stack gap="sm">
+        <PersonFieldsForm form={form} />
+        {variant === 'current' ? (
+          <Controller
+            control={form.control}
+            name="school_ids"
+            render={({ field }) => (
+              <MultiSelect label="Select Institutes" data={schools.data ?? []} value={field.value} onChange={field.onChange} searchable placeholder={schools.isError ? 'Could not load institutes' : 'Select institutes'} />
+            )}
+          />
+        ) : null}
+      </Stack>
+    </FormDialog>
   );
 }
 
@@ -98,45 +77,29 @@ function FranchiseList({ variant }: { variant: Variant }) {
           },
         ]
       : []),
-    {
-      key: 'action',
-      header: 'Action',
-      render: (r) => (
-        <Group gap="xs" wrap="nowrap">
-          {allowed('update') ? (
-            <Button component={Link} href={`${paths[variant].edit}?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
-              Edit
-            </Button>
-          ) : null}
-          {allowed('delete') ? (
-            <DeleteAction
-              thing={variant === 'current' ? 'franchise admin' : 'franchise'}
-              successText={variant === 'current' ? 'Franchise admin deleted succesfully!!' : 'Franchise deleted succesfully!!'}
-              onDelete={() => deleteUser(r.id)}
-              onDone={list.reload}
-            />
-          ) : null}
-        </Group>
-      ),
-    },
+    actionColumn({
+      editPath: paths[variant].edit,
+      mayEdit: allowed('update'),
+      remove: (r) =>
+        allowed('delete') ? (
+          <DeleteAction
+            thing={variant === 'current' ? 'franchise admin' : 'franchise'}
+            successText={variant === 'current' ? 'Franchise admin deleted succesfully!!' : 'Franchise deleted succesfully!!'}
+            onDelete={() => deleteUser(r.id)}
+            onDone={list.reload}
+          />
+        ) : null,
+    }),
   ];
   return (
-    <>
-      <PageHeader
-        title={variant === 'current' ? 'Franchise Admins' : 'Franchise Admin'}
-        actions={
-          allowed('add') ? (
-            <Button leftSection={<IconPlus size={16} />} onClick={() => setAdding(true)}>
-              {variant === 'current' ? 'Add Franchise Admin' : 'Add Franchise'}
-            </Button>
-          ) : null
-        }
-      />
-      <SectionCard>
-        <PagedTable list={list} columns={columns} rowKey={(r) => r.id} label="Franchise admins" emptyTitle="No franchise admins yet" />
-      </SectionCard>
+    <EntityListPage
+      title={variant === 'current' ? 'Franchise Admins' : 'Franchise Admin'}
+      addLabel={variant === 'current' ? 'Add Franchise Admin' : 'Add Franchise'}
+      onAdd={allowed('add') ? () => setAdding(true) : undefined}
+      table={{ list, columns, label: 'Franchise admins', emptyTitle: 'No franchise admins yet' }}
+    >
       <AddFranchiseDialog variant={variant} opened={adding} onClose={() => setAdding(false)} onAdded={list.reload} />
-    </>
+    </EntityListPage>
   );
 }
 
@@ -176,66 +139,55 @@ async function saveFranchise(id: string, v: FranchiseForm, mapped: string[] | nu
   return { ok: true, queued };
 }
 
+const franchiseForm = (r: Row): FranchiseForm => ({ first_name: text(r.first_name), last_name: text(r.last_name), email: text(r.email), password: '', school_ids: mappedInstitutes(r).map((s) => s.value) });
+
 function EditFranchise({ variant }: { variant: Variant }) {
-  usePageTitle('Edit franchise admin');
-  const router = useRouter();
   const { showToast } = useToast();
-  const { ready, id } = useIdParam();
-  const record = useQuery({ queryKey: ['staff', 'franchise-admin', id], queryFn: () => fetchFranchiseAdmin(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
+  const entity = useEntityForm({ key: 'franchise-admin', fetch: fetchFranchiseAdmin, empty: emptyForm, toForm: franchiseForm });
+  const { record } = entity;
   const choices = useQuery({ queryKey: ['staff', 'franchise-institutes'], queryFn: fetchFranchiseInstitutes, enabled: variant === 'current', staleTime: 5 * 60_000 });
-  const form = useForm<FranchiseForm>({ defaultValues: emptyForm });
-  const { reset } = form;
   const mapped = record.data ? mappedInstitutes(record.data) : [];
-  useEffect(() => {
-    const r = record.data;
-    if (r) reset({ first_name: text(r.first_name), last_name: text(r.last_name), email: text(r.email), password: '', school_ids: mappedInstitutes(r).map((s) => s.value) });
-  }, [record.data, reset]);
   // Mapped institutes stay choosable even when the choice list lacks them.
   const options = [...(choices.data ?? [])];
   for (const m of mapped) if (!options.some((o) => o.value === m.value)) options.push(m);
 
-  const submit = form.handleSubmit(async (v) => {
-    if ([v.first_name, v.last_name, v.email].some(blank)) return showToast('error', 'Please fill all the fields');
-    const out = await saveFranchise(id, v, variant === 'current' ? mapped.map((m) => m.value) : null);
+  const save = async (v: FranchiseForm): Promise<SaveOutcome> => {
+    if ([v.first_name, v.last_name, v.email].some(blank)) {
+      showToast('error', 'Please fill all the fields');
+      return 'failed';
+    }
+    const out = await saveFranchise(entity.id, v, variant === 'current' ? mapped.map((m) => m.value) : null);
     if (!out.ok) {
       showToast('error', out.message);
       void record.refetch();
-      return;
+      return 'failed';
     }
-    if (out.queued) return showToast('warning', waitingText);
+    if (out.queued) {
+      showToast('warning', waitingText);
+      return 'queued';
+    }
     showToast('success', variant === 'current' ? 'Franchise admin updated successfully!' : 'Franchise admin updated successfully');
-    await router.push(paths[variant].list);
-  });
+    return 'sent';
+  };
   return (
-    <>
-      <PageHeader title="Edit Franchise Admin" />
-      <SectionCard>
-        <EditBody ready={ready} id={id} query={record} back={paths[variant].list} backLabel="Back to franchise admins">
-          {() => (
-            <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-              <Stack gap="sm" maw={560}>
-                <PersonFieldsForm form={form} editing />
-                {variant === 'current' ? (
-                  <Controller
-                    control={form.control}
-                    name="school_ids"
-                    render={({ field }) => <MultiSelect label="Select Institutes" data={options} value={field.value} onChange={field.onChange} searchable placeholder="Select institutes" />}
-                  />
-                ) : null}
-                <Group justify="flex-end">
-                  <Button variant="default" component={Link} href={paths[variant].list}>
-                    Cancel
-                  </Button>
-                  <Button type="submit" loading={form.formState.isSubmitting}>
-                    Update Franchise Admin
-                  </Button>
-                </Group>
-              </Stack>
-            </form>
-          )}
-        </EditBody>
-      </SectionCard>
-    </>
+    <EntityFormPage
+      pageTitle="Edit franchise admin"
+      title="Edit Franchise Admin"
+      entity={entity}
+      back={paths[variant].list}
+      backLabel="Back to franchise admins"
+      submitLabel="Update Franchise Admin"
+      save={save}
+    >
+      <PersonFieldsForm form={entity.form} editing />
+      {variant === 'current' ? (
+        <Controller
+          control={entity.form.control}
+          name="school_ids"
+          render={({ field }) => <MultiSelect label="Select Institutes" data={options} value={field.value} onChange={field.onChange} searchable placeholder="Select institutes" />}
+        />
+      ) : null}
+    </EntityFormPage>
   );
 }
 

@@ -1,26 +1,24 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
-import Link from '@/components/AppLink';
-import { useRouter } from 'next/router';
-import { useForm, type UseFormReturn } from 'react-hook-form';
+import type { UseFormReturn } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
-import { Button, Group, SegmentedControl, SimpleGrid, Stack } from '@mantine/core';
+import { SimpleGrid, Stack } from '@mantine/core';
 import {
-  Dialog, FormPasswordField, FormSelectField, FormTextareaField, FormTextField, PageHeader, SectionCard, usePageTitle, type DataColumn,
+  FormSelectField, FormTextareaField, FormTextField, usePageTitle, type DataColumn,
 } from '@/ui';
-import { IconPlus } from '@/ui/icons';
+
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
 import { mayOpen } from '@/lib/staff/access';
 import { httpUrl } from '@/lib/httpUrl';
 import { useServerList } from '@/lib/staff/serverList';
-import { PagedTable } from '../PagedTable';
 import { DeleteAction } from '../rowActions';
-import { useIdParam } from '../employees/useIdParam';
+import { EntityFormPage, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
+import { FormDialog } from '../FormDialog';
 import {
   addInstitute, deleteInstitute, fetchCityRows, fetchInstitute, fetchInstitutes, fetchStateRows, instituteFieldNames, isActive, setInstituteActive, text,
   updateInstitute, type InstituteFields, type Row,
 } from './api';
-import { blank, EditBody, reportWrite, StatusCell, useStaffUser } from './common';
+import { actionColumn, blank, EntityListPage, EntityPasswordField, InstituteTypeToggle, reportWrite, StatusCell, useStaffUser } from './common';
 import { instituteChecks } from './logic';
 
 export const requiredFieldsText = 'Please fill all the required fields';
@@ -59,15 +57,7 @@ function InstituteFieldsForm({ form, editing }: { form: UseFormReturn<InstituteF
         <FormTextField control={c} name="name" label="Center Name" required rules={{ validate: instituteChecks.name }} />
         <FormTextField control={c} name="owner_name" label="Owner Name" required rules={{ validate: instituteChecks.owner_name }} />
         <FormTextField control={c} name="email" label="Email" type="email" required rules={{ validate: instituteChecks.email }} />
-        <FormPasswordField
-          control={c}
-          name="password"
-          label="Password"
-          required={!editing}
-          autoComplete="new-password"
-          rules={{ validate: instituteChecks.password }}
-          {...(editing ? { description: 'Leave blank to keep current password' } : {})}
-        />
+        <EntityPasswordField control={c} editing={editing} rules={{ validate: instituteChecks.password }} />
         <FormTextField control={c} name="gst_no" label="GST Number" required />
         <FormTextField control={c} name="contact_no" label="Contact Number" required inputMode="tel" rules={{ validate: instituteChecks.contact_no }} />
         <FormSelectField
@@ -95,37 +85,19 @@ const trimmed = (v: InstituteFields): InstituteFields =>
 
 function AddInstituteDialog({ opened, onClose, onAdded }: { opened: boolean; onClose: () => void; onAdded: () => void }) {
   const { showToast } = useToast();
-  const form = useForm<InstituteFields>({ defaultValues: emptyInstitute });
-  const close = () => (form.reset(emptyInstitute), onClose());
+  const { form, close, finish } = useAddForm(emptyInstitute, onClose, onAdded);
   const submit = form.handleSubmit(async (v) => {
     if (!complete(v, false)) return showToast('error', requiredFieldsText);
-    const out = await reportWrite(showToast, () => addInstitute(trimmed(v)), 'Institue added successfully');
-    if (out !== 'failed') (close(), onAdded());
+    finish(await reportWrite(showToast, () => addInstitute(trimmed(v)), 'Institue added successfully'));
   });
   return (
-    <Dialog
-      opened={opened}
-      onClose={close}
-      title="Add Institute"
-      size="lg"
-      actions={
-        <>
-          <Button variant="default" onClick={close}>
-            Cancel
-          </Button>
-          <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
-            Add Institute
-          </Button>
-        </>
-      }
-    >
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-        <InstituteFieldsForm form={form} />
-        <button type="submit" hidden />
-      </form>
-    </Dialog>
+    <FormDialog opened={opened} onClose={close} title="Add Institute" size="lg" submitLabel="Add Institute" onSubmit={() => void submit()} busy={form.formState.isSubmitting} enterSubmits>
+      <InstituteFieldsForm form={form} />
+    </FormDialog>
   );
 }
+
+const instituteKinds = [{ value: 'all', label: 'All' }, { value: 'college', label: 'Colleges' }];
 
 export function InstitutesPage() {
   usePageTitle('Institutes');
@@ -152,22 +124,14 @@ export function InstitutesPage() {
       },
     },
     { key: 'gst', header: 'GST No.', render: (r) => text(r.gst_no) },
-    {
-      key: 'action',
-      header: 'Action',
-      render: (r) => (
-        <Group gap="xs" wrap="nowrap">
-          {mayOpen(user, '/panel/edit-institute') ? (
-            <Button component={Link} href={`/panel/edit-institute?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
-              Edit
-            </Button>
-          ) : null}
-          {can(user, 'institutes', 'delete') ? (
-            <DeleteAction thing="institute" successText="Institute deleted succesfully!!" onDelete={() => deleteInstitute(r.id)} onDone={list.reload} />
-          ) : null}
-        </Group>
-      ),
-    },
+    actionColumn({
+      editPath: '/panel/edit-institute',
+      mayEdit: mayOpen(user, '/panel/edit-institute'),
+      remove: (r) =>
+        can(user, 'institutes', 'delete') ? (
+          <DeleteAction thing="institute" successText="Institute deleted succesfully!!" onDelete={() => deleteInstitute(r.id)} onDone={list.reload} />
+        ) : null,
+    }),
     {
       key: 'status',
       header: 'Status',
@@ -177,82 +141,43 @@ export function InstitutesPage() {
     },
   ];
   return (
-    <>
-      <PageHeader
-        title="Institutes"
-        actions={
-          can(user, 'institutes', 'add') ? (
-            <Button leftSection={<IconPlus size={16} />} onClick={() => setAdding(true)}>
-              Add Institute
-            </Button>
-          ) : null
-        }
-      />
-      <SectionCard>
-        <PagedTable
-          list={list}
-          columns={columns}
-          rowKey={(r) => r.id}
-          label="Institutes"
-          emptyTitle="No institutes yet"
-          toolbar={
-            <SegmentedControl
-              aria-label="Institute type"
-              value={type}
-              onChange={(v) => (setType(v), list.setPage(1))}
-              data={[
-                { value: 'all', label: 'All' },
-                { value: 'college', label: 'Colleges' },
-              ]}
-            />
-          }
-        />
-      </SectionCard>
+    <EntityListPage
+      title="Institutes"
+      addLabel="Add Institute"
+      onAdd={can(user, 'institutes', 'add') ? () => setAdding(true) : undefined}
+      table={{ list, columns, label: 'Institutes', emptyTitle: 'No institutes yet', toolbar: <InstituteTypeToggle value={type} onChange={setType} list={list} data={instituteKinds} /> }}
+    >
       <AddInstituteDialog opened={adding} onClose={() => setAdding(false)} onAdded={list.reload} />
-    </>
+    </EntityListPage>
   );
 }
 
+const instituteForm = (r: Row): InstituteFields =>
+  ({ ...Object.fromEntries(instituteFieldNames.map((k) => [k, text(r[k])])), base_url: text(r.base_url ?? r.website), password: '' }) as unknown as InstituteFields;
+
 export function EditInstitutePage() {
-  usePageTitle('Edit institute');
-  const router = useRouter();
   const { showToast } = useToast();
-  const { ready, id } = useIdParam();
-  const record = useQuery({ queryKey: ['staff', 'institute', id], queryFn: () => fetchInstitute(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
-  const form = useForm<InstituteFields>({ defaultValues: emptyInstitute });
-  const { reset } = form;
-  useEffect(() => {
-    const r = record.data;
-    if (r) reset({ ...Object.fromEntries(instituteFieldNames.map((k) => [k, text(r[k])])), base_url: text(r.base_url ?? r.website), password: '' } as unknown as InstituteFields);
-  }, [record.data, reset]);
-  const submit = form.handleSubmit(async (v) => {
-    if (!complete(v, true)) return showToast('error', requiredFieldsText);
-    const out = await reportWrite(showToast, () => updateInstitute(id, trimmed(v)), 'Institue updated successfully', 'An error occurred while updating the institue. Please try again.');
-    if (out === 'sent') await router.push('/panel/institute');
-  });
-  const body = (
-    <EditBody ready={ready} id={id} query={record} back="/panel/institute" backLabel="Back to institutes">
-      {() => (
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-        <Stack gap="md" maw={760}>
-          <InstituteFieldsForm form={form} editing />
-          <Group justify="flex-end">
-            <Button variant="default" component={Link} href="/panel/institute">
-              Cancel
-            </Button>
-            <Button type="submit" loading={form.formState.isSubmitting}>
-              Update Institute
-            </Button>
-          </Group>
-        </Stack>
-      </form>
-      )}
-    </EditBody>
-  );
+  const entity = useEntityForm({ key: 'institute', fetch: fetchInstitute, empty: emptyInstitute, toForm: instituteForm });
+  const save = async (v: InstituteFields): Promise<SaveOutcome> => {
+    if (!complete(v, true)) {
+      showToast('error', requiredFieldsText);
+      return 'failed';
+    }
+    return reportWrite(showToast, () => updateInstitute(entity.id, trimmed(v)), 'Institue updated successfully', 'An error occurred while updating the institue. Please try again.');
+  };
   return (
-    <>
-      <PageHeader title="Edit Institute" />
-      <SectionCard>{body}</SectionCard>
-    </>
+    <EntityFormPage
+      pageTitle="Edit institute"
+      title="Edit Institute"
+      entity={entity}
+      back="/panel/institute"
+      backLabel="Back to institutes"
+      submitLabel="Update Institute"
+      save={save}
+      width={760}
+      gap="md"
+    >
+      <InstituteFieldsForm form={entity.form} editing />
+    </EntityFormPage>
   );
 }

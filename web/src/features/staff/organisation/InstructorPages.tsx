@@ -1,20 +1,17 @@
-import { useEffect, useState } from 'react';
-import Link from '@/components/AppLink';
-import { useRouter } from 'next/router';
-import { useForm, type UseFormReturn } from 'react-hook-form';
-import { useQuery } from '@tanstack/react-query';
-import { Button, Group, SegmentedControl, Stack } from '@mantine/core';
-import { Dialog, FormCheckboxField, FormSelectField, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
-import { IconPlus } from '@/ui/icons';
+import { useState } from 'react';
+import type { UseFormReturn } from 'react-hook-form';
+import { Group, Stack } from '@mantine/core';
+import { FormCheckboxField, FormSelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
+
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
 import { mayOpen } from '@/lib/staff/access';
 import { useServerList } from '@/lib/staff/serverList';
-import { PagedTable } from '../PagedTable';
 import { DeleteAction } from '../rowActions';
-import { useIdParam } from '../employees/useIdParam';
+import { EntityFormPage, useAddForm, useEntityForm } from '../EntityFormPage';
+import { FormDialog } from '../FormDialog';
 import { addInstructor, deleteUser, fetchInstructors, fetchUser, fullName, isActive, setUserActive, text, updateUser, type InstructorFields, type Row } from './api';
-import { EditBody, PersonFieldsForm, reportWrite, StatusCell, useInstituteOptions, useStaffUser } from './common';
+import { actionColumn, EntityListPage, InstituteTypeToggle, PersonFieldsForm, reportWrite, StatusCell, useInstituteOptions, useStaffUser } from './common';
 
 const emptyInstructor: InstructorFields = { first_name: '', last_name: '', email: '', password: '', school_id: null, is_demo: false };
 const clean = (v: InstructorFields): InstructorFields => ({ ...v, first_name: v.first_name.trim(), last_name: v.last_name.trim(), email: v.email.trim() });
@@ -32,35 +29,18 @@ function InstructorFieldsForm({ form, editing, schools }: { form: UseFormReturn<
 function AddInstructorDialog({ opened, onClose, onAdded }: { opened: boolean; onClose: () => void; onAdded: () => void }) {
   const { showToast } = useToast();
   const schools = useInstituteOptions(opened);
-  const form = useForm<InstructorFields>({ defaultValues: emptyInstructor });
-  const close = () => (form.reset(emptyInstructor), onClose());
+  const { form, close, finish } = useAddForm(emptyInstructor, onClose, onAdded);
   const submit = form.handleSubmit(async (v) => {
-    const out = await reportWrite(showToast, () => addInstructor(clean(v)), 'Instructor Created Successfully');
-    if (out !== 'failed') (close(), onAdded());
+    finish(await reportWrite(showToast, () => addInstructor(clean(v)), 'Instructor Created Successfully'));
   });
   return (
-    <Dialog
-      opened={opened}
-      onClose={close}
-      title="Add Instructor"
-      actions={
-        <>
-          <Button variant="default" onClick={close}>
-            Cancel
-          </Button>
-          <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
-            Add Instructor
-          </Button>
-        </>
-      }
-    >
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-        <InstructorFieldsForm form={form} schools={schools.data ?? []} />
-        <button type="submit" hidden />
-      </form>
-    </Dialog>
+    <FormDialog opened={opened} onClose={close} title="Add Instructor" submitLabel="Add Instructor" onSubmit={() => void submit()} busy={form.formState.isSubmitting} enterSubmits>
+      <InstructorFieldsForm form={form} schools={schools.data ?? []} />
+    </FormDialog>
   );
 }
+
+const instructorKinds = [{ value: 'all', label: 'All' }, { value: 'institute', label: 'Institutes' }, { value: 'college', label: 'Colleges' }];
 
 export function InstructorsPage() {
   usePageTitle('Instructors');
@@ -77,99 +57,45 @@ export function InstructorsPage() {
       header: 'Status',
       render: (r) => <StatusCell allowed={can(user, 'instructors', 'active')} active={isActive(r)} label={`Status of ${fullName(r)}`} onChange={(next) => setUserActive(r.id, next)} />,
     },
-    {
-      key: 'action',
-      header: 'Action',
-      render: (r) => (
-        <Group gap="xs" wrap="nowrap">
-          {mayOpen(user, '/panel/edit-instructor') ? (
-            <Button component={Link} href={`/panel/edit-instructor?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
-              Edit
-            </Button>
-          ) : null}
-          {can(user, 'instructors', 'delete') ? <DeleteAction thing="instructor" successText="Instructor deleted succesfully!" onDelete={() => deleteUser(r.id)} onDone={list.reload} /> : null}
-        </Group>
-      ),
-    },
+    actionColumn({
+      editPath: '/panel/edit-instructor',
+      mayEdit: mayOpen(user, '/panel/edit-instructor'),
+      remove: (r) =>
+        can(user, 'instructors', 'delete') ? <DeleteAction thing="instructor" successText="Instructor deleted succesfully!" onDelete={() => deleteUser(r.id)} onDone={list.reload} /> : null,
+    }),
   ];
   return (
-    <>
-      <PageHeader
-        title="Instructors"
-        actions={
-          can(user, 'instructors', 'add') ? (
-            <Button leftSection={<IconPlus size={16} />} onClick={() => setAdding(true)}>
-              Add Instructor
-            </Button>
-          ) : null
-        }
-      />
-      <SectionCard>
-        <PagedTable
-          list={list}
-          columns={columns}
-          rowKey={(r) => r.id}
-          label="Instructors"
-          emptyTitle="No instructors yet"
-          schoolFilter
-          toolbar={
-            <SegmentedControl
-              aria-label="Institute type"
-              value={type}
-              onChange={(v) => (setType(v), list.setPage(1))}
-              data={[
-                { value: 'all', label: 'All' },
-                { value: 'institute', label: 'Institutes' },
-                { value: 'college', label: 'Colleges' },
-              ]}
-            />
-          }
-        />
-      </SectionCard>
+    <EntityListPage
+      title="Instructors"
+      addLabel="Add Instructor"
+      onAdd={can(user, 'instructors', 'add') ? () => setAdding(true) : undefined}
+      table={{ list, columns, label: 'Instructors', emptyTitle: 'No instructors yet', schoolFilter: true, toolbar: <InstituteTypeToggle value={type} onChange={setType} list={list} data={instructorKinds} /> }}
+    >
       <AddInstructorDialog opened={adding} onClose={() => setAdding(false)} onAdded={list.reload} />
-    </>
+    </EntityListPage>
   );
 }
 
+const instructorForm = (r: Row): InstructorFields => ({
+  first_name: text(r.first_name), last_name: text(r.last_name), email: text(r.email), password: '', school_id: r.school_id != null ? text(r.school_id) : null, is_demo: Number(r.is_demo) === 1,
+});
+
 export function EditInstructorPage() {
-  usePageTitle('Edit instructor');
-  const router = useRouter();
   const { showToast } = useToast();
-  const { ready, id } = useIdParam();
   const schools = useInstituteOptions();
-  const record = useQuery({ queryKey: ['staff', 'user', id], queryFn: () => fetchUser(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
-  const form = useForm<InstructorFields>({ defaultValues: emptyInstructor });
-  const { reset } = form;
-  useEffect(() => {
-    const r = record.data;
-    if (r) reset({ first_name: text(r.first_name), last_name: text(r.last_name), email: text(r.email), password: '', school_id: r.school_id != null ? text(r.school_id) : null, is_demo: Number(r.is_demo) === 1 });
-  }, [record.data, reset]);
-  const submit = form.handleSubmit(async (v) => {
-    const out = await reportWrite(showToast, () => updateUser(id, { ...clean(v), is_demo: v.is_demo ? 1 : 0 }), 'Instructor updated successfully');
-    if (out === 'sent') await router.push('/panel/instructors');
-  });
+  const entity = useEntityForm({ key: 'user', fetch: fetchUser, empty: emptyInstructor, toForm: instructorForm });
+  const save = (v: InstructorFields) => reportWrite(showToast, () => updateUser(entity.id, { ...clean(v), is_demo: v.is_demo ? 1 : 0 }), 'Instructor updated successfully');
   return (
-    <>
-      <PageHeader title="Edit Instructor" />
-      <SectionCard>
-        <EditBody ready={ready} id={id} query={record} back="/panel/instructors" backLabel="Back to instructors">
-          {() => (
-            <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-              <Stack gap="sm" maw={560}>
-                <InstructorFieldsForm form={form} editing schools={schools.data ?? []} />
-                <Group justify="flex-end">
-                  <Button variant="default" component={Link} href="/panel/instructors">
-                    Cancel
-                  </Button>
-                  <Button type="submit" loading={form.formState.isSubmitting}>
-                    Update Instructor
-                  </Button>
-                </Group>
-              </Stack>
-            </form>
-          )}
-        </EditBody>
-      </SectionCard>
-    </>
+    <EntityFormPage
+      pageTitle="Edit instructor"
+      title="Edit Instructor"
+      entity={entity}
+      back="/panel/instructors"
+      backLabel="Back to instructors"
+      submitLabel="Update Instructor"
+      save={save}
+    >
+      <InstructorFieldsForm form={entity.form} editing schools={schools.data ?? []} />
+    </EntityFormPage>
   );
 }

@@ -2,16 +2,16 @@ import { useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
 import { ActionIcon, Button, Group, Stack, Tooltip } from '@mantine/core';
-import { DataTable, Dialog, FormTextField, PageHeader, SectionCard, openWebAddress, usePageTitle, type DataColumn } from '@/ui';
-import { IconExternalLink, IconPencil, IconPlus, iconSize } from '@/ui/icons';
+import { DataTable, FormTextField, SectionCard, openWebAddress, usePageTitle, type DataColumn } from '@/ui';
+import { IconExternalLink, IconPencil, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { httpUrl } from '@/lib/httpUrl';
 import { DeleteAction } from '../rowActions';
+import { FormDialog } from '../FormDialog';
 import { can } from '@/lib/staff/permissions';
-import { useStaffUser } from './common';
 import { addNewsItem, deleteNewsItem, fetchNewsItems, updateNewsItem, type NewsFields, type NewsItem } from './api';
-import { reportWrite } from './common';
+import { ListHeader, reportWrite, useStaffUser } from './common';
 import { newsletterLinkError, newsletterTitleError } from './logic';
 
 const newsKey = ['staff', 'newsletter'] as const;
@@ -20,39 +20,34 @@ const emptyNews: NewsFields = { title: '', link: '', source: '' };
 function NewsDialog({ item, opened, onClose, onSaved }: { item: NewsItem | null; opened: boolean; onClose: () => void; onSaved: () => void }) {
   const { showToast } = useToast();
   const form = useForm<NewsFields>({ values: item ? { title: item.title, link: item.link, source: item.source } : emptyNews });
-  const close = () => (form.reset(emptyNews), onClose());
+  const close = () => {
+    form.reset(emptyNews);
+    onClose();
+  };
   const submit = form.handleSubmit(async (v) => {
     const out = item
       ? await reportWrite(showToast, () => updateNewsItem(item.id, v), 'Newsletter updated successfully')
       : await reportWrite(showToast, () => addNewsItem(v), 'Newsletter added successfully');
-    if (out !== 'failed') (close(), onSaved());
+    if (out === 'failed') return;
+    close();
+    onSaved();
   });
-  const title = item ? 'Edit Newsletter' : 'Add Newsletter';
   return (
-    <Dialog
+    <FormDialog
       opened={opened}
       onClose={close}
-      title={title}
-      actions={
-        <>
-          <Button variant="default" onClick={close}>
-            Cancel
-          </Button>
-          <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
-            {item ? 'Update' : 'Add'}
-          </Button>
-        </>
-      }
+      title={item ? 'Edit Newsletter' : 'Add Newsletter'}
+      submitLabel={item ? 'Update' : 'Add'}
+      onSubmit={() => void submit()}
+      busy={form.formState.isSubmitting}
+      enterSubmits
     >
-      <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-        <Stack gap="sm">
-          <FormTextField control={form.control} name="title" label="Title" required rules={{ validate: newsletterTitleError }} />
-          <FormTextField control={form.control} name="link" label="Link" required rules={{ validate: newsletterLinkError }} />
-          <FormTextField control={form.control} name="source" label="Source" required description="e.g. TechCrunch, Medium, etc." rules={{ validate: (v: string) => (v.trim() ? true : 'Source is required') }} />
-        </Stack>
-        <button type="submit" hidden />
-      </form>
-    </Dialog>
+      <Stack gap="sm">
+        <FormTextField control={form.control} name="title" label="Title" required rules={{ validate: newsletterTitleError }} />
+        <FormTextField control={form.control} name="link" label="Link" required rules={{ validate: newsletterLinkError }} />
+        <FormTextField control={form.control} name="source" label="Source" required description="e.g. TechCrunch, Medium, etc." rules={{ validate: (v: string) => (v.trim() ? true : 'Source is required') }} />
+      </Stack>
+    </FormDialog>
   );
 }
 
@@ -66,6 +61,10 @@ export function NewsletterPage() {
   const user = useStaffUser();
   const [editing, setEditing] = useState<NewsItem | null>(null);
   const [open, setOpen] = useState(false);
+  const edit = (item: NewsItem | null) => {
+    setEditing(item);
+    setOpen(true);
+  };
   const news = useQuery({ queryKey: newsKey, queryFn: fetchNewsItems, retry: false, refetchOnWindowFocus: false });
   const reload = () => void news.refetch();
   const columns: DataColumn<NewsItem>[] = [
@@ -84,7 +83,7 @@ export function NewsletterPage() {
             </Button>
             {can(user, 'placementPreparation', 'edit') ? (
               <Tooltip label="Edit">
-                <ActionIcon variant="subtle" aria-label="Edit" onClick={() => (setEditing(n), setOpen(true))}>
+                <ActionIcon variant="subtle" aria-label="Edit" onClick={() => edit(n)}>
                   <IconPencil size={iconSize.inline} />
                 </ActionIcon>
               </Tooltip>
@@ -99,15 +98,10 @@ export function NewsletterPage() {
   ];
   return (
     <>
-      <PageHeader
+      <ListHeader
         title="News Letter"
-        actions={
-          can(user, 'placementPreparation', 'add') ? (
-            <Button leftSection={<IconPlus size={16} />} onClick={() => (setEditing(null), setOpen(true))}>
-              Add Newsletter
-            </Button>
-          ) : null
-        }
+        addLabel="Add Newsletter"
+        onAdd={can(user, 'placementPreparation', 'add') ? () => edit(null) : undefined}
       />
       <SectionCard>
         <DataTable

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
 import { ActionIcon, Avatar, Button, FileButton, Group, Stack, Text, Tooltip } from '@mantine/core';
-import { CropDialog, Dialog, EmptyState, ErrorState, FormTextField, LoadingState, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
+import { CropDialog, EmptyState, ErrorState, FormTextField, LoadingState, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
 import { IconMenu2, IconPencil, IconPlus, IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
@@ -10,6 +10,7 @@ import { httpUrl } from '@/lib/httpUrl';
 import { useServerList } from '@/lib/staff/serverList';
 import { onlineOnly } from '@/lib/staff/writes';
 import { PagedTable } from '../PagedTable';
+import { FormDialog } from '../FormDialog';
 import { DeleteAction } from '../rowActions';
 import { SortableList } from '../SortableList';
 import { addMember, deleteMember, fetchAllMembers, fetchMembers, saveMemberOrder, updateMember, type Member, type MemberFields } from './api';
@@ -33,59 +34,60 @@ function MemberDialog({ member, opened, onClose, onSaved }: { member: Member | n
     setPreview(url);
     return () => URL.revokeObjectURL(url);
   }, [picture]);
-  const close = () => (form.reset(emptyMember), setPicture(null), onClose());
+  const close = () => {
+    form.reset(emptyMember);
+    setPicture(null);
+    onClose();
+  };
   const submit = form.handleSubmit(async (v) => {
     // A multipart body cannot wait in the offline queue.
     const out = await onlineOnly(
       () => reportWrite(showToast, () => (member ? updateMember(member.id, { ...v, image: picture }) : addMember({ ...v, image: picture })), member ? 'Member updated successfully' : 'Member added successfully'),
       showToast,
     );
-    if (out && out !== 'failed') (close(), onSaved());
+    if (out && out !== 'failed') {
+      close();
+      onSaved();
+    }
   });
   const current = preview ?? (member ? httpUrl(member.image) : null);
   return (
     <>
-      <Dialog
+      <FormDialog
         opened={opened && !choosing}
         onClose={close}
         title={member ? 'Edit Member' : 'Add Member'}
-        actions={
-          <>
-            <Button variant="default" onClick={close}>
-              Cancel
-            </Button>
-            <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
-              {member ? 'Update Member' : 'Add Member'}
-            </Button>
-          </>
-        }
+        submitLabel={member ? 'Update Member' : 'Add Member'}
+        onSubmit={() => void submit()}
+        busy={form.formState.isSubmitting}
+        enterSubmits
       >
-        <form onSubmit={(e) => (e.preventDefault(), void submit())}>
-          <Stack gap="sm">
-            <Group>
-              <Avatar src={current} size={72} radius="md" alt={current ? 'Member picture' : undefined} />
-              <FileButton onChange={setChoosing} accept="image/png,image/jpeg,image/webp">
-                {(props) => (
-                  <Button {...props} variant="light" leftSection={<IconUpload size={iconSize.inline} />}>
-                    {current ? 'Change picture' : 'Choose picture'}
-                  </Button>
-                )}
-              </FileButton>
-            </Group>
-            <FormTextField control={form.control} name="name" label="Name" required rules={required('Name is required')} />
-            <FormTextField control={form.control} name="designation" label="Designation" required rules={required('Designation is required')} />
-            <FormTextField control={form.control} name="education" label="Education" required rules={required('degree is required')} />
-            <FormTextField control={form.control} name="order" label="Order" required inputMode="numeric" rules={{ validate: teamOrderError }} />
-          </Stack>
-          <button type="submit" hidden />
-        </form>
-      </Dialog>
+        <Stack gap="sm">
+          <Group>
+            <Avatar src={current} size={72} radius="md" alt={current ? 'Member picture' : undefined} />
+            <FileButton onChange={setChoosing} accept="image/png,image/jpeg,image/webp">
+              {(props) => (
+                <Button {...props} variant="light" leftSection={<IconUpload size={iconSize.inline} />}>
+                  {current ? 'Change picture' : 'Choose picture'}
+                </Button>
+              )}
+            </FileButton>
+          </Group>
+          <FormTextField control={form.control} name="name" label="Name" required rules={required('Name is required')} />
+          <FormTextField control={form.control} name="designation" label="Designation" required rules={required('Designation is required')} />
+          <FormTextField control={form.control} name="education" label="Education" required rules={required('degree is required')} />
+          <FormTextField control={form.control} name="order" label="Order" required inputMode="numeric" rules={{ validate: teamOrderError }} />
+        </Stack>
+      </FormDialog>
       <CropDialog
         file={choosing}
         aspect={1}
         output={{ width: 400, height: 400 }}
         onCancel={() => setChoosing(null)}
-        onCropped={(b) => (setPicture(b), setChoosing(null))}
+        onCropped={(b) => {
+          setPicture(b);
+          setChoosing(null);
+        }}
       />
     </>
   );
@@ -103,7 +105,11 @@ function SortMembersDialog({ opened, onClose, onSaved }: { opened: boolean; onCl
     setBusy(true);
     const out = await reportWrite(showToast, () => saveMemberOrder(order.map((m) => m.id)), 'Members order updated successfully');
     setBusy(false);
-    if (out !== 'failed') (onClose(), onSaved(), void all.refetch());
+    if (out !== 'failed') {
+      onClose();
+      onSaved();
+      void all.refetch();
+    }
   };
   let body;
   if (all.isError) body = <ErrorState message={errorText(all.error)} onRetry={() => void all.refetch()} retryLabel="Retry" />;
@@ -129,26 +135,12 @@ function SortMembersDialog({ opened, onClose, onSaved }: { opened: boolean; onCl
       />
     );
   return (
-    <Dialog
-      opened={opened}
-      onClose={onClose}
-      title="Sort Members"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy} disabled={!order.length}>
-            Save Order
-          </Button>
-        </>
-      }
-    >
+    <FormDialog opened={opened} onClose={onClose} title="Sort Members" submitLabel="Save Order" onSubmit={() => void save()} busy={busy} submitDisabled={!order.length}>
       <Text size="sm" c="dimmed">
         Drag a member by its handle, or focus the handle and use Space and the arrow keys.
       </Text>
       {body}
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -156,6 +148,10 @@ export function TeamPage() {
   usePageTitle('Our Team');
   const [editing, setEditing] = useState<Member | null>(null);
   const [open, setOpen] = useState(false);
+  const edit = (member: Member | null) => {
+    setEditing(member);
+    setOpen(true);
+  };
   const [sorting, setSorting] = useState(false);
   const list = useServerList<Member>({ key: ['staff', 'team'], fetch: fetchMembers });
   const columns: DataColumn<Member>[] = [
@@ -170,7 +166,7 @@ export function TeamPage() {
       render: (m) => (
         <Group gap="xs" wrap="nowrap">
           <Tooltip label="Edit">
-            <ActionIcon variant="subtle" aria-label={`Edit ${m.name}`} onClick={() => (setEditing(m), setOpen(true))}>
+            <ActionIcon variant="subtle" aria-label={`Edit ${m.name}`} onClick={() => edit(m)}>
               <IconPencil size={iconSize.inline} />
             </ActionIcon>
           </Tooltip>
@@ -188,7 +184,7 @@ export function TeamPage() {
             <Button variant="default" leftSection={<IconMenu2 size={16} />} onClick={() => setSorting(true)}>
               Sort Members
             </Button>
-            <Button leftSection={<IconPlus size={16} />} onClick={() => (setEditing(null), setOpen(true))}>
+            <Button leftSection={<IconPlus size={16} />} onClick={() => edit(null)}>
               Add Member
             </Button>
           </>

@@ -1,12 +1,14 @@
-import type { ReactNode } from 'react';
-import Link from '@/components/AppLink';
-import type { Control, UseFormReturn } from 'react-hook-form';
+import type { Control, Path, UseControllerProps, UseFormReturn } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
-import { Button, Group } from '@mantine/core';
-import { EmptyState, ErrorState, FormPasswordField, FormTextField, LoadingState, StatusBadge } from '@/ui';
-import { errorText } from '@/lib/api/errorText';
+import Link from '@/components/AppLink';
+import { Button, Group, SegmentedControl } from '@mantine/core';
+import { FormPasswordField, FormTextField, PageHeader, SectionCard, StatusBadge, type DataColumn } from '@/ui';
+import { IconPlus } from '@/ui/icons';
 import { StatusSwitch } from '../rowActions';
+import { PagedTable, type PagedTableProps } from '../PagedTable';
+import type { Row } from './api';
 import type { PersonFields } from './api';
+import type { ReactNode } from 'react';
 import { useAppSelector } from '@/store/hooks';
 import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
 import { fetchSchools as fetchSchoolOptions } from '@/lib/staff/scopes';
@@ -43,6 +45,21 @@ export function StatusCell({ allowed, active, label, onChange }: { allowed: bool
   return <StatusBadge tone={active ? 'success' : 'neutral'}>{active ? 'Active' : 'Inactive'}</StatusBadge>;
 }
 
+/** The password: asked for when adding; on edit it may stay blank to keep the current one. */
+export function EntityPasswordField<T extends { password: string }>({ control, editing, rules }: { control: Control<T>; editing?: boolean; rules?: UseControllerProps<T, Path<T>>['rules'] }) {
+  return (
+    <FormPasswordField
+      control={control}
+      name={'password' as Path<T>}
+      label="Password"
+      required={!editing}
+      autoComplete="new-password"
+      rules={rules}
+      {...(editing ? { description: 'Leave blank to keep current password' } : {})}
+    />
+  );
+}
+
 /** First name, last name, user name and password; on edit the password may stay blank. */
 export function PersonFieldsForm<T extends PersonFields>({ form, editing, emailLabel = 'Email', required = false }: { form: UseFormReturn<T>; editing?: boolean; emailLabel?: string; required?: boolean }) {
   const c = form.control as unknown as Control<PersonFields>;
@@ -54,23 +71,69 @@ export function PersonFieldsForm<T extends PersonFields>({ form, editing, emailL
         <FormTextField control={c} name="last_name" label="Last Name" required rules={rule('Last Name')} />
       </Group>
       <FormTextField control={c} name="email" label={emailLabel} required rules={rule(emailLabel)} />
-      <FormPasswordField
-        control={c}
-        name="password"
-        label="Password"
-        required={!editing}
-        autoComplete="new-password"
-        rules={editing ? undefined : rule('Password')}
-        {...(editing ? { description: 'Leave blank to keep current password' } : {})}
-      />
+      <EntityPasswordField control={c} editing={editing} rules={editing ? undefined : rule('Password')} />
     </>
   );
 }
 
-/** The edit page frame: no id, load failure, not found, loading, else the form. */
-export function EditBody({ ready, id, query, back, backLabel, children }: { ready: boolean; id: string; query: { isError: boolean; error: unknown; data: unknown; isFetched: boolean; refetch: () => unknown }; back: string; backLabel: string; children: () => ReactNode }) {
-  if (ready && !id) return <EmptyState title="Nothing chosen to edit" action={<Button component={Link} href={back}>{backLabel}</Button>} />;
-  if (query.isError) return <ErrorState message={errorText(query.error)} onRetry={() => void query.refetch()} retryLabel="Retry" />;
-  if (!query.data) return query.isFetched ? <EmptyState title="The requested data could not be found." /> : <LoadingState />;
-  return <>{children()}</>;
+/** A list page's heading, with its add button when the user may add (`onAdd` given). */
+export function ListHeader({ title, addLabel, onAdd }: { title: string; addLabel: string; onAdd?: () => void }) {
+  return (
+    <PageHeader
+      title={title}
+      actions={
+        onAdd ? (
+          <Button leftSection={<IconPlus size={16} />} onClick={onAdd}>
+            {addLabel}
+          </Button>
+        ) : null
+      }
+    />
+  );
+}
+
+/** The kind of institute a list shows; a new kind starts at the first page. */
+export function InstituteTypeToggle({ value, onChange, list, data }: { value: string; onChange: (next: string) => void; list: { setPage: (page: number) => void }; data: { value: string; label: string }[] }) {
+  const choose = (next: string) => {
+    onChange(next);
+    list.setPage(1);
+  };
+  return <SegmentedControl aria-label="Institute type" value={value} onChange={choose} data={data} />;
+}
+
+/** A list page of people or institutes: the heading with its add button, the paged table, and the add dialog (`children`). */
+export function EntityListPage({ title, addLabel, onAdd, table, children }: {
+  title: string;
+  addLabel: string;
+  onAdd?: () => void;
+  table: Omit<PagedTableProps<Row>, 'rowKey'>;
+  children: ReactNode;
+}) {
+  return (
+    <>
+      <ListHeader title={title} addLabel={addLabel} onAdd={onAdd} />
+      <SectionCard>
+        <PagedTable {...table} rowKey={(r) => r.id} />
+      </SectionCard>
+      {children}
+    </>
+  );
+}
+
+/** The Action column: Edit (to `editPath?id=…`, where the user may edit) and the row's delete action. */
+export function actionColumn({ editPath, mayEdit, remove }: { editPath: string; mayEdit: boolean; remove: (row: Row) => ReactNode }): DataColumn<Row> {
+  return {
+    key: 'action',
+    header: 'Action',
+    render: (r) => (
+      <Group gap="xs" wrap="nowrap">
+        {mayEdit ? (
+          <Button component={Link} href={`${editPath}?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
+            Edit
+          </Button>
+        ) : null}
+        {remove(r)}
+      </Group>
+    ),
+  };
 }

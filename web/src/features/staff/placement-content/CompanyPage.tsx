@@ -113,12 +113,18 @@ export default function CompanyPage() {
       />
       <SectionCard>
         <Group gap="sm" align="flex-end" mb="sm">
-          <SegmentedControl aria-label="Module" data={kinds} value={kind} onChange={(v) => (setKind(v as Kind), setTypeId(null))} />
+          <SegmentedControl aria-label="Module" data={kinds} value={kind} onChange={(v) => {
+            setKind(v as Kind);
+            setTypeId(null);
+          }} />
           <SelectField label="Type" placeholder="All types" clearable data={(types.data ?? []).map((t) => ({ value: t.id, label: t.name }))} value={typeId} onChange={setTypeId} w={200} />
         </Group>
         <PagedTable list={list} columns={columns} rowKey={(r) => r.id} label={`${label} entries`} searchPlaceholder="Search by name" emptyTitle={`No ${label.toLowerCase()} entries yet`} />
       </SectionCard>
-      <EntryDialog kind={kind} types={types.data ?? []} editing={editing} opened={creating || editing !== null} onClose={() => (setCreating(false), setEditing(null))} onSaved={refresh} />
+      <EntryDialog kind={kind} types={types.data ?? []} editing={editing} opened={creating || editing !== null} onClose={() => {
+        setCreating(false);
+        setEditing(null);
+      }} onSaved={refresh} />
       <TypesDialog kind={kind} opened={managing} onClose={() => setManaging(false)} onChanged={() => void types.refetch()} />
     </>
   );

@@ -26,10 +26,16 @@ export function RoundDialog({ companyId, last, editing, opened, onClose, onSaved
   const [faults, setFaults] = useState<Faults<'name' | 'info' | 'types' | 'time'>>({});
   const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
-    if (opened) (setForm(editing ? { name: editing.name, info: editing.info, types: editing.types, time: String(editing.time || ''), negative: editing.negative } : empty), setFaults({}));
+    if (opened) {
+      setForm(editing ? { name: editing.name, info: editing.info, types: editing.types, time: String(editing.time || ''), negative: editing.negative } : empty);
+      setFaults({});
+    }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened, editing]);
-  const set = <K extends keyof RoundForm>(k: K, v: RoundForm[K]) => (setForm((f) => ({ ...f, [k]: v })), setFaults((f) => ({ ...f, [k]: undefined })));
+  const set = <K extends keyof RoundForm>(k: K, v: RoundForm[K]) => {
+    setForm((f) => ({ ...f, [k]: v }));
+    setFaults((f) => ({ ...f, [k]: undefined }));
+  };
   const save = () => {
     const found = roundFaults(form);
     setFaults(found);
@@ -60,10 +66,16 @@ export function SubDialog({ companyId, round, opened, onClose, onSaved }: { comp
   const [faults, setFaults] = useState<Faults<'name' | 'range' | 'time'>>({});
   const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
-    if (opened) (setForm(empty), setFaults({}));
+    if (opened) {
+      setForm(empty);
+      setFaults({});
+    }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened]);
-  const set = (k: keyof SubForm, v: string) => (setForm((f) => ({ ...f, [k]: v })), setFaults((f) => ({ ...f, [k]: undefined })));
+  const set = (k: keyof SubForm, v: string) => {
+    setForm((f) => ({ ...f, [k]: v }));
+    setFaults((f) => ({ ...f, [k]: undefined }));
+  };
   const save = () => {
     const found: Faults<'name' | 'range' | 'time'> = {};
     if (!form.name.trim()) found.name = 'Sub-category name is required';
@@ -96,7 +108,12 @@ export function TopicDialog({ round, topics, opened, onClose, onSaved }: { round
   const [faults, setFaults] = useState<Faults<'name' | 'roundType'>>({});
   const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
-    if (opened) (setName(''), setRoundType(''), setSub(round?.subs[0]?.id ?? null), setFaults({}));
+    if (opened) {
+      setName('');
+      setRoundType('');
+      setSub(round?.subs[0]?.id ?? null);
+      setFaults({});
+    }
   }, [opened, round]);
   const save = () => {
     const found: Faults<'name' | 'roundType'> = {};
@@ -114,8 +131,14 @@ export function TopicDialog({ round, topics, opened, onClose, onSaved }: { round
   return (
     <Dialog opened={opened} onClose={onClose} title="Add Topic" actions={<DialogActions busy={busy} onClose={onClose} onSave={save} label="Add Topic" />}>
       <Stack gap="sm">
-        <TextField label="Topic name" required value={name} error={faults.name} onChange={(e) => (setName(e.currentTarget.value), setFaults((f) => ({ ...f, name: undefined })))} />
-        <SelectField label="Round type" required data={round?.types.length ? round.types : [...roundTypes]} value={roundType || null} error={faults.roundType} onChange={(v) => (setRoundType(v ?? ''), setFaults((f) => ({ ...f, roundType: undefined })))} />
+        <TextField label="Topic name" required value={name} error={faults.name} onChange={(e) => {
+          setName(e.currentTarget.value);
+          setFaults((f) => ({ ...f, name: undefined }));
+        }} />
+        <SelectField label="Round type" required data={round?.types.length ? round.types : [...roundTypes]} value={roundType || null} error={faults.roundType} onChange={(v) => {
+          setRoundType(v ?? '');
+          setFaults((f) => ({ ...f, roundType: undefined }));
+        }} />
         {round?.subs.length ? (
           <>
             <SelectField label="Sub-category" data={round.subs.map((s) => ({ value: s.id, label: s.name }))} value={sub} onChange={setSub} clearable />
@@ -135,7 +158,10 @@ function PrepTestPicker({ value, onChange, error }: { value: string; onChange: (
   const tests = useQuery({ queryKey: ['staff', 'company', 'prep-picker', page, search], queryFn: () => attachmentPrepTests(page, search) });
   return (
     <Stack gap={4}>
-      <TextField label="Placement preparation" placeholder="Search by title" value={search} onChange={(e) => (setSearch(e.currentTarget.value), setPage(1))} error={error} />
+      <TextField label="Placement preparation" placeholder="Search by title" value={search} onChange={(e) => {
+        setSearch(e.currentTarget.value);
+        setPage(1);
+      }} error={error} />
       <Radio.Group value={value} onChange={onChange} aria-label="Placement preparation">
         <Stack gap={4}>
           {(tests.data?.rows ?? []).map((t) => (
@@ -159,7 +185,14 @@ export function AttachmentDialog({ topic, opened, onClose, onSaved }: { topic: T
   const interview = roundType === 'INTERVIEW';
   const interviews = useQuery({ queryKey: ['staff', 'company', 'interview-picker'], queryFn: attachmentInterviews, enabled: opened && interview });
   useEffect(() => {
-    if (opened) (setName(''), setRoundType(topic?.roundType || 'MCQ'), setDifficulty(''), setTag(''), setLinked(''), setFaults({}));
+    if (opened) {
+      setName('');
+      setRoundType(topic?.roundType || 'MCQ');
+      setDifficulty('');
+      setTag('');
+      setLinked('');
+      setFaults({});
+    }
   }, [opened, topic]);
   const save = () => {
     const found: Faults<'name' | 'tag' | 'linked'> = {};
@@ -175,7 +208,11 @@ export function AttachmentDialog({ topic, opened, onClose, onSaved }: { topic: T
       <Stack gap="sm">
         <TextField label="Attachment name" required value={name} error={faults.name} onChange={(e) => setName(e.currentTarget.value)} />
         <SimpleGrid cols={3}>
-          <SelectField label="Round type" data={[...roundTypes]} value={roundType} onChange={(v) => (setRoundType(v ?? 'MCQ'), setTag(''), setLinked(''))} allowDeselect={false} />
+          <SelectField label="Round type" data={[...roundTypes]} value={roundType} onChange={(v) => {
+            setRoundType(v ?? 'MCQ');
+            setTag('');
+            setLinked('');
+          }} allowDeselect={false} />
           <SelectField label="Difficulty" data={difficulties} value={difficulty || null} onChange={(v) => setDifficulty(v ?? '')} />
           <SelectField label="Tag" required data={interview ? [...interviewTags] : [...testTags]} value={tag || null} error={faults.tag} onChange={(v) => setTag(v ?? '')} />
         </SimpleGrid>

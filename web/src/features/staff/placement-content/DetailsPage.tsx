@@ -42,7 +42,10 @@ function RoundCard({ companyId, round, onEdit, onChanged }: { companyId: string;
   const [subOpen, setSubOpen] = useState(false);
   const [topicOpen, setTopicOpen] = useState(false);
   const [testFor, setTestFor] = useState<Topic | null>(null);
-  const refresh = () => (void topics.refetch(), onChanged());
+  const refresh = () => {
+    void topics.refetch();
+    onChanged();
+  };
   const list = topics.data ?? [];
   const topicRow = (t: Topic) => (
     <Stack key={t.id} gap={2}>

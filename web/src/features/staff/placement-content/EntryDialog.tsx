@@ -26,7 +26,10 @@ export function EntryDialog({ kind, types, editing, opened, onClose, onSaved }: 
     setForm(editing ? { name: editing.name, type: editing.typeId, image: editing.image, minSalary: editing.minSalary, maxSalary: editing.maxSalary, difficulty: editing.difficulty, openings: editing.openings, applied: editing.applied } : empty);
     setFaults({});
   }, [opened, editing]);
-  const set = (k: keyof EntryForm, v: string) => (setForm((f) => ({ ...f, [k]: v })), setFaults((f) => ({ ...f, [k]: undefined })));
+  const set = (k: keyof EntryForm, v: string) => {
+    setForm((f) => ({ ...f, [k]: v }));
+    setFaults((f) => ({ ...f, [k]: undefined }));
+  };
   const save = async () => {
     const found = entryFaults(label, form);
     setFaults(found);

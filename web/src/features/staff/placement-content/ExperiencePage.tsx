@@ -15,9 +15,15 @@ function ExperienceDialog({ companyId, editing, opened, onClose, onSaved }: { co
   const [faults, setFaults] = useState<Faults<'title' | 'content' | 'difficulty'>>({});
   const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
-    if (opened) (setForm(editing ? { title: editing.title, content: editing.content, difficulty: String(editing.difficulty || '') } : { title: '', content: '', difficulty: '' }), setFaults({}));
+    if (opened) {
+      setForm(editing ? { title: editing.title, content: editing.content, difficulty: String(editing.difficulty || '') } : { title: '', content: '', difficulty: '' });
+      setFaults({});
+    }
   }, [opened, editing]);
-  const set = (k: 'title' | 'content' | 'difficulty', v: string) => (setForm((f) => ({ ...f, [k]: v })), setFaults((f) => ({ ...f, [k]: undefined })));
+  const set = (k: 'title' | 'content' | 'difficulty', v: string) => {
+    setForm((f) => ({ ...f, [k]: v }));
+    setFaults((f) => ({ ...f, [k]: undefined }));
+  };
   const save = async () => {
     const found = experienceFaults(form);
     setFaults(found);
@@ -82,7 +88,10 @@ function Experiences({ companyId, adding, setAdding }: { companyId: string; addi
           ))}
         </Stack>
       )}
-      <ExperienceDialog companyId={companyId} editing={editing} opened={adding || editing !== null} onClose={() => (setAdding(false), setEditing(null))} onSaved={refresh} />
+      <ExperienceDialog companyId={companyId} editing={editing} opened={adding || editing !== null} onClose={() => {
+        setAdding(false);
+        setEditing(null);
+      }} onSaved={refresh} />
     </>
   );
 }

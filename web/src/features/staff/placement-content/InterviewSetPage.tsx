@@ -33,7 +33,11 @@ function QuestionRow({ index, text, onSave, onDelete }: { index: number; text: s
       )}
       <Group gap={4} wrap="nowrap">
         {editing ? (
-          <Button size="xs" loading={busy} onClick={async () => (setBusy(true), (await onSave(value)) && setEditing(false), setBusy(false))}>
+          <Button size="xs" loading={busy} onClick={async () => {
+            setBusy(true);
+            (await onSave(value)) && setEditing(false);
+            setBusy(false);
+          }}>
             Save
           </Button>
         ) : (
@@ -63,7 +67,10 @@ export default function InterviewSetPage() {
     const s = set.data;
     if (s) setForm({ name: s.name, description: s.description, difficulty: s.difficulty, type: s.type });
   }, [set.data]);
-  const change = (k: keyof InterviewForm, v: string) => (setForm((f) => ({ ...f, [k]: v })), setFaults((f) => ({ ...f, [k]: undefined })));
+  const change = (k: keyof InterviewForm, v: string) => {
+    setForm((f) => ({ ...f, [k]: v }));
+    setFaults((f) => ({ ...f, [k]: undefined }));
+  };
   const refresh = () => void queryClient.invalidateQueries({ queryKey: ['staff', 'ai-interview'] });
   const saving = useSaving(refresh);
 

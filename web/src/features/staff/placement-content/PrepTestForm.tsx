@@ -25,7 +25,15 @@ export function PrepTestFields({ editing, onSaved, onCancel }: { editing: PrepTe
     setFaults(found);
     if (hasFaults(found)) return;
     let made = '';
-    const call = async () => (made = editing ? (await updatePrepTest(editing.id, form), editing.id) : await createPrepTest(form));
+    const call = async () => {
+      if (editing) {
+        await updatePrepTest(editing.id, form);
+        made = editing.id;
+      } else {
+        made = await createPrepTest(form);
+      }
+      return made;
+    };
     if (!(await run(call, `Placement preparation ${editing ? 'updated' : 'created'} successfully`))) return;
     onSaved(made);
     if (!editing) setForm(empty);

@@ -67,7 +67,10 @@ export default function PrepTestsPage() {
       <SectionCard>
         <PagedTable list={list} columns={columns} rowKey={(r) => r.id} label="Preparation tests" searchPlaceholder="Search by title" emptyTitle="No preparation tests yet" />
       </SectionCard>
-      <PrepTestDialog opened={creating || editing !== null} editing={editing} onClose={() => (setCreating(false), setEditing(null))} onSaved={refresh} />
+      <PrepTestDialog opened={creating || editing !== null} editing={editing} onClose={() => {
+        setCreating(false);
+        setEditing(null);
+      }} onSaved={refresh} />
     </>
   );
 }

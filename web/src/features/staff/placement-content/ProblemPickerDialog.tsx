@@ -23,7 +23,10 @@ export function ProblemPickerDialog({ sectionId, present, opened, onClose, onSav
   const [picked, setPicked] = useState<string[]>([]);
   const { busy, run, showToast } = useSaving(onSaved, onClose);
   useEffect(() => {
-    const t = setTimeout(() => (setName(search.trim()), setPage(1)), 300);
+    const t = setTimeout(() => {
+      setName(search.trim());
+      setPage(1);
+    }, 300);
     return () => clearTimeout(t);
   }, [search]);
   useEffect(() => {

@@ -88,7 +88,10 @@ export default function ResumeTemplatesPage() {
             {templates.isLoading || current.isLoading ? (
               <LoadingState label="Loading templates" />
             ) : templates.isError || current.isError ? (
-              <ErrorState message={errorText(templates.error ?? current.error)} onRetry={() => (void templates.refetch(), void current.refetch())} />
+              <ErrorState message={errorText(templates.error ?? current.error)} onRetry={() => {
+                void templates.refetch();
+                void current.refetch();
+              }} />
             ) : (templates.data ?? []).length === 0 ? (
               <EmptyState title="No templates yet" message="Design templates in Resume Templates first." />
             ) : (

@@ -15,7 +15,10 @@ function SyllabusDialog({ companyId, rounds, editing, opened, onClose, onSaved }
   const [faults, setFaults] = useState<{ roundId?: string; section?: string; content?: string }>({});
   const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
-    if (opened) (setForm(editing ? { roundId: editing.roundId, section: editing.section, content: editing.content } : { roundId: '', section: '', content: '' }), setFaults({}));
+    if (opened) {
+      setForm(editing ? { roundId: editing.roundId, section: editing.section, content: editing.content } : { roundId: '', section: '', content: '' });
+      setFaults({});
+    }
   }, [opened, editing]);
   const save = async () => {
     const found = { roundId: form.roundId ? undefined : 'Round is required', section: form.section.trim() ? undefined : 'Section is required', content: syllabusFault('Content', form.content) ?? undefined };
@@ -80,7 +83,10 @@ function Syllabus({ companyId, adding, setAdding }: { companyId: string; adding:
           ))}
         </Stack>
       )}
-      <SyllabusDialog companyId={companyId} rounds={roundList} editing={editing} opened={adding || editing !== null} onClose={() => (setAdding(false), setEditing(null))} onSaved={refresh} />
+      <SyllabusDialog companyId={companyId} rounds={roundList} editing={editing} opened={adding || editing !== null} onClose={() => {
+        setAdding(false);
+        setEditing(null);
+      }} onSaved={refresh} />
     </>
   );
 }

@@ -13,7 +13,10 @@ export function TypesDialog({ kind, opened, onClose, onChanged }: { kind: Kind; 
   const types = useQuery({ queryKey: ['staff', 'company', 'types', kind], queryFn: () => fetchTypes(kind), enabled: opened });
   const [name, setName] = useState('');
   const [names, setNames] = useState<Record<string, string>>({});
-  const { run } = useSaving(() => (void types.refetch(), onChanged()));
+  const { run } = useSaving(() => {
+    void types.refetch();
+    onChanged();
+  });
   return (
     <Dialog opened={opened} onClose={onClose} title={`Manage ${kind} Types`}>
       <Stack gap="sm">
@@ -23,7 +26,10 @@ export function TypesDialog({ kind, opened, onClose, onChanged }: { kind: Kind; 
             <ActionIcon variant="subtle" aria-label={`Rename ${t.name}`} disabled={!(names[t.id] ?? '').trim() || names[t.id] === t.name} onClick={() => void run(() => renameType(kind, t.id, names[t.id] ?? t.name), 'Type updated successfully')}>
               <IconDeviceFloppy size={iconSize.inline} />
             </ActionIcon>
-            <DeleteAction thing="type" successText="Type deleted successfully" onDelete={() => deleteType(kind, t.id)} onDone={() => (void types.refetch(), onChanged())} />
+            <DeleteAction thing="type" successText="Type deleted successfully" onDelete={() => deleteType(kind, t.id)} onDone={() => {
+              void types.refetch();
+              onChanged();
+            }} />
           </Group>
         ))}
         {types.data?.length === 0 ? <Text size="sm" c="dimmed">No types yet.</Text> : null}

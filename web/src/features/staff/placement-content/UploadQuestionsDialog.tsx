@@ -17,7 +17,10 @@ export function UploadQuestionsDialog({ sections, opened, onClose, upload }: {
   const [file, setFile] = useState<File | null>(null);
   const [busy, setBusy] = useState(false);
   useEffect(() => {
-    if (opened) (setFile(null), setSection(null));
+    if (opened) {
+      setFile(null);
+      setSection(null);
+    }
   }, [opened]);
   const theory = sections.filter((s) => s.source === 'THEORY');
   const send = async () => {

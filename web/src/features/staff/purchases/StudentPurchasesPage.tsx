@@ -21,7 +21,10 @@ function CertificateAction({ student, purchase }: { student: string; purchase: P
     setBusy(true);
     try {
       // a form upload is not queued offline
-      const done = await onlineOnly(async () => (await issueCertificate(student, purchase.id), true), showToast);
+      const done = await onlineOnly(async () => {
+        await issueCertificate(student, purchase.id);
+        return true;
+      }, showToast);
       if (done) showToast('success', certificateIssuedText);
     } catch (e) {
       showToast('error', e instanceof Error && e.message === orderNotFoundText ? orderNotFoundText : rowActionError(e));

@@ -44,7 +44,11 @@ function StudentQuizzes({ student }: { student: string }) {
           label="Course"
           data={courses.data ?? []}
           value={course}
-          onChange={(v) => (setCourse(v), setSemester(null), list.setPage(1))}
+          onChange={(v) => {
+            setCourse(v);
+            setSemester(null);
+            list.setPage(1);
+          }}
           placeholder={courses.isError ? 'Could not load courses' : 'All courses'}
           clearable
           w={220}
@@ -53,7 +57,10 @@ function StudentQuizzes({ student }: { student: string }) {
           label="Semester"
           data={semesters.data ?? []}
           value={semester}
-          onChange={(v) => (setSemester(v), list.setPage(1))}
+          onChange={(v) => {
+            setSemester(v);
+            list.setPage(1);
+          }}
           placeholder={semesters.isError ? 'Could not load semesters' : 'All semesters'}
           disabled={!course}
           clearable

@@ -1,13 +1,14 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Button, Checkbox, Group, Stack } from '@mantine/core';
-import { Dialog, PasswordField, SelectField, SwitchField, TextField, TextareaField } from '@/ui';
-import { useToast } from '@/components/Toast';
+import { Group, Stack } from '@mantine/core';
+import { PasswordField, SelectField, SwitchField, TextField, TextareaField } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
-import { fetchBatches, fetchDivisions, fetchSemesters, type ScopeValue } from '@/lib/staff/scopes';
-import { onlineOnly, rowActionError } from '@/lib/staff/writes';
+import { fetchDivisions, type ScopeValue } from '@/lib/staff/scopes';
+import { onlineOnly } from '@/lib/staff/writes';
 import { ScopeSelect } from '../ScopePickers';
 import { seesAllInstitutes } from '../PagedTable';
+import { FormDialog, useDialogSave } from '../FormDialog';
+import { BatchChoices, CheckboxChoices, useSemesterOptions } from './Choices';
 import { createStudent, createdId, setStudentDivisions } from './api';
 
 export const divisionFailedText = 'User created but failed to update its division';
@@ -19,37 +20,17 @@ function DivisionPicks({ scope, semester, divisions, batches, onDivisions, onBat
   const q = useQuery({ queryKey: ['staff', 'scope', 'division', [scope.school, scope.course, semester]], queryFn: () => fetchDivisions({ ...scope, semester }) });
   return (
     <>
-      <Checkbox.Group label="Divisions" value={divisions} onChange={onDivisions}>
-        <Group gap="sm" mt={4}>
-          {(q.data ?? []).map((d) => (
-            <Checkbox key={d.value} value={d.value} label={d.label} />
-          ))}
-        </Group>
-      </Checkbox.Group>
+      <CheckboxChoices label="Divisions" options={q.data} value={divisions} onChange={onDivisions} />
       {divisions.map((d) => (
-        <DivisionBatches key={d} division={d} value={batches} onChange={onBatches} />
+        <BatchChoices key={d} division={d} label="Batches (optional)" value={batches} onChange={onBatches} />
       ))}
     </>
   );
 }
 
-function DivisionBatches({ division, value, onChange }: { division: string; value: string[]; onChange: (v: string[]) => void }) {
-  const q = useQuery({ queryKey: ['staff', 'scope', 'batch', division], queryFn: () => fetchBatches(division) });
-  if (!q.data?.length) return null;
-  return (
-    <Checkbox.Group label="Batches (optional)" value={value} onChange={onChange}>
-      <Group gap="sm" mt={4}>
-        {q.data.map((b) => (
-          <Checkbox key={b.value} value={b.value} label={b.label} />
-        ))}
-      </Group>
-    </Checkbox.Group>
-  );
-}
-
 /** "Add Student" with the institute, course, semesters and their divisions; the divisions are set after the user is made. */
 export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean; onClose: () => void; onAdded: () => void }) {
-  const { showToast } = useToast();
+  const { busy, run, showToast } = useDialogSave();
   const user = useAppSelector((s) => s.userData);
   const pickSchool = seesAllInstitutes(user.role_id);
   const [names, setNames] = useState({ first: '', last: '', email: '' });
@@ -58,10 +39,9 @@ export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean
   const [divisions, setDivisions] = useState<Record<string, string[]>>({});
   const [batches, setBatches] = useState<Record<string, string[]>>({});
   const [demo, setDemo] = useState(false);
-  const [busy, setBusy] = useState(false);
   const school = pickSchool ? scope.school ?? null : user.school_id != null ? String(user.school_id) : null;
   const fullScope = { ...scope, school };
-  const semesterList = useQuery({ queryKey: ['staff', 'scope', 'semester', scope.course], queryFn: () => fetchSemesters(scope.course!), enabled: opened && Boolean(scope.course) });
+  const semesterList = useSemesterOptions(scope.course, opened);
   const close = () => {
     setNames({ first: '', last: '', email: '' });
     setScope({});
@@ -75,8 +55,7 @@ export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean
     if (!names.first.trim() || !names.last.trim() || !names.email.trim() || !school || !scope.course) return showToast('error', 'Please fill all the fields');
     const chosen = semesters.flatMap((s) => divisions[s] ?? []);
     if (semesters.length === 0 || chosen.length === 0) return showToast('error', 'Please select at least one division and subject');
-    setBusy(true);
-    try {
+    await run(async () => {
       // the divisions need the new id, so a new student is never queued offline
       const made = await onlineOnly(
         () => createStudent({ first_name: names.first.trim(), last_name: names.last.trim(), email: names.email.trim(), school_id: school, category_id: scope.course!, sub_category_ids: semesters, is_demo: demo }),
@@ -93,25 +72,10 @@ export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean
       }
       close();
       onAdded();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
   return (
-    <Dialog
-      opened={opened}
-      onClose={close}
-      title="Add Student"
-      size="lg"
-      actions={
-        <>
-          <Button variant="default" onClick={close}>Cancel</Button>
-          <Button onClick={() => void submit()} loading={busy}>Add Student</Button>
-        </>
-      }
-    >
+    <FormDialog opened={opened} onClose={close} title="Add Student" size="lg" submitLabel="Add Student" onSubmit={() => void submit()} busy={busy}>
       <Stack gap="sm">
         <Group grow align="flex-start">
           <TextField label="First Name" required value={names.first} onChange={(e) => setNames({ ...names, first: e.currentTarget.value })} />
@@ -119,18 +83,16 @@ export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean
         </Group>
         <TextField label="Email" required value={names.email} onChange={(e) => setNames({ ...names, email: e.currentTarget.value })} />
         <Group gap="sm" align="flex-end">
-          <ScopeSelect level="school" scope={fullScope} onChange={(v) => (setScope(v), setSemesters([]))} shown={pickSchool} />
-          <ScopeSelect level="course" scope={fullScope} onChange={(v) => (setScope(v), setSemesters([]))} />
+          <ScopeSelect level="school" scope={fullScope} onChange={(v) => {
+            setScope(v);
+            setSemesters([]);
+          }} shown={pickSchool} />
+          <ScopeSelect level="course" scope={fullScope} onChange={(v) => {
+            setScope(v);
+            setSemesters([]);
+          }} />
         </Group>
-        {scope.course ? (
-          <Checkbox.Group label="Semesters" value={semesters} onChange={setSemesters}>
-            <Group gap="sm" mt={4}>
-              {(semesterList.data ?? []).map((s) => (
-                <Checkbox key={s.value} value={s.value} label={s.label} />
-              ))}
-            </Group>
-          </Checkbox.Group>
-        ) : null}
+        {scope.course ? <CheckboxChoices label="Semesters" options={semesterList.data} value={semesters} onChange={setSemesters} /> : null}
         {semesters.map((sem) => (
           <DivisionPicks
             key={sem}
@@ -144,7 +106,7 @@ export function AddStudentDialog({ opened, onClose, onAdded }: { opened: boolean
         ))}
         <SwitchField label="Demo student" checked={demo} onChange={(e) => setDemo(e.currentTarget.checked)} />
       </Stack>
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -155,17 +117,18 @@ export interface NewStudentRef {
 
 /** "Add Student" with guardian details and a password; the new student then goes to the course assignment. */
 export function AddStudentDetailsDialog({ opened, onClose, onAdded }: { opened: boolean; onClose: () => void; onAdded: (s: NewStudentRef | null) => void }) {
-  const { showToast } = useToast();
+  const { busy, run, showToast } = useDialogSave();
   const school = useAppSelector((s) => s.userData.school_id);
   const empty = { name: '', gender: null as string | null, address: '', guardian: '', guardianNumber: '', user: '', password: '' };
   const [v, setV] = useState(empty);
-  const [busy, setBusy] = useState(false);
-  const close = () => (setV(empty), onClose());
+  const close = () => {
+    setV(empty);
+    onClose();
+  };
   const submit = async () => {
     if (!v.name.trim() || !v.user.trim() || !v.password || !v.gender) return showToast('error', 'Please fill all the fields');
     if (v.password.length < 6) return showToast('error', 'Password must be at least 6 characters long');
-    setBusy(true);
-    try {
+    await run(async () => {
       const other_details = JSON.stringify({ address: v.address, guardian_name: v.guardian, guardian_number: v.guardianNumber, gender: v.gender });
       // not queued offline: the queue would keep the password, and the assignment needs the new id
       const made = await onlineOnly(() => createStudent({ first_name: v.name.trim(), password: v.password, email: v.user.trim(), school_id: school, other_details }), showToast);
@@ -174,25 +137,11 @@ export function AddStudentDetailsDialog({ opened, onClose, onAdded }: { opened: 
       const id = createdId(made.data);
       setV(empty);
       onAdded(id ? { id, name: v.name.trim() } : null);
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
   const field = (key: keyof typeof empty) => ({ value: (v[key] as string) ?? '', onChange: (e: React.ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => setV({ ...v, [key]: e.currentTarget.value }) });
   return (
-    <Dialog
-      opened={opened}
-      onClose={close}
-      title="Add Student"
-      actions={
-        <>
-          <Button variant="default" onClick={close}>Cancel</Button>
-          <Button onClick={() => void submit()} loading={busy}>Add Student</Button>
-        </>
-      }
-    >
+    <FormDialog opened={opened} onClose={close} title="Add Student" submitLabel="Add Student" onSubmit={() => void submit()} busy={busy}>
       <Stack gap="sm">
         <TextField label="Full Name" required {...field('name')} />
         <SelectField label="Gender" required data={genders} value={v.gender} onChange={(g) => setV({ ...v, gender: g })} />
@@ -204,6 +153,6 @@ export function AddStudentDetailsDialog({ opened, onClose, onAdded }: { opened: 
         <TextField label="User Name" required autoComplete="off" {...field('user')} />
         <PasswordField label="Password" required autoComplete="new-password" {...field('password')} />
       </Stack>
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,15 +1,16 @@
 import { useEffect, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
-import { Alert, Button, Checkbox, Group, Stack, Text } from '@mantine/core';
-import { Dialog, NumberField, SelectField, TextField } from '@/ui';
-import { useToast } from '@/components/Toast';
+import { Alert, Group, Stack, Text } from '@mantine/core';
+import { NumberField, SelectField, TextField } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
 import { openCheckout, paymentFailedText } from '@/lib/staff';
-import { fetchCourses, fetchSemesters } from '@/lib/staff/scopes';
-import { onlineOnly, rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { fetchCourses } from '@/lib/staff/scopes';
+import { onlineOnly, sendWrite, waitingText } from '@/lib/staff/writes';
 import { errorText } from '@/lib/api/errorText';
 import { expiryDate, gstNote, netAmount, paymentCheck, priceLine } from '@/lib/students/rules';
+import { FormDialog, useDialogSave } from '../FormDialog';
+import { CheckboxChoices, useSemesterOptions } from './Choices';
 import { assignCourse, createOrder, fetchCoursePrice, recordPayment, type Order } from './api';
 
 export const noPriceText = 'No price found for category. Redirecting to categories page';
@@ -27,7 +28,7 @@ export interface AssignTarget {
 /** "Assign Course": the course, its semesters, the batch start, months and discount; paid through the checkout. */
 export function AssignCourseDialog({ student, onClose }: { student: AssignTarget | null; onClose: () => void }) {
   const router = useRouter();
-  const { showToast } = useToast();
+  const { busy, run, showToast } = useDialogSave();
   const university = Number(useAppSelector((s) => s.userData.is_univ)) === 1;
   const [course, setCourse] = useState<string | null>(null);
   const [semesters, setSemesters] = useState<string[]>([]);
@@ -35,10 +36,9 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
   const [months, setMonths] = useState<number | ''>('');
   const [discount, setDiscount] = useState<number | ''>(0);
   const [order, setOrder] = useState<Order | null>(null);
-  const [busy, setBusy] = useState(false);
   const school = student?.school ?? '';
   const courses = useQuery({ queryKey: ['staff', 'scope', 'course', school], queryFn: () => fetchCourses(school), enabled: Boolean(student && school) });
-  const semesterList = useQuery({ queryKey: ['staff', 'scope', 'semester', course], queryFn: () => fetchSemesters(course!), enabled: Boolean(course) });
+  const semesterList = useSemesterOptions(course);
   const owned = Boolean(course && student?.courses.includes(course));
   // an owned course is refused before any price is asked for
   const price = useQuery({
@@ -65,6 +65,11 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
   }, [student?.id]);
 
   if (!student) return null;
+  const chooseCourse = (next: string | null) => {
+    setCourse(next);
+    setSemesters([]);
+    setOrder(null);
+  };
   const monthly = price.data ?? null;
   const m = typeof months === 'number' ? months : 0;
   const d = typeof discount === 'number' ? discount : 0;
@@ -74,8 +79,7 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
     if (!course) return showToast('error', 'Please select a course');
     const fault = paymentCheck({ monthlyPrice: monthly, startDate: start, months: m, discount: d });
     if (fault) return showToast('error', fault);
-    setBusy(true);
-    try {
+    await run(async () => {
       await onlineOnly(async () => {
         const made = await createOrder({ category_id: course, no_of_months: m, discount: d, student_credit: 0 });
         setOrder(made);
@@ -100,44 +104,29 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
         showToast('success', 'Payment Successful');
         onClose();
       }, showToast);
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const assign = async () => {
     if (owned) return showToast('error', alreadyAssignedText);
     if (!course || semesters.length === 0) return showToast('error', 'Please select a course and its semesters');
     if (!start) return showToast('error', 'Invalid Batch Start Date');
-    setBusy(true);
-    try {
+    await run(async () => {
       const out = await sendWrite(() => assignCourse({ student_id: student.id, classes: JSON.stringify([course]), subjects: JSON.stringify(semesters), batch_start_date: start }));
       showToast(out.status === 'sent' ? 'success' : 'warning', out.status === 'sent' ? 'Course assigned successfully' : waitingText);
       onClose();
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (
-    <Dialog
+    <FormDialog
       opened
       onClose={onClose}
       title="Assign Course"
-      actions={
-        <>
-          <Button variant="default" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button onClick={() => void (university ? assign() : pay())} loading={busy} disabled={owned}>
-            {university ? 'Assign' : 'Pay and Assign'}
-          </Button>
-        </>
-      }
+      submitLabel={university ? 'Assign' : 'Pay and Assign'}
+      onSubmit={() => void (university ? assign() : pay())}
+      busy={busy}
+      submitDisabled={owned}
     >
       <Stack gap="sm">
         <Text size="sm">Student: {student.name}</Text>
@@ -145,26 +134,24 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
           label="Course"
           data={courses.data ?? []}
           value={course}
-          onChange={(v) => (setCourse(v), setSemesters([]), setOrder(null))}
+          onChange={chooseCourse}
           placeholder={courses.isError ? 'Could not load courses' : 'Select course'}
           searchable
         />
         {owned ? <Alert color="yellow">{alreadyAssignedText}</Alert> : null}
-        {course ? (
-          <Checkbox.Group label="Semesters" value={semesters} onChange={setSemesters}>
-            <Group gap="sm" mt={4}>
-              {(semesterList.data ?? []).map((s) => (
-                <Checkbox key={s.value} value={s.value} label={s.label} />
-              ))}
-            </Group>
-          </Checkbox.Group>
-        ) : null}
+        {course ? <CheckboxChoices label="Semesters" options={semesterList.data} value={semesters} onChange={setSemesters} /> : null}
         <TextField type="date" label="Batch Start Date" value={start} onChange={(e) => setStart(e.currentTarget.value)} />
         {university ? null : (
           <>
             <Group grow align="flex-start">
-              <NumberField label="Number of months" min={1} allowDecimal={false} value={months} onChange={(v) => (setMonths(typeof v === 'number' ? v : ''), setOrder(null))} />
-              <NumberField label="Discount" min={0} value={discount} onChange={(v) => (setDiscount(typeof v === 'number' ? v : ''), setOrder(null))} />
+              <NumberField label="Number of months" min={1} allowDecimal={false} value={months} onChange={(v) => {
+                setMonths(typeof v === 'number' ? v : '');
+                setOrder(null);
+              }} />
+              <NumberField label="Discount" min={0} value={discount} onChange={(v) => {
+                setDiscount(typeof v === 'number' ? v : '');
+                setOrder(null);
+              }} />
             </Group>
             {price.isError ? <Alert color="red">{errorText(price.error)}</Alert> : null}
             {monthly !== null && m > 0 ? (
@@ -179,6 +166,6 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
           </>
         )}
       </Stack>
-    </Dialog>
+    </FormDialog>
   );
 }

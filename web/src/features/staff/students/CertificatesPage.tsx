@@ -34,7 +34,11 @@ export default function CertificatesPage() {
     queryFn: () => fetchCertificateStudents({ school: scope.school, course: scope.course, semester: scope.semester }),
     enabled: ready,
   });
-  const changeScope = (next: ScopeValue) => (setScope(next), setTicked([]), setFailed(null));
+  const changeScope = (next: ScopeValue) => {
+    setScope(next);
+    setTicked([]);
+    setFailed(null);
+  };
 
   const generate = async () => {
     const chosen = (students.data ?? []).filter((s) => ticked.includes(String(s.id)));

@@ -69,7 +69,10 @@ export default function EditStudentPage() {
   else if (!student.data) body = student.isFetched ? <EmptyState title="The requested data could not be found." /> : <LoadingState />;
   else
     body = (
-      <form onSubmit={(e) => (e.preventDefault(), void save())}>
+      <form onSubmit={(e) => {
+        e.preventDefault();
+        void save();
+      }}>
         <Stack gap="sm" maw={640}>
           <Group grow align="flex-start">
             <TextField label="First Name" withAsterisk value={v.first} onChange={(e) => setV({ ...v, first: e.currentTarget.value })} />

@@ -103,7 +103,11 @@ export function TransferPage({ bySemester }: { bySemester: boolean }) {
               label="Division"
               data={divisionOptions}
               value={division}
-              onChange={(v) => (setDivision(v), setBatch(allBatches), setTicked([]))}
+              onChange={(v) => {
+                setDivision(v);
+                setBatch(allBatches);
+                setTicked([]);
+              }}
               placeholder="Select division"
               disabled={!parentReady}
               w={200}
@@ -113,7 +117,10 @@ export function TransferPage({ bySemester }: { bySemester: boolean }) {
                 label="Batch"
                 data={[{ value: allBatches, label: 'All' }, { value: noBatch, label: 'None' }, ...(batches.data ?? [])]}
                 value={batch}
-                onChange={(v) => (setBatch(v ?? allBatches), setTicked([]))}
+                onChange={(v) => {
+                  setBatch(v ?? allBatches);
+                  setTicked([]);
+                }}
                 allowDeselect={false}
                 disabled={!division}
                 w={200}

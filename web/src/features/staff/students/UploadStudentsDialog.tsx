@@ -1,16 +1,17 @@
 import { useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { Alert, Button, Checkbox, FileInput, Group, List, Stack, Text } from '@mantine/core';
+import { Alert, Button, FileInput, Group, List, Stack, Text } from '@mantine/core';
 import { Dialog } from '@/ui';
-import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
 import { exportFileSaying } from '@/lib/native/fileExport';
 import { savePdf } from '@/lib/staff/exports';
-import { fetchBatches, fetchDivisions, fetchSemesters, type ScopeOption, type ScopeValue } from '@/lib/staff/scopes';
-import { onlineOnly, rowActionError } from '@/lib/staff/writes';
+import { fetchDivisions, type ScopeOption, type ScopeValue } from '@/lib/staff/scopes';
+import { onlineOnly } from '@/lib/staff/writes';
 import { uploadCheck, uploadFields, uploadResultText, type UploadSelection } from '@/lib/students/rules';
 import { ScopeSelect } from '../ScopePickers';
 import { fetchInstitute } from '../organisation/api';
+import { FormDialog, useDialogSave } from '../FormDialog';
+import { BatchChoices, CheckboxChoices, useSemesterOptions } from './Choices';
 import { uploadStudents, type UploadReply } from './api';
 
 export const failedPdfName = 'Failed_Students_Uploads.pdf';
@@ -36,20 +37,6 @@ async function instituteName(id: string, picked: ScopeOption[] | undefined, user
   return id;
 }
 
-function BatchChoice({ division, label, value, onChange }: { division: string; label: string; value: string[]; onChange: (next: string[]) => void }) {
-  const q = useQuery({ queryKey: ['staff', 'scope', 'batch', division], queryFn: () => fetchBatches(division) });
-  if (!q.data?.length) return null;
-  return (
-    <Checkbox.Group label={`Batches of ${label}`} value={value} onChange={onChange}>
-      <Group gap="sm" mt={4}>
-        {q.data.map((b) => (
-          <Checkbox key={b.value} value={b.value} label={b.label} />
-        ))}
-      </Group>
-    </Checkbox.Group>
-  );
-}
-
 function SemesterDivisions({ scope, semester, label, divisions, batches, onDivisions, onBatches }: {
   scope: ScopeValue; semester: string; label: string; divisions: string[]; batches: Record<string, string[]>;
   onDivisions: (next: string[]) => void; onBatches: (division: string, next: string[]) => void;
@@ -60,16 +47,10 @@ function SemesterDivisions({ scope, semester, label, divisions, batches, onDivis
   });
   return (
     <Stack gap={4}>
-      <Checkbox.Group label={`Divisions of ${label}`} value={divisions} onChange={onDivisions}>
-        <Group gap="sm" mt={4}>
-          {(q.data ?? []).map((d) => (
-            <Checkbox key={d.value} value={d.value} label={d.label} />
-          ))}
-        </Group>
-      </Checkbox.Group>
+      <CheckboxChoices label={`Divisions of ${label}`} options={q.data} value={divisions} onChange={onDivisions} />
       {q.isFetched && !q.data?.length ? <Text size="xs" c="dimmed">No divisions in this semester yet.</Text> : null}
       {divisions.map((d) => (
-        <BatchChoice key={d} division={d} label={labelOf(q.data, d)} value={batches[d] ?? []} onChange={(next) => onBatches(d, next)} />
+        <BatchChoices key={d} division={d} label={`Batches of ${labelOf(q.data, d)}`} value={batches[d] ?? []} onChange={(next) => onBatches(d, next)} />
       ))}
     </Stack>
   );
@@ -77,7 +58,7 @@ function SemesterDivisions({ scope, semester, label, divisions, batches, onDivis
 
 /** "Upload Students": the scope of the new students and their sheet; the reply's failures can be saved as a PDF. */
 export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: boolean; onClose: () => void; onUploaded: () => void }) {
-  const { showToast } = useToast();
+  const { busy, run, showToast } = useDialogSave();
   const user = useAppSelector((s) => s.userData);
   // the institute picker is for admins and employees; everyone else uploads into their own
   const pickSchool = Number(user.role_id) === 1 || Number(user.role_id) > 5;
@@ -86,11 +67,10 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
   const [divisions, setDivisions] = useState<Record<string, string[]>>({});
   const [batches, setBatches] = useState<Record<string, string[]>>({});
   const [file, setFile] = useState<File | null>(null);
-  const [busy, setBusy] = useState(false);
   const [result, setResult] = useState<UploadReply | null>(null);
   const school = pickSchool ? scope.school ?? null : user.school_id != null ? String(user.school_id) : null;
   const fullScope = { ...scope, school };
-  const semesterList = useQuery({ queryKey: ['staff', 'scope', 'semester', scope.course], queryFn: () => fetchSemesters(scope.course!), enabled: opened && Boolean(scope.course) });
+  const semesterList = useSemesterOptions(scope.course, opened);
 
   const reset = () => {
     setScope({});
@@ -100,7 +80,10 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
     setFile(null);
     setResult(null);
   };
-  const close = () => (reset(), onClose());
+  const close = () => {
+    reset();
+    onClose();
+  };
   const changeScope = (next: ScopeValue) => {
     setScope(next);
     setSemesters([]);
@@ -126,8 +109,7 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
   const upload = async () => {
     const fault = uploadCheck(selection);
     if (fault) return showToast('error', fault);
-    setBusy(true);
-    try {
+    await run(async () => {
       await onlineOnly(async () => {
         const form = new FormData();
         form.append('file', file!);
@@ -136,11 +118,7 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
         setResult(reply);
         onUploaded();
       }, showToast);
-    } catch (e) {
-      showToast('error', rowActionError(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const queries = useQueryClient();
@@ -197,23 +175,18 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
   }
 
   return (
-    <Dialog
+    <FormDialog
       opened={opened}
       onClose={close}
       title="Upload Students"
       size="lg"
-      actions={
-        <>
-          <Button variant="default" onClick={() => void sample()}>
-            Download Sample File
-          </Button>
-          <Button variant="default" onClick={close}>
-            Cancel
-          </Button>
-          <Button onClick={() => void upload()} loading={busy}>
-            Upload
-          </Button>
-        </>
+      submitLabel="Upload"
+      onSubmit={() => void upload()}
+      busy={busy}
+      extraActions={
+        <Button variant="default" onClick={() => void sample()}>
+          Download Sample File
+        </Button>
       }
     >
       <Stack gap="sm">
@@ -221,15 +194,7 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
           <ScopeSelect level="school" scope={fullScope} onChange={changeScope} shown={pickSchool} />
           <ScopeSelect level="course" scope={fullScope} onChange={changeScope} />
         </Group>
-        {scope.course ? (
-          <Checkbox.Group label="Semesters" value={semesters} onChange={setSemesters}>
-            <Group gap="sm" mt={4}>
-              {(semesterList.data ?? []).map((s) => (
-                <Checkbox key={s.value} value={s.value} label={s.label} />
-              ))}
-            </Group>
-          </Checkbox.Group>
-        ) : null}
+        {scope.course ? <CheckboxChoices label="Semesters" options={semesterList.data} value={semesters} onChange={setSemesters} /> : null}
         {semesters.map((sem) => (
           <SemesterDivisions
             key={sem}
@@ -244,6 +209,6 @@ export function UploadStudentsDialog({ opened, onClose, onUploaded }: { opened: 
         ))}
         <FileInput label="Excel file" placeholder="Choose a .xlsx file" accept=".xlsx,.xls,.csv" value={file} onChange={setFile} clearable />
       </Stack>
-    </Dialog>
+    </FormDialog>
   );
 }

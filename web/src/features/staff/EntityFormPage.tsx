@@ -1,0 +1,132 @@
+// The shape every staff edit page shares: the record named by the address's `id`, loaded into a
+// form; the header, the loading, failure and not-found states; Cancel and the save back to the list.
+import { useEffect, type ReactNode } from 'react';
+import Link from '@/components/AppLink';
+import { useRouter } from 'next/router';
+import { useForm, type DefaultValues, type FieldValues, type UseFormReturn } from 'react-hook-form';
+import { useQuery, type UseQueryResult } from '@tanstack/react-query';
+import { Button, Group, Stack, type MantineSpacing } from '@mantine/core';
+import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
+import { errorText } from '@/lib/api/errorText';
+import { useIdParam } from './employees/useIdParam';
+
+/** How a save ended: sent, queued for when the connection is back, or refused (already told). */
+export type SaveOutcome = 'sent' | 'queued' | 'failed';
+
+type StoredRecord = Record<string, unknown>;
+
+export interface EntityForm<T extends FieldValues, R extends StoredRecord> {
+  ready: boolean;
+  id: string;
+  record: UseQueryResult<R | null>;
+  form: UseFormReturn<T>;
+}
+
+/**
+ * Reads the record the page's `id` names under `['staff', key, id]` and fills the form from it
+ * whenever it arrives. `toForm` must keep its identity between renders (a module-level function).
+ */
+export function useEntityForm<T extends FieldValues, R extends StoredRecord>({ key, fetch, empty, toForm }: {
+  key: string;
+  fetch: (id: string) => Promise<R | null>;
+  empty: T;
+  toForm: (record: R) => T;
+}): EntityForm<T, R> {
+  const { ready, id } = useIdParam();
+  const record = useQuery({ queryKey: ['staff', key, id], queryFn: () => fetch(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
+  const form = useForm<T>({ defaultValues: empty as DefaultValues<T> });
+  const { reset } = form;
+  useEffect(() => {
+    if (record.data) reset(toForm(record.data));
+  }, [record.data, reset, toForm]);
+  return { ready, id, record, form };
+}
+
+/** No id, load failure, not found, loading, else the form. */
+function EditBody({ ready, id, record, back, backLabel, children }: {
+  ready: boolean;
+  id: string;
+  record: Pick<UseQueryResult<unknown>, 'isError' | 'error' | 'data' | 'isFetched' | 'refetch'>;
+  back: string;
+  backLabel: string;
+  children: ReactNode;
+}) {
+  if (ready && !id) return <EmptyState title="Nothing chosen to edit" action={<Button component={Link} href={back}>{backLabel}</Button>} />;
+  if (record.isError) return <ErrorState message={errorText(record.error)} onRetry={() => void record.refetch()} retryLabel="Retry" />;
+  if (!record.data) return record.isFetched ? <EmptyState title="The requested data could not be found." /> : <LoadingState />;
+  return <>{children}</>;
+}
+
+export interface EntityFormPageProps<T extends FieldValues, R extends StoredRecord> {
+  /** The window's title. */
+  pageTitle: string;
+  /** The page's heading. */
+  title: string;
+  entity: EntityForm<T, R>;
+  /** The list page: Cancel goes there, and so does a sent save. */
+  back: string;
+  backLabel: string;
+  submitLabel: string;
+  /** Sends the change and tells its outcome; only a sent one leaves the page. */
+  save: (values: T) => Promise<SaveOutcome>;
+  width?: number;
+  gap?: MantineSpacing;
+  /** The fields. */
+  children: ReactNode;
+}
+
+export function EntityFormPage<T extends FieldValues, R extends StoredRecord>({
+  pageTitle, title, entity, back, backLabel, submitLabel, save, width = 560, gap = 'sm', children,
+}: EntityFormPageProps<T, R>) {
+  usePageTitle(pageTitle);
+  const router = useRouter();
+  const { ready, id, record, form } = entity;
+  const submit = form.handleSubmit(async (v) => {
+    if ((await save(v)) === 'sent') await router.push(back);
+  });
+  return (
+    <>
+      <PageHeader title={title} />
+      <SectionCard>
+        <EditBody ready={ready} id={id} record={record} back={back} backLabel={backLabel}>
+          <form
+            onSubmit={(e) => {
+              e.preventDefault();
+              void submit();
+            }}
+          >
+            <Stack gap={gap} maw={width}>
+              {children}
+              <Group justify="flex-end">
+                <Button variant="default" component={Link} href={back}>
+                  Cancel
+                </Button>
+                <Button type="submit" loading={form.formState.isSubmitting}>
+                  {submitLabel}
+                </Button>
+              </Group>
+            </Stack>
+          </form>
+        </EditBody>
+      </SectionCard>
+    </>
+  );
+}
+
+/**
+ * The form of an add dialog: closing empties it; a sent or queued save closes it and tells the
+ * list to reload.
+ */
+export function useAddForm<T extends FieldValues>(empty: T, onClose: () => void, onAdded: () => void) {
+  const form = useForm<T>({ defaultValues: empty as DefaultValues<T> });
+  const close = () => {
+    form.reset(empty);
+    onClose();
+  };
+  const finish = (out: SaveOutcome) => {
+    if (out === 'failed') return;
+    close();
+    onAdded();
+  };
+  return { form, close, finish };
+}
