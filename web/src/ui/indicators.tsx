@@ -7,7 +7,8 @@ const toneColour: Record<Tone, string> = { neutral: 'gray', info: 'blue', succes
 /** A short state word: "Passed", "Draft", "Offline". */
 export function StatusBadge({ tone = 'neutral', children, leftSection }: { tone?: Tone; children: ReactNode; leftSection?: ReactNode }) {
   return (
-    <Badge color={toneColour[tone]} variant="light" radius="sm" leftSection={leftSection} tt="none">
+    // a status is short and is read whole: the badge keeps its word's width rather than cutting it
+    <Badge color={toneColour[tone]} variant="light" radius="sm" leftSection={leftSection} tt="none" styles={{ root: { flexShrink: 0, maxWidth: 'none' }, label: { overflow: 'visible' } }}>
       {children}
     </Badge>
   );
