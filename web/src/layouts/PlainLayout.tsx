@@ -1,5 +1,10 @@
 import type { ReactNode } from 'react';
+import { PageHeadingScope } from '@/ui';
 
 export default function PlainLayout({ children }: { children: ReactNode }) {
-  return <div className="plain-layout">{children}</div>;
+  return (
+    <div className="plain-layout">
+      <PageHeadingScope>{children}</PageHeadingScope>
+    </div>
+  );
 }

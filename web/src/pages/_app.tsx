@@ -6,7 +6,6 @@ import { PersistGate } from 'redux-persist/integration/react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { I18nextProvider } from 'react-i18next';
 import { makeStore } from '@/store';
-import { useAppSelector } from '@/store/hooks';
 import { documentTitle } from '@/store/themeConfigSlice';
 import { makeQueryClient } from '@/lib/queryClient';
 import { initI18n } from '@/lib/i18n';
@@ -20,7 +19,7 @@ import { AnalyticsRouteTracker } from '@/lib/analytics/AnalyticsRouteTracker';
 import UpdateChecker from '@/lib/native/UpdateChecker';
 import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
 import { QueryStateAdapter } from '@/lib/routing/queryState';
-import { routePath, routes } from '@/lib/routing/routes';
+import { usePageName } from '@/lib/routing/pageName';
 import { useRouter } from 'next/router';
 import { StoreKitProvider } from '@/ui';
 import '@mantine/core/styles.css';
@@ -52,15 +51,8 @@ const useBeforePaint = typeof window === 'undefined' ? useEffect : useLayoutEffe
 // Until the page names itself (often only once its data has come) the route table names it, so the
 // first screen already carries the page's title.
 function DocumentHead() {
-  const router = useRouter();
-  const pageTitle = useAppSelector((s) => s.themeConfig.pageTitle);
-  const exact = useAppSelector((s) => s.themeConfig.pageTitleExact);
-  const pageTitlePath = useAppSelector((s) => s.themeConfig.pageTitlePath);
-  const own = pageTitle && pageTitlePath === routePath(router.asPath.split(/[?#]/)[0]) ? pageTitle : '';
-  const route = routes[routePath(router.pathname)];
-  const shown = own || route?.title || '';
-  const asIs = own ? exact || Boolean(route?.titleAsIs) : Boolean(route?.titleAsIs);
-  const title = documentTitle(shown, asIs);
+  const { name, asIs } = usePageName();
+  const title = documentTitle(name, asIs);
   // the head is written after the screen may have painted; the title is wanted on that screen
   useBeforePaint(() => {
     document.title = title;

@@ -1,6 +1,7 @@
 import { useEffect, type ReactNode } from 'react';
-import { Group, Stack, Text, Title } from '@mantine/core';
+import { Group, Stack, Text, Title, VisuallyHidden } from '@mantine/core';
 import { useAppDispatch } from '@/store/hooks';
+import { usePageName } from '@/lib/routing/pageName';
 import { setExactPageTitle, setPageTitle } from '@/store/themeConfigSlice';
 
 export interface PageHeaderProps {
@@ -48,4 +49,23 @@ export function usePageTitle(title: string, { exact = false }: { exact?: boolean
   useEffect(() => {
     dispatch(exact ? setExactPageTitle(title) : setPageTitle(title));
   }, [dispatch, title, exact]);
+}
+
+/**
+ * Holds a page and gives it its level-1 heading, the page's title, for screen readers when the
+ * page shows none of its own (a whole-page state, a tool that fills the window, an error page).
+ * The style sheet drops it the moment the page has its own, so the two are never read together.
+ */
+export function PageHeadingScope({ children }: { children: ReactNode }) {
+  const title = usePageName().name;
+  return (
+    <div className="kit-page-scope">
+      {title ? (
+        <VisuallyHidden component="h1" data-page-heading="">
+          {title}
+        </VisuallyHidden>
+      ) : null}
+      {children}
+    </div>
+  );
 }

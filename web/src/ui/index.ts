@@ -2,7 +2,7 @@
 // Text, Title, Menu, Tooltip…) come straight from '@mantine/core' and pick up the same theme.
 export { KitProvider, type KitProviderProps } from './KitProvider';
 export { theme } from './theme';
-export { PageHeader, usePageTitle, type PageHeaderProps } from './PageHeader';
+export { PageHeader, PageHeadingScope, usePageTitle, type PageHeaderProps } from './PageHeader';
 export { SectionCard, type SectionCardProps } from './SectionCard';
 export { DataTable, type DataColumn, type DataTableProps } from './DataTable';
 export {

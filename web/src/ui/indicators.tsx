@@ -8,7 +8,7 @@ const toneColour: Record<Tone, string> = { neutral: 'gray', info: 'blue', succes
 export function StatusBadge({ tone = 'neutral', children, leftSection }: { tone?: Tone; children: ReactNode; leftSection?: ReactNode }) {
   return (
     // never narrower than its word: a squeezed table column or row would cut it to "Upco…"
-    <Badge color={toneColour[tone]} variant="light" radius="sm" leftSection={leftSection} tt="none" miw="max-content" style={{ flexShrink: 0 }}>
+    <Badge color={toneColour[tone]} variant="light" radius="sm" leftSection={leftSection} tt="none" miw="max-content" styles={{ root: { flexShrink: 0, maxWidth: 'none' }, label: { overflow: 'visible' } }}>
       {children}
     </Badge>
   );

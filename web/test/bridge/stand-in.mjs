@@ -35,7 +35,9 @@ export async function closeHarnesses() {
 
 /** One harness process in script mode; started on the first call, `close()` ends it. */
 export class Harness {
-  constructor({ onEvent = () => {} } = {}) {
+  /** `probe`: the address the test list's connectivity check asks instead of the internet's. */
+  constructor({ onEvent = () => {}, probe = null } = {}) {
+    this.probe = probe;
     this.root = fs.mkdtempSync(path.join(os.tmpdir(), 'tamsket-bridge-'));
     this.home = path.join(this.root, 'home');
     this.data = path.join(this.root, 'data');
@@ -65,7 +67,7 @@ export class Harness {
       XDG_CACHE_HOME: path.join(home, '.cache'),
       XDG_STATE_HOME: path.join(home, '.local/state'),
     };
-    const child = spawn(harnessPath, ['--data', this.data, '--config', this.config, '-'], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(harnessPath, ['--data', this.data, '--config', this.config, ...(this.probe ? ['--probe', this.probe] : []), '-'], { env, stdio: ['pipe', 'pipe', 'inherit'] });
     this.exited = new Promise((resolve) => child.once('exit', resolve));
     child.once('exit', () => {
       for (const { reject } of this.pending.values()) reject('the harness ended');
@@ -404,10 +406,12 @@ function windowCommands(state, harness) {
 
 /**
  * Gives the page the shell's bridge. `commands` adds or replaces command bodies; a body returns
- * the result or throws the error text. Every other command runs in the page's harness.
+ * the result or throws the error text. Every other command runs in the page's harness; `probe`
+ * is the address its connectivity check asks (the fake server, for a test list from there).
  */
-export async function installBridge(page, { commands = {} } = {}) {
+export async function installBridge(page, { commands = {}, probe = null } = {}) {
   const harness = new Harness({
+    probe,
     onEvent: (event, payload) => {
       page.evaluate(([e, p]) => window.__TAMSKET_STANDIN__?.emit(e, p), [event, payload]).catch(() => {});
     },

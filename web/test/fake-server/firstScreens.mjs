@@ -14,6 +14,25 @@ const json = (status, body) => ({ status, body });
 const sapi = (path) => `/sapi/v1${path}`;
 const day = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
 
+const hour = 3_600_000;
+
+/** An entry of the learner's test list {overview, details, attempts}, open from/to hours from now. */
+function learnerTest(id, title, fromHours, toHours, { attempts = 0, declared = 0 } = {}) {
+  const at = (h) => new Date(Date.now() + h * hour).toISOString();
+  const ids = Array.from({ length: attempts }, (_, i) => `ta-${id}-${i + 1}`);
+  return {
+    overview: {
+      ot_id: String(id), ot_title: title, ot_desc: `About ${title}`, ot_total_marks: 10, ot_duration: 30, ot_negative_marking: 0,
+      ot_passing_percentage: 40, ot_maximum_attempts: 3, ot_start_date: at(fromHours), ot_end_date: at(toHours),
+      ot_result_declared: Boolean(declared), ot_is_active: true, ot_is_draft: false, ot_no_of_questions: 2, total_attempts: attempts,
+      ot_campus_id: 11, campus_name: 'Fixture School', cat_id: '5', sub_cat_id: '41', division_id: '31',
+      attempt_ids: ids.join(','), attempted_at: ids.map(() => at(fromHours + 1)).join(','),
+    },
+    details: { questions: [] },
+    attempts: ids.map((ta_id) => ({ TestAttemptOverview: { ta_id, ta_test_id: String(id), ta_updated_at: at(fromHours + 1) } })),
+  };
+}
+
 /** The lists no installer holds; pages write some of them back (leaves, saved reports). */
 export function createFirstScreenData() {
   const today = day(0);
@@ -48,6 +67,45 @@ export function createFirstScreenData() {
       { placement_id: 81, title: 'Aptitude Mock 1', given_time: 30, description: 'Quant and reasoning' },
       { placement_id: 82, title: 'Verbal Mock', given_time: 20, description: 'Reading and grammar' },
     ],
+    // who took the first preparation test, and the marked sheet of the finished attempt
+    prepAttempts: [
+      { ppa_id: 811, first_name: 'Ravi', last_name: 'Kumar', attempt_count: 2, start_time: `${day(-2)}T09:00:00Z`, end_time: `${day(-2)}T09:24:00Z`, status: 'ENDED', score: 1, total_marks: 2 },
+      { ppa_id: 812, first_name: 'Mira', last_name: 'Shah', attempt_count: 1, start_time: `${today}T08:00:00Z`, status: 'STARTED' },
+    ],
+    prepQuestions: [
+      { tq_id: 1, question: 'What is 15% of 80?', question_type: 'SINGLE_CHOICE', blob: 'null', options: [{ tqo_id: 1, option: '10', blob: 'null' }, { tqo_id: 2, option: '12', blob: 'null' }] },
+      { tq_id: 2, question: 'Next in 2, 6, 12, 20?', question_type: 'SINGLE_CHOICE', blob: 'null', options: [{ tqo_id: 3, option: '28', blob: 'null' }, { tqo_id: 4, option: '30', blob: 'null' }] },
+    ],
+    prepResult: {
+      score: 1, total_marks: 2, time_taken: 840, end_reason: 'SUBMITTED',
+      details: {
+        sections: [
+          { title: 'Quant', question_source: 'THEORY', questions: [
+            { question_id: 1, question: 'What is 15% of 80?', answered: '2', correct_answer: '2', marks: 1, options: [{ tqo_id: 1, option: '10' }, { tqo_id: 2, option: '12' }] },
+            { question_id: 2, question: 'Next in 2, 6, 12, 20?', answered: '3', correct_answer: '4', marks: 0, options: [{ tqo_id: 3, option: '28' }, { tqo_id: 4, option: '30' }] },
+          ] },
+        ],
+      },
+    },
+    // the learner's online tests as the list sync sends them: one live, one to come, one over
+    learnerTests: [
+      learnerTest(71, 'Algebra & Graphs', -1, 2),
+      learnerTest(73, 'Geometry Basics', 48, 50),
+      learnerTest(74, 'Number Sense', -72, -48, { attempts: 1, declared: 1 }),
+    ],
+    team: [
+      { team_id: 1, name: 'Asha Rao', designation: 'Founder', education: 'M.Tech', order_for_sort: 1, image: '' },
+      { team_id: 2, name: 'Karl Berg', designation: 'Head of Content', education: 'M.Sc.', order_for_sort: 2, image: '' },
+    ],
+    // one catalogue entry's report for the learner: a round of one topic with a taken test
+    entryReport: {
+      com_id: 7, com_name: 'Acme Corp', com_module_type: 'COMPANY',
+      Rounds: [{
+        cr_id: 1, cr_name: 'Aptitude', cr_round_type: 'MCQ', cr_prev_round_id: null, cr_next_round_id: null,
+        Topics: [{ crt_id: 11, crt_topic_name: 'Percentages', crt_prev_topic_id: null, crt_next_topic_id: null, Attachments: [{ cta_id: 110, cta_attachment_id: 1100, title: 'Percentages 1', Attempt: { ctaa_percentage: 60 } }] }],
+      }],
+    },
+    entryRanking: { average: 57.4, rank: 4 },
     credits: 4,
     reports: [],
     roadmaps: [
@@ -96,6 +154,11 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     'DELETE /api/v1/student/leave/:id': (req, body, params) => {
       data.leaves = data.leaves.filter((l) => String(l.leave_id) !== params.id);
       return json(200, { message: 'Leave deleted' });
+    },
+    'GET /api/v1/admin/attendence/cards/student': () => {
+      const marked = data.lectures.filter((l) => (l.attendence ?? []).length);
+      const present = marked.filter((l) => l.attendence.some((a) => a.is_present)).length;
+      return json(200, { data: { total_lectures: marked.length, total_present: present, month_lectures: marked.length, month_present: present } });
     },
     'GET /api/v1/teacher/lecture/new': () => json(200, { data: data.lectures }),
     'GET /api/v1/teacher/lecture/overall': list(() => data.lectures),
@@ -164,7 +227,38 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
       data.templates = data.templates.filter((x) => x.rt_id !== url.searchParams.get('id'));
       return json(200, { message: 'Template deleted' });
     },
+    'GET /api/v1/admin/teams': list(() => data.team, 'total_teams'),
+    // nothing bought yet for a subject
+    'POST /api/v1/payments/guest/order/status': (req, body) =>
+      body?.subject_id ? json(200, { status: 'none', message: '' }) : json(400, { message: 'subject_id is required' }),
+    // a learner's own report, or any for placement staff (the admin and the placement officer)
+    ...Object.fromEntries(['overview', 'ranking'].map((part) => [`GET ${sapi(`/company/dashboard/details/company/${part}`)}`, (req, body, params, url) => {
+      const me = user(req);
+      if (String(me.user_id) !== url.searchParams.get('user_id') && ![1, 8].includes(me.role_id)) return json(403, { message: 'Forbidden' });
+      if (url.searchParams.get('company_id') !== String(data.entryReport.com_id)) return json(404, { message: 'Company not found' });
+      return json(200, { data: part === 'overview' ? data.entryReport : data.entryRanking });
+    }])),
+    [`GET ${sapi('/sync/test')}`]: () => json(200, { data: data.learnerTests }),
     [`GET ${sapi('/placement')}`]: list(() => data.prepTests),
+    [`GET ${sapi('/placement/:id')}`]: (req, body, params) => {
+      const test = data.prepTests.find((t) => String(t.placement_id) === params.id);
+      return test ? json(200, { placement: test, sections: [] }) : json(404, { message: 'Placement not found' });
+    },
+    [`GET ${sapi('/placement/section/secure/:id')}`]: (req, body, params) =>
+      data.prepTests.some((t) => String(t.placement_id) === params.id)
+        ? json(200, { sections: [{ pps_id: 91, title: 'Quant', question_source: 'THEORY', questions: data.prepQuestions.map((q) => ({ question_id: q.tq_id })) }] })
+        : json(404, { message: 'Placement not found' }),
+    [`GET ${sapi('/theory/questions/secure')}`]: (req, body, params, url) => {
+      const ids = (url.searchParams.get('ids') ?? '').split(',');
+      return json(200, { questions: data.prepQuestions.filter((q) => ids.includes(String(q.tq_id))) });
+    },
+    [`GET ${sapi('/placement/attempt/:id')}`]: (req, body, params, url) => {
+      if (!data.prepTests.some((t) => String(t.placement_id) === params.id)) return json(404, { message: 'Placement not found' });
+      const one = url.searchParams.get('attempt_id');
+      if (!one) return json(200, { attempts: data.prepAttempts, total: data.prepAttempts.length });
+      const attempt = data.prepAttempts.find((a) => String(a.ppa_id) === one && a.status === 'ENDED');
+      return attempt ? json(200, { data: { ppa_id: attempt.ppa_id, ...data.prepResult } }) : json(404, { message: 'No such attempt' });
+    },
     [`GET ${sapi('/code/roadmaps')}`]: () => json(200, { data: data.roadmaps }),
     [`GET ${sapi('/code/roadmaps/:id')}`]: (req, body, params) => {
       const found = data.roadmaps.find((r) => String(r.roadmap.roadmap_id) === params.id);

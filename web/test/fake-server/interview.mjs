@@ -18,7 +18,6 @@ export function interviewRoutes(user) {
     [`GET ${sapi('/admin/interviewer')}`]: signedIn(() => json(200, { data: [], total: 0 })),
     [`GET ${sapi('/aiinterview/dash/company_interviews')}`]: signedIn(() => json(200, { data: [] })),
     [`GET ${sapi('/company/rounds/topics/attachments/context')}`]: signedIn(() => json(200, { data: {} })),
-    [`GET ${sapi('/ai/result/:id')}`]: signedIn(() => json(404, { message: 'Result not found' })),
     [`GET ${sapi('/ai/hr_sets')}`]: signedIn(() => json(200, { data: hrSets })),
     [`GET ${sapi('/ai/tech_sets')}`]: signedIn(() => json(200, { data: [{ id: 21, title: 'Core subjects', questions: ['What is a hash table?'] }] })),
     [`GET ${sapi('/aiinterview')}`]: signedIn(() => json(200, { data: { questions: [] } })),

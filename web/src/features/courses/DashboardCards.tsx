@@ -36,7 +36,7 @@ export function StreakCard({
               {best > 0 ? <Text size="sm" c="dimmed">{`Best: ${best} days`}</Text> : null}
             </Group>
             {week ? (
-              <Group gap={6} wrap="nowrap" role="list" aria-label="This week" className="streak-week">
+              <Group gap={6} wrap="wrap" role="list" aria-label="This week" className="streak-week">
                 {week.map((d) => (
                   <Stack
                     key={d.label}
@@ -131,7 +131,7 @@ export function ReadinessGauge({ result, lastAttempt }: { result: ReadinessResul
       ) : state === 'loading' ? (
         <SkeletonLines lines={4} />
       ) : (
-        <Group align="center" wrap="nowrap" gap="lg">
+        <Group align="center" wrap="wrap" gap="lg">
           <RingProgress
             size={120}
             thickness={12}

@@ -10,6 +10,7 @@ import { useToast } from '@/components/Toast';
 import { exportFile } from '@/lib/native/fileExport';
 import { bandLabels, bandOf, type Band } from '@/lib/placement/bands';
 import { fetchNextTest } from '@/lib/placement/attempts';
+import { useSignInRequired } from '@/features/resume/useSignInRequired';
 import { detailsHref, interviewHref, runnerHref } from '@/lib/placement/links';
 import { text } from '@/lib/placement/records';
 import { fetchInterviewContext, fetchInterviewResult } from '@/lib/interview/queries';
@@ -28,9 +29,11 @@ export function InterviewResultPage() {
   const ctaId = one(router.query.cta_id);
   const roundType = one(router.query.round_type);
   usePageTitle('Interview report');
-  const result = useQuery({ queryKey: ['interview', 'result', id], queryFn: () => fetchInterviewResult(id), enabled: router.isReady && Boolean(id), retry: false });
+  // a report is the signed-in learner's own: without a session the page goes to sign-in first
+  const signedIn = useSignInRequired();
+  const result = useQuery({ queryKey: ['interview', 'result', id], queryFn: () => fetchInterviewResult(id), enabled: signedIn && router.isReady && Boolean(id), retry: false });
 
-  if (!router.isReady || result.isLoading && Boolean(id)) return <LoadingState label="Getting your report" />;
+  if (!signedIn || !router.isReady || result.isLoading && Boolean(id)) return <LoadingState label="Getting your report" />;
   if (!id || result.isError || !result.data) {
     return (
       <Box p="xl">

@@ -34,7 +34,7 @@ function TemplateCard({ t, onUse }: { t: ResumeTemplate; onUse: (template: Resum
     <Box className="resume-template-card" aria-label={t.name} role="group">
       <TemplatePreview template={t} />
       <Group justify="space-between" mt="xs" wrap="nowrap">
-        <div>
+        <div style={{ minWidth: 0 }}>
           <Text fw={600} size="sm">
             {t.name}
           </Text>
@@ -44,7 +44,7 @@ function TemplateCard({ t, onUse }: { t: ResumeTemplate; onUse: (template: Resum
             </Text>
           ) : null}
         </div>
-        <Button size="xs" variant="light" onClick={() => onUse(t)} aria-label={`Use template ${t.name}`}>
+        <Button size="xs" variant="light" onClick={() => onUse(t)} aria-label={`Use template ${t.name}`} style={{ flexShrink: 0 }}>
           Use template
         </Button>
       </Group>

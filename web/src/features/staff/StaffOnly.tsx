@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { SectionCard, EmptyState } from '@/ui';
+import { SectionCard, EmptyState, ScreenState } from '@/ui';
 import { IconLock, iconSize } from '@/ui/icons';
 import { useAppSelector } from '@/store/hooks';
 import { fullRights } from '@/lib/staff/permissions';
@@ -10,9 +10,12 @@ import { noFranchiseRightsText } from './organisation/logic';
 
 function NoAccess({ message, hint }: { message: string; hint?: string }) {
   return (
-    <SectionCard>
-      <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={message} {...(hint ? { message: hint } : {})} />
-    </SectionCard>
+    // in a window of its own (a blank-layout page) the card sits in the middle, as other whole-screen states do
+    <ScreenState>
+      <SectionCard>
+        <EmptyState icon={<IconLock size={iconSize.state} stroke={1.5} />} title={message} {...(hint ? { message: hint } : {})} />
+      </SectionCard>
+    </ScreenState>
   );
 }
 

@@ -51,18 +51,18 @@ async function openReport(data, options, user) {
   return { ...p, calls };
 }
 
-test('403 shows "This report is private"; 401 shows "Sign in to view this report"; neither is asked twice', async () => {
+test('403 shows "This report is private"; signed out shows "Sign in to view this report" without asking; nothing is asked twice', async () => {
   const cases = [
-    [{ role: 3 }, 999, 'This report is private', 'Only the student who took these tests, and their placement staff, can see this report.'],
-    [{}, 301, 'Sign in to view this report', 'Placement reports are only visible after you sign in.'],
+    [{ role: 3 }, 999, 'This report is private', 'Only the student who took these tests, and their placement staff, can see this report.', 2],
+    [{}, 301, 'Sign in to view this report', 'Placement reports are only visible after you sign in.', 0],
   ];
-  for (const [options, user, title, note] of cases) {
+  for (const [options, user, title, note, asked] of cases) {
     const { page, context, calls, problems } = await openReport({ overview, ranking }, options, user);
     await page.getByRole('heading', { name: title }).waitFor();
     assert.ok(await page.getByText(note).isVisible());
     assert.equal(await page.getByRole('button', { name: 'Try Again' }).count(), 0);
-    assert.equal(calls.length, 2, 'each call once, not retried');
-    assert.deepEqual(problems.filter((x) => !/status of 40[13]/.test(x)), []);
+    assert.equal(calls.length, asked, 'each call once, not retried');
+    assert.deepEqual(problems.filter((x) => !/status of 403/.test(x)), []);
     await context.close();
   }
 });

@@ -1,5 +1,6 @@
 // The landing page of one subject for enrolment: what it holds, a preview, and the purchase.
 import { useRouter } from 'next/router';
+import Link from '@/components/AppLink';
 import { useMemo, useState } from 'react';
 import { Accordion, Button, Grid, Group, List, Stack, Text } from '@mantine/core';
 import { useQueries, useQuery } from '@tanstack/react-query';
@@ -125,6 +126,16 @@ export default function CourseLandingPage() {
   };
 
   if (!router.isReady) return <LoadingState label="Loading course…" />;
+  if (!subCatId) {
+    return (
+      <EmptyState
+        icon={<IconBook size={iconSize.state} stroke={1.5} />}
+        title="No course chosen"
+        message="Open a course from My Courses."
+        action={<Button component={Link} href="/app/my_courses">My Courses</Button>}
+      />
+    );
+  }
 
   const action = enrolled ? (
     <Button onClick={() => void router.push(lessonHref(subCatId))}>Continue Learning</Button>

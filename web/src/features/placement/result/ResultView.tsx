@@ -87,6 +87,7 @@ export function ResultView() {
       .finally(rewrite);
   }, [ready, clr, ctaId, placementId, attemptId, router, client]);
 
+  if (router.isReady && !ready) return <EmptyState title="No result for this attempt" message="Open a result from your attempts." />;
   if (!ready || result.isLoading) return <LoadingState label="Loading the result…" />;
   if (result.isError) {
     return <ErrorState title="Couldn't load this result" message={serverText(result.error) ?? 'Check your connection and try again.'} onRetry={() => void result.refetch()} />;

@@ -5,7 +5,7 @@ import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Alert, Box, Button, Group, List, Stack, Text, Title } from '@mantine/core';
-import { ErrorState, LoadingState, SectionCard, usePageTitle } from '@/ui';
+import { EmptyState, ErrorState, LoadingState, SectionCard, usePageTitle } from '@/ui';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { analytics } from '@/lib/analytics/analytics';
 import { isNativeShell } from '@/lib/native/bridge';
@@ -126,6 +126,16 @@ export function RunnerPage() {
     }
   };
 
+  if (router.isReady && !placementId) {
+    return (
+      <Box p="xl" maw={640} mx="auto">
+        <EmptyState title="No test chosen" message="Open a preparation test from the list of tests." />
+        <Group justify="center" mt="sm">
+          <Button variant="default" onClick={back}>Back</Button>
+        </Group>
+      </Box>
+    );
+  }
   const failed = sections.isError || details.isError || active.isError;
   if (failed) {
     return (

@@ -35,8 +35,8 @@ export default function TopicCardPage() {
   const groups = useMemo(() => (detail ? groupBySection(detail) : []), [detail]);
 
   let body;
-  if (!isReady || playlist.isLoading) body = <LoadingState />;
-  else if (playlist.isError && isNotFound(playlist.error))
+  if (!isReady || (id && playlist.isLoading)) body = <LoadingState />;
+  else if (!id || (playlist.isError && isNotFound(playlist.error)))
     body = (
       <EmptyState
         icon={<IconPlaylist size={iconSize.state} stroke={1.5} />}

@@ -27,7 +27,7 @@ export default function PrepResultsPage() {
   const router = useRouter();
   const placementId = one(router.query.placementId);
   const attemptId = one(router.query.attemptId);
-  const list = useServerList<PrepAttempt>({ key: ['staff', 'placement', 'attempts', placementId], fetch: (q) => fetchPrepAttempts(placementId, q) });
+  const list = useServerList<PrepAttempt>({ key: ['staff', 'placement', 'attempts', placementId], fetch: (q) => fetchPrepAttempts(placementId, q), enabled: Boolean(placementId) });
   // the result view reads the attempt from the address, so opening one only adds it there
   const show = (id: string | null) => {
     const query: Record<string, string> = { placementId };

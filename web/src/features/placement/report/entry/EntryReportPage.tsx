@@ -173,7 +173,9 @@ export function EntryReportPage() {
   const params: EntryParams = { entryId: one(router.query.com_id), userId: one(router.query.user_id), campusId: one(router.query.c_id) };
   const [mounted, setMounted] = useState(false);
   useEffect(() => setMounted(true), []);
-  const ready = router.isReady;
+  // without a session the server would only refuse: the page says to sign in without asking it
+  const signedOut = mounted && !hasAuthToken();
+  const ready = router.isReady && mounted && !signedOut;
   const overview = useQuery({ queryKey: entryKeys.overview(params), queryFn: () => fetchEntryOverview(params), enabled: ready, ...options });
   const ranking = useRanking(params, ready);
   const report = overview.data ?? null;
@@ -182,6 +184,7 @@ export function EntryReportPage() {
   const me = mounted && hasAuthToken() ? currentUserId() : 0;
   const own = me > 0 && String(me) === params.userId;
 
+  if (signedOut) return <ErrorState title={entryTexts.signIn} message={entryTexts.signInNote} />;
   const error = overview.error ?? ranking.error;
   if (error || (overview.isSuccess && !report)) {
     const status = [overview.error, ranking.error].map(statusOf);
