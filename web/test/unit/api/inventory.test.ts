@@ -7,6 +7,8 @@ import { rewriteToSecondary } from '@/lib/cache/key';
 
 const api = 'https://api.example.test/api/v1';
 const listed = new Set(Object.keys(inventory));
+// Fetched by the native side (the offline test list), never by the pages.
+const nativeCalls = new Set(['GET /sapi/v1/sync/test']);
 const listedPaths = new Set(Object.keys(inventory).map((k) => k.slice(k.indexOf(' ') + 1)));
 
 /** A server or page path ("/api/v1/...", "/sapi/v1/...") as the inventory writes it, or why it cannot be. */
@@ -51,6 +53,7 @@ describe('API inventory', () => {
       const keys: string[] = server.routeKeys();
       expect(keys.length).toBeGreaterThan(0);
       const unlisted = keys
+        .filter((k) => !nativeCalls.has(k))
         .map((k) => {
           const [method, p] = k.split(' ');
           return `${method} ${asListed(p.replace(/:\w+/g, '{}'))}`;
