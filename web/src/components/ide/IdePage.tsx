@@ -814,7 +814,7 @@ export default function IdePage() {
 
   const shownName = project?.project_name ?? viewingName ?? 'Untitled';
   return (
-    <div className="ide-page" style={{ display: 'flex', flexDirection: 'column', height: '100vh', background: '#fff', color: '#111' }}>
+    <div className="ide-page workbench-page" style={{ background: '#fff', color: '#111' }}>
       <header className="ide-header">
         <ActionIcon variant="subtle" color="gray" onClick={() => router.back()} title="Go Back" aria-label="Go Back">
           <IconArrowLeft size={iconSize.nav} />

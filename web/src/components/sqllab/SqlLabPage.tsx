@@ -417,7 +417,7 @@ export default function SqlLabPage() {
 
   const ready = engine === 'ready';
   return (
-    <div className="sql-lab" style={{ display: 'flex', flexDirection: 'column', height: '100vh' }}>
+    <div className="sql-lab workbench-page">
       <Group component="header" gap="xs" px="sm" py={6} wrap="nowrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
         <ActionIcon variant="subtle" color="gray" onClick={() => router.back()} aria-label="Go Back" title="Go Back">
           <IconArrowLeft size={iconSize.nav} />

@@ -376,7 +376,7 @@ function WebDevLab() {
   );
 
   return (
-    <Box style={{ display: 'flex', flexDirection: 'column', height: '100vh' }}>
+    <Box className="workbench-page">
       <Group justify="space-between" gap="xs" px="sm" py={6} wrap="wrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
         <Group gap="xs" wrap="nowrap">
           <ActionIcon variant="subtle" color="gray" aria-label="Go Back" onClick={() => router.back()}>
