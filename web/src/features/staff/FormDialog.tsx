@@ -66,10 +66,10 @@ export function FormDialog({
 }
 
 /**
- * Runs a dialog's save with the dialog busy; a failure shows the server's message and leaves the
- * dialog open as filled in.
+ * Runs a dialog's save with the dialog busy; a failure shows the server's message (as `describe`
+ * words it) and leaves the dialog open as filled in.
  */
-export function useDialogSave() {
+export function useDialogSave(describe: (e: unknown) => string = rowActionError) {
   const { showToast } = useToast();
   const [busy, setBusy] = useState(false);
   const run = async (work: () => Promise<unknown>) => {
@@ -77,7 +77,7 @@ export function useDialogSave() {
     try {
       await work();
     } catch (e) {
-      showToast('error', rowActionError(e));
+      showToast('error', describe(e));
     } finally {
       setBusy(false);
     }

@@ -115,12 +115,12 @@ test('the older editor shows a builder-made résumé read-only, with the way to 
   await context.close();
 });
 
-test('a link made in the builder, or a new résumé from the entry page, is what the entry page lists', async () => {
-  installCatalogue(env.fake);
-  env.fake.route('GET /sapi/v1/company/target', () => ({ status: 200, body: { data: { company: { com_id: 1, com_name: 'Acme' }, role: null, subject: null } } }));
-  const list = installResumes(env.fake, [builderRecord(9)]);
-  const { page, context } = await openPage(env, { role: 3 });
-  await page.goto(`${env.site.url}/new-resume-builder/?id=9`);
+/**
+ * Links résumé `id` (the first of `list`) to Acme in the builder and saves; the entry page's
+ * Resume tab then lists it.
+ */
+async function linkToAcme(page, list, id) {
+  await page.goto(`${env.site.url}/new-resume-builder/?id=${id}`);
   await page.getByRole('navigation', { name: 'Steps' }).getByText('Finalize').click();
   await page.getByRole('textbox', { name: 'Made for a company, role or exam' }).click();
   await page.getByRole('option', { name: 'Acme' }).click();
@@ -131,7 +131,15 @@ test('a link made in the builder, or a new résumé from the entry page, is what
 
   await page.goto(`${env.site.url}/app/placement_preparation/details/?id=1`);
   await page.getByRole('tab', { name: 'Resume' }).click();
-  await page.getByText('CV 9', { exact: true }).waitFor();
+  await page.getByText(`CV ${id}`, { exact: true }).waitFor();
+}
+
+test('a link made in the builder, or a new résumé from the entry page, is what the entry page lists', async () => {
+  installCatalogue(env.fake);
+  env.fake.route('GET /sapi/v1/company/target', () => ({ status: 200, body: { data: { company: { com_id: 1, com_name: 'Acme' }, role: null, subject: null } } }));
+  const list = installResumes(env.fake, [builderRecord(9)]);
+  const { page, context } = await openPage(env, { role: 3 });
+  await linkToAcme(page, list, 9);
 
   // a new one from the entry's page carries the link from the start
   await page.getByRole('button', { name: 'New resume for Acme' }).click();
@@ -167,18 +175,7 @@ test('linked from the builder: the entry page lists it, the overview stops askin
   await before.context.close();
 
   const { page, context, problems } = await openPage(env, { role: 3 });
-  await page.goto(`${env.site.url}/new-resume-builder/?id=10`);
-  await page.getByRole('navigation', { name: 'Steps' }).getByText('Finalize').click();
-  await page.getByRole('textbox', { name: 'Made for a company, role or exam' }).click();
-  await page.getByRole('option', { name: 'Acme' }).click();
-  await page.getByText('Made for Acme: it shows on that page in Placement Prep.').waitFor();
-  await page.getByRole('button', { name: 'Save resume' }).click();
-  await page.getByText('Resume saved.').waitFor();
-  assert.deepEqual(partOf(list[0].section, 'settings').entry, { id: '1', name: 'Acme' });
-
-  await page.goto(`${env.site.url}/app/placement_preparation/details/?id=1`);
-  await page.getByRole('tab', { name: 'Resume' }).click();
-  await page.getByText('CV 10', { exact: true }).waitFor();
+  await linkToAcme(page, list, 10);
 
   // the day's plan of the first visit is another browser's: this one works the steps out afresh
   const step = await resumeStep(page);
