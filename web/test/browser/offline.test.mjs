@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer } from './harness.mjs';
+import { startEnvironment, openPage, cutOffServer, settled } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -54,10 +54,13 @@ test('going offline is announced; a reload offline is answered from the cache', 
   }
 
   assert.deepEqual(problems, []);
+  // a request still on its way when the network goes would reach the server after the count
+  await settled(page);
   await goOffline();
   await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
   await page.getByText('Duzivev Mode').waitFor();
 
+  await settled(page);
   const asked = env.fake.log.length;
   await page.reload();
   await page.getByRole('heading', { name: 'Preparation tests' }).waitFor();

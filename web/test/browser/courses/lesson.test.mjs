@@ -77,6 +77,8 @@ test('a lesson posts its completion once per visit, a quiz never', async () => {
     await rowOf(page, 21).click();
     await page.getByRole('button', { name: 'Start quiz' }).waitFor();
     await section('1.1 Notes').click();
+    // the other section has closed: nothing moves under the pointer any more
+    await rowOf(page, 21).waitFor({ state: 'hidden' });
     await rowOf(page, 14).click();
     await page.getByRole('heading', { name: 'Reading' }).waitFor();
   }

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment } from '../harness.mjs';
+import { startEnvironment, until } from '../harness.mjs';
 import { openAs, pick, toasts } from './helpers.mjs';
 import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { installPlacementContent } from '../../fake-server/placementContent.mjs';
@@ -131,8 +131,13 @@ test('a round whose link fails says so; resume templates are saved for the entry
   const dialog = page.getByRole('dialog', { name: 'Create New Round' });
   await dialog.getByLabel('Round name').fill('Coding');
   await dialog.getByLabel('Round information').fill('Two problems');
-  await dialog.getByRole('textbox', { name: 'Round types' }).click({ force: true });
-  await page.getByRole('option', { name: 'CODING' }).click();
+  // the dialog may still be opening when the field is first clicked: click until its list shows
+  const coding = page.getByRole('option', { name: 'CODING' });
+  await until(async () => {
+    await dialog.getByRole('textbox', { name: 'Round types' }).click({ force: true });
+    return coding.waitFor({ timeout: 5_000 }).then(() => true, () => false);
+  }, 'the round types list', 30_000);
+  await coding.click();
   await dialog.getByLabel('Time duration (in minutes)').fill('45');
   await dialog.getByRole('button', { name: 'Create Round' }).click();
   await toasts(page).getByText("Round created, but it couldn't be linked to the previous round.").waitFor();
