@@ -47,8 +47,12 @@ def the_preview_runs_scripts_but_reaches_neither_page_nor_bridge(ctx):
     text = wait_until(lambda: (lambda t: t if ":" in t else None)(d.execute(read)), timeout=30,
                       what="the probe's results in the preview")
     check_eq(text, "inline:ran parent:blocked storage:blocked bridge:blocked own:blocked", "what the preview's scripts reached")
-    check_eq(d.execute("return getComputedStyle(document.getElementById('r')).color"), "rgb(0, 170, 0)",
-             "the compiled SCSS applies")
+    # The page shows before the Sass compiler has loaded; the compiled style follows.
+    colour = "const r = document.getElementById('r'); return r ? getComputedStyle(r).color : ''"
+    wait_until(lambda: d.execute(colour) == "rgb(0, 170, 0)", timeout=60, what="the compiled SCSS applied")
+    again = wait_until(lambda: (lambda t: t if ":" in t else None)(d.execute(read)), timeout=30,
+                       what="the probe's results once the style came")
+    check_eq(again, text, "what the preview's scripts reached, once the style came")
     check_eq(d.execute("return typeof window.__TAMSKET_INTERNALS__"), "undefined", "no bridge in the frame")
     d.switch_to_parent()
     wait_until(lambda: d.execute("return document.title") == "Probe page", timeout=10, what="the preview's title on the page")
