@@ -175,10 +175,12 @@ describe('writing a key', () => {
   });
 
   it.each([
-    ['another page', '/y/', 0],
-    ['the same page with another query', '/x/?tab=c', 1],
-  ])('on its way to %s, the router is sent %i address write(s)', async (_name, to, sent) => {
-    const { setters, emit, log, settle } = mount('/x/?tab=a', [{ name: 'tab' }]);
+    ['another page', 0, '/x/?tab=a', '/y/'],
+    ['the same page with another query', 1, '/x/?tab=a', '/x/?tab=c'],
+    // the exported page's first address may lack the trailing slash the router's own writes carry
+    ['the same page, its address without the trailing slash', 1, '/x?tab=a', '/x/?tab=c'],
+  ])('on its way to %s, the router is sent %i address write(s)', async (_name, sent, from, to) => {
+    const { setters, emit, log, settle } = mount(from, [{ name: 'tab' }]);
     emit('routeChangeStart', to);
     await act(() => setters.tab('b'));
     await settle();
@@ -186,7 +188,7 @@ describe('writing a key', () => {
     emit('routeChangeError', to);
     await act(() => setters.tab('d'));
     await settle();
-    expect(log.at(-1)?.url).toBe('/x/?tab=d');
+    expect(log.at(-1)?.url).toBe(`${from.split('?')[0]}?tab=d`);
   });
 
   it('a write before the router is ready waits for it, then builds on the address it has', async () => {

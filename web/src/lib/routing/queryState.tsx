@@ -68,7 +68,8 @@ export function QueryStateAdapter({ children }: { children: ReactNode }) {
   useEffect(() => {
     const events = router.events;
     if (!events) return;
-    const pathOf = (url: string) => url.split(/[?#]/)[0];
+    // "/x" and "/x/" are one page: the exported page's first address may lack the slash
+    const pathOf = (url: string) => url.split(/[?#]/)[0].replace(/\/+$/, '') || '/';
     const start = (url: string) => {
       leaving.current = pathOf(url) !== pathOf(routerRef.current.asPath);
     };
