@@ -8,7 +8,7 @@ import { Alert, Box, Button, Stack } from '@mantine/core';
 import { ConfirmDialog, EmptyState, ErrorState, LoadingState, usePageTitle } from '@/ui';
 import { IconInfoCircle, IconPlaylist, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { CodeEditor } from '@/components/ide/CodeEditor';
+import { CodeEditor } from '@/components/editor/CodeEditor';
 import { ProblemStatement } from '@/components/problem/ProblemStatement';
 import { TestCasePanel, type RunResult, type TestCaseAction } from '@/components/problem/TestCasePanel';
 import { VerdictView } from '@/components/problem/VerdictView';

@@ -7,7 +7,7 @@ import { Box, Button, Group, Indicator, Stack, Tabs, Text } from '@mantine/core'
 import { ConfirmDialog, SectionCard, TabSet, usePageTitle } from '@/ui';
 import { IconPlayerPlay, IconPlaylist, IconRefresh, IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { CodeEditor, type CodeEditorHandle } from '@/components/ide/CodeEditor';
+import { CodeEditor, type CodeEditorHandle } from '@/components/editor/CodeEditor';
 import NeedsInternetNotice from '@/layouts/NeedsInternetNotice';
 import { connectivity } from '@/lib/cache/connectivity';
 import { useAppSelector } from '@/store/hooks';

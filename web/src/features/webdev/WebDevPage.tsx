@@ -13,7 +13,7 @@ import { sass } from '@codemirror/lang-sass';
 import { javascript } from '@codemirror/lang-javascript';
 import { dracula } from '@uiw/codemirror-theme-dracula';
 import { useToast } from '@/components/Toast';
-import { CodeEditor } from '@/components/ide/CodeEditor';
+import { CodeEditor } from '@/components/editor/CodeEditor';
 import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
 import { ConfirmDialog, usePageTitle } from '@/ui';
 import {

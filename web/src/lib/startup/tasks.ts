@@ -2,7 +2,7 @@
 // Add a task as one line in its place; each task catches its own errors.
 import type { StartupTask } from './context';
 import { cacheFeatures, offlineWrites, routeGuard, sessionSync, tokenCopies, warmUp } from './core';
-import { ideProjectSync } from '@/lib/ide/startupTask';
+import { ideProjectSync } from '@/features/ide/startupTask';
 import { analyticsSender } from '@/lib/analytics/task';
 import { lessonQuizResults, offlineAttendance, offlineTestSubmissions } from '@/lib/results/tasks';
 import { roleWarmUp, savedStaffCourses } from '@/lib/precache/tasks';

@@ -44,6 +44,8 @@ test('without a language the page goes home; with id 3 it shows C++', async () =
   await p.page.waitForURL((u) => u.pathname === '/sign_in/', { timeout: 15_000 });
   await p.page.goto(p.url('/virtual_labs/ide/?lang=3'));
   await p.page.locator('.cm-content').waitFor();
+  // the editor is drawn before the page has read its address
+  await p.page.getByRole('button', { name: 'C++', exact: true, pressed: true }).waitFor();
   assert.equal(await p.page.getByRole('button', { name: 'C++', exact: true }).getAttribute('aria-pressed'), 'true');
   assert.equal(await p.page.getByTestId('ide-project-name').innerText(), 'Untitled.cpp');
   assert.match(await p.page.locator('.cm-content').innerText(), /Hello Everyone/);

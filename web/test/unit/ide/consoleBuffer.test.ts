@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { ConsoleBuffer } from '@/lib/ide/consoleBuffer';
-import type { ConsoleLine, ConsoleType } from '@/lib/ide/runSession';
+import { ConsoleBuffer } from '@/features/ide/consoleBuffer';
+import type { ConsoleLine, ConsoleType } from '@/features/ide/runSession';
 
 const out = (message: string): ConsoleLine => ({ type: 'output', message });
 const err = (message: string): ConsoleLine => ({ type: 'error', message });

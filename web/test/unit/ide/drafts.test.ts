@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { DraftStore, draftOwner, languageDraftKey, meaningful, projectDraftKey } from '@/lib/ide/drafts';
-import { newSessionId } from '@/lib/ide/runSession';
-import { templateFor } from '@/lib/ide/languages';
+import { DraftStore, draftOwner, languageDraftKey, meaningful, projectDraftKey } from '@/features/ide/drafts';
+import { newSessionId } from '@/features/ide/runSession';
+import { templateFor } from '@/features/ide/languages';
 
 describe('drafts', () => {
   it('keys and owners', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { darkPalette, lightPalette, type EditorPalette } from '@/components/ide/highlight';
+import { darkPalette, lightPalette, type EditorPalette } from '@/components/editor/highlight';
 
 // WCAG 2 relative luminance and contrast ratio.
 function luminance(hex: string): number {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { bothChanged, changedOnWebsite, deletedOnWebsite, planRow } from '@/lib/ide/plan';
-import type { ProjectRow } from '@/lib/ide/projectStore';
+import { bothChanged, changedOnWebsite, deletedOnWebsite, planRow } from '@/features/ide/plan';
+import type { ProjectRow } from '@/features/ide/projectStore';
 
 const row = (over: Partial<ProjectRow> = {}): ProjectRow => ({
   local_id: 'L', user_id: 1, language_id: 71, project_name: 'n', code: 'c', stdin: '', keep_on_device: true, sync_enabled: true,

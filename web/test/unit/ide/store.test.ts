@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTestBridge, type TestBridge } from '../support/bridge';
 import { createIdeDatabase } from '@/lib/db/files';
-import { IdeProjectStore, givenUp, type SaveInput } from '@/lib/ide/projectStore';
-import { importLegacySaves } from '@/lib/ide/legacyImport';
-import { projectBadge } from '@/lib/ide/badge';
-import { copyName, contentFingerprint, hasEntityLikeText, sizeText, uploadFingerprint, validateProject } from '@/lib/ide/text';
-import { ideLanguages } from '@/lib/ide/languages';
+import { IdeProjectStore, givenUp, type SaveInput } from '@/features/ide/projectStore';
+import { importLegacySaves } from '@/features/ide/legacyImport';
+import { projectBadge } from '@/features/ide/badge';
+import { copyName, contentFingerprint, hasEntityLikeText, sizeText, uploadFingerprint, validateProject } from '@/features/ide/text';
+import { ideLanguages } from '@/features/ide/languages';
 
 // Real SQL and real HTTP: generous limits for loaded machines.
 vi.setConfig({ testTimeout: 60_000 });

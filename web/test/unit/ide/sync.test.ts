@@ -4,11 +4,11 @@ import { installTestBridge } from '../support/bridge';
 import { mintToken, startFakeServer } from '../../fake-server/server.mjs';
 import { userByRole } from '../../fake-server/fixtures.mjs';
 import { createIdeDatabase } from '@/lib/db/files';
-import { IdeProjectStore, type SaveInput } from '@/lib/ide/projectStore';
-import { IdeSync } from '@/lib/ide/sync';
-import { IdeSyncApi } from '@/lib/ide/syncApi';
-import { base64Utf8 } from '@/lib/ide/text';
-import { projectBadge } from '@/lib/ide/badge';
+import { IdeProjectStore, type SaveInput } from '@/features/ide/projectStore';
+import { IdeSync } from '@/features/ide/sync';
+import { IdeSyncApi } from '@/features/ide/syncApi';
+import { base64Utf8 } from '@/features/ide/text';
+import { projectBadge } from '@/features/ide/badge';
 
 // Real SQL and real HTTP: generous limits for loaded machines.
 vi.setConfig({ testTimeout: 60_000 });

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startIdeSyncRunner } from '@/lib/ide/syncRunner';
-import { DraftStore } from '@/lib/ide/drafts';
+import { startIdeSyncRunner } from '@/features/ide/syncRunner';
+import { DraftStore } from '@/features/ide/drafts';
 
 const tokenFor = (user_id: number) => `x.${btoa(JSON.stringify({ user_id })).replace(/=+$/, '')}.y`;
 

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Box, Button, Grid, Group, Stack } from '@mantine/core';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { CodeEditor } from '@/components/ide/CodeEditor';
+import { CodeEditor } from '@/components/editor/CodeEditor';
 import { ProblemStatement } from '@/components/problem/ProblemStatement';
 import { TestCasePanel, type RunResult, type TestCaseAction } from '@/components/problem/TestCasePanel';
 import {

@@ -1,4 +1,6 @@
 // The IDE's languages, in the order the page shows them. `id` is the platform's language id.
+import { canonicalLanguageId } from '@/components/editor/languageId';
+
 export interface IdeLanguage {
   id: number;
   name: string;
@@ -78,10 +80,7 @@ export const ideLanguages: readonly IdeLanguage[] = [
   { id: 72, name: 'Python ML', ext: '.py', icon: '/assets/images/ml.png', nativeKey: 'pythonml', template: mlTemplate },
 ];
 
-/** Id 3 is an older id of C++. */
-export function canonicalLanguageId(id: number): number {
-  return id === 3 ? 2 : id;
-}
+export { canonicalLanguageId };
 
 export function findLanguage(id: number): IdeLanguage | undefined {
   const want = canonicalLanguageId(Number(id));

@@ -2,8 +2,8 @@
 // written straight into the DOM from the console buffer, one batch at a time, so a program
 // that never stops printing costs only the rows that changed and never re-renders the page.
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
-import type { ConsoleBuffer } from '@/lib/ide/consoleBuffer';
-import { idleRun, type ConsoleLine, type RunSession, type RunState } from '@/lib/ide/runSession';
+import type { ConsoleBuffer } from './consoleBuffer';
+import { idleRun, type ConsoleLine, type RunSession, type RunState } from './runSession';
 
 const colours: Record<ConsoleLine['type'], string> = {
   error: '#dc2626',

@@ -1,14 +1,14 @@
 // "My Codes": the user's saved projects on this computer and on the account, with their sync state.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { connectivity } from '@/lib/cache/connectivity';
-import { projectBadge, websiteBadge, type Badge } from '@/lib/ide/badge';
-import { ideErrorText } from '@/lib/ide/errors';
-import { ideLanguages, lookupLanguage } from '@/lib/ide/languages';
+import { projectBadge, websiteBadge, type Badge } from './badge';
+import { ideErrorText } from './errors';
+import { ideLanguages, lookupLanguage } from './languages';
 import {
   ideProjectStore, timeOf, type ConflictPolicy, type IdeProjectStore, type IdeSettings, type ProjectListRow, type WebsiteProject,
-} from '@/lib/ide/projectStore';
-import { ideSync, type IdeSync, type ManualChoice } from '@/lib/ide/sync';
-import { entityWarning, hasEntityLikeText, projectLimits } from '@/lib/ide/text';
+} from './projectStore';
+import { ideSync, type IdeSync, type ManualChoice } from './sync';
+import { entityWarning, hasEntityLikeText, projectLimits } from './text';
 import { Modal } from './dialogs';
 
 type Notify = (type: 'success' | 'error' | 'info' | 'warning', message: string) => void;

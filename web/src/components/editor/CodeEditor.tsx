@@ -1,5 +1,5 @@
-// The IDE's editor: CodeMirror 6 with the language support of the selected language. The web
-// lab uses it too, with its own language, theme and options.
+// The one code editor (the IDE, the SQL and web labs, the problem pages): CodeMirror 6 with the
+// language support of the selected language; a page may pass its own theme and options.
 import { useEffect, useRef, type MutableRefObject } from 'react';
 import { Annotation, Compartment, EditorState, Prec, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
@@ -11,7 +11,7 @@ import { javascript } from '@codemirror/lang-javascript';
 import { cpp } from '@codemirror/lang-cpp';
 import { php } from '@codemirror/lang-php';
 import { java } from '@codemirror/lang-java';
-import { canonicalLanguageId } from '@/lib/ide/languages';
+import { canonicalLanguageId } from './languageId';
 
 export function languageSupport(languageId: number): Extension {
   switch (canonicalLanguageId(languageId)) {

@@ -1,33 +1,30 @@
 // The desktop IDE: one program in one of eight languages, its console, runs on this computer,
-// drafts, projects and their sync with the account.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// drafts, projects and their sync with the account. The page holds the state and what each
+// action does; the toolbar, the editor and console panes and the dialogs only show it.
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
-import { ActionIcon, Button } from '@mantine/core';
 import { useToast } from '@/components/Toast';
 import { labGateScreen, useLearnerEnrolment } from '@/components/enrolment/EnrolmentGate';
 import { usePageTitle } from '@/ui';
-import { IconArrowLeft, IconDeviceFloppy, IconFileText, IconPlayerPlay, IconPlus, iconSize } from '@/ui/icons';
 import { getAuthToken } from '@/lib/auth/token';
 import { connectivity } from '@/lib/cache/connectivity';
-import { hasBridge, invoke } from '@/lib/native/bridge';
+import { hasBridge } from '@/lib/native/bridge';
 import { homePath } from '@/lib/session';
 import { useAppSelector } from '@/store/hooks';
-import { projectBadge } from '@/lib/ide/badge';
-import { drafts, languageDraftKey, meaningful, projectDraftKey } from '@/lib/ide/drafts';
-import { ideErrorText, statusOf } from '@/lib/ide/errors';
-import { canonicalLanguageId, findLanguage, ideLanguages, lookupLanguage, templateFor, unopenableMessage, type IdeLanguage } from '@/lib/ide/languages';
-import { ideProjectStore, type ProjectRow } from '@/lib/ide/projectStore';
-import { ConsoleBuffer } from '@/lib/ide/consoleBuffer';
-import { RunSession, errorMessage, type ConsoleLine } from '@/lib/ide/runSession';
-import { ideSync, userIdOf } from '@/lib/ide/sync';
-import { IdeSyncApi } from '@/lib/ide/syncApi';
-import { contentFingerprint, copyName, decodeSourceValue, entityWarning, hasEntityLikeText } from '@/lib/ide/text';
-import { tsChecker } from '@/lib/ide/tsChecker';
-import { CodeEditor } from './CodeEditor';
-import { CompilerInstallDialog } from './CompilerInstallDialog';
-import { ConflictPrompt, SaveDialog, UnsavedPrompt, type ConflictChoice, type SaveDialogValues } from './dialogs';
-import { IdeConsole, useRunState } from './IdeConsole';
-import { MyCodesDialog } from './MyCodesDialog';
+import { drafts, languageDraftKey, meaningful, projectDraftKey } from './drafts';
+import { ideErrorText, statusOf } from './errors';
+import { canonicalLanguageId, lookupLanguage, templateFor, unopenableMessage, type IdeLanguage } from './languages';
+import { ideProjectStore, type ProjectRow } from './projectStore';
+import { ideSync, userIdOf } from './sync';
+import { IdeSyncApi } from './syncApi';
+import { contentFingerprint, copyName, decodeSourceValue, entityWarning, hasEntityLikeText } from './text';
+import { tsChecker } from './tsChecker';
+import { ConsolePane } from './ConsolePane';
+import type { SaveDialogValues } from './dialogs';
+import { EditorPane } from './EditorPane';
+import { IdeDialogs, type Prompt, type SaveDialogState } from './IdeDialogs';
+import { IdeToolbar } from './IdeToolbar';
+import { useProgramRun } from './useProgramRun';
 
 interface Snapshot {
   local_id: string;
@@ -35,10 +32,6 @@ interface Snapshot {
   stdin: string;
   language_id: number;
 }
-
-type Prompt =
-  | { kind: 'unsaved'; name: string; onDontSave(): void; onSave(): void }
-  | { kind: 'conflict'; type: 'draft' | 'save'; name: string; onChoose(c: ConflictChoice): void };
 
 const apple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v);
@@ -70,17 +63,6 @@ function useNative(): boolean {
   return native;
 }
 
-// Only the button and the console follow the run state: starting a run redraws them, not the
-// page, so the page is free for the run's next call at once.
-function RunButton({ runner, onRun }: { runner: RunSession; onRun(): void }) {
-  const run = useRunState(runner);
-  return (
-    <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} data-testid="ide-run" onClick={onRun} disabled={run.executing}>
-      Run Code
-    </Button>
-  );
-}
-
 export default function IdePage() {
   usePageTitle('Compilers');
   const router = useRouter();
@@ -103,11 +85,10 @@ export default function IdePage() {
   const [project, setProject] = useState<ProjectRow | null>(null);
   const [snapshot, setSnapshot] = useState<Snapshot | null>(null);
   const [viewingName, setViewingName] = useState<string | null>(null);
-  const consoleRows = useMemo(() => new ConsoleBuffer(), []);
   const [fontSize, setFontSize] = useState(18);
   const [split, setSplit] = useState(45);
   const [installFor, setInstallFor] = useState<IdeLanguage | null>(null);
-  const [saveDialog, setSaveDialog] = useState<{ mode: 'save' | 'saveAs'; initial: SaveDialogValues } | null>(null);
+  const [saveDialog, setSaveDialog] = useState<SaveDialogState | null>(null);
   const [myCodes, setMyCodes] = useState(false);
   const [prompt, setPrompt] = useState<Prompt | null>(null);
   const [reload, setReload] = useState(0);
@@ -126,18 +107,7 @@ export default function IdePage() {
   const baseSet = useRef<string | null>(null);
   const afterSave = useRef<(() => void) | null>(null);
 
-  const runner = useMemo(
-    () =>
-      new RunSession({
-        append: (more) => consoleRows.append(more),
-        output: (type, text) => consoleRows.write(type, text),
-      }),
-    [consoleRows],
-  );
-  useEffect(() => {
-    if (native) void runner.listen().catch(() => {});
-  }, [runner, native]);
-  useEffect(() => () => runner.close(), [runner]);
+  const { consoleRows, runner, startRun, runChecked, onInput } = useProgramRun({ native, state, toast, needsCompiler: setInstallFor });
 
   const lang = Number(one(router.query.lang as string | string[] | undefined));
   const local = one(router.query.local as string | string[] | undefined);
@@ -665,103 +635,6 @@ export default function IdePage() {
     });
   };
 
-  // Running
-
-  const startRun = async () => {
-    const s = state.current;
-    const l = findLanguage(s.languageId);
-    if (!hasBridge()) {
-      toast('error', 'Running programs needs the Tamsket desktop application.');
-      return;
-    }
-    if (!l) return;
-    try {
-      const ready = await invoke<boolean>('check_compiler', { language: l.nativeKey });
-      if (!ready) {
-        setInstallFor(l);
-        return;
-      }
-    } catch {
-      toast('error', 'Failed to check compiler status');
-      return;
-    }
-    await runChecked(l);
-  };
-
-  const runChecked = async (l: IdeLanguage) => {
-    const s = state.current;
-    if (!s.code.trim()) {
-      toast('error', 'Please enter some code');
-      return;
-    }
-    if (!hasBridge()) {
-      toast('error', 'Desktop environment required for interactive mode');
-      return;
-    }
-    try {
-      runner.setExecuting(true);
-      consoleRows.clear();
-      if (!(await invoke<boolean>('check_compiler', { language: l.nativeKey }))) {
-        runner.reset();
-        setInstallFor(l);
-        return;
-      }
-      let program = s.code;
-      let sourceMaps = false;
-      if (l.compile === 'typescript') {
-        consoleRows.append([{ type: 'info', message: 'Checking types...' }]);
-        let result;
-        try {
-          result = await tsChecker.check(s.code);
-        } catch (e) {
-          consoleRows.append([{ type: 'error', message: `❌ ${errorMessage(e)}` }]);
-          runner.reset();
-          return;
-        }
-        if (!result.ok) {
-          const n = result.errorCount;
-          consoleRows.append([
-            ...result.diagnostics.map((d): ConsoleLine => ({ type: 'error', message: d })),
-            { type: 'error', message: `Found ${n} error${n === 1 ? '' : 's'}. The program was not run.` },
-          ]);
-          runner.reset();
-          return;
-        }
-        program = result.js;
-        sourceMaps = true;
-      }
-      consoleRows.clear();
-      consoleRows.append([{ type: 'success', message: `Starting ${l.name.toUpperCase()} program execution...` }]);
-      await runner.start({ language: l.nativeKey, code: program, sourceMaps, label: l.name });
-    } catch (e) {
-      runner.reset();
-      const message = errorMessage(e);
-      if (message.includes('not found')) {
-        consoleRows.append([{ type: 'error', message: '🔧 Compiler installation required.' }]);
-        setInstallFor(l);
-      } else if (message.includes('pipe is being closed')) {
-        consoleRows.append([
-          { type: 'error', message: '❌ Connection to terminal lost. Possible causes:' },
-          { type: 'warning', message: '   • Terminal session closed unexpectedly' },
-          { type: 'warning', message: '   • System resource limits reached' },
-          { type: 'warning', message: '   • Anti-virus software interference' },
-          { type: 'info', message: '💡 Try running in standard mode or restart the application.' },
-        ]);
-      } else {
-        consoleRows.append([{ type: 'error', message: `❌ ${message}` }]);
-      }
-    }
-  };
-
-  const onInput = (text: string) => {
-    consoleRows.append([{ type: 'input', message: text }]);
-    if (!runner.state.sessionId) {
-      consoleRows.append([{ type: 'info', message: `Command received: ${text}` }]);
-      return;
-    }
-    runner.send(text).catch(() => toast('error', 'Failed to send input to program'));
-  };
-
   // TypeScript warm-up
   const warmed = useRef(false);
   useEffect(() => {
@@ -791,148 +664,60 @@ export default function IdePage() {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  // Console splitter
   const row = useRef<HTMLDivElement>(null);
-  const drag = (e: React.MouseEvent) => {
-    e.preventDefault();
-    const move = (m: MouseEvent) => {
-      const box = row.current?.getBoundingClientRect();
-      if (!box) return;
-      const pct = ((box.right - m.clientX) / box.width) * 100;
-      setSplit(Math.min(60, Math.max(30, pct)));
-    };
-    const up = () => {
-      window.removeEventListener('mousemove', move);
-      window.removeEventListener('mouseup', up);
-    };
-    window.addEventListener('mousemove', move);
-    window.addEventListener('mouseup', up);
-  };
 
   const gate = labGateScreen(enrolled);
   if (gate) return gate;
 
   const shownName = project?.project_name ?? viewingName ?? 'Untitled';
+  const saveShortcut = apple() ? '⌘S' : 'Ctrl+S';
   return (
     <div className="ide-page workbench-page" style={{ background: '#fff', color: '#111' }}>
-      <header className="ide-header">
-        <ActionIcon variant="subtle" color="gray" onClick={() => router.back()} title="Go Back" aria-label="Go Back">
-          <IconArrowLeft size={iconSize.nav} />
-        </ActionIcon>
-        <strong>Compilers</strong>
-        <span data-testid="ide-project-name">
-          {shownName}
-          {language.ext}
-        </span>
-        {dirty && <span title="Unsaved changes" style={{ color: '#f97316' }}>●</span>}
-        {project && (
-          <span className="ide-badge" title={projectBadge(project).title}>
-            {projectBadge(project).label}
-          </span>
-        )}
-        <span style={{ flex: 1 }} />
-        <Button.Group>
-          <Button variant="default" size="xs" onClick={() => setFontSize((f) => Math.max(16, f - 2))} aria-label="Smaller font">
-            A−
-          </Button>
-          <Button variant="default" size="xs" onClick={() => setFontSize((f) => Math.min(36, f + 2))} aria-label="Larger font">
-            A+
-          </Button>
-        </Button.Group>
-        <Button variant="default" size="xs" leftSection={<IconPlus size={iconSize.inline} />} title="New project" onClick={onNew}>
-          New
-        </Button>
-        <Button variant="default" size="xs" leftSection={<IconDeviceFloppy size={iconSize.inline} />} title={apple() ? 'Save (⌘S)' : 'Save (Ctrl+S)'} onClick={() => void save()}>
-          Save
-        </Button>
-        <Button
-          variant="default"
-          size="xs"
-          title="Save as a new project"
-          onClick={() => (userId ? void openSaveDialog('saveAs') : toast('error', 'Sign in to save projects'))}
-        >
-          Save as
-        </Button>
-        <Button
-          variant="default"
-          size="xs"
-          leftSection={<IconFileText size={iconSize.inline} />}
-          onClick={() => (userId ? setMyCodes(true) : toast('error', 'Sign in to save projects'))}
-        >
-          My Codes
-        </Button>
-        <RunButton runner={runner} onRun={() => void startRun()} />
-      </header>
+      <IdeToolbar
+        shownName={shownName}
+        ext={language.ext}
+        dirty={dirty}
+        project={project}
+        saveShortcut={saveShortcut}
+        runner={runner}
+        onBack={() => router.back()}
+        onFontSize={setFontSize}
+        onNew={onNew}
+        onSave={() => void save()}
+        onSaveAs={() => (userId ? void openSaveDialog('saveAs') : toast('error', 'Sign in to save projects'))}
+        onMyCodes={() => (userId ? setMyCodes(true) : toast('error', 'Sign in to save projects'))}
+        onRun={() => void startRun()}
+      />
       <div style={{ display: 'flex', flex: 1, minHeight: 0 }} ref={row}>
-        <nav aria-label="Languages" style={{ display: 'flex', flexDirection: 'column', gap: 4, padding: 6, borderRight: '1px solid #e5e7eb' }}>
-          {ideLanguages.map((l) => (
-            <button
-              key={l.id}
-              type="button"
-              title={l.name}
-              aria-label={l.name}
-              aria-pressed={l.id === languageId}
-              onClick={() => onLanguage(l)}
-              style={{ background: l.id === languageId ? '#dbeafe' : 'transparent', border: '1px solid #e5e7eb', borderRadius: 6, padding: 4, minWidth: 44 }}
-            >
-              <img src={l.icon} alt="" width={24} height={24} onError={(e) => ((e.target as HTMLImageElement).style.display = 'none')} />
-              <span style={{ fontSize: 10, display: 'block' }}>{l.name}</span>
-            </button>
-          ))}
-        </nav>
-        <main style={{ flex: 1, minWidth: 0 }}>
-          <CodeEditor value={code} languageId={languageId} fontSize={fontSize} onChange={onEdit} />
-        </main>
-        <div onMouseDown={drag} style={{ width: 5, cursor: 'col-resize', background: '#e5e7eb' }} aria-hidden="true" />
-        <aside style={{ width: `${split}%`, minWidth: 0 }}>
-          <IdeConsole buffer={consoleRows} runner={runner} fontSize={14} onInput={onInput} onClear={() => consoleRows.clear()} onStop={() => void runner.stop()} />
-        </aside>
+        <EditorPane languageId={languageId} code={code} fontSize={fontSize} onLanguage={onLanguage} onEdit={onEdit} />
+        <ConsolePane row={row} split={split} onSplit={setSplit} buffer={consoleRows} runner={runner} onInput={onInput} />
       </div>
-      {installFor && (
-        <CompilerInstallDialog
-          language={installFor}
-          onClose={() => setInstallFor(null)}
-          onComplete={() => {
-            const l = installFor;
-            setInstallFor(null);
-            setTimeout(() => void runChecked(l), 500);
-          }}
-        />
-      )}
-      {saveDialog && (
-        <SaveDialog
-          mode={saveDialog.mode}
-          initial={saveDialog.initial}
-          code={code}
-          stdin={stdin}
-          onCancel={() => {
-            afterSave.current = null;
-            setSaveDialog(null);
-          }}
-          onSubmit={submitSaveDialog}
-        />
-      )}
-      {myCodes && userId > 0 && (
-        <MyCodesDialog
-          userId={userId}
-          openLocalId={project?.local_id ?? null}
-          languageId={languageId}
-          notify={toast}
-          onOpen={onOpenFromMyCodes}
-          onClose={() => setMyCodes(false)}
-          saveShortcut={apple() ? '⌘S' : 'Ctrl+S'}
-        />
-      )}
-      {prompt?.kind === 'unsaved' && (
-        <UnsavedPrompt
-          name={prompt.name}
-          onCancel={() => setPrompt(null)}
-          onDontSave={prompt.onDontSave}
-          onSave={prompt.onSave}
-        />
-      )}
-      {prompt?.kind === 'conflict' && <ConflictPrompt kind={prompt.type} name={prompt.name} onChoose={prompt.onChoose} />}
+      <IdeDialogs
+        installFor={installFor}
+        onInstallClose={() => setInstallFor(null)}
+        onInstalled={(l) => {
+          setInstallFor(null);
+          setTimeout(() => void runChecked(l), 500);
+        }}
+        saveDialog={saveDialog}
+        code={code}
+        stdin={stdin}
+        onSaveCancel={() => {
+          afterSave.current = null;
+          setSaveDialog(null);
+        }}
+        onSaveSubmit={submitSaveDialog}
+        myCodes={myCodes}
+        userId={userId}
+        openLocalId={project?.local_id ?? null}
+        languageId={languageId}
+        notify={toast}
+        onOpen={onOpenFromMyCodes}
+        onMyCodesClose={() => setMyCodes(false)}
+        saveShortcut={saveShortcut}
+        prompt={prompt}
+        onPromptCancel={() => setPrompt(null)}
+      />
     </div>
   );
 }
-

@@ -1,7 +1,7 @@
 // The IDE's save dialog and its prompts (unsaved changes, changed project).
 import { useState, type ReactNode } from 'react';
 import { boxStyle, modalStyle } from './CompilerInstallDialog';
-import { entityWarning, hasEntityLikeText, validateProject } from '@/lib/ide/text';
+import { entityWarning, hasEntityLikeText, validateProject } from './text';
 
 export function Modal({ label, children, onClose }: { label: string; children: ReactNode; onClose?: () => void }) {
   return (

@@ -1,8 +1,8 @@
 // Installs a missing toolchain, following the native install progress events.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke, listen } from '@/lib/native/bridge';
-import type { IdeLanguage } from '@/lib/ide/languages';
-import { errorMessage } from '@/lib/ide/runSession';
+import type { IdeLanguage } from './languages';
+import { errorMessage } from './runSession';
 
 const sizes: Record<string, [string, string]> = {
   c: ['~150 MB', '2-5 min'],
