@@ -37,9 +37,12 @@ test('the briefing starts the attempt; the timer warns at 5 and 1 minutes and su
 
   // from here the test's time passes only when the case moves it
   await page.clock.pauseAt(await page.evaluate(() => Date.now()));
+  // real time passed between the start and the pause (much of it on a busy machine): move on
+  // from what the page shows, so the warning's toast is a second old, not about to close
+  const [mm, ss] = (await page.getByText(/^Time left \d\d:\d\d$/).innerText()).slice(-5).split(':').map(Number);
   await page.getByRole('button', { name: 'Hide timer' }).click();
   await page.getByRole('button', { name: 'Timer hidden' }).waitFor();
-  await page.clock.runFor(15 * 60_000 + 2_000);
+  await page.clock.runFor((mm * 60 + ss - 299) * 1000);
   await page.locator('.runner-status').getByText('5 minutes left.').waitFor();
   await page.locator('#toast-root').getByText('5 minutes left.').waitFor();
   // no hiding under five minutes
