@@ -478,7 +478,7 @@ def main():
             # page just before) plus its SQL work.
             rt = median([r["roundTrip"] for r in spage])
             for label, key, idx, calls in (("one insert call of the transaction", "perRow", 0, 10000),
-                                           ("one select call of 1,000 rows", "select", 1, 1)):
+                                           ("one select call of 1,000 rows, its answer alone", "selectRaw", 1, 1)):
                 p = median([r[key] for r in spage]) / calls
                 c = median([r[idx] for r in sref]) / calls
                 print(f"SQL from the page, {label}: {p * 1000:.0f} us; bridge round trip of get_platform "
