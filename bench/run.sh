@@ -2,7 +2,7 @@
 # bench/run.sh [NAME...|all]: builds the benchmarks (build/bench-run: the automation build with
 # -DTAMSKET_BENCH=ON, packing the fixture site plus a 16 MiB file) and runs them, printing
 # each figure beside its reference of the same run. Names: labs, exec, toolchain, sessions,
-# sql, shell, startup (start-up and idle memory of the interface's test export, packed into
+# sql, shell (the fixture page and the interface's export), startup (start-up and idle memory of the interface's test export, packed into
 # build/bench-run/web/tamsket), ide (Run pressed on the IDE page to the program's first line, same
 # program). Not part of scripts/test.
 set -euo pipefail
@@ -40,7 +40,11 @@ for name in "${names[@]}"; do
     toolchain) build/bench-run/bench/toolchain/toolchain_bench ;;
     sessions) build/bench-run/bench/exec/sessions_bench ;;
     sql) build/bench-run/bench/sql/sql_bench ;;
-    shell) on_display python3 bench/shell/shell_bench.py build/bench-run ;;
+    shell)
+      iface=()
+      if [ -x build/bench-run/web/tamsket ]; then iface=(--interface build/bench-run/web/tamsket)
+      else echo "shell: the interface's figures need web/node_modules (scripts/setup)"; fi
+      on_display python3 bench/shell/shell_bench.py build/bench-run "${iface[@]}" ;;
     startup)
       if [ ! -x build/bench-run/web/tamsket ]; then echo "startup: needs web/node_modules (scripts/setup)"; continue; fi
       on_display python3 bench/shell/startup_bench.py build/bench-run build/bench-run/web/tamsket ;;

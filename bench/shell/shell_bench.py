@@ -1,13 +1,15 @@
 """Real-app benchmarks, run under xvfb-run + dbus-run-session by bench/run.sh:
 
 - bridge round trip of a quick command (get_platform) from the app page, beside the same
-  loop over a bare WebKitGTK page's script message handler with reply;
+  loop over a bare WebKitGTK page's script message handler with reply; with --interface, the
+  same loop from the real interface's page (its test export) as well;
 - a 16 MiB asset fetched from the app scheme, beside the same bytes from the bare page's own
   scheme (served from memory) and over loopback http;
 - a 10 MiB lab file fetched through the ovxlab scheme in a lab frame of the program, beside
   the same bytes unsealed over loopback http from that frame;
 - 100 MB of program output into the page ("process-output" events counted by a page listener),
-  beside `cat FILE | cat > /dev/null`, and the page's answers to scripts while it floods;
+  beside `cat FILE | cat > /dev/null`, and the page's answers to scripts while it floods; with
+  --interface, the same flood into the real interface's page too;
 - the ceiling of that path in the bare page: the same events in scripts of the same form sent
   one after the other, in batches of 1 and 4 MiB, with and without the program's wait for the
   next frame after each;
@@ -17,9 +19,10 @@
 The program and the bare page run side by side and take turns. Every figure is timed inside
 the page (performance.now) and printed with its reference.
 
-usage: shell_bench.py BUILD_DIR [--program PATH] [--only PART,...]
-  PATH: the automation program to measure (default BUILD_DIR/tamsket); PARTs: roundtrip, fetch,
-  lab, flood, ceiling, sql (default all).
+usage: shell_bench.py BUILD_DIR [--program PATH] [--interface PATH] [--only PART,...]
+  PATH: the automation program to measure (default BUILD_DIR/tamsket); --interface: the same
+  program packing the interface's export (its sign-in page is where the scripts run); PARTs:
+  roundtrip, fetch, lab, flood, ceiling, sql (default all).
 """
 import os
 import shutil
@@ -150,7 +153,12 @@ const select = async (query, values) => {
     await x(`DROP TABLE IF EXISTS ${t}`);
     await x(`CREATE TABLE ${t} (id INTEGER PRIMARY KEY, name TEXT, n INTEGER)`);
   }
+  // The bridge's own round trip, just before, for the per-call goal.
+  const trips = 1000;
   let t0 = performance.now();
+  for (let i = 0; i < trips; i++) await I.invoke('get_platform', {});
+  const roundTrip = (performance.now() - t0) / trips;
+  t0 = performance.now();
   await x('BEGIN');
   for (let i = 0; i < n; i++) await x('INSERT INTO a (id, name, n) VALUES ($1, $2, $3)', [i, 'row', i * 2]);
   await x('COMMIT');
@@ -176,7 +184,15 @@ const select = async (query, values) => {
     if (rows.length !== wide || rows[wide - 1].n !== (wide - 1) * 2) throw new Error('bad rows: ' + rows.length);
   }
   times.sort((p, q) => p - q);
-  return {perRow, batched, select: times[times.length >> 1]};
+  // The same select answered but not turned into row objects: the bridge's part of it.
+  const raw = [];
+  for (let r = 0; r < selects; r++) {
+    t0 = performance.now();
+    await I.invoke('plugin:sql|select', {db, query: 'SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', values: [wide], rows: 'columns'});
+    raw.push(performance.now() - t0);
+  }
+  raw.sort((p, q) => p - q);
+  return {perRow, batched, select: times[times.length >> 1], selectRaw: raw[raw.length >> 1], roundTrip};
 })().then(done, e => done({error: String(e)}));
 """
 
@@ -224,26 +240,29 @@ def timed(fn):
     return (time.perf_counter() - t0) * 1000.0
 
 
-def output_into_page(app, www, work):
-    """Runs the flood OUTPUT_RUNS times, each beside `cat | cat` of the same file; polls the page
-    meanwhile and times each answer."""
+def output_into_page(pages, www, work):
+    """Runs the flood OUTPUT_RUNS times into each page in turn, each beside `cat | cat` of the
+    same file; polls the page meanwhile and times each answer. One result per page."""
     path = os.path.join(work, "out.txt")
     line = ("abcdefghij" * 8) + "\n"
     with open(path, "w") as f:
         f.write(line * (OUTPUT_BYTES // len(line)))
     size = os.path.getsize(path)
     code = f"import sys\nsys.stdout.buffer.write(open({path!r}, 'rb').read())\n"
-    idle = [timed(lambda: app.execute("return 1")) for _ in range(50)]
-    page, ref, answers = [], [], []
+    results = []
+    for app in pages:
+        idle = [timed(lambda: app.execute("return 1")) for _ in range(50)]
+        results.append((size, [], [], idle, []))
     for run in range(OUTPUT_RUNS):
-        ref.append(timed(lambda: subprocess.run(f"cat '{path}' | cat > /dev/null", shell=True, check=True)))
-        if not app.execute_async(FLOOD_START_JS, f"flood{run}", code):
-            raise RuntimeError(f"flood: {app.execute(FLOOD_STATE_JS)}")
-        st = poll_flood(app, FLOOD_STATE_JS, answers)
-        if st["bytes"] != size:
-            raise RuntimeError(f"flood: {st['bytes']} of {size} bytes reached the page")
-        page.append(st["ms"])
-    return size, page, ref, idle, answers
+        for app, (_, page, ref, _, answers) in zip(pages, results):
+            ref.append(timed(lambda: subprocess.run(f"cat '{path}' | cat > /dev/null", shell=True, check=True)))
+            if not app.execute_async(FLOOD_START_JS, f"flood{run}", code):
+                raise RuntimeError(f"flood: {app.execute(FLOOD_STATE_JS)}")
+            st = poll_flood(app, FLOOD_STATE_JS, answers)
+            if st["bytes"] != size:
+                raise RuntimeError(f"flood: {st['bytes']} of {size} bytes reached the page")
+            page.append(st["ms"])
+    return results
 
 
 def poll_flood(driver, state_js, answers):
@@ -299,11 +318,14 @@ def main():
     args = sys.argv[1:]
     build = os.path.abspath(args.pop(0))
     program = os.path.join(build, "tamsket")
+    interface = None
     parts = {"roundtrip", "fetch", "lab", "flood", "ceiling", "sql"}
     while args:
         opt = args.pop(0)
         if opt == "--program":
             program = os.path.abspath(args.pop(0))
+        elif opt == "--interface":
+            interface = os.path.abspath(args.pop(0))
         elif opt == "--only":
             parts = set(args.pop(0).split(","))
         else:
@@ -329,23 +351,33 @@ def main():
         # ---- the program and a bare page of the same WebKit build, side by side
         home = Home("shell-bench")
         bare_home = Home("bare-bench")
+        iface_home = Home("interface-bench") if interface else None
         subprocess.run([os.path.join(build, "bench", "shell", "bench_install_lab"), home.app_data,
                         os.path.join(www, "lab.bin")], check=True)
-        subprocess.run([os.path.join(HERE, "..", "..", "tools", "make-fake-toolchains"), "--data", home.app_data,
-                        "--only", "python"], check=True, stdin=subprocess.DEVNULL)
-        app = bare = None
+        for h in (home, iface_home):
+            if h is not None:
+                subprocess.run([os.path.join(HERE, "..", "..", "tools", "make-fake-toolchains"), "--data", h.app_data,
+                                "--only", "python"], check=True, stdin=subprocess.DEVNULL)
+        app = bare = iface = None
+        iface_rt = iface_flood = None
         lab = flood = sql = ceiling = None
         try:
             app = open_driver(program, home.env, os.path.join(work, "app.driver.log"))
             bare = open_driver(os.path.join(build, "bench", "shell", "bench_bare_webview"), bare_home.env,
                                os.path.join(work, "bare.driver.log"),
                                args=[site_big] if "fetch" in parts else [])
+            if interface:
+                iface = open_driver(interface, iface_home.env, os.path.join(work, "interface.driver.log"))
             if "roundtrip" in parts:
-                app_chunks, bare_chunks = [], []
+                app_chunks, bare_chunks, iface_chunks = [], [], []
                 for chunk in range(CHUNKS):
                     app_chunks.append(round_trips(app, "app", chunk))
                     bare_chunks.append(round_trips(bare, "bare", chunk))
+                    if iface:
+                        iface_chunks.append(round_trips(iface, "app", chunk))
                 app_rt, bare_rt = round_trip_stats(app_chunks), round_trip_stats(bare_chunks)
+                if iface:
+                    iface_rt = round_trip_stats(iface_chunks)
             if "fetch" in parts:
                 app_fetch, bare_fetch = [], []
                 for chunk in range(CHUNKS):
@@ -361,27 +393,38 @@ def main():
                                        FETCHES, True)])
                 app.switch_to_parent()
             if "flood" in parts:
-                flood = output_into_page(app, www, work)
+                floods = output_into_page([app, iface] if iface else [app], www, work)
+                flood = floods[0]
+                if iface:
+                    iface_flood = floods[1]
             if "ceiling" in parts:
                 ceiling = bare_ceiling(bare)
             if "sql" in parts:
                 sql = sql_from_page(app, build)
         finally:
-            for d in (app, bare):
+            for d in (app, bare, iface):
                 if d is not None:
                     d.close()
-            home.remove()
-            bare_home.remove()
+            for h in (home, bare_home, iface_home):
+                if h is not None:
+                    h.remove()
 
         if "roundtrip" in parts:
             print(f"page clock step: app {app_rt['step'] * 1000:.0f} us, bare {bare_rt['step'] * 1000:.0f} us")
             calls = BATCHES * BATCH
-            for label, rt in (("bridge round trip of get_platform", app_rt), ("bare script message round trip", bare_rt)):
+            rows = [("bridge round trip of get_platform, fixture page", app_rt)]
+            if iface_rt:
+                rows.append(("bridge round trip of get_platform, the interface's sign-in page", iface_rt))
+            rows.append(("bare script message round trip", bare_rt))
+            for label, rt in rows:
                 print(f"{label} ({calls} calls, mean per call in batches of {BATCH}): median {rt['median'] * 1000:.0f} us, "
                       f"p99 {rt['p99'] * 1000:.0f} us; single calls ({SINGLES}) p99 {rt['single_p99'] * 1000:.0f} us")
             if bare_rt["median"] > 0 and bare_rt["p99"] > 0:
                 print(f"round trip ratio app / bare: median {app_rt['median'] / bare_rt['median']:.2f}x, "
                       f"p99 {app_rt['p99'] / bare_rt['p99']:.2f}x")
+                if iface_rt:
+                    print(f"round trip ratio interface / bare: median {iface_rt['median'] / bare_rt['median']:.2f}x, "
+                          f"p99 {iface_rt['p99'] / bare_rt['p99']:.2f}x")
         if "fetch" in parts:
             mib = big_size / (1 << 20)
             print(f"{mib:.0f} MiB asset, median of {FETCHES}: app scheme {app_asset:.1f} ms "
@@ -400,16 +443,19 @@ def main():
             print("10 MiB lab file: the lab frame did not load")
 
         rm = None
-        if flood:
-            size, page, ref, idle, answers = flood
+        for label, fl in (("the fixture page", flood), ("the interface's sign-in page", iface_flood)):
+            if not fl:
+                continue
+            size, page, ref, idle, answers = fl
             mb = size / 1e6
-            pm, rm = median(page), median(ref)
-            print(f"{mb:.0f} MB of program output into the page (median of {len(page)}): {pm:.0f} ms ({mb / pm * 1000:.0f} MB/s); "
-                  f"cat FILE | cat > /dev/null {rm:.0f} ms ({mb / rm * 1000:.0f} MB/s); throughput ratio page / cat: "
-                  f"{rm / pm:.3f}x (goal >= 0.5x, or the bare page's ceiling below)")
-            print(f"page script answers while the program floods ({len(answers)}): median {median(answers):.1f} ms, "
-                  f"p99 {pct(answers, 0.99):.1f} ms, slowest {max(answers):.1f} ms (goal <= 100 ms); "
-                  f"idle: median {median(idle):.1f} ms")
+            pm, r = median(page), median(ref)
+            rm = rm or r
+            print(f"{mb:.0f} MB of program output into {label} (median of {len(page)}): {pm:.0f} ms "
+                  f"({mb / pm * 1000:.0f} MB/s); cat FILE | cat > /dev/null {r:.0f} ms ({mb / r * 1000:.0f} MB/s); "
+                  f"throughput ratio page / cat: {r / pm:.3f}x (goal >= 0.5x, or the bare page's ceiling below)")
+            print(f"script answers in {label} while the program floods ({len(answers)}): median "
+                  f"{median(answers):.1f} ms, p99 {pct(answers, 0.99):.1f} ms, slowest {max(answers):.1f} ms "
+                  f"(goal <= 100 ms); idle: median {median(idle):.1f} ms")
         if ceiling:
             for batch, frame, chars, ms, answers in ceiling:
                 m = median(ms)
@@ -422,11 +468,21 @@ def main():
             spage, sref = sql
             for label, key, idx in (("10,000 inserts in one transaction, one call per row", "perRow", 0),
                                     ("10,000 inserts in one transaction, 500 rows per call", "batched", 0),
-                                    ("select of 1,000 rows (median of 20 per round)", "select", 1)):
+                                    ("select of 1,000 rows (median of 20 per round)", "select", 1),
+                                    ("the same select's answer alone, not made into row objects", "selectRaw", 1)):
                 p = median([r[key] for r in spage])
                 c = median([r[idx] for r in sref])
                 print(f"SQL from the page, {label}: {p:.2f} ms; sqlite3 C API {c:.2f} ms; ratio {p / c:.2f}x "
                       f"(medians of {len(spage)} rounds)")
+            # One call against the goal: at most twice a bare bridge round trip (timed in the same
+            # page just before) plus its SQL work.
+            rt = median([r["roundTrip"] for r in spage])
+            for label, key, idx, calls in (("one insert call of the transaction", "perRow", 0, 10000),
+                                           ("one select call of 1,000 rows, its answer alone", "selectRaw", 1, 1)):
+                p = median([r[key] for r in spage]) / calls
+                c = median([r[idx] for r in sref]) / calls
+                print(f"SQL from the page, {label}: {p * 1000:.0f} us; bridge round trip of get_platform "
+                      f"{rt * 1000:.0f} us + its SQL work {c * 1000:.0f} us; ratio {p / (rt + c):.2f}x (goal <= 2.00x)")
     finally:
         if server is not None:
             server.stdin.close()

@@ -52,10 +52,9 @@ int read_rest(int fd, std::string& out, std::size_t hint) {
 
 }  // namespace
 
-std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size,
-                                              std::size_t max_bytes) {
-  // Every page of a lab comes through here: four system calls for a whole file. Reading
-  // without blocking means nothing to a regular file; a FIFO opened so is refused unread.
+std::expected<BlobFile, int> open_blob_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  // Reading without blocking means nothing to a regular file; a FIFO opened so is refused
+  // unread.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno == ENXIO ? 0 : errno);  // ENXIO: a socket
   struct stat st {};
@@ -73,6 +72,16 @@ std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path,
     ::close(fd);
     return std::unexpected(EFBIG);
   }
+  return BlobFile(fd, size);
+}
+
+std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path, std::size_t nonce_size,
+                                              std::size_t max_bytes) {
+  // Four system calls for a whole file.
+  auto file = open_blob_file(path, max_bytes);
+  if (!file) return std::unexpected(file.error());
+  const int fd = file->fd();
+  const std::size_t size = file->size();
   SplitBlob blob;
   blob.nonce.resize(nonce_size);
   const std::size_t body = size > nonce_size ? size - nonce_size : 0;
@@ -104,7 +113,6 @@ std::expected<SplitBlob, int> read_split_blob(const std::filesystem::path& path,
   } else if (got < nonce_size) {
     blob.nonce.resize(got);
   }
-  ::close(fd);
   if (err) return std::unexpected(err);
   return blob;
 }

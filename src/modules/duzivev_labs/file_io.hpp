@@ -7,6 +7,9 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <utility>
+
+#include <unistd.h>
 
 #include "support/error.hpp"
 
@@ -18,6 +21,27 @@ std::expected<std::string, int> read_whole(const std::filesystem::path& path, st
 
 // What read_whole's or read_split_blob's errno says, for messages.
 std::string read_failure_text(int err, std::size_t max_bytes);
+
+// An open regular file and its size when opened; closed with the object.
+class BlobFile {
+ public:
+  BlobFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+  BlobFile(BlobFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+  BlobFile& operator=(BlobFile&&) = delete;
+  BlobFile(const BlobFile&) = delete;
+  ~BlobFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  int fd_;
+  std::size_t size_;
+};
+// The regular file of at most `max_bytes` at `path`, open for reading (errors as for
+// read_whole); two system calls.
+std::expected<BlobFile, int> open_blob_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // A sealed blob as read from disk: its first 12 bytes (fewer when the file is shorter)
 // and everything after them, read straight into place for decryption.

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -83,6 +86,90 @@ Result<void> LabCipher::open_in_place(std::string_view aad, std::string_view non
   if (!ok) return refuse(kDecryptFailed);
   body.resize(n);
   return {};
+}
+
+std::expected<Result<std::string>, int> LabCipher::open_file(std::string_view aad, int fd, std::size_t size_hint,
+                                                             std::size_t max_bytes) const {
+  using Outcome = std::expected<Result<std::string>, int>;
+  auto refuse = [](std::string_view text) -> Outcome { return Result<std::string>(fail(std::string(text))); };
+  // Large enough that a big file takes few reads, small enough to stay in the cache.
+  constexpr std::size_t kPiece = 256 * 1024;
+  thread_local std::unique_ptr<unsigned char[]> piece_buffer;
+  if (!piece_buffer) piece_buffer = std::make_unique<unsigned char[]>(kPiece + kGcmTagSize);
+  unsigned char* buf = piece_buffer.get();
+
+  // A short read of a regular file is its end: asking for one byte more than the size it
+  // had when opened finds the end without another call.
+  std::size_t total = 0;
+  bool at_end = false;
+  auto read_some = [&](unsigned char* p, std::size_t room) -> std::expected<std::size_t, int> {
+    if (at_end) return 0;
+    const std::size_t ask = total <= size_hint ? std::min(room, size_hint - total + 1) : room;
+    ssize_t n = 0;
+    do {
+      n = ::read(fd, p, ask);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return std::unexpected(errno);
+    total += static_cast<std::size_t>(n);
+    if (total > max_bytes) return std::unexpected(EFBIG);
+    if (static_cast<std::size_t>(n) < ask) at_end = true;
+    return static_cast<std::size_t>(n);
+  };
+
+  // The nonce comes with the first piece: a small file is read in one call.
+  std::size_t held = 0;
+  while (held < kGcmNonceSize) {
+    auto n = read_some(buf + held, kPiece - held);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    held += *n;
+  }
+  if (held < kGcmNonceSize) return refuse(kTruncated);
+
+  std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  int len = 0;
+  if (aad.size() > kMaxSealInput || !ctx ||
+      EVP_DecryptInit_ex(ctx.get(), gcm_ ? gcm_.get() : EVP_aes_256_gcm(), nullptr,
+                         reinterpret_cast<const unsigned char*>(key_.data()), buf) != 1 ||
+      EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                        static_cast<int>(aad.size())) != 1)
+    return refuse(kDecryptFailed);
+
+  // The plaintext is written once, straight into the answer; the last 16 bytes read so far
+  // stay in `buf`, since the tag is whatever the file ends with.
+  std::string out;
+  const std::size_t expected = size_hint > kSealOverhead ? size_hint - kSealOverhead : 0;
+  out.resize_and_overwrite(expected, [](char*, std::size_t n) { return n; });
+  std::size_t written = 0;
+  unsigned char* data = buf + kGcmNonceSize;
+  held -= kGcmNonceSize;
+  for (;;) {
+    if (held > kGcmTagSize) {
+      const std::size_t ready = held - kGcmTagSize;
+      if (written + ready > kMaxSealInput) return refuse(kDecryptFailed);
+      if (written + ready > out.size()) out.resize(written + ready);
+      if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &len, data,
+                            static_cast<int>(ready)) != 1)
+        return refuse(kDecryptFailed);
+      written += static_cast<std::size_t>(len);
+      std::memmove(buf, data + ready, kGcmTagSize);
+      held = kGcmTagSize;
+    } else if (data != buf) {
+      std::memmove(buf, data, held);
+    }
+    data = buf;
+    auto n = read_some(buf + held, kPiece);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    held += *n;
+  }
+  if (held < kGcmTagSize) return refuse(kTruncated);
+  int fin = 0;
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, data) != 1 ||
+      EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &fin) != 1)
+    return refuse(kDecryptFailed);
+  out.resize(written);
+  return Result<std::string>(std::move(out));
 }
 
 Result<LabCipher> set_up_cipher(const std::filesystem::path& data_dir, bool labs_exist) {

@@ -2,6 +2,7 @@
 // Sealed blobs of the lab store: nonce (12) | AES-256-GCM ciphertext | tag (16), bound to
 // the lab and path by associated data. The key lives in the data folder.
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,13 @@ class LabCipher {
   // Opens a blob already split into its nonce and the rest (ciphertext and tag), decrypting
   // in place: on success `body` holds the plaintext, on failure it is emptied.
   Result<void> open_in_place(std::string_view aad, std::string_view nonce, std::string& body) const;
+  // Opens the blob that the regular file `fd` holds from its current offset to its end,
+  // decrypting each piece as it is read: the ciphertext passes through a small buffer that
+  // stays in the processor's cache instead of a copy of the whole file. `size_hint` is the
+  // file's size when opened; reading stops with EFBIG past `max_bytes`. The outer error is
+  // the read's errno, the inner one the blob's own fault (truncated, or not opening).
+  std::expected<Result<std::string>, int> open_file(std::string_view aad, int fd, std::size_t size_hint,
+                                                    std::size_t max_bytes) const;
 
  private:
   std::string key_;

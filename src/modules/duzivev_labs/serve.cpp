@@ -76,9 +76,9 @@ LabResponse DuzivevLabs::serve(std::string_view method, std::string_view path) {
   auto entry = idx->files.find(rel);
   if (entry == idx->files.end()) return plain_response(404);
   // No sealed file of a valid package is longer than the whole package and its seal.
-  auto blob = read_split_blob(lab_dir(*lab_id) / entry->second.blob, kGcmNonceSize, kMaxBlobBytes);
-  if (!blob) return plain_response(404);
-  auto plain = open(file_aad(*lab_id, rel), std::move(blob->nonce), std::move(blob->body));
+  auto opened = open_file(file_aad(*lab_id, rel), lab_dir(*lab_id) / entry->second.blob, kMaxBlobBytes);
+  if (!opened) return plain_response(404);
+  auto& plain = *opened;
   if (!plain) {
     log::warn("[offline labs] lab {} {}: {}", *lab_id, rel, plain.error().message);
     return plain_response(500);

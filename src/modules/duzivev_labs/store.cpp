@@ -103,6 +103,15 @@ Result<std::string> DuzivevLabs::open(std::string_view aad, std::string nonce, s
   return body;
 }
 
+std::expected<Result<std::string>, int> DuzivevLabs::open_file(std::string_view aad, const std::filesystem::path& path,
+                                                               std::size_t max_bytes) {
+  auto file = open_blob_file(path, max_bytes);
+  if (!file) return std::unexpected(file.error());
+  auto c = cipher();
+  if (!c) return Result<std::string>(std::unexpected(c.error()));
+  return (*c)->open_file(aad, file->fd(), file->size(), max_bytes);
+}
+
 DuzivevLabs::Loaded DuzivevLabs::load_index(std::int64_t lab_id) {
   std::uint64_t generation = 0;
   {

@@ -77,6 +77,11 @@ class DuzivevLabs {
   Result<std::string> open(std::string_view aad, std::string_view blob);
   // Open for a blob read with `read_split_blob`; decrypts without another copy.
   Result<std::string> open(std::string_view aad, std::string nonce, std::string body);
+  // Opens the sealed regular file at `path` of at most `max_bytes` as it reads it. The
+  // outer error is the read's errno (as for read_whole), the inner one the blob's or the
+  // key's fault.
+  std::expected<Result<std::string>, int> open_file(std::string_view aad, const std::filesystem::path& path,
+                                                    std::size_t max_bytes);
 
   // The lab's index, from the cache or read from disk; none when missing or unreadable.
   std::shared_ptr<const LabIndex> index(std::int64_t lab_id);

@@ -91,9 +91,7 @@ class Connection {
         // A page that awaits each call before the next sends the next within microseconds:
         // watching for it a little while costs less than falling asleep and being woken.
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kWatchForNext;
-        while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-        }
+        watch_for_next();
         lock.lock();
       }
       sleeping_ = true;
@@ -117,6 +115,28 @@ class Connection {
     lock.lock();
     stopped_ = true;
     cv_.notify_all();
+  }
+
+  // Reading the clock costs more than a look at the queue: it is read once every
+  // kLooksPerClock looks, with a pause between looks that leaves the core to its sibling.
+  void watch_for_next() {
+    constexpr int kLooksPerClock = 64;
+    const auto until = std::chrono::steady_clock::now() + kWatchForNext;
+    for (;;) {
+      for (int i = 0; i < kLooksPerClock; ++i) {
+        if (queued_.load(std::memory_order_acquire) != 0) return;
+        pause();
+      }
+      if (std::chrono::steady_clock::now() >= until) return;
+    }
+  }
+
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
   }
 
   std::filesystem::path file_;

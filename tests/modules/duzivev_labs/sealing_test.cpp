@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "modules/duzivev_labs/file_io.hpp"
 #include "modules/duzivev_labs/log_capture.hpp"
 #include "modules/duzivev_labs/store.hpp"
 #include "support/fs.hpp"
@@ -38,6 +39,58 @@ TEST(LabAad, BlobNameIsSha256HexOfThePath) {
     EXPECT_EQ(name.substr(0, 64).find_first_not_of("0123456789abcdef"), std::string::npos) << name;
     EXPECT_EQ(name, blob_name(path));
   }
+}
+
+// A sealed file opened as it is read: pieces of 256 KiB, the tag wherever the file ends,
+// whatever size the caller thought the file had.
+TEST(LabSealing, OpensAFileAsItReadsIt) {
+  TempDir t;
+  DuzivevLabs store(t.path());
+  const std::string aad = file_aad(7, "big.bin");
+  constexpr std::size_t kPiece = 256 * 1024;
+  auto open_at = [&](std::size_t hint, std::size_t max = SIZE_MAX) {
+    auto file = open_blob_file(t / "b", SIZE_MAX);
+    EXPECT_TRUE(file);
+    return (*store.cipher())->open_file(aad, file->fd(), hint, max);
+  };
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, kPiece - 28, kPiece - 12, kPiece - 5, kPiece, kPiece + 3,
+                        3 * kPiece - 20, 3 * kPiece + 100}) {
+    std::string plain(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) plain[i] = static_cast<char>(i * 13 + 1);
+    auto blob = store.seal(aad, plain);
+    ASSERT_TRUE(blob);
+    ASSERT_TRUE(atomic_write(t / "b", *blob));
+    for (std::size_t hint : {blob->size(), std::size_t{0}, blob->size() / 2, blob->size() + 4096}) {
+      auto got = open_at(hint);
+      ASSERT_TRUE(got) << n << " " << hint;
+      ASSERT_TRUE(*got) << n << " " << hint << ": " << got->error().message;
+      EXPECT_EQ(**got, plain) << n << " " << hint;
+    }
+    // The last byte of the tag, a byte of the first piece, of the last piece.
+    for (std::size_t at : {blob->size() - 1, std::size_t{12}, blob->size() - 17}) {
+      if (at < 12 || at >= blob->size()) continue;
+      std::string bad = *blob;
+      bad[at] = static_cast<char>(bad[at] ^ 0x40);
+      ASSERT_TRUE(atomic_write(t / "b", bad));
+      auto got = open_at(bad.size());
+      ASSERT_TRUE(got);
+      ASSERT_FALSE(*got) << n << " " << at;
+      EXPECT_EQ(got->error().message, "Lab file failed to decrypt");
+    }
+  }
+  // Shorter than a nonce and a tag.
+  for (std::size_t n : {0u, 11u, 12u, 27u}) {
+    ASSERT_TRUE(atomic_write(t / "b", std::string(n, 'x')));
+    auto got = open_at(n);
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(*got);
+    EXPECT_EQ(got->error().message, "Lab file is truncated") << n;
+  }
+  // A file grown past the bound since it was opened.
+  ASSERT_TRUE(atomic_write(t / "b", std::string(1000, 'x')));
+  auto got = open_at(500, 999);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), EFBIG);
 }
 
 TEST(LabSealing, RoundTripsAndLayout) {
