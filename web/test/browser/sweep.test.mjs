@@ -239,8 +239,9 @@ function traffic(page, calls) {
         if (calls.length !== seen) (seen = calls.length), change();
         if (inFlight === 0 && Date.now() - changed >= quietMs) {
           const before = changes;
-          await page.evaluate(idle);
-          if (calls.length === seen && changes === before) return;
+          // a page that loads another document meanwhile has not settled
+          const still = await page.evaluate(idle).then(() => true, (e) => (/context was destroyed/.test(e.message) ? false : Promise.reject(e)));
+          if (still && calls.length === seen && changes === before) return;
         }
         if (Date.now() > until) throw new Error(`network still busy after ${timeout} ms`);
         await new Promise((r) => setTimeout(r, 25));
