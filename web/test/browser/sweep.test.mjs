@@ -6,6 +6,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { transformSync } from 'esbuild';
@@ -94,35 +95,6 @@ function visits() {
 const busy = '.mantine-Loader-root, .mantine-Skeleton-root[data-visible], [aria-busy="true"]';
 
 /**
- * Resolves once for `quietMs` no request of the page has been in flight and no command has gone
- * to the bridge (`calls`: the bridge's call list, when it keeps one).
- */
-function networkQuiet(page, calls, { quietMs = 500, timeout = 30_000 } = {}) {
-  let inFlight = 0;
-  let timer;
-  let settle;
-  let seen = calls?.length ?? 0;
-  const done = new Promise((resolve, reject) => {
-    settle = resolve;
-    setTimeout(() => reject(new Error(`network still busy after ${timeout} ms`)), timeout).unref();
-  });
-  const arm = () => {
-    clearTimeout(timer);
-    if (inFlight > 0) return;
-    timer = setTimeout(() => {
-      const now = calls?.length ?? 0;
-      if (now === seen) settle();
-      else (seen = now), arm();
-    }, quietMs);
-  };
-  page.on('request', () => { inFlight += 1; clearTimeout(timer); });
-  const end = () => { inFlight = Math.max(0, inFlight - 1); arm(); };
-  page.on('requestfinished', end);
-  page.on('requestfailed', end);
-  return { wait: () => (arm(), done) };
-}
-
-/**
  * What is wrong with the laid-out page (run in the page): the level-1 headings, sideways
  * scrolling, text cut off by a box that hides its overflow (text-overflow ellipsis included),
  * and content closer to the window's edges than `margin`.
@@ -198,8 +170,88 @@ function layoutFaults(margin) {
   return out;
 }
 
-async function sweep(env, route, role, photo) {
-  const need = needs[route] ?? {};
+/** A visit's name: its route and who makes it. */
+const visitName = (route, role) => `${route} ${role === null ? 'signed out' : `as role ${role}`}`;
+
+// A layout kind: the frame a route is shown in, and whether a gate stands before it.
+const kindOf = (route) => `${table.routes[route].layout}${table.routes[route].placementGate ? ' gated' : ''}`;
+
+// Visits of one role run one after another in a lane: one page (with its own storage and bridge
+// harness) that stays signed in, moving on inside the loaded app as a user's clicks would. A
+// role's first visit of each layout kind, and each photographed one, loads the page afresh, so
+// the start-up path, the gates and the title before the first paint are seen as a new window
+// sees them. Lanes of a role are about this long; a few lanes run at once.
+const laneLength = 40;
+const lanesAtOnce = Math.max(2, Math.min(6, os.availableParallelism() - 2));
+
+/** The visits of the sweep (in the route table's order) and the lanes that make them. */
+function plan() {
+  const byRole = new Map();
+  const all = visits().map(([route, role]) => {
+    const v = { route, role, name: visitName(route, role), full: false };
+    v.result = new Promise((resolve) => (v.settle = resolve));
+    if (!byRole.has(role)) byRole.set(role, []);
+    byRole.get(role).push(v);
+    return v;
+  });
+  const lanes = [];
+  for (const [role, list] of byRole) {
+    const kinds = new Set();
+    for (const v of list) {
+      v.full = !kinds.has(kindOf(v.route)) || v.name in photos;
+      kinds.add(kindOf(v.route));
+    }
+    const count = Math.ceil(list.length / laneLength);
+    for (let i = 0; i < count; i++) lanes.push({ role, visits: list.filter((_, j) => j % count === i) });
+  }
+  return { all, lanes: lanes.sort((a, b) => b.visits.length - a.visits.length) };
+}
+
+/**
+ * The page's requests and bridge commands (`calls`: the bridge's call list): `quiet()` resolves
+ * once for `quietMs` no request has been in flight and no command has gone to the bridge, and
+ * the page has since been idle (what the last answers set off has been done) with none started.
+ */
+function traffic(page, calls) {
+  let inFlight = 0;
+  let changes = 0;
+  let changed = Date.now();
+  const change = () => {
+    changes += 1;
+    changed = Date.now();
+  };
+  page.on('request', () => {
+    inFlight += 1;
+    change();
+  });
+  const end = () => {
+    inFlight = Math.max(0, inFlight - 1);
+    change();
+  };
+  page.on('requestfinished', end);
+  page.on('requestfailed', end);
+  const idle = () => new Promise((r) => requestAnimationFrame(() => requestIdleCallback(() => r())));
+  return {
+    async quiet({ quietMs = 250, timeout = 30_000 } = {}) {
+      const until = Date.now() + timeout;
+      let seen = calls.length;
+      for (;;) {
+        if (calls.length !== seen) (seen = calls.length), change();
+        if (inFlight === 0 && Date.now() - changed >= quietMs) {
+          const before = changes;
+          // a page that loads another document meanwhile has not settled
+          const still = await page.evaluate(idle).then(() => true, (e) => (/context was destroyed/.test(e.message) ? false : Promise.reject(e)));
+          if (still && calls.length === seen && changes === before) return;
+        }
+        if (Date.now() > until) throw new Error(`network still busy after ${timeout} ms`);
+        await new Promise((r) => setTimeout(r, 25));
+      }
+    },
+  };
+}
+
+/** Opens the lane's page, signed in as its role. */
+async function openLane(env, role) {
   const { context, page, problems, bridge } = await openPage(env, {
     ...(role === null ? {} : { role }),
     // the program's connectivity check asks the fake server, as it would ask the internet
@@ -221,64 +273,125 @@ async function sweep(env, route, role, photo) {
     requestAnimationFrame(look);
   });
   await page.setViewportSize(viewport);
-  const quiet = networkQuiet(page, bridge?.calls);
+  return { context, page, problems, unrouted, traffic: traffic(page, bridge.calls), fresh: true };
+}
+
+/**
+ * Moves the loaded app on to `url` as a link would, and notes the title as the first frame of
+ * the route it lands on (`lands`) is painted; false when the app cannot (it is not loaded).
+ */
+function moveOn([url, lands]) {
+  const router = window.next?.router;
+  if (!router?.events) return false;
+  window.__firstTitle = undefined;
+  const done = (to) => {
+    if ((to.split('?')[0].replace(/\/$/, '') || '/') !== lands) return;
+    router.events.off('routeChangeComplete', done);
+    requestAnimationFrame(() => (window.__firstTitle = document.title));
+  };
+  router.events.on('routeChangeComplete', done);
+  return router.push(url).then(() => true, (e) => `the app could not move on: ${e?.message ?? e}`);
+}
+
+async function sweep(env, lane, v) {
+  const { page, problems, unrouted } = lane;
+  const need = needs[v.route] ?? {};
+  // what went wrong on the way here belongs to this visit
+  problems.length = 0;
+  unrouted.length = 0;
+  const query = need.query ? `?${new URLSearchParams(need.query)}` : '';
+  const address = `${v.route === '/' ? '/' : `${v.route}/`}${query}`;
+  const lands = need.lands?.[v.role ?? 'anonymous'] ?? need.lands?.[v.role && v.role !== 3 ? 'staff' : v.role] ?? v.route;
+  // a route the app cannot show inside itself is a full load (its page goes as the move starts)
+  const moved = v.full || lane.fresh ? false : await page.evaluate(moveOn, [address, lands]).catch((e) => (/context was destroyed/.test(e.message) ? true : Promise.reject(e)));
+  if (typeof moved === 'string') return [moved];
+  if (!moved) await page.goto(`${env.site.url}${address}`);
+  lane.fresh = false;
+  const want = (p) => p.replace(/\/$/, '') || '/';
+  await page.waitForURL((u) => want(u.pathname) === lands, { timeout: 15_000 });
+  await lane.traffic.quiet();
+  const landed = want(new URL(page.url()).pathname);
+  if (landed !== lands) return [`went on to ${landed}`];
+  const shown = (sel) => [
+    ...new Set(
+      [...document.querySelectorAll(sel)]
+        .filter((e) => e.checkVisibility() && e.getClientRects().length)
+        .map((e) => (e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.parentElement?.innerText ?? '').trim().slice(0, 60)),
+    ),
+  ];
+  const stuck = await page
+    .waitForFunction(`(${shown})(${JSON.stringify(busy)}).length === 0`, null, { timeout: 10_000 })
+    .then(() => null, async () => `a loader or skeleton still shows once the network is quiet: ${JSON.stringify(await page.evaluate(`(${shown})(${JSON.stringify(busy)})`))}`);
+  const state = await page.evaluate(() => ({
+    first: window.__firstTitle,
+    title: document.title,
+    text: document.body.innerText,
+  }));
+  const layout = await page.evaluate(`(${layoutFaults})(${margin})`);
+  const photo = photos[v.name];
+  if (photo) {
+    fs.mkdirSync(artefacts, { recursive: true });
+    await page.screenshot({ path: path.join(artefacts, `${photo}.png`) });
+  }
+  return [
+    ...problems,
+    ...unrouted,
+    ...(stuck ? [stuck] : []),
+    ...(/something went wrong/i.test(state.text) ? ['"Something went wrong" shows'] : []),
+    ...(state.first === 'Tamsket' || state.first === '' ? [`title "${state.first}" on the first screen`] : []),
+    ...(state.title === 'Tamsket' || !state.title ? [`title "${state.title}" once loaded`] : []),
+    ...layout,
+  ];
+}
+
+/** Makes a lane's visits in turn; a visit that broke off leaves the next to load afresh. */
+async function runLane(env, { role, visits: list }) {
+  let lane;
   try {
-    const query = need.query ? `?${new URLSearchParams(need.query)}` : '';
-    await page.goto(`${env.site.url}${route === '/' ? '/' : `${route}/`}${query}`);
-    const lands = need.lands?.[role ?? 'anonymous'] ?? need.lands?.[role && role !== 3 ? 'staff' : role] ?? route;
-    const want = (p) => p.replace(/\/$/, '') || '/';
-    await page.waitForURL((u) => want(u.pathname) === lands, { timeout: 15_000 });
-    await quiet.wait();
-    const landed = want(new URL(page.url()).pathname);
-    if (landed !== lands) return [`went on to ${landed}`];
-    const shown = (sel) => [
-      ...new Set(
-        [...document.querySelectorAll(sel)]
-          .filter((e) => e.checkVisibility() && e.getClientRects().length)
-          .map((e) => (e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.parentElement?.innerText ?? '').trim().slice(0, 60)),
-      ),
-    ];
-    const stuck = await page
-      .waitForFunction(`(${shown})(${JSON.stringify(busy)}).length === 0`, null, { timeout: 10_000 })
-      .then(() => null, async () => `a loader or skeleton still shows once the network is quiet: ${JSON.stringify(await page.evaluate(`(${shown})(${JSON.stringify(busy)})`))}`);
-    const state = await page.evaluate(() => ({
-      first: window.__firstTitle,
-      title: document.title,
-      text: document.body.innerText,
-    }));
-    const layout = await page.evaluate(`(${layoutFaults})(${margin})`);
-    if (photo) {
-      fs.mkdirSync(artefacts, { recursive: true });
-      await page.screenshot({ path: path.join(artefacts, `${photo}.png`) });
+    lane = await openLane(env, role);
+    for (const v of list) {
+      try {
+        v.settle({ faults: await sweep(env, lane, v) });
+      } catch (e) {
+        lane.fresh = true;
+        v.settle({ error: e });
+      }
     }
-    const faults = [
-      ...problems,
-      ...unrouted,
-      ...(stuck ? [stuck] : []),
-      ...(/something went wrong/i.test(state.text) ? ['"Something went wrong" shows'] : []),
-      ...(state.first === 'Tamsket' || state.first === '' ? [`title "${state.first}" on the first screen`] : []),
-      ...(state.title === 'Tamsket' || !state.title ? [`title "${state.title}" once loaded`] : []),
-      ...layout,
-    ];
-    return faults;
+  } catch (e) {
+    for (const v of list) v.settle({ error: e });
   } finally {
-    await context.close();
+    await lane?.context.close();
   }
 }
 
+async function runLanes(env, lanes) {
+  const queue = [...lanes];
+  const worker = async () => {
+    for (let lane = queue.shift(); lane; lane = queue.shift()) await runLane(env, lane);
+  };
+  await Promise.all(Array.from({ length: lanesAtOnce }, worker));
+}
+
+const { all, lanes } = plan();
 let env;
+let running;
 before(async () => {
   env = await startEnvironment();
   env.fake.problems.put(contestProblem);
   env.fake.contests.putHackathon(contest);
+  running = runLanes(env, lanes);
 });
-after(() => env?.close());
+after(async () => {
+  await running;
+  await env?.close();
+});
 
-describe('route sweep', { concurrency: 6 }, () => {
-  for (const [route, role] of visits()) {
-    const name = `${route} ${role === null ? 'signed out' : `as role ${role}`}`;
-    it(name, async () => {
-      assert.deepEqual(await sweep(env, route, role, photos[name]), []);
+describe('route sweep', { concurrency: true }, () => {
+  for (const v of all) {
+    it(v.name, async () => {
+      const { faults, error } = await v.result;
+      if (error) throw error;
+      assert.deepEqual(faults, []);
     });
   }
   // the contest layout is the problem route inside an attempt, behind its full-screen prompt
@@ -300,7 +413,7 @@ describe('route sweep', { concurrency: 6 }, () => {
     }
   });
   it('has a visit for each kind of layout it photographs', () => {
-    const names = new Set(visits().map(([route, role]) => `${route} ${role === null ? 'signed out' : `as role ${role}`}`));
+    const names = new Set(all.map((v) => v.name));
     assert.deepEqual(Object.keys(photos).filter((n) => !names.has(n)), []);
   });
 });
