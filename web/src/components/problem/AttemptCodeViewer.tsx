@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { Divider, Stack, Text } from '@mantine/core';
 import { LoadingState } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { fetchHackathon } from '@/lib/hackathons';
+import { fetchHackathon } from '@/features/hackathons';
 import { fetchAttemptSubmissions, type PastSubmission } from '@/lib/problems';
 import { CodeViewerDialog, SubmissionCode } from './CodeViewerDialog';
 

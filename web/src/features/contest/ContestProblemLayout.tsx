@@ -17,7 +17,7 @@ import { AddToPlaylistDialog } from '@/features/practice/AddToPlaylistDialog';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { setProblems } from '@/store/hackathonSlice';
-import { contestOf, endHackathon, fetchHackathon } from '@/lib/hackathons';
+import { contestOf, endHackathon, fetchHackathon } from '@/features/hackathons';
 import { backInApp } from '@/lib/routing/inAppBack';
 import {
   cleanTail, contestAvailable, contestErrorText, contestLanguages, countdownText, currentAfterStarters, fetchProblem, languageByName,

@@ -8,7 +8,7 @@ import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBa
 import { AttemptCodeViewer } from '@/components/problem/AttemptCodeViewer';
 import { formatTestDate } from '@/lib/online-tests/dates';
 import { fetchAttemptSubmissions, type PastSubmission } from '@/lib/problems';
-import { fetchAttempts, fetchHackathon, type HackathonAttempt } from '@/lib/hackathons';
+import { fetchAttempts, fetchHackathon, type HackathonAttempt } from '@/features/hackathons';
 import { queryText } from './links';
 
 function AttemptCard({ attempt, index, names, onView }: { attempt: HackathonAttempt; index: number; names: string[]; onView: () => void }) {

@@ -10,9 +10,9 @@ import { currentUserId } from '@/lib/auth/currentUser';
 import { bandLabels, bandOf, type Band } from '@/lib/placement/bands';
 import { interviewHref } from '@/lib/placement/links';
 import { num, text, type Row } from '@/lib/placement/records';
-import { insightTopics } from '@/lib/interview/scores';
-import { fetchCompanyInterviews, fetchInterviewContext, fetchInterviewResults, interviewTitle } from '@/lib/interview/queries';
-import { mockModes } from '@/lib/interview/modes';
+import { insightTopics } from '@/features/interview/scores';
+import { fetchCompanyInterviews, fetchInterviewContext, fetchInterviewResults, interviewTitle } from '@/features/interview/queries';
+import { mockModes } from '@/features/interview/modes';
 import { useResumes } from '@/features/resume/useResumes';
 
 const pageSize = 10;

@@ -13,8 +13,8 @@ import { fetchNextTest } from '@/lib/placement/attempts';
 import { useSignInRequired } from '@/features/resume/useSignInRequired';
 import { detailsHref, interviewHref, runnerHref } from '@/lib/placement/links';
 import { text } from '@/lib/placement/records';
-import { fetchInterviewContext, fetchInterviewResult } from '@/lib/interview/queries';
-import { readInterviewReport, type Insight, type InterviewReport } from '@/lib/interview/resultFields';
+import { fetchInterviewContext, fetchInterviewResult } from '@/features/interview/queries';
+import { readInterviewReport, type Insight, type InterviewReport } from '@/features/interview/resultFields';
 import { a4PagesPdf } from './reportPdf';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';

@@ -9,7 +9,7 @@ import { getAuthToken } from '@/lib/auth/token';
 import { useOnline } from '@/lib/cache/useOnline';
 import { useSubjects } from '@/lib/courses/queries';
 import { fallbackThumbnail, orderCategories, safeThumbnail, type CategoryGroup, type SubjectTile } from '@/lib/courses/records';
-import { duzivevLabStore } from '@/lib/labs';
+import { duzivevLabStore } from '@/features/labs';
 import { useQueryState } from '@/lib/routing/queryState';
 import { useAppSelector } from '@/store/hooks';
 import { readView, storeView, type LabsView } from './myLabs';

@@ -6,8 +6,8 @@ import { EmptyState, ErrorState, LoadingState, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconCube3dSphere, IconMaximize, IconMinimize, iconSize } from '@/ui/icons';
 import { usePlayerFullScreen } from '@/components/learning/playerFullScreen';
 import { httpUrl } from '@/lib/httpUrl';
-import { fetchModel, ModelNotFound, type ModelRecord } from '@/lib/models/catalogue';
-import { playbackSpeeds } from '@/lib/models/viewerMath';
+import { fetchModel, ModelNotFound, type ModelRecord } from '@/features/models/catalogue';
+import { playbackSpeeds } from '@/features/models/viewerMath';
 import { ThreeModelViewer } from './ThreeModelViewer';
 
 export const cannotOpenText = 'Cannot open model. Please try again later.';

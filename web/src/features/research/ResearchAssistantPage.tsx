@@ -6,11 +6,11 @@ import { IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { analytics } from '@/lib/analytics/analytics';
 import { serverMessageOr } from '@/lib/api/errorText';
-import { extractText } from '@/lib/research/extract';
+import { extractText } from '@/features/research/extract';
 import {
   charCountText, creditPrice, fetchCredits, maxChars, minChars, orderCredits, runFreeCheck, runPremiumCheck, tooShortText, type Report,
-} from '@/lib/research/plagiarism';
-import { drawReport, reportFileName } from '@/lib/research/reportPdf';
+} from '@/features/research/plagiarism';
+import { drawReport, reportFileName } from '@/features/research/reportPdf';
 import { savePdf } from '@/lib/staff/exports';
 import { onlineOnly } from '@/lib/staff/writes';
 import { openCheckout } from '@/lib/payments/checkout';

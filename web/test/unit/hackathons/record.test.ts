@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   alwaysOpen, attemptStatus, filterHackathons, hackathonState, readAttempts, readHackathon, readStartReply, scheduleLines,
-} from '@/lib/hackathons';
+} from '@/features/hackathons';
 import { problemQuery, readTopicTags, categoriesOf, showingText, solvedShareText, solvedText } from '@/lib/problems';
 
 const start = '2025-03-05T10:00:00Z';

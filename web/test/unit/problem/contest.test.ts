@@ -4,7 +4,7 @@ import {
 } from '@/lib/problems';
 import { makeStore } from '@/store';
 import hackathonReducer, { addProblem, clearProblems, setProblems, setTotalTime } from '@/store/hackathonSlice';
-import { contestOf, readHackathonList } from '@/lib/hackathons';
+import { contestOf, readHackathonList } from '@/features/hackathons';
 
 describe('contest countdown', () => {
   it.each([

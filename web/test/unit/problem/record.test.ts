@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { allowedMinutes, fetchHackathon, readHackathonList } from '@/lib/hackathons';
+import { allowedMinutes, fetchHackathon, readHackathonList } from '@/features/hackathons';
 import { examplesOf, readProblemReply, readProblemRecord } from '@/lib/problems';
 
 describe('the problem record as every page reads it', () => {

@@ -4,7 +4,7 @@ import Link from '@/components/AppLink';
 import { Button, Card, Chip, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, SectionCard, SkeletonCard, StatusBadge, TabSet, TextField } from '@/ui';
 import { IconStar } from '@/ui/icons';
-import { ScrollSentinel } from '@/components/labs/ScrollSentinel';
+import { ScrollSentinel } from '@/features/labs/ScrollSentinel';
 import { currentUserId, storedUser } from '@/lib/auth/currentUser';
 import { useQueryState } from '@/lib/routing/queryState';
 import { kindOf, kinds, type Kind } from '@/lib/placement/catalogue';

@@ -1,7 +1,7 @@
 // Hackathons for staff: create, update, delete, the status switch and the per-student results.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { attemptStatus, type AttemptStatus, type Hackathon } from '@/lib/hackathons';
+import { attemptStatus, type AttemptStatus, type Hackathon } from '@/features/hackathons';
 import type { BankQuestion } from '@/lib/problems';
 import { resultHrefFor } from '@/features/hackathons/links';
 

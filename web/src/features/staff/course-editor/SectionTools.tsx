@@ -13,7 +13,7 @@ import { connectivity } from '@/lib/cache/connectivity';
 import { listPage } from '@/lib/staff/serverList';
 import { offlineActionText } from '@/lib/staff/writes';
 import type { TreeNode } from '@/lib/courses/records';
-import { fetchModelPage } from '@/lib/models/catalogue';
+import { fetchModelPage } from '@/features/models/catalogue';
 import { resourceTooBig, resourceTooBigText } from '@/lib/courseEditor/checks';
 import { addAttachment, fetchAttachments, removeAttachment, uploadResource, type AttachmentRecord, type UploadStage } from '@/lib/courseEditor/api';
 import { uploadLabel } from './LessonDialog';

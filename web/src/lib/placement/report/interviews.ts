@@ -3,7 +3,7 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { readInsights, readJsonField } from '@/lib/interview/resultFields';
+import { readInsights, readJsonField } from '@/features/interview/resultFields';
 import { dayMonthYear, months } from '@/lib/resume/names';
 import { interviewAverage } from '../overview/figures';
 import { isObject, num, plural, rowsOf, text, type Row } from '../records';

@@ -4,7 +4,7 @@ import { ActionIcon, Button, Card, Group, Image, Stack, Text, Tooltip } from '@m
 import { ProgressBar, StatusBadge, type Tone } from '@/ui';
 import { IconDownload, IconRefresh, IconTrash, iconSize } from '@/ui/icons';
 import { useCachedImage } from '@/lib/precache/useCachedImage';
-import { availabilityOf, availabilityText, flag, isBuiltIn, percentOf, sizeText, type Availability, type LabRecord, type LabStoreState } from '@/lib/labs';
+import { availabilityOf, availabilityText, flag, isBuiltIn, percentOf, sizeText, type Availability, type LabRecord, type LabStoreState } from '@/features/labs';
 
 export const labThumbFallback = '/assets/images/v_lab_thumb.png';
 

@@ -5,7 +5,7 @@ import { Box, Center, Loader } from '@mantine/core';
 import { EmptyState, LoadingState } from '@/ui';
 import { IconFlask, IconWifiOff, iconSize } from '@/ui/icons';
 import { useOnline } from '@/lib/cache/useOnline';
-import { embeddingOf, isSafeLabAddress, labAccessKey, onlineAddress, openFailed, useDuzivevLabs, type AddressOptions, type LabRecord } from '@/lib/labs';
+import { embeddingOf, isSafeLabAddress, labAccessKey, onlineAddress, openFailed, useDuzivevLabs, type AddressOptions, type LabRecord } from '@/features/labs';
 
 /** The frame itself, with a spinner until its page has loaded. */
 export function LabIframe({ src, title, style }: { src: string; title: string; style?: CSSProperties }) {

@@ -12,12 +12,12 @@ import { darkPalette } from '@/components/ide/highlight';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { exportFile } from '@/lib/native/fileExport';
-import { defaultDatabase, errorText, type ResultSet } from '@/lib/sqllab/lab';
-import { LabClient, LabStopped, type LabState } from '@/lib/sqllab/labClient';
+import { defaultDatabase, errorText, type ResultSet } from '@/features/sqllab/lab';
+import { LabClient, LabStopped, type LabState } from '@/features/sqllab/labClient';
 import {
   clampFontSize, defaultSettings, exportFileName, fontSizes, historyLabel, readHistory, readSettings, withQuery, writeHistory,
   writeSettings, type SqlSettings,
-} from '@/lib/sqllab/preferences';
+} from '@/features/sqllab/preferences';
 import { ConfirmDialog, DataTable, Dialog, EmptyState, LoadingState, NumberField, SelectField, TabSet, usePageTitle } from '@/ui';
 import {
   IconArrowLeft, IconDatabase, IconDownload, IconEraser, IconHistory, IconMaximize, IconMinimize, IconPlayerPlay, IconPlayerStop, IconSettings,
