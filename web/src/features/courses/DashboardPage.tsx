@@ -8,7 +8,7 @@ import { decodeTokenPayload, getAuthToken, readCookie } from '@/lib/auth/token';
 import { sendBootReport } from '@/lib/native/bootReport';
 import { useCourseTree, useDashboardRecord, usePlacementWidget, useSubjects } from '@/lib/courses/queries';
 import type { TreeNode } from '@/lib/courses/records';
-import { useReadiness } from '@/lib/placement/useReadiness';
+import { useReadiness } from '@/features/placement/useReadiness';
 import { useAppSelector } from '@/store/hooks';
 import { continueCard, firstName, lastAttemptText, streakWeek, topicsCard } from './dashboard';
 import { ContinueCard, QuickActions, ReadinessGauge, StreakCard, TopicsCard } from './DashboardCards';

@@ -8,11 +8,11 @@ import { Dialog, EmptyState, LoadingState, ProgressBar, SectionCard, StatusBadge
 import { IconDownload, IconRepeat } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { exportFile } from '@/lib/native/fileExport';
-import { bandLabels, bandOf, type Band } from '@/lib/placement/bands';
-import { fetchNextTest } from '@/lib/placement/attempts';
+import { bandLabels, bandOf, type Band } from '@/features/placement/bands';
+import { fetchNextTest } from '@/features/placement/attempts/attempts';
 import { useSignInRequired } from '@/features/resume/useSignInRequired';
-import { detailsHref, interviewHref, runnerHref } from '@/lib/placement/links';
-import { text } from '@/lib/placement/records';
+import { detailsHref, interviewHref, runnerHref } from '@/features/placement/links';
+import { text } from '@/features/placement/records';
 import { fetchInterviewContext, fetchInterviewResult } from '@/features/interview/queries';
 import { readInterviewReport, type Insight, type InterviewReport } from '@/features/interview/resultFields';
 import { a4PagesPdf } from './reportPdf';

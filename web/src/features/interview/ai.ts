@@ -3,7 +3,7 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { isObject, num, recordOf, rowsOf, text, type Row } from '@/lib/placement/records';
+import { isObject, num, recordOf, rowsOf, text, type Row } from '@/features/placement/records';
 import { readJsonField } from './resultFields';
 
 const client = (c?: AxiosInstance) => c ?? authorisedHttpClient;

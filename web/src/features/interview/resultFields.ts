@@ -1,5 +1,5 @@
 // Reading a saved interview: its text fields hold JSON, sometimes encoded twice.
-import { isObject, num, text, type Row } from '@/lib/placement/records';
+import { isObject, num, text, type Row } from '@/features/placement/records';
 import { insightTopics, interviewPercentage } from './scores';
 
 /** A field's value: JSON text decoded up to twice; "undefined", "null" and "" read as null. */

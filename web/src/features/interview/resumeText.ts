@@ -1,5 +1,5 @@
 // A built résumé as the plain text the hiring round writes its questions from.
-import type { Resume } from '@/lib/resume/model';
+import type { Resume } from '@/features/resume/model';
 
 const filled = (s: string) => s.trim() !== '';
 

@@ -1,5 +1,5 @@
 // The interview's figures: the report's percentage and accuracy, the record's month key.
-import { num } from '@/lib/placement/records';
+import { num } from '@/features/placement/records';
 
 export const insightTopics = ['Energy', 'Stress', 'Engagement', 'Creativity', 'Communication', 'Confidence', 'Overall feedback summary'] as const;
 

@@ -1,5 +1,5 @@
 // The interview's stored choice and the saved record built from the session.
-import { text } from '@/lib/placement/records';
+import { text } from '@/features/placement/records';
 import { interviewAccuracy, interviewDateKey, interviewPercentage } from './scores';
 import type { InsightResult, Rating } from './ai';
 

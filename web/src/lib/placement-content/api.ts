@@ -4,7 +4,7 @@ import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
 import { putUpload } from '@/lib/upload/putUpload';
-import { isObject, num, recordOf, rowsOf, text, type Row } from '@/lib/placement/records';
+import { isObject, num, recordOf, rowsOf, text, type Row } from '@/features/placement/records';
 import { questionTypeOf, type OptionDraft } from './checks';
 
 const fresh = { __skipCacheCheck__: true, __noStore__: true } as Parameters<typeof http.get>[1];

@@ -3,9 +3,9 @@
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
-import { kindOf, type Kind } from '@/lib/placement/catalogue';
-import { fetchTypes } from '@/lib/placement/queries';
-import { isObject, num, recordOf, rowsOf, text, type Row } from '@/lib/placement/records';
+import { kindOf, type Kind } from '@/features/placement/catalogue';
+import { fetchTypes } from '@/features/placement/queries';
+import { isObject, num, recordOf, rowsOf, text, type Row } from '@/features/placement/records';
 import type { EntryKind } from './checks';
 
 export { fetchTypes };

@@ -2,7 +2,7 @@
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
-import { isObject, num, recordOf, rowsOf, text, type Row } from '@/lib/placement/records';
+import { isObject, num, recordOf, rowsOf, text, type Row } from '@/features/placement/records';
 
 export interface InterviewSet {
   id: string;

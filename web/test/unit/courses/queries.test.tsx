@@ -81,7 +81,7 @@ describe('course fetchers against the server', () => {
   });
 
   it('the readiness sources go to the secondary base with their query', async () => {
-    const { fetchMyResumes } = await import('@/lib/placement/useReadiness');
+    const { fetchMyResumes } = await import('@/features/placement/useReadiness');
     const { installInterceptors } = await import('@/lib/api/install');
     installInterceptors();
     const { authorisedHttpClient } = await import('@/lib/api/clients');

@@ -11,7 +11,7 @@ import {
   contestAvailable, readProblemRecord, contestErrorText, contestLanguages, currentAfterStarters, fetchProblem, languageByName, publicCaseText, submitCode,
   unanswered, useFailedAttempts, type LanguageName, type LoadedProblem, type ShortKey, type SubmitBody,
 } from '@/lib/problems';
-import { codeLangKey, type CodeDrafts, type RunnerQuestion } from '@/lib/placement/runner';
+import { codeLangKey, type CodeDrafts, type RunnerQuestion } from '@/features/placement/runner/runner';
 
 const noHints: never[] = [];
 const readOnly = [EditorState.readOnly.of(true), EditorView.editable.of(false)];

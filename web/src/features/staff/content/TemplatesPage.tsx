@@ -8,7 +8,7 @@ import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, PageHeader
 import { IconChevronDown, IconPlus, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { can } from '@/lib/staff/permissions';
-import type { ResumeTemplate } from '@/lib/resume';
+import type { ResumeTemplate } from '@/features/resume';
 import { TemplatePreview } from '@/features/resume/TemplateGallery';
 import { reportWrite, useStaffUser } from '../organisation/common';
 import { deleteTemplate, designerHref, setTemplateShown, templateKeys, useStaffTemplates } from './templatesApi';

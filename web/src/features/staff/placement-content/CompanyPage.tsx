@@ -6,7 +6,7 @@ import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } f
 import { IconDots, IconPlus, IconSettings } from '@/ui/icons';
 import { can } from '@/lib/staff/permissions';
 import { useServerList } from '@/lib/staff/serverList';
-import { kinds, type Kind } from '@/lib/placement/catalogue';
+import { kinds, type Kind } from '@/features/placement/catalogue';
 import {
   deleteEntry, entriesKey, fetchCompleteness, fetchStaffEntries, fetchTypes, kindLabel, type Completeness, type StaffEntry,
 } from '@/lib/placement-content/catalogue';

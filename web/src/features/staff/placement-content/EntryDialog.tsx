@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { Image, SimpleGrid, Stack } from '@mantine/core';
 import { Dialog, SelectField, TextField } from '@/ui';
 import { httpUrl } from '@/lib/httpUrl';
-import type { Kind } from '@/lib/placement/catalogue';
+import type { Kind } from '@/features/placement/catalogue';
 import { entryFaults, hasFaults, type Faults } from '@/lib/placement-content/checks';
 import { createEntry, kindLabel, updateEntry, type EntryForm, type StaffEntry } from '@/lib/placement-content/catalogue';
 import { DialogActions, useSaving } from './saving';

@@ -1,6 +1,6 @@
 // The preparation-test runner's own logic: the question list, the server-offset timer, the
 // briefing lines and greeting texts, and the keys it keeps in storage.
-import { isObject, num, plural, text, webAddress, type Row } from './records';
+import { isObject, num, plural, text, webAddress, type Row } from '../records';
 
 export const runnerKey = (attemptId: string | number) => `pp_runner:${attemptId}`;
 export const activeAttemptKey = (userId: string | number) => `pp_active_attempt:${userId}`;

@@ -1,23 +1,23 @@
 // The placement report as a spreadsheet: one sheet per table of the report, each with its title,
 // a one-line explanation, frozen headers with a filter, shaded rows and band colours.
 import type { Workbook, Worksheet } from 'exceljs';
-import { bandLabels, bandOf, notStarted } from '@/lib/placement/bands';
-import { entryAccuracy, entryScore, type EntryStats, type Kind } from '@/lib/placement/catalogue';
-import { kindWords, testProgress } from '@/lib/placement/overview/figures';
-import type { TriedTopic } from '@/lib/placement/queries';
-import { interviewPart, practicePart, resumePart, resumeScoreOf, type Readiness } from '@/lib/placement/readiness';
-import { num, rowsOf, text } from '@/lib/placement/records';
+import { bandLabels, bandOf, notStarted } from '@/features/placement/bands';
+import { entryAccuracy, entryScore, type EntryStats, type Kind } from '@/features/placement/catalogue';
+import { kindWords, testProgress } from '@/features/placement/overview/figures';
+import type { TriedTopic } from '@/features/placement/queries';
+import { interviewPart, practicePart, resumePart, resumeScoreOf, type Readiness } from '@/features/placement/readiness';
+import { num, rowsOf, text } from '@/features/placement/records';
 import { dateOf, formatDay, formatDayTime, formatDuration, timeTakenSeconds } from './format';
 import { interviewMonths, rowLimit } from './gather';
 import {
   interviewRoundNames, interviewsByMonth, questionTypeName,
   type InterviewCard, type RecentInterview, type SkillScore, type TimelinePoint,
-} from './interviews';
-import { isScored, resumeRows } from './resumes';
+} from './interviews/interviews';
+import { isScored, resumeRows } from './resumes/resumes';
 import {
   retakeGains, scoreBuckets, speedAndAccuracy,
   type CampusTopic, type EntryAverage, type HistoryRow, type MyScore, type SkillArea, type TypeAverage,
-} from './tests';
+} from './tests/tests';
 
 export type Cell = string | number | null;
 

@@ -4,10 +4,10 @@ import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { readInsights, readJsonField } from '@/features/interview/resultFields';
-import { dayMonthYear, months } from '@/lib/resume/names';
-import { interviewAverage } from '../overview/figures';
-import { isObject, num, plural, rowsOf, text, type Row } from '../records';
-import { dateOf } from './format';
+import { dayMonthYear, months } from '@/features/resume/names';
+import { interviewAverage } from '../../overview/figures';
+import { isObject, num, plural, rowsOf, text, type Row } from '../../records';
+import { dateOf } from '../format';
 
 export type InterviewRound = 'HR' | 'TECHNICAL' | 'CV' | 'COMPANY' | 'NONE';
 

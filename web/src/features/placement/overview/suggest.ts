@@ -1,5 +1,5 @@
 // "For you": one suggested step per part from the latest results, and which part is up next.
-import { resumeMention } from '@/lib/resume/names';
+import { resumeMention } from '@/features/resume/names';
 import type { Kind } from '../catalogue';
 import { detailsHref } from '../links';
 import { partWeights, type PartName } from '../readiness';

@@ -12,5 +12,5 @@ export * from './limits';
 export * from './improve';
 export * from './save';
 export * from './useTemplate';
-export * from './older';
+export * from './older/older';
 export * from './templateRules';

@@ -1,7 +1,7 @@
 // The report's résumé figures: one row per résumé with its score and filled sections, the summary,
 // the cards' numbers, sorts and filters.
-import { emptyResume, isSampleText, resumeRow, resumeRows as listRows, type Resume, type SectionKey } from '@/lib/resume';
-import { plural } from '../records';
+import { emptyResume, isSampleText, resumeRow, resumeRows as listRows, type Resume, type SectionKey } from '@/features/resume';
+import { plural } from '../../records';
 
 export interface ResumeRow {
   id: string;

@@ -1,10 +1,10 @@
 // The report's test figures: the server's rows read into plain shapes, and what the Tests tab
 // works out from them (retakes, pace against accuracy, scores over time).
-import { kindOf, type Kind } from '@/lib/placement/catalogue';
-import { num, plural, recordOf, rowsOf, text } from '@/lib/placement/records';
-import { dayMonthYear, months } from '@/lib/resume/names';
-import type { TriedTopic } from '@/lib/placement/queries';
-import { dateOf } from './format';
+import { kindOf, type Kind } from '@/features/placement/catalogue';
+import { num, plural, recordOf, rowsOf, text } from '@/features/placement/records';
+import { dayMonthYear, months } from '@/features/resume/names';
+import type { TriedTopic } from '@/features/placement/queries';
+import { dateOf } from '../format';
 
 export type { Kind };
 

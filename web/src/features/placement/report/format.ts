@@ -1,6 +1,6 @@
 // How the placement report writes durations, dates, paged ranges and the time a test took.
-import { dayMonthYear } from '@/lib/resume/names';
-import { num } from '@/lib/placement/records';
+import { dayMonthYear } from '@/features/resume/names';
+import { num } from '@/features/placement/records';
 
 /** "—", "<1s", "{s}s", "{m}m {s}s" / "{m}m", "{h}h {m}m". */
 export function formatDuration(seconds: unknown): string {

@@ -1,14 +1,14 @@
 // The overview's figures from the server's replies: the engines' inputs, the running test, the
 // learner's test progress and the continue-learning cards. The placement report reads the same ones.
-import { linkedEntryOf, resumeRows } from '@/lib/resume/records';
+import { linkedEntryOf, resumeRows } from '@/features/resume/records';
 import { bandOf, type Band } from '../bands';
 import { entryAccuracy, entryScore, kindOf, type Entry, type EntryStats, type Kind } from '../catalogue';
 import { detailsHref, resultHref, runnerHref } from '../links';
 import type { Targets, TriedTopic } from '../queries';
 import { interviewPart, resumeScoreOf } from '../readiness';
 import { isObject, num, plural, rowsOf, text, type Row } from '../records';
-import type { ActiveAttempt } from '../attempts';
-import { timeMs } from '../runner';
+import type { ActiveAttempt } from '../attempts/attempts';
+import { timeMs } from '../runner/runner';
 import { interviewKindOf, minutesLeft, type InterviewInfo, type ResumeInfo, type RunningTest, type TargetInfo, type TopicInfo } from './suggest';
 
 const time = (v: unknown) => {

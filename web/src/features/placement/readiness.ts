@@ -1,5 +1,5 @@
 // Placement readiness: résumé, preparation tests and interviews weighed into one score.
-import { scoreOfRecord, type ResumeRecord } from '@/lib/resume/recordScore';
+import { scoreOfRecord, type ResumeRecord } from '@/features/resume/recordScore';
 import { bandLabels, bandOf, notStarted, type Band } from './bands';
 import { num, rowsOf } from './records';
 

@@ -1,5 +1,5 @@
 // The daily plan ("pp_plan:{user}:{yyyy-mm-dd}") and the readiness history ("pp_readiness_snap:{user}").
-import { dayMonthYear } from '@/lib/resume/names';
+import { dayMonthYear } from '@/features/resume/names';
 import type { PartName } from '../readiness';
 import { localDate } from './store';
 import { orderedSuggestions, type Suggestion, type Suggestions, type TopicInfo } from './suggest';

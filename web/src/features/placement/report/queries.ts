@@ -3,11 +3,11 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { dashboardModule, type Kind } from '@/lib/placement/catalogue';
+import { dashboardModule, type Kind } from '@/features/placement/catalogue';
 import {
   readCampusTopics, readEntryAverages, readHistoryPage, readMyScores, readTypeAverages, skillAreas,
   type CampusTopic, type EntryAverage, type HistoryRow, type MyScore, type SkillArea, type TypeAverage,
-} from './tests';
+} from './tests/tests';
 
 /** How long report replies count as fresh. */
 export const reportFresh = 5 * 60_000;

@@ -1,6 +1,6 @@
 // Reading a finished preparation-test attempt for the result view. Missing fields read as 0 or
 // nothing; the per-question details come grouped by section or as one list.
-import { isObject, num, text, type Row } from './records';
+import { isObject, num, text, type Row } from '../records';
 
 export interface ReviewOption {
   id: string;

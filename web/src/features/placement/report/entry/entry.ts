@@ -3,8 +3,8 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { kindOf, linkedOrder, roundTypeOf, testName, type Kind, type RoundType } from '@/lib/placement/catalogue';
-import { isObject, num, recordOf, text, type Row } from '@/lib/placement/records';
+import { kindOf, linkedOrder, roundTypeOf, testName, type Kind, type RoundType } from '@/features/placement/catalogue';
+import { isObject, num, recordOf, text, type Row } from '@/features/placement/records';
 
 export interface EntryTest {
   id: string;

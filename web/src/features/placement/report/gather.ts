@@ -3,16 +3,16 @@
 import type { AxiosInstance } from 'axios';
 import type { QueryClient, QueryKey } from '@tanstack/react-query';
 import { storedUser, currentUserId } from '@/lib/auth/currentUser';
-import type { EntryStats } from '@/lib/placement/catalogue';
-import { isGone, targetsOf } from '@/lib/placement/overview/figures';
-import { fetchStats, fetchTargets, fetchTriedTopics, placementKeys } from '@/lib/placement/queries';
-import { interviewPart, practicePart, readiness, resumePart } from '@/lib/placement/readiness';
-import { text } from '@/lib/placement/records';
-import { fetchInterviewCards, fetchMyResumes, fetchRankings, readinessKeys } from '@/lib/placement/useReadiness';
+import type { EntryStats } from '@/features/placement/catalogue';
+import { isGone, targetsOf } from '@/features/placement/overview/figures';
+import { fetchStats, fetchTargets, fetchTriedTopics, placementKeys } from '@/features/placement/queries';
+import { interviewPart, practicePart, readiness, resumePart } from '@/features/placement/readiness';
+import { text } from '@/features/placement/records';
+import { fetchInterviewCards, fetchMyResumes, fetchRankings, readinessKeys } from '@/features/placement/useReadiness';
 import {
   fetchCampusTopics, fetchEntryAverages, fetchHistoryPage, fetchMyScores, fetchTagAverages, fetchTypeAverages, reportFresh, reportKeys,
 } from './queries';
-import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, interviewReportKeys, readInterviewCards, yyyymm } from './interviews';
+import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, interviewReportKeys, readInterviewCards, yyyymm } from './interviews/interviews';
 import type { ReportData, ReportInterviews } from './workbook';
 
 const workbookKeys = {

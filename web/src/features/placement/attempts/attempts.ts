@@ -3,7 +3,7 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { isObject, num, recordOf, rowsOf, text, type Row } from './records';
+import { isObject, num, recordOf, rowsOf, text, type Row } from '../records';
 
 const client = (c?: AxiosInstance) => c ?? authorisedHttpClient;
 

@@ -5,7 +5,7 @@ import { useQuery } from '@tanstack/react-query';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { fetchActiveAttempt } from '../attempts';
+import { fetchActiveAttempt } from '../attempts/attempts';
 import type { Entry, Kind } from '../catalogue';
 import { fetchRankings } from '../useReadiness';
 import { isObject, num, rowsOf, type Row } from '../records';
