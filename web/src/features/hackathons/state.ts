@@ -1,6 +1,6 @@
 // Where a contest stands at a moment, its schedule texts and the list filter.
-import { formatTestDate } from '@/lib/online-tests/dates';
-import { dateMs } from '@/lib/online-tests/testData';
+import { formatTestDate } from '@/features/online-tests/dates';
+import { dateMs } from '@/features/online-tests/testData';
 import type { Hackathon } from './index';
 
 export type HackathonState = 'Upcoming' | 'Ongoing' | 'Ended';

@@ -10,8 +10,8 @@ import { IconArrowLeft, IconFlask, IconLayoutDashboard, IconListCheck, IconWifiO
 import { useToast } from '@/components/Toast';
 import { LabCard } from '@/features/labs/LabCard';
 import { ScrollSentinel } from '@/features/labs/ScrollSentinel';
-import { useSubjectCourses, useCourseTrees } from '@/lib/courses/queries';
-import type { CourseRef, SubjectTile } from '@/lib/courses/records';
+import { useSubjectCourses, useCourseTrees } from '@/features/courses/queries';
+import type { CourseRef, SubjectTile } from '@/features/courses/records';
 import { labsSnapshot } from '@/lib/precache/labsSnapshot';
 import {
   builtInLabIds, duzivevLabStore, duzivevViewerRoute, labAccessKey, linkTarget, openLabLink, recordLabOpened, sortedCatalogue,

@@ -2,7 +2,7 @@
 import type { DataColumn } from '@/ui';
 import type { Notify } from '@/lib/native/fileExport';
 import { contactEmail, contactPhone } from '@/lib/config';
-import { drawInvoice, invoiceDate, money, purchaseDuration, type Purchase } from '@/lib/purchases/purchases';
+import { drawInvoice, invoiceDate, money, purchaseDuration, type Purchase } from '@/features/records/purchases';
 import { savePdf } from '@/lib/staff/exports';
 
 export const invoiceFileName = 'purchases_invoice.pdf';

@@ -1,7 +1,7 @@
 // The course authoring calls of the editor and the preview.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import type { TreeNode } from '@/lib/courses/records';
+import type { TreeNode } from '@/features/courses/records';
 import { isObject, payload, uploadStored, type UploadStage } from '@/lib/upload/presigned';
 import type { LessonType, ScopeRow, VideoProvider } from './checks';
 

@@ -1,7 +1,7 @@
 // The question analysis of one test: per question the share of wrong or blank answers decides
 // its tab and the "Needs Attention" note; the most chosen wrong option(s) are marked.
-import { decodeTestText } from '@/lib/online-tests/text';
-import { flag, isObject, num, text } from '@/lib/online-tests/testData';
+import { decodeTestText } from '@/features/online-tests/text';
+import { flag, isObject, num, text } from '@/features/online-tests/testData';
 
 export interface SummaryOption {
   text: string;

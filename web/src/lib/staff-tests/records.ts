@@ -1,8 +1,8 @@
 // The staff side's records of online tests: rows and cards of the test list, the questions of
 // one test, as read from the server's replies. Texts are decoded to plain text here.
 import { listPage, type ListPage } from '@/lib/staff/serverList';
-import { decodeTestText } from '@/lib/online-tests/text';
-import { flag, isObject, num, text } from '@/lib/online-tests/testData';
+import { decodeTestText } from '@/features/online-tests/text';
+import { flag, isObject, num, text } from '@/features/online-tests/testData';
 
 /** Query keys shared with the test editor and the result pages. */
 export const testListKey = ['test-list-cards'] as const;

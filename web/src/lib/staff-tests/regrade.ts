@@ -1,7 +1,7 @@
 // Regrading: re-checking stored answers against the current answer key, for one attempt or a
 // whole test. A run goes through the server's asynchronous job and follows its status; a server
 // without the job is paged through instead. No React here: the clock and the client are injected.
-import { isObject, num, text } from '@/lib/online-tests/testData';
+import { isObject, num, text } from '@/features/online-tests/testData';
 
 export const regradeFollowMs = 3_000;
 export const regradeFollowLimitMs = 15 * 60_000;

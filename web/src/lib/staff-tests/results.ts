@@ -4,10 +4,10 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { listPage } from '@/lib/staff/serverList';
 import { permissionTable, type PermissionUser } from '@/lib/staff/permissions';
-import { flag, isObject, num, text } from '@/lib/online-tests/testData';
-import { decodeTestText } from '@/lib/online-tests/text';
-import { scoreOf } from '@/lib/online-tests/results';
-import { formatTestDate } from '@/lib/online-tests/dates';
+import { flag, isObject, num, text } from '@/features/online-tests/testData';
+import { decodeTestText } from '@/features/online-tests/text';
+import { scoreOf } from '@/features/online-tests/results/results';
+import { formatTestDate } from '@/features/online-tests/dates';
 import { readTestSummary, type TestSummary } from './records';
 import type { RegradeClient } from './regrade';
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   alwaysOpen, attemptStatus, filterHackathons, hackathonState, readAttempts, readHackathon, readStartReply, scheduleLines,
 } from '@/features/hackathons';
-import { problemQuery, readTopicTags, categoriesOf, showingText, solvedShareText, solvedText } from '@/lib/problems';
+import { problemQuery, readTopicTags, categoriesOf, showingText, solvedShareText, solvedText } from '@/features/practice';
 
 const start = '2025-03-05T10:00:00Z';
 const end = '2025-03-05T12:00:00Z';

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { attendanceTone, lectureMark, visibleLectures } from '@/lib/lectures/attendance';
-import type { Lecture } from '@/lib/lectures/calendar';
-import { leaveErrors, leaveStarted, noonIso } from '@/lib/leave/leave';
-import { invoiceRow, invoiceTotals, normalisePurchase, type Purchase } from '@/lib/purchases/purchases';
+import { attendanceTone, lectureMark, visibleLectures } from '@/features/lectures/attendance';
+import type { Lecture } from '@/features/lectures/calendar';
+import { leaveErrors, leaveStarted, noonIso } from '@/features/records/leave';
+import { invoiceRow, invoiceTotals, normalisePurchase, type Purchase } from '@/features/records/purchases';
 import {
   cutUrl, freeReport, languageCode, maxPolls, pollFailedText, premiumReport, runFreeCheck, severityOf, similarityPercent, timeoutText,
 } from '@/features/research/plagiarism';

@@ -2,7 +2,7 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { attemptStatus, type AttemptStatus, type Hackathon } from '@/features/hackathons';
-import type { BankQuestion } from '@/lib/problems';
+import type { BankQuestion } from '@/features/practice';
 import { resultHrefFor } from '@/features/hackathons/links';
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);

@@ -9,7 +9,7 @@ import { connectivity } from '@/lib/cache/connectivity';
 import { offlineActionText, isQueued, rowActionError, waitingText } from '@/lib/staff/writes';
 import { checkLesson, lessonFileLimit, sizeText, videoProviders, type LessonField, type VideoProvider } from '@/lib/courseEditor/checks';
 import { createLesson, updateLesson, uploadLessonFile, type LessonContent, type UploadStage } from '@/lib/courseEditor/api';
-import type { TreeNode } from '@/lib/courses/records';
+import type { TreeNode } from '@/features/courses/records';
 
 export const fileNotUploadedText = 'The lesson saved but the file did not finish uploading. Reopen it and try the file again.';
 export const typeFixedText =

@@ -5,7 +5,7 @@ import { Button, Group, Stack, Text } from '@mantine/core';
 import { IconTable, iconSize } from '@/ui/icons';
 import { SheetImporter } from '@/features/staff/SheetImporter';
 import { uploadSheet, type ImportReply } from '@/lib/staff/sheetImport';
-import { byPosition, type TreeNode } from '@/lib/courses/records';
+import { byPosition, type TreeNode } from '@/features/courses/records';
 import { CopyIdButton } from './shared';
 
 export type ImportKind = 'questions-one' | 'questions-multi';

@@ -6,7 +6,7 @@ import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, SectionCar
 import { IconPencil, IconPlus, IconTrash, IconX, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import type { TreeNode } from '@/lib/courses/records';
+import type { TreeNode } from '@/features/courses/records';
 import { checkQuestion, checkQuiz, maxOptions, savedOptions, type QuestionProblems } from '@/lib/courseEditor/checks';
 import {
   addQuestion, createLesson, fetchQuestions, removeQuestion, reorderQuestions, saveQuestion, updateLesson, type Question,

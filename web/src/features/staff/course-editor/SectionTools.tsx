@@ -12,7 +12,7 @@ import { errorText } from '@/lib/api/errorText';
 import { connectivity } from '@/lib/cache/connectivity';
 import { listPage } from '@/lib/staff/serverList';
 import { offlineActionText } from '@/lib/staff/writes';
-import type { TreeNode } from '@/lib/courses/records';
+import type { TreeNode } from '@/features/courses/records';
 import { fetchModelPage } from '@/features/models/catalogue';
 import { resourceTooBig, resourceTooBigText } from '@/lib/courseEditor/checks';
 import { addAttachment, fetchAttachments, removeAttachment, uploadResource, type AttachmentRecord, type UploadStage } from '@/lib/courseEditor/api';

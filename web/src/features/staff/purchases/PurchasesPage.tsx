@@ -3,7 +3,7 @@ import { Button, Group } from '@mantine/core';
 import { PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
 import { useServerList } from '@/lib/staff/serverList';
-import type { Purchase } from '@/lib/purchases/purchases';
+import type { Purchase } from '@/features/records/purchases';
 import { purchaseColumns } from '@/features/records/purchaseParts';
 import { PagedTable } from '../PagedTable';
 import { DeleteAction } from '../rowActions';

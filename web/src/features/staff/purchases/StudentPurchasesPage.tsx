@@ -3,7 +3,7 @@ import { Button, Group } from '@mantine/core';
 import { EmptyState, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconCertificate, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { fetchAllPurchases, type Purchase } from '@/lib/purchases/purchases';
+import { fetchAllPurchases, type Purchase } from '@/features/records/purchases';
 import { errorText } from '@/lib/api/errorText';
 import { onlineOnly, rowActionError } from '@/lib/staff/writes';
 import { useServerList } from '@/lib/staff/serverList';

@@ -3,7 +3,7 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { readOrder, type Order } from '@/lib/payments/order';
-import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/lib/purchases/purchases';
+import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/features/records/purchases';
 import type { ListPage, ListQuery } from '@/lib/staff/serverList';
 
 export const orderNotFoundText = 'Order not found';

@@ -3,7 +3,7 @@ import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Group, Text } from '@mantine/core';
 import { EmptyState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
-import { percentOf, scoreTone } from '@/lib/courses/lesson';
+import { percentOf, scoreTone } from '@/features/courses/lesson/lesson';
 import { useServerList } from '@/lib/staff/serverList';
 import { PagedTable } from '../PagedTable';
 import { fetchCourseSemesters, fetchStudentCourses, fetchStudentQuizzes } from './api';

@@ -1,7 +1,7 @@
 // Bulk upload of questions from a sheet: the checks, the upload's query, the status machine and
 // the three stored keys that let a reopened editor pick up a running upload.
 import { pollOperation } from '@/lib/staff/operations';
-import { isObject, text } from '@/lib/online-tests/testData';
+import { isObject, text } from '@/features/online-tests/testData';
 import { picksInstitute } from './save';
 
 export const uploadKeys = { testId: 'testv2uploadTestId', operationId: 'testv2uploadOperationId', timestamp: 'testv2uploadTimestamp' } as const;

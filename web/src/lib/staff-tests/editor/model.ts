@@ -1,7 +1,7 @@
 // The test editor's records: the test as loaded and sent, its questions kept as a list linked by
 // id in both directions, and the rules that edit a question.
-import { decodeTestText } from '@/lib/online-tests/text';
-import { flag, isObject, num, text } from '@/lib/online-tests/testData';
+import { decodeTestText } from '@/features/online-tests/text';
+import { flag, isObject, num, text } from '@/features/online-tests/testData';
 
 export type QuestionType = 'SINGLE_CHOICE' | 'MULTIPLE_CHOICE' | 'BLANK';
 export const questionTypes: QuestionType[] = ['SINGLE_CHOICE', 'MULTIPLE_CHOICE', 'BLANK'];

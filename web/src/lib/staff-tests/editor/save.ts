@@ -1,8 +1,8 @@
 // Saving in the test editor: the checks in the order the user meets them, the bodies of the
 // create and update requests, the mapping at the most specific level chosen, and which picture
 // goes to which upload address.
-import { decodeTestText } from '@/lib/online-tests/text';
-import { isObject, num, text } from '@/lib/online-tests/testData';
+import { decodeTestText } from '@/features/online-tests/text';
+import { isObject, num, text } from '@/features/online-tests/testData';
 import { isUnsaved, normaliseBlank, type EditorForm, type EditorOption, type EditorQuestion, type EditorTest, type Mappings } from './model';
 import { rangeProblem } from './schedule';
 import { endBeforeStartText } from '../create';

@@ -9,7 +9,7 @@ import { useToast } from '@/components/Toast';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { onlineOnly } from '@/lib/staff/writes';
-import { isObject } from '@/lib/online-tests/testData';
+import { isObject } from '@/features/online-tests/testData';
 import { aiBody, aiTexts, difficulties, emptyAiForm, quantityProblem, readCreated, topicProblem, type AiForm } from '@/lib/staff-tests/editor/ai';
 import type { EditorQuestion } from '@/lib/staff-tests/editor/model';
 import { useEditor } from './EditorProvider';

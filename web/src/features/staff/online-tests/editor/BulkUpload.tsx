@@ -11,7 +11,7 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { useQueryState } from '@/lib/routing/queryState';
 import { onlineOnly } from '@/lib/staff/writes';
-import { isObject, text } from '@/lib/online-tests/testData';
+import { isObject, text } from '@/features/online-tests/testData';
 import { panelTestKey } from '@/lib/staff-tests/records';
 import { downloadQuestionSample } from '@/lib/staff-tests/sample';
 import {

@@ -6,7 +6,7 @@ import { SectionCard, SelectField, StatusBadge, TextField, TextareaField } from 
 import { IconPencil, IconPlus, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { serverMessageOr } from '@/lib/api/errorText';
-import { decodeTestText } from '@/lib/online-tests/text';
+import { decodeTestText } from '@/features/online-tests/text';
 import { onlineOnly, sendWrite, waitingText } from '@/lib/staff/writes';
 import { deleteEditorQuestion, patchEditorQuestion, SaveFailed, uploadPictures } from '@/lib/staff-tests/editor/api';
 import {

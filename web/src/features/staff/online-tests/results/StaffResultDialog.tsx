@@ -10,7 +10,7 @@ import { exportFile } from '@/lib/native/fileExport';
 import { useOnline } from '@/lib/cache/useOnline';
 import {
   formatTestDate, resultFileName, resultState, resultStateText, scoreOf, verdictOf, type AttemptResult,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 import type { AttemptRow } from '@/lib/staff-tests/results';
 import { useAttemptResult } from '@/features/online-tests/results/useAttemptResult';
 import { AnswerKey, ScoreRing } from '@/features/online-tests/results/ResultView';
