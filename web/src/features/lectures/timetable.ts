@@ -1,5 +1,5 @@
 // The staff timetable's lecture form: its checks, the body it posts and the series queries.
-import { can, type PermissionUser } from '@/lib/staff/permissions';
+import { can, type PermissionUser } from '@/features/staff/kit/permissions';
 import type { Lecture } from './calendar';
 
 export const frequencies = [

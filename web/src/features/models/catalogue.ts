@@ -2,8 +2,8 @@
 // GET /admin/zede_model; one model is GET /admin/zede_model/{id}.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListPage } from '@/lib/staff/serverList';
-import type { ScopeOption } from '@/lib/staff/scopes';
+import { listPage, type ListPage } from '@/features/staff/kit/serverList';
+import type { ScopeOption } from '@/features/staff/kit/scopes';
 
 export interface ModelRecord {
   am_id: number | string;

@@ -11,7 +11,7 @@ import { useToast } from '@/components/Toast';
 import { TopicPills } from '@/features/practice/TagRows';
 import { BankTable } from './BankTable';
 import { useAppSelector } from '@/store/hooks';
-import { fetchSchools } from '@/lib/staff/scopes';
+import { fetchSchools } from '@/features/staff/kit/scopes';
 import {
   categoriesOf, classifyTags, fetchPassedIds, fetchProblemList, fetchTopicTags, showingText, solvedShareText, solvedText,
   type BankQuestion, type Difficulty,

@@ -7,7 +7,7 @@ import { useToast } from '@/components/Toast';
 import { errorText, serverMessageOr } from '@/lib/api/errorText';
 import { dayText } from '@/features/lectures/calendar';
 import { addLeave, deleteLeave, fetchLeaves, leaveDay, leaveErrors, leavePageSize, leaveStarted, type Leave, type LeaveErrors, type LeaveForm } from '@/features/records/leave';
-import { rowActionFailedText, sendWrite, waitingText } from '@/lib/staff/writes';
+import { rowActionFailedText, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { useAppSelector } from '@/store/hooks';
 
 const messageOf = (data: unknown, fallback: string) => {

@@ -4,7 +4,7 @@ import type { jsPDF } from 'jspdf';
 import type { UserOptions } from 'jspdf-autotable';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListPage } from '@/lib/staff/serverList';
+import { listPage, type ListPage } from '@/features/staff/kit/serverList';
 
 export interface Purchase {
   id: string;

@@ -11,8 +11,8 @@ import {
   charCountText, creditPrice, fetchCredits, maxChars, minChars, orderCredits, runFreeCheck, runPremiumCheck, tooShortText, type Report,
 } from '@/features/research/plagiarism';
 import { drawReport, reportFileName } from '@/features/research/reportPdf';
-import { savePdf } from '@/lib/staff/exports';
-import { onlineOnly } from '@/lib/staff/writes';
+import { savePdf } from '@/features/staff/kit/exports';
+import { onlineOnly } from '@/features/staff/kit/writes';
 import { openCheckout } from '@/lib/payments/checkout';
 import { useAppSelector } from '@/store/hooks';
 import { ReportView } from './ReportView';

@@ -2,7 +2,7 @@
 // operation), the premium check, credits, and the reading of a report.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { pollOperation } from '@/lib/staff/operations';
+import { pollOperation } from '@/features/staff/kit/operations';
 import { httpUrl } from '@/lib/httpUrl';
 
 export const minChars = 50;

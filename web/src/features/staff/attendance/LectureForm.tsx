@@ -6,7 +6,7 @@ import { CheckboxField, Dialog, SelectField, TextareaField, TextField } from '@/
 import { useToast } from '@/components/Toast';
 import { frequencies, checkLecture, lectureBody, picksInstitute, picksInstructor, type Frequency, type LectureFormValues, type Named } from '@/features/lectures/timetable';
 import type { Lecture } from '@/features/lectures/calendar';
-import type { ScopeLevel, ScopeOption, ScopeValue } from '@/lib/staff/scopes';
+import type { ScopeLevel, ScopeOption, ScopeValue } from '@/features/staff/kit/scopes';
 import { ScopeSelect } from '../ScopePickers';
 import { fetchSubjectOptions, fetchTeacherOptions } from './api';
 

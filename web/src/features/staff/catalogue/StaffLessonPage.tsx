@@ -15,7 +15,7 @@ import { chooseNode, contentKind, hasFileKey, pathTo } from '@/features/courses/
 import { useFileLinks } from '@/features/courses/lessonQueries';
 import type { CourseRef, TreeNode } from '@/features/courses/records';
 import { NoDuzivevCopyError, savedSubjects } from '@/lib/precache/savedSubjects';
-import { can } from '@/lib/staff/permissions';
+import { can } from '@/features/staff/kit/permissions';
 import { CourseContent, type TreeState } from '@/features/courses/lesson/CourseContent';
 import { ResourcesButton } from '@/features/courses/lesson/ResourcesButton';
 import { useStaffUser } from '../organisation/common';

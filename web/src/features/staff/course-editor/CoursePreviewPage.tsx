@@ -11,10 +11,10 @@ import { CourseContent } from '@/features/courses/lesson/CourseContent';
 import { useAppSelector } from '@/store/hooks';
 import { errorText } from '@/lib/api/errorText';
 import { httpUrl } from '@/lib/httpUrl';
-import { can } from '@/lib/staff/permissions';
+import { can } from '@/features/staff/kit/permissions';
 import { pathTo, quizQuestions } from '@/features/courses/lesson/lesson';
 import { byPosition, lessonsOf, type CourseRef, type TreeNode } from '@/features/courses/records';
-import { CourseMissing, fetchPreview } from '@/lib/courseEditor/api';
+import { CourseMissing, fetchPreview } from '@/features/staff/course-editor/api';
 import { lessonTypeOf } from './LessonDialog';
 import { useCourseParam } from './shared';
 

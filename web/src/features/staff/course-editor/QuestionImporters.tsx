@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { Button, Group, Stack, Text } from '@mantine/core';
 import { IconTable, iconSize } from '@/ui/icons';
 import { SheetImporter } from '@/features/staff/SheetImporter';
-import { uploadSheet, type ImportReply } from '@/lib/staff/sheetImport';
+import { uploadSheet, type ImportReply } from '@/features/staff/kit/sheetImport';
 import { byPosition, type TreeNode } from '@/features/courses/records';
 import { CopyIdButton } from './shared';
 

@@ -4,7 +4,7 @@ import { ActionIcon, Button, Group, Stack, Text } from '@mantine/core';
 import { Dialog, TextField } from '@/ui';
 import { IconDeviceFloppy, IconPlus, iconSize } from '@/ui/icons';
 import type { Kind } from '@/features/placement/catalogue';
-import { addType, deleteType, fetchTypes, renameType } from '@/lib/placement-content/catalogue';
+import { addType, deleteType, fetchTypes, renameType } from '@/features/staff/placement-content/catalogue';
 import { DeleteAction } from '../rowActions';
 import { useSaving } from './saving';
 

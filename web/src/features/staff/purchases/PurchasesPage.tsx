@@ -2,7 +2,7 @@ import Link from '@/components/AppLink';
 import { Button, Group } from '@mantine/core';
 import { PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
-import { useServerList } from '@/lib/staff/serverList';
+import { useServerList } from '@/features/staff/kit/serverList';
 import type { Purchase } from '@/features/records/purchases';
 import { purchaseColumns } from '@/features/records/purchaseParts';
 import { PagedTable } from '../PagedTable';

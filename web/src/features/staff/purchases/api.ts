@@ -4,7 +4,7 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { readOrder, type Order } from '@/lib/payments/order';
 import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/features/records/purchases';
-import type { ListPage, ListQuery } from '@/lib/staff/serverList';
+import type { ListPage, ListQuery } from '@/features/staff/kit/serverList';
 
 export const orderNotFoundText = 'Order not found';
 

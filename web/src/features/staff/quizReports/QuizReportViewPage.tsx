@@ -4,7 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import { Group, Text } from '@mantine/core';
 import { EmptyState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { percentOf, scoreTone } from '@/features/courses/lesson/lesson';
-import { useServerList } from '@/lib/staff/serverList';
+import { useServerList } from '@/features/staff/kit/serverList';
 import { PagedTable } from '../PagedTable';
 import { fetchCourseSemesters, fetchStudentCourses, fetchStudentQuizzes } from './api';
 import type { StudentQuiz } from './logic';

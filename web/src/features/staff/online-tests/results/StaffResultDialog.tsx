@@ -11,7 +11,7 @@ import { useOnline } from '@/lib/cache/useOnline';
 import {
   formatTestDate, resultFileName, resultState, resultStateText, scoreOf, verdictOf, type AttemptResult,
 } from '@/features/online-tests';
-import type { AttemptRow } from '@/lib/staff-tests/results';
+import type { AttemptRow } from '@/features/staff/online-tests/results/results';
 import { useAttemptResult } from '@/features/online-tests/results/useAttemptResult';
 import { AnswerKey, ScoreRing } from '@/features/online-tests/results/ResultView';
 import { useOnlineTestUser } from '@/features/online-tests/useOnlineTestUser';

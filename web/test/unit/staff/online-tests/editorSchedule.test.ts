@@ -2,7 +2,7 @@ import { describe, expect, it, beforeAll } from 'vitest';
 import {
   calendarWeeks, clickDay, clockOf, closedText, timeText, countValue, hour24, hourInput, minuteInput, passValue, pickWithAll, rangeProblem, storedDate,
   type Day,
-} from '@/lib/staff-tests/editor/schedule';
+} from '@/features/staff/online-tests/editor/schedule';
 
 // a fixed zone half an hour off UTC catches a conversion that ignores the offset
 beforeAll(() => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   checkLesson, checkQuestion, checkQuiz, narrowerRowOverrides, resourceTooBig, scopeCounts, sizeText, type LessonInput,
-} from '@/lib/courseEditor/checks';
+} from '@/features/staff/course-editor/checks';
 
 const video: LessonInput = {
   title: 'Intro', sectionId: '10', type: 'video', provider: 'YouTube', url: 'https://www.youtube.com/watch?v=abc',

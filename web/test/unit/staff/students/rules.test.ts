@@ -4,7 +4,7 @@ import { reportRows } from '@/features/staff/students/StudentReportDrawer';
 import {
   expiryDate, netAmount, paymentCheck, paymentTexts, transferCheck, transferTexts, uploadCheck, uploadFields, uploadResultText, uploadTexts,
   type TransferInput, type UploadSelection,
-} from '@/lib/students/rules';
+} from '@/features/staff/students/rules';
 
 describe('course assignment pricing', () => {
   it('3 months at 1,000 with a discount of 500 is 2,950 with tax', () => {

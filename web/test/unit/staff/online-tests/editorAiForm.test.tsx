@@ -3,8 +3,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { Provider } from 'react-redux';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { KitProvider } from '@/ui';
-import { mintToken } from '../../fake-server/server.mjs';
-import { claimsOf, type FakeServer, useFakeApi } from '../support/fakeServer';
+import { mintToken } from '../../../fake-server/server.mjs';
+import { claimsOf, type FakeServer, useFakeApi } from '../../support/fakeServer';
 
 let server: FakeServer;
 let AiGenerateButton: typeof import('@/features/staff/online-tests/editor/AiGenerate').AiGenerateButton;

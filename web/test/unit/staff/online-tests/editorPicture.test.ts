@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   PictureCounter, pictureFileName, preparePicture, refusalText, sniffPicture, type PictureCanvas,
-} from '@/lib/staff-tests/editor/picture';
+} from '@/features/staff/online-tests/editor/picture';
 
 const bytes = (...parts: (string | number[])[]) =>
   new Uint8Array(parts.flatMap((p) => (typeof p === 'string' ? Array.from(p, (c) => c.charCodeAt(0)) : p)));

@@ -1,5 +1,5 @@
 // "Print": the question paper of one test, drawn in the page and saved through the export.
-import { savePdf } from '@/lib/staff/exports';
+import { savePdf } from '@/features/staff/kit/exports';
 import type { Notify } from '@/lib/native/fileExport';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';

@@ -1,6 +1,6 @@
 // Bulk upload of questions from a sheet: the checks, the upload's query, the status machine and
 // the three stored keys that let a reopened editor pick up a running upload.
-import { pollOperation } from '@/lib/staff/operations';
+import { pollOperation } from '@/features/staff/kit/operations';
 import { isObject, text } from '@/features/online-tests/testData';
 import { picksInstitute } from './save';
 

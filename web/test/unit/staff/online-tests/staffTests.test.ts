@@ -12,7 +12,7 @@ import {
   readTestList,
   type NewTestForm,
   type QuestionSummary,
-} from '@/lib/staff-tests';
+} from '@/features/staff/online-tests';
 
 const filled: NewTestForm = {
   ...emptyNewTest,

@@ -1,7 +1,7 @@
 // AI interview sets for staff: the sets, one set with its questions, and the learners' results.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
+import { listPage, type ListPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { isObject, num, recordOf, rowsOf, text, type Row } from '@/features/placement/records';
 
 export interface InterviewSet {

@@ -2,14 +2,14 @@
 // grant attempts, the extra-attempt replies, the export rows and the calls behind them.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage } from '@/lib/staff/serverList';
-import { permissionTable, type PermissionUser } from '@/lib/staff/permissions';
+import { listPage } from '@/features/staff/kit/serverList';
+import { permissionTable, type PermissionUser } from '@/features/staff/kit/permissions';
 import { flag, isObject, num, text } from '@/features/online-tests/testData';
 import { decodeTestText } from '@/features/online-tests/text';
 import { scoreOf } from '@/features/online-tests/results/results';
 import { formatTestDate } from '@/features/online-tests/dates';
-import { readTestSummary, type TestSummary } from './records';
-import type { RegradeClient } from './regrade';
+import { readTestSummary, type TestSummary } from '../records';
+import type { RegradeClient } from '../regrade';
 
 export const resultsKey = (testId: string) => ['test-results', testId] as const;
 export const attemptPageSizes = [10, 30, 50] as const;

@@ -2,7 +2,7 @@
 // questions, the question sheet upload, attempts, and AI interview sets.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
+import { listPage, type ListPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { putUpload } from '@/lib/upload/putUpload';
 import { isObject, num, recordOf, rowsOf, text, type Row } from '@/features/placement/records';
 import { questionTypeOf, type OptionDraft } from './checks';

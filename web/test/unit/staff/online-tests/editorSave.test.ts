@@ -2,11 +2,11 @@ import { describe, expect, it } from 'vitest';
 import {
   addOption, appendQuestion, attachPicture, decodedCopy, markOption, newTestForm, normaliseBlank, readEditorTest, removeQuestion,
   setQuestionType, type EditorQuestion, type Mappings,
-} from '@/lib/staff-tests/editor/model';
+} from '@/features/staff/online-tests/editor/model';
 import {
   anchorOf, checkExisting, checkNewDraft, checkNewPublish, checkQuestions, createBody, editChanges, mappingBody, planSave, savedStatus, tabOf, texts,
   updateBody, uploadPlan, type SaveInput,
-} from '@/lib/staff-tests/editor/save';
+} from '@/features/staff/online-tests/editor/save';
 
 const links = (list: EditorQuestion[]) => list.map((q) => [q.otq_prev_ques_id, q.otq_id, q.otq_next_ques_id]);
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { aiBody, emptyAiForm, quantityProblem, readCreated, topicProblem } from '@/lib/staff-tests/editor/ai';
+import { aiBody, emptyAiForm, quantityProblem, readCreated, topicProblem } from '@/features/staff/online-tests/editor/ai';
 
 describe('AI form', () => {
   it.each([

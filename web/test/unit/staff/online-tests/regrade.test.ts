@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   confirmLabel, countsLine, previewNote, regradeErrorText, regradeMaxPages, regradeTexts, runRegrade,
   type Clock, type Progress, type RegradeClient, type RegradeOutcome,
-} from '@/lib/staff-tests/regrade';
+} from '@/features/staff/online-tests/regrade';
 
 /** A clock that moves only when the machine sleeps. */
 function fakeClock(): Clock & { slept: number[] } {

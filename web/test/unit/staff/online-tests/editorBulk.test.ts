@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   followUpload, forgetBeforeUpload, readStatus, rememberUpload, resumableUpload, uploadKeys, uploadProblem, uploadQuery, type UploadStatus,
-} from '@/lib/staff-tests/editor/bulk';
+} from '@/features/staff/online-tests/editor/bulk';
 
 describe('status replies', () => {
   it.each([

@@ -2,7 +2,7 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { connectivity } from '@/lib/cache/connectivity';
-import type { ListQuery } from '@/lib/staff/serverList';
+import type { ListQuery } from '@/features/staff/kit/serverList';
 import { readQuestions, readTestList, readTestSummary, type StaffQuestion, type TestListPage } from './records';
 import { readQuestionSummary } from './analysis';
 import { autoPickParams, createdTestId, type QuestionListQuery } from './create';

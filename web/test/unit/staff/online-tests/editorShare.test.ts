@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { qrFileName, shareLink } from '@/lib/staff-tests/editor/share';
+import { qrFileName, shareLink } from '@/features/staff/online-tests/editor/share';
 
 describe('sharing', () => {
   it.each([

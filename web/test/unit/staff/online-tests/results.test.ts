@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   exportRows, exportStatus, fileTitle, grantReport, holdsExtraAttempt, mayDeclareResults, passWord, pdfStatus, readAttemptRow,
   readExtraAttempts, removalReport, type AttemptRow,
-} from '@/lib/staff-tests/results';
+} from '@/features/staff/online-tests/results/results';
 
 const row = (r: Record<string, unknown>): AttemptRow => {
   const out = readAttemptRow({ user_id: 5, first_name: 'Asha', last_name: 'Rao', email: 'asha@example.test', ...r });

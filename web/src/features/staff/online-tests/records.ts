@@ -1,6 +1,6 @@
 // The staff side's records of online tests: rows and cards of the test list, the questions of
 // one test, as read from the server's replies. Texts are decoded to plain text here.
-import { listPage, type ListPage } from '@/lib/staff/serverList';
+import { listPage, type ListPage } from '@/features/staff/kit/serverList';
 import { decodeTestText } from '@/features/online-tests/text';
 import { flag, isObject, num, text } from '@/features/online-tests/testData';
 

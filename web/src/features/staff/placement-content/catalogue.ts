@@ -2,7 +2,7 @@
 // sub-categories, topics and topic tests, syllabus, interview experiences and résumé templates.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
+import { listPage, type ListPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { kindOf, type Kind } from '@/features/placement/catalogue';
 import { fetchTypes } from '@/features/placement/queries';
 import { isObject, num, recordOf, rowsOf, text, type Row } from '@/features/placement/records';

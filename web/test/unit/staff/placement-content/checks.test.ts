@@ -3,7 +3,7 @@ import {
   entryFaults, experienceFaults, failedPicturesText, interviewFaults, partialFailedText, pictureFault, pictureSizeText, pictureTypeText,
   prepTestFaults, questionFault, questionTypeOf, rememberUpload, resumableUpload, roundFaults, sheetFault, sheetSizeText, sheetTypeText,
   syllabusFault, uploadIdKey, uploadTimeKey,
-} from '@/lib/placement-content/checks';
+} from '@/features/staff/placement-content/checks';
 
 const memory = () => {
   const m = new Map<string, string>();
