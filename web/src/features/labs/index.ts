@@ -1,5 +1,5 @@
 // Labs: the built-in catalogue, availability, addresses and access key, the store of labs
-// downloaded to this device, and the server lists. Components live in components/labs.
+// downloaded to this device, and the server lists. Its components sit beside it.
 export * from './catalogue';
 export * from './records';
 export * from './availability';
