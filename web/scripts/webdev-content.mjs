@@ -1,6 +1,6 @@
 // Writes the web lab's shipped content into public/webdev/assets: the asset pictures (small
 // drawn SVGs) and the 16 example packages, two per class from 12 down to 5, and their listing
-// in src/lib/webdev/content.json. Run it after
+// in src/features/webdev/content.json. Run it after
 // changing an example: `node scripts/webdev-content.mjs`. The outputs are committed.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -171,5 +171,5 @@ if (import.meta.url === `file://${process.argv[1]}`) {
       .flatMap(([grade, list]) => list.map(([file, title]) => ({ grade: Number(grade), title, path: `/webdev/assets/examples/class${grade}/${file}.ovx` }))),
     pictures: Object.keys(pictures).map((name) => `/webdev/assets/images/${name}`),
   };
-  writeIfChanged(path.join(web, 'src', 'lib', 'webdev', 'content.json'), Buffer.from(`${JSON.stringify(listing, null, 2)}\n`));
+  writeIfChanged(path.join(web, 'src', 'features', 'webdev', 'content.json'), Buffer.from(`${JSON.stringify(listing, null, 2)}\n`));
 }

@@ -1,5 +1,5 @@
 import { roleLabel } from '@/lib/routing/routes';
-import { permissionTable } from '@/lib/staff/permissions';
+import { permissionTable } from '@/features/staff/kit/permissions';
 
 export interface StaffLeaf {
   kind: 'leaf';

@@ -1,6 +1,6 @@
 // Lesson navigation of the older lesson page: the open course's sections and the lesson shown.
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
-import type { PublicSection } from '@/lib/courses/publicCourse';
+import type { PublicSection } from '@/features/courses/publicCourse';
 
 export interface CoursesLessonState {
   courseId: string | null;

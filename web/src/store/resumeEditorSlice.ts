@@ -1,6 +1,6 @@
 // The older résumé editor's state: its parts, the résumé they belong to, design settings and score.
 import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
-import { newPart, type OlderPart } from '@/lib/resume/older';
+import { newPart, type OlderPart } from '@/features/resume/older/older';
 
 export interface FormSectionsState {
   /** Whose and which résumé the parts are: the mirror and the saves are keyed by both. */

@@ -3,7 +3,7 @@ import type { Middleware } from '@reduxjs/toolkit';
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { completionScore, type OlderPart } from '@/lib/resume/older';
+import { completionScore, type OlderPart } from '@/features/resume/older/older';
 import type { DesignSettings, FormSectionsState } from './resumeEditorSlice';
 
 interface EditorState {

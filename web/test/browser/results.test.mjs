@@ -117,6 +117,9 @@ test('a native read of the submission map that fails after the upload leaves eve
   const { page, bridge, context, url } = await openPage(env, { role: 3, bridge: true });
   await page.goto(url('/app/'));
   await waitFor(() => page.evaluate(() => typeof window.triggerResultSync === 'function'), 'window.triggerResultSync');
+  // the start-up run reads the map before it is stored here; a trigger joining that run would get
+  // its "nothing to send", so it ends first
+  await page.evaluate(() => window.triggerResultSync());
   const stored = (data) => JSON.stringify({ data: JSON.stringify(data), timestamp: Date.now() });
   const read = (key) => JSON.parse(JSON.parse(bridge.state.cacheFiles.get(key)).data);
   const waitingMap = { 7: { attempt_id: 'duzivev-1-seven', test_id: 7, answers: { 1: 'a' } }, 11: { attempt_id: 'duzivev-1-eleven', test_id: 11, answers: { 2: 'b' } } };

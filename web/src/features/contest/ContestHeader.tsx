@@ -5,7 +5,7 @@ import Link from '@/components/AppLink';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Anchor, Button, Group, Menu, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconArrowLeft, IconChevronRight, IconHourglass, IconListCheck, IconRefresh, iconSize } from '@/ui/icons';
-import type { ContestLanguage, Neighbours, PlaylistQuestion } from '@/lib/problems';
+import type { ContestLanguage, Neighbours, PlaylistQuestion } from '@/features/practice';
 import { PlaylistArrow } from '@/features/practice/ProblemHeader';
 
 export interface Crumb {

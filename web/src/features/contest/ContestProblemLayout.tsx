@@ -9,21 +9,21 @@ import { ConfirmDialog, EmptyState, ErrorState, LoadingState, usePageTitle } fro
 import { IconInfoCircle, IconPlaylist, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { CodeEditor } from '@/components/editor/CodeEditor';
-import { ProblemStatement } from '@/components/problem/ProblemStatement';
-import { TestCasePanel, type RunResult, type TestCaseAction } from '@/components/problem/TestCasePanel';
-import { VerdictView } from '@/components/problem/VerdictView';
+import { ProblemStatement } from '@/features/practice/ProblemStatement';
+import { TestCasePanel, type RunResult, type TestCaseAction } from '@/features/practice/TestCasePanel';
+import { VerdictView } from '@/features/practice/VerdictView';
 import { FullScreenPrompt } from '@/features/online-tests/test-page/TestDialogs';
 import { AddToPlaylistDialog } from '@/features/practice/AddToPlaylistDialog';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { setProblems } from '@/store/hackathonSlice';
-import { contestOf, endHackathon, fetchHackathon } from '@/lib/hackathons';
+import { contestOf, endHackathon, fetchHackathon } from '@/features/hackathons';
 import { backInApp } from '@/lib/routing/inAppBack';
 import {
   cleanTail, contestAvailable, contestErrorText, contestLanguages, countdownText, currentAfterStarters, fetchProblem, languageByName,
   neighbours, problemPageTitle, publicCaseText, saveCode, savedCode, submitCode, useFailedAttempts, usePlaylist, useProblemTimer, type ContestLanguage,
   type JudgeResult, type LanguageName, type LoadedProblem, type PlaylistQuestion, type ShortKey, type SubmitBody,
-} from '@/lib/problems';
+} from '@/features/practice';
 import { ContestHeader, Countdown, type Crumb } from './ContestHeader';
 import { HeaderTimer } from './HeaderTimer';
 import { ProblemListDrawer } from './ProblemListDrawer';

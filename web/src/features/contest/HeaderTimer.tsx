@@ -3,9 +3,9 @@
 import { useState } from 'react';
 import { Button, Group, Menu } from '@mantine/core';
 import { IconClock, IconDots, iconSize } from '@/ui/icons';
-import { TimerDialog } from '@/components/problem/TimerDialog';
+import { TimerDialog } from '@/features/practice/TimerDialog';
 import { TimerMenu } from '@/features/practice/TimerControl';
-import { atZero, timerText, type ActiveTimer, type ProblemTimer } from '@/lib/problems';
+import { atZero, timerText, type ActiveTimer, type ProblemTimer } from '@/features/practice';
 
 function mark(t: ActiveTimer): string {
   if (t.finished) return '✓';

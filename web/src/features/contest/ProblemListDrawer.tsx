@@ -9,7 +9,7 @@ import { IconCircleCheck, iconSize } from '@/ui/icons';
 import {
   bankPageSize, classifyTags, companyBadge, companyName, fetchBankPage, fetchPassedIds, fetchQuestionsByIds, usePlaylist,
   type BankQuestion,
-} from '@/lib/problems';
+} from '@/features/practice';
 
 export interface ProblemListDrawerProps {
   opened: boolean;

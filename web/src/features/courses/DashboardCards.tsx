@@ -3,8 +3,8 @@ import Link from '@/components/AppLink';
 import { Anchor, Box, Button, Group, RingProgress, SimpleGrid, Stack, Text, ThemeIcon, Title, UnstyledButton } from '@mantine/core';
 import { EmptyState, ErrorState, ProgressBar, SectionCard, SkeletonLines, StatusBadge } from '@/ui';
 import { IconArrowRight, IconBook, IconClock, IconCode, IconFileCv, IconFlame, IconRobot, IconTrophy, iconSize } from '@/ui/icons';
-import { bandColours, bandTones } from '@/lib/placement/bands';
-import type { ReadinessResult } from '@/lib/placement/useReadiness';
+import { bandColours, bandTones } from '@/features/placement/bands';
+import type { ReadinessResult } from '@/features/placement/useReadiness';
 import {
   lessonsText, moreTopicsText, quickActions, streakText, type ContinueCard as ContinueCardData, type StreakDay,
   type TopicsCard as TopicsCardData,

@@ -2,7 +2,7 @@
 import Link from '@/components/AppLink';
 import { Button, Card, Image, Stack, Text } from '@mantine/core';
 import { ProgressBar, StatusBadge } from '@/ui';
-import { fallbackThumbnail, safeThumbnail, tileProgress, type SubjectTile as Tile } from '@/lib/courses/records';
+import { fallbackThumbnail, safeThumbnail, tileProgress, type SubjectTile as Tile } from '@/features/courses/records';
 
 export function SubjectTile({ tile, href, explore = false }: { tile: Tile; href: string; explore?: boolean }) {
   const total = Number(tile.leaf_count) || 0;

@@ -4,7 +4,7 @@ import relativeTime from 'dayjs/plugin/relativeTime';
 import {
   byPosition, containsNode, findNode, lessonHref, lessonMinutes, lessonsOf, tileProgress,
   type DashboardRecord, type TreeNode,
-} from '@/lib/courses/records';
+} from '@/features/courses/records';
 
 dayjs.extend(relativeTime);
 

@@ -4,8 +4,8 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
-import { useSnapshotQuery } from '@/lib/courses/snapshot';
-import { useSignInAfter401 } from '@/lib/courses/signInAfter401';
+import { useSnapshotQuery } from '@/features/courses/snapshot';
+import { useSignInAfter401 } from '@/features/courses/signInAfter401';
 import { monthOf } from './dashboard';
 
 const body = (d: any) => (d && typeof d === 'object' && d.data && typeof d.data === 'object' && !Array.isArray(d.data) ? d.data : d ?? {});

@@ -8,7 +8,7 @@ import { Anchor, SegmentedControl, Stack, Text } from '@mantine/core';
 import { DataTable, StatusBadge, type DataColumn, type Tone } from '@/ui';
 import {
   durationText, fetchHackathons, filterHackathons, hackathonFilters, hackathonState, scheduleLines, type Hackathon, type HackathonFilter, type HackathonState,
-} from '@/lib/hackathons';
+} from '@/features/hackathons';
 import { useNow } from './useNow';
 
 const tones: Record<HackathonState, Tone> = { Ongoing: 'success', Upcoming: 'info', Ended: 'neutral' };

@@ -5,10 +5,10 @@ import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Button, Group, Stack, Table, Text } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, usePageTitle } from '@/ui';
-import { AttemptCodeViewer } from '@/components/problem/AttemptCodeViewer';
-import { formatTestDate } from '@/lib/online-tests/dates';
-import { fetchAttemptSubmissions, type PastSubmission } from '@/lib/problems';
-import { fetchAttempts, fetchHackathon, type HackathonAttempt } from '@/lib/hackathons';
+import { AttemptCodeViewer } from '@/features/practice/AttemptCodeViewer';
+import { formatTestDate } from '@/features/online-tests/dates';
+import { fetchAttemptSubmissions, type PastSubmission } from '@/features/practice';
+import { fetchAttempts, fetchHackathon, type HackathonAttempt } from '@/features/hackathons';
 import { queryText } from './links';
 
 function AttemptCard({ attempt, index, names, onView }: { attempt: HackathonAttempt; index: number; names: string[]; onView: () => void }) {

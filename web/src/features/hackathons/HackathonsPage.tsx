@@ -1,7 +1,7 @@
 import Link from '@/components/AppLink';
 import { Anchor, Text } from '@mantine/core';
 import { PageHeader, usePageTitle } from '@/ui';
-import { hasAttempted, type Hackathon } from '@/lib/hackathons';
+import { hasAttempted, type Hackathon } from '@/features/hackathons';
 import { HackathonList, useHackathonList } from './HackathonList';
 import { contestPageHref, contestResultHref } from './links';
 

@@ -11,7 +11,7 @@ import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { setProblems } from '@/store/hackathonSlice';
 import {
   attemptStatus, contestOf, durationText, fetchHackathon, hackathonState, scheduleLines, startHackathon, type Hackathon,
-} from '@/lib/hackathons';
+} from '@/features/hackathons';
 import { contestLayoutHref, queryText, resultHrefFor } from './links';
 import { useNow } from './useNow';
 

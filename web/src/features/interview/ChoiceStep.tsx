@@ -6,11 +6,11 @@ import { EmptyState, LoadingState, SectionCard, StatusBadge } from '@/ui';
 import { IconCheck, IconFileCv, IconUpload, iconSize } from '@/ui/icons';
 import { errorText, serverMessageOr } from '@/lib/api/errorText';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { pdfText } from '@/lib/research/extract';
-import { fetchQuestionSets, hiringQuestions, type QuestionSet } from '@/lib/interview/ai';
-import { mockModes, type MockKind } from '@/lib/interview/modes';
-import { hasInterviewMaterial, resumeText } from '@/lib/interview/resumeText';
-import { storeChoice, type StoredChoice } from '@/lib/interview/session';
+import { pdfText } from '@/features/research/extract';
+import { fetchQuestionSets, hiringQuestions, type QuestionSet } from '@/features/interview/ai';
+import { mockModes, type MockKind } from '@/features/interview/modes';
+import { hasInterviewMaterial, resumeText } from '@/features/interview/resumeText';
+import { storeChoice, type StoredChoice } from '@/features/interview/session';
 import { useResumes } from '@/features/resume/useResumes';
 
 export const redirectDelayMs = 4000;

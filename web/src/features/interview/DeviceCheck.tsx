@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { Alert, Box, Button, Group, List, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { Dialog, SectionCard, StatusBadge } from '@/ui';
 import { IconCamera, IconCheck } from '@/ui/icons';
-import { reviewPhoto } from '@/lib/interview/ai';
+import { reviewPhoto } from '@/features/interview/ai';
 import { cameraHints, captureJpeg, currentSystem, openCamera, stopStream, streamLive } from './media';
 
 const checklist = ['Camera and mic on', 'Dress the part', 'Stable internet', 'Quiet room', 'Look at the camera', "Don't refresh or close"];

@@ -8,11 +8,11 @@ import { useFullScreen } from '@/hooks/useFullScreen';
 import { errorText } from '@/lib/api/errorText';
 import { storedUser } from '@/lib/auth/currentUser';
 
-import { askInsight, fetchRoundQuestions, rateAnswer, recordRoundResult, saveInterview, transcribe, type InsightResult, type Rating } from '@/lib/interview/ai';
-import { mockModeOf } from '@/lib/interview/modes';
-import { insightTopics } from '@/lib/interview/scores';
-import { appendAnswer, interviewForm, interviewRecord, storeChoice, type StoredChoice } from '@/lib/interview/session';
-import { clearInterviewStorage } from '@/lib/interview/storage';
+import { askInsight, fetchRoundQuestions, rateAnswer, recordRoundResult, saveInterview, transcribe, type InsightResult, type Rating } from '@/features/interview/ai';
+import { mockModeOf } from '@/features/interview/modes';
+import { insightTopics } from '@/features/interview/scores';
+import { appendAnswer, interviewForm, interviewRecord, storeChoice, type StoredChoice } from '@/features/interview/session';
+import { clearInterviewStorage } from '@/features/interview/storage';
 import { useSignInRequired } from '@/features/resume/useSignInRequired';
 import { ChoiceStep, LoadFailure } from './ChoiceStep';
 import { DeviceCheck, type Photo } from './DeviceCheck';

@@ -7,12 +7,12 @@ import { DataTable, PageHeader, SectionCard, StatusBadge, usePageTitle, type Dat
 import { IconBriefcase, IconCode, IconFileCv, IconUsers, iconSize } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { bandLabels, bandOf, type Band } from '@/lib/placement/bands';
-import { interviewHref } from '@/lib/placement/links';
-import { num, text, type Row } from '@/lib/placement/records';
-import { insightTopics } from '@/lib/interview/scores';
-import { fetchCompanyInterviews, fetchInterviewContext, fetchInterviewResults, interviewTitle } from '@/lib/interview/queries';
-import { mockModes } from '@/lib/interview/modes';
+import { bandLabels, bandOf, type Band } from '@/features/placement/bands';
+import { interviewHref } from '@/features/placement/links';
+import { num, text, type Row } from '@/features/placement/records';
+import { insightTopics } from '@/features/interview/scores';
+import { fetchCompanyInterviews, fetchInterviewContext, fetchInterviewResults, interviewTitle } from '@/features/interview/queries';
+import { mockModes } from '@/features/interview/modes';
 import { useResumes } from '@/features/resume/useResumes';
 
 const pageSize = 10;

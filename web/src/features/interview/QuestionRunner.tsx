@@ -3,8 +3,8 @@ import { useEffect, useRef, useState } from 'react';
 import { Box, Button, Group, RingProgress, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { StatusBadge } from '@/ui';
 import { IconMicrophone } from '@/ui/icons';
-import { voiceGen } from '@/lib/interview/ai';
-import { chooseVoice, loadVoices } from '@/lib/interview/voice';
+import { voiceGen } from '@/features/interview/ai';
+import { chooseVoice, loadVoices } from '@/features/interview/voice';
 import { startAnswerRecorder, useInterviewerClip, type AnswerRecorder } from './media';
 
 export const prepSeconds = 120;

@@ -8,13 +8,13 @@ import { Dialog, EmptyState, LoadingState, ProgressBar, SectionCard, StatusBadge
 import { IconDownload, IconRepeat } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { exportFile } from '@/lib/native/fileExport';
-import { bandLabels, bandOf, type Band } from '@/lib/placement/bands';
-import { fetchNextTest } from '@/lib/placement/attempts';
+import { bandLabels, bandOf, type Band } from '@/features/placement/bands';
+import { fetchNextTest } from '@/features/placement/attempts/attempts';
 import { useSignInRequired } from '@/features/resume/useSignInRequired';
-import { detailsHref, interviewHref, runnerHref } from '@/lib/placement/links';
-import { text } from '@/lib/placement/records';
-import { fetchInterviewContext, fetchInterviewResult } from '@/lib/interview/queries';
-import { readInterviewReport, type Insight, type InterviewReport } from '@/lib/interview/resultFields';
+import { detailsHref, interviewHref, runnerHref } from '@/features/placement/links';
+import { text } from '@/features/placement/records';
+import { fetchInterviewContext, fetchInterviewResult } from '@/features/interview/queries';
+import { readInterviewReport, type Insight, type InterviewReport } from '@/features/interview/resultFields';
 import { a4PagesPdf } from './reportPdf';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';

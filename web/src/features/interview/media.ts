@@ -1,6 +1,6 @@
 // Camera, microphone, recording and the interviewer's clip, through the page's standard media APIs.
 import { useEffect, useState } from 'react';
-import { wavBlob } from '@/lib/interview/wav';
+import { wavBlob } from '@/features/interview/wav';
 
 export async function openCamera(): Promise<MediaStream> {
   if (!navigator.mediaDevices?.getUserMedia) throw new DOMException('No media devices', 'NotFoundError');

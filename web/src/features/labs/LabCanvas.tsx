@@ -6,10 +6,10 @@ import { Box, Button, Group, Text } from '@mantine/core';
 import { EmptyState } from '@/ui';
 import { IconExternalLink, IconFlask, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { LabFrame, useOnlineAddress } from '@/components/labs/LabFrame';
+import { LabFrame, useOnlineAddress } from '@/features/labs/LabFrame';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { useOnline } from '@/lib/cache/useOnline';
-import { duzivevViewerRoute, embeddingOf, isSafeLabAddress, openErrorText, openLabLink, useDuzivevLabs, type LabRecord } from '@/lib/labs';
+import { duzivevViewerRoute, embeddingOf, isSafeLabAddress, openErrorText, openLabLink, useDuzivevLabs, type LabRecord } from '@/features/labs';
 import { canvasScale, canvasWidth } from './myLabs';
 
 export interface CanvasLab {

@@ -7,16 +7,16 @@ import { Alert, Button, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, PageHeader, SectionCard, SelectField, SkeletonCard, TextField, usePageTitle } from '@/ui';
 import { IconFlask, IconSearch, IconWifiOff, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { LabCard } from '@/components/labs/LabCard';
-import { ScrollSentinel } from '@/components/labs/ScrollSentinel';
+import { LabCard } from '@/features/labs/LabCard';
+import { ScrollSentinel } from '@/features/labs/ScrollSentinel';
 import { useOnline } from '@/lib/cache/useOnline';
 import { labsSnapshot } from '@/lib/precache/labsSnapshot';
 import { useAppSelector } from '@/store/hooks';
 import {
   duzivevLabStore, duzivevViewerRoute, labAccessKey, labFromCopy, linkTarget, matchesSearch, openAway, openErrorText, openFromIndex,
   openLabLink, recordLabOpened, sortedCatalogue, useDuzivevLabs, type LabRecord,
-} from '@/lib/labs';
-import { useCourses, useDownloadableLabs, useInstitutes } from '@/lib/labs/queries';
+} from '@/features/labs';
+import { useCourses, useDownloadableLabs, useInstitutes } from '@/features/labs/queries';
 
 export const searchDelayMs = 400;
 const grid = { base: 1, sm: 2, md: 3, xl: 4 };

@@ -3,9 +3,9 @@ import { useRouter } from 'next/router';
 import { SimpleGrid, Stack } from '@mantine/core';
 import { PageHeader, usePageTitle } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { LabCard } from '@/components/labs/LabCard';
+import { LabCard } from '@/features/labs/LabCard';
 import { useOnline } from '@/lib/cache/useOnline';
-import { builtInLabs, labAccessKey, openAway, openErrorText, openFromIndex, recordLabOpened, useDuzivevLabs, type LabRecord } from '@/lib/labs';
+import { builtInLabs, labAccessKey, openAway, openErrorText, openFromIndex, recordLabOpened, useDuzivevLabs, type LabRecord } from '@/features/labs';
 
 export default function PublicIndexPage() {
   usePageTitle('Our Virtual Labs');

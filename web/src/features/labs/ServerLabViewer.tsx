@@ -5,11 +5,11 @@ import { useQuery } from '@tanstack/react-query';
 import { EmptyState, ErrorState, LoadingState } from '@/ui';
 import { IconFlask, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { LabIframe } from '@/components/labs/LabFrame';
+import { LabIframe } from '@/features/labs/LabFrame';
 import { errorText } from '@/lib/api/errorText';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { flag, isSafeLabAddress, onlineAddress, openFailed } from '@/lib/labs';
-import { fetchLab } from '@/lib/labs/queries';
+import { flag, isSafeLabAddress, onlineAddress, openFailed } from '@/features/labs';
+import { fetchLab } from '@/features/labs/queries';
 import { ViewerShell } from './ViewerShell';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v);

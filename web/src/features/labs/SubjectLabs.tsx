@@ -8,16 +8,16 @@ import { Box, Button, Grid, Group, SimpleGrid, Stack, Text, Title } from '@manti
 import { EmptyState, ErrorState, SectionCard, SkeletonCard, StatusBadge } from '@/ui';
 import { IconArrowLeft, IconFlask, IconLayoutDashboard, IconListCheck, IconWifiOff, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { LabCard } from '@/components/labs/LabCard';
-import { ScrollSentinel } from '@/components/labs/ScrollSentinel';
-import { useSubjectCourses, useCourseTrees } from '@/lib/courses/queries';
-import type { CourseRef, SubjectTile } from '@/lib/courses/records';
+import { LabCard } from '@/features/labs/LabCard';
+import { ScrollSentinel } from '@/features/labs/ScrollSentinel';
+import { useSubjectCourses, useCourseTrees } from '@/features/courses/queries';
+import type { CourseRef, SubjectTile } from '@/features/courses/records';
 import { labsSnapshot } from '@/lib/precache/labsSnapshot';
 import {
   builtInLabIds, duzivevLabStore, duzivevViewerRoute, labAccessKey, linkTarget, openLabLink, recordLabOpened, sortedCatalogue,
   useDuzivevLabs, type LabRecord,
-} from '@/lib/labs';
-import { useCategoryLabs, useFeaturedLabs } from '@/lib/labs/queries';
+} from '@/features/labs';
+import { useCategoryLabs, useFeaturedLabs } from '@/features/labs/queries';
 import { labRecordFor, labUnitsOf, needsInternetText, type LabHit, type LabsView, type LabUnit } from './myLabs';
 import { LabCanvas, type CanvasLab } from './LabCanvas';
 

@@ -4,10 +4,10 @@ import { useRouter } from 'next/router';
 import { EmptyState, LoadingState } from '@/ui';
 import { IconFlask, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { LabIframe } from '@/components/labs/LabFrame';
+import { LabIframe } from '@/features/labs/LabFrame';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { isNativeShell } from '@/lib/native/bridge';
-import { builtInLab, duzivevAddress, flag, onlineAddress, useDuzivevLabs } from '@/lib/labs';
+import { builtInLab, duzivevAddress, flag, onlineAddress, useDuzivevLabs } from '@/features/labs';
 import { ViewerShell } from './ViewerShell';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v);

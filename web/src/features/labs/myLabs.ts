@@ -1,7 +1,7 @@
 // My Labs' rules: the labs a course tree attaches, unit by unit; which of them this computer
 // can describe; the canvas scale; the remembered view.
-import { byPosition, type TreeNode } from '@/lib/courses/records';
-import { builtInLab, labFromCopy, type LabRecord, type LabStoreState } from '@/lib/labs';
+import { byPosition, type TreeNode } from '@/features/courses/records';
+import { builtInLab, labFromCopy, type LabRecord, type LabStoreState } from '@/features/labs';
 
 export interface LabHit {
   /** The attaching node's id as the tree gives it. */

@@ -4,7 +4,7 @@ import FullCalendar from '@fullcalendar/react';
 import timeGridPlugin from '@fullcalendar/timegrid';
 import type { DatesSetArg, EventClickArg } from '@fullcalendar/core';
 import { Button, Group } from '@mantine/core';
-import { dayEnd, firstSlot, slotDuration, slotLabelInterval, type Lecture } from '@/lib/lectures/calendar';
+import { dayEnd, firstSlot, slotDuration, slotLabelInterval, type Lecture } from '@/features/lectures/calendar';
 
 export interface LectureCalendarProps {
   lectures: Lecture[];

@@ -2,7 +2,7 @@
 import type { ReactNode } from 'react';
 import { Button, Stack, Text } from '@mantine/core';
 import { Dialog } from '@/ui';
-import type { Lecture } from '@/lib/lectures/calendar';
+import type { Lecture } from '@/features/lectures/calendar';
 
 const timeOf = (iso: string) => {
   const d = new Date(iso);

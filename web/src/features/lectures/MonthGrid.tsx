@@ -1,7 +1,7 @@
 // A month of lectures: Sunday in red, today marked, up to three lectures a day then "+{n} more".
 import { useMemo } from 'react';
 import { SimpleGrid, Stack, Text, UnstyledButton } from '@mantine/core';
-import { dayText, type Lecture } from '@/lib/lectures/calendar';
+import { dayText, type Lecture } from '@/features/lectures/calendar';
 
 const weekDays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 const shownPerDay = 3;

@@ -1,5 +1,5 @@
 import { SelectField } from '@/ui';
-import type { Semester } from '@/lib/lectures/semesters';
+import type { Semester } from '@/features/lectures/semesters';
 
 export function SemesterPicker({ semesters, value, onChange, label = 'Semesters' }: { semesters: Semester[]; value: string | null; onChange: (id: string) => void; label?: string }) {
   return (

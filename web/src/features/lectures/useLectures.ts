@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isCancel } from 'axios';
 import { serverMessageOr } from '@/lib/api/errorText';
-import { LectureLoader, type Lecture, type LectureScope } from '@/lib/lectures/calendar';
+import { LectureLoader, type Lecture, type LectureScope } from '@/features/lectures/calendar';
 
 export const timetableErrorText = 'Could not fetch timetable';
 

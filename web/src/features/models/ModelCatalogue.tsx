@@ -5,10 +5,10 @@ import { Anchor, Badge, CloseButton, Group, Pagination, SimpleGrid, Stack, Text 
 import { EmptyState, LoadingState, SectionCard, SelectField, TextField } from '@/ui';
 import { IconCube3dSphere, IconSearch, iconSize } from '@/ui/icons';
 import { useAppSelector } from '@/store/hooks';
-import { fetchModelPage, modelPageSizes, type CatalogueSource, type ModelRecord } from '@/lib/models/catalogue';
-import { showingText } from '@/lib/staff/serverList';
-import { fetchSchools, type ScopeOption } from '@/lib/staff/scopes';
-import type { ListPage } from '@/lib/staff/serverList';
+import { fetchModelPage, modelPageSizes, type CatalogueSource, type ModelRecord } from '@/features/models/catalogue';
+import { showingText } from '@/features/staff/kit/serverList';
+import { fetchSchools, type ScopeOption } from '@/features/staff/kit/scopes';
+import type { ListPage } from '@/features/staff/kit/serverList';
 
 const searchDelayMs = 500;
 

@@ -4,10 +4,10 @@ import { useQuery } from '@tanstack/react-query';
 import { ActionIcon, Button, Center, Group, Select, Stack } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconCube3dSphere, IconMaximize, IconMinimize, iconSize } from '@/ui/icons';
-import { usePlayerFullScreen } from '@/components/learning/playerFullScreen';
+import { usePlayerFullScreen } from '@/features/courses/lesson/playerFullScreen';
 import { httpUrl } from '@/lib/httpUrl';
-import { fetchModel, ModelNotFound, type ModelRecord } from '@/lib/models/catalogue';
-import { playbackSpeeds } from '@/lib/models/viewerMath';
+import { fetchModel, ModelNotFound, type ModelRecord } from '@/features/models/catalogue';
+import { playbackSpeeds } from '@/features/models/viewerMath';
 import { ThreeModelViewer } from './ThreeModelViewer';
 
 export const cannotOpenText = 'Cannot open model. Please try again later.';

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Button, Group, Paper, Text } from '@mantine/core';
 import { ProgressBar } from '@/ui';
-import type { ModelRecord } from '@/lib/models/catalogue';
+import type { ModelRecord } from '@/features/models/catalogue';
 import {
   adjustShininess,
   adjustStandard,
@@ -23,7 +23,7 @@ import {
   zoomStep,
   type Hotspot,
   type Vec3,
-} from '@/lib/models/viewerMath';
+} from '@/features/models/viewerMath';
 
 export const dracoDecoderPath = '/draco/';
 

@@ -6,7 +6,7 @@ import { CheckboxField, EmptyState, ErrorState, LoadingState, PageHeader, Screen
 import { IconArrowLeft, IconClipboardList, IconPlayerPlay, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { getAuthToken } from '@/lib/auth/token';
-import { decodeTestText, findTest, formatTestDate, readCachedTests, type TestRow } from '@/lib/online-tests';
+import { decodeTestText, findTest, formatTestDate, readCachedTests, type TestRow } from '@/features/online-tests';
 import { StartRefused, startAttempt } from './startChecks';
 import { useOnlineTestUser } from './useOnlineTestUser';
 

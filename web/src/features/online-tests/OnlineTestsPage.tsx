@@ -8,7 +8,7 @@ import { useMounted } from '@/layouts/frame';
 import { hasAuthToken } from '@/lib/auth/token';
 import {
   attempted, decodeTestText, formatTestDate, lastAttemptId, orderByStatus, type TestRow, type TestStatus,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 import { PendingBanner, usePendingSubmissions } from './PendingBanner';
 import { useEnrolment } from './useEnrolment';
 import { useOnlineTestUser } from './useOnlineTestUser';

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Alert, Stack, Text } from '@mantine/core';
 import { IconAlertTriangle, iconSize } from '@/ui/icons';
-import { readPending, refusalReasonText, decodeTestText, findTest, type PendingState, type TestRow } from '@/lib/online-tests';
+import { readPending, refusalReasonText, decodeTestText, findTest, type PendingState, type TestRow } from '@/features/online-tests';
 
 export const pendingCheckMs = 5_000;
 

@@ -2,7 +2,7 @@
 import { analytics } from '@/lib/analytics/analytics';
 import {
   attemptIdFor, dateMs, formatTestDate, hasWaitingSubmission, type Cache, type TestRow,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 import { DuzivevCache } from '@/lib/native/duzivevCache';
 
 export class StartRefused extends Error {}

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { siteOrigin } from '@/lib/config';
 import { getAuthToken } from '@/lib/auth/token';
-import { fetchTests, type ListAnswer } from '@/lib/online-tests';
+import { fetchTests, type ListAnswer } from '@/features/online-tests';
 
 /** The test list from the native side, asked on opening and again whenever the window gets the focus. */
 export function useTestList(userId: number, enabled: boolean): { answer: ListAnswer | null; loading: boolean; reload: () => void } {

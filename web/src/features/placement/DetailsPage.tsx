@@ -12,21 +12,21 @@ import { errorText } from '@/lib/api/errorText';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { exportFile, reportSlug } from '@/lib/native';
 import { useQueryState } from '@/lib/routing/queryState';
-import { entryAdvice, scoreExplanation, scoreNote, topicButton, type AdviceTopic } from '@/lib/placement/advice';
-import { bandOf } from '@/lib/placement/bands';
+import { entryAdvice, scoreExplanation, scoreNote, topicButton, type AdviceTopic } from '@/features/placement/advice';
+import { bandOf } from '@/features/placement/bands';
 import {
   bandLabel, entryScore, isFullTest, kindNames, kindOf, roundMinutes, salaryText, testMinutes, testName, topicMastery, type Entry, type Kind,
-} from '@/lib/placement/catalogue';
-import { detailsHref, interviewHref, runnerHref } from '@/lib/placement/links';
-import { useOfflineOptions } from '@/lib/placement/probes';
+} from '@/features/placement/catalogue';
+import { detailsHref, interviewHref, runnerHref } from '@/features/placement/links';
+import { useOfflineOptions } from '@/features/placement/probes';
 import {
   fetchSyllabus, placementKeys, putTarget, useEntry, useEntryPlan, useEntryStats, useExperiences, useHistory, useResumeTemplates, useTargets,
   type Attempt, type EntryPlan, type PlanTest, type PlanTopic,
-} from '@/lib/placement/queries';
-import { num, plural, text } from '@/lib/placement/records';
-import { resumeScoreOf } from '@/lib/placement/readiness';
-import { fetchMyResumes, readinessKeys } from '@/lib/placement/useReadiness';
-import { linkedEntryOf, resumeLimit } from '@/lib/resume';
+} from '@/features/placement/queries';
+import { num, plural, text } from '@/features/placement/records';
+import { resumeScoreOf } from '@/features/placement/readiness';
+import { fetchMyResumes, readinessKeys } from '@/features/placement/useReadiness';
+import { linkedEntryOf, resumeLimit } from '@/features/resume';
 import { startDraft } from '@/features/resume/ResumeDialogs';
 import { BookmarkButton } from './EntryCard';
 import { useBookmarkToggle } from './useBookmarkToggle';

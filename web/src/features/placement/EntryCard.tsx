@@ -3,11 +3,11 @@ import Link from '@/components/AppLink';
 import { ActionIcon, Avatar, Button, Card, Group, Stack, Text, Tooltip } from '@mantine/core';
 import { StatusBadge } from '@/ui';
 import { IconBriefcase, IconBuilding, IconSchool, IconStar, iconSize } from '@/ui/icons';
-import { bandOf } from '@/lib/placement/bands';
-import { bandLabel, entryScore, salaryText, takenText, type Entry, type EntryStats, type Kind } from '@/lib/placement/catalogue';
-import { detailsHref } from '@/lib/placement/links';
-import type { CardMeta } from '@/lib/placement/queries';
-import { num, text, webAddress } from '@/lib/placement/records';
+import { bandOf } from '@/features/placement/bands';
+import { bandLabel, entryScore, salaryText, takenText, type Entry, type EntryStats, type Kind } from '@/features/placement/catalogue';
+import { detailsHref } from '@/features/placement/links';
+import type { CardMeta } from '@/features/placement/queries';
+import { num, text, webAddress } from '@/features/placement/records';
 
 const kindIcons = { COMPANY: IconBuilding, ROLE: IconBriefcase, SUBJECT: IconSchool } as const;
 const bandTone = { strong: 'success', okay: 'warning', weak: 'danger' } as const;

@@ -3,9 +3,9 @@ import { useState } from 'react';
 import { Anchor, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { Dialog } from '@/ui';
 import { IconExternalLink, IconNews, iconSize } from '@/ui/icons';
-import { openWebAddress } from '@/lib/placement/links';
-import { useNews, type Story } from '@/lib/placement/queries';
-import { plural, webAddress } from '@/lib/placement/records';
+import { openWebAddress } from '@/features/placement/links';
+import { useNews, type Story } from '@/features/placement/queries';
+import { plural, webAddress } from '@/features/placement/records';
 
 const months = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 export const shortDate = (t: number | null) => {

@@ -5,13 +5,13 @@ import { Alert, Button, Group, SegmentedControl, SimpleGrid, Stack, Text, Title 
 import { EmptyState, SectionCard, SelectField, SkeletonCard, TextField } from '@/ui';
 import { IconSearch, iconSize } from '@/ui/icons';
 import { useQueryState } from '@/lib/routing/queryState';
-import { difficulties, kindNames, salaryFilters, sortChoices, type Entry, type Kind } from '@/lib/placement/catalogue';
+import { difficulties, kindNames, salaryFilters, sortChoices, type Entry, type Kind } from '@/features/placement/catalogue';
 import {
   useCardMeta, useCompanyTypes, useEntryList, useEntryStats, useForYou, useTargets, type CatalogueFilters,
-} from '@/lib/placement/queries';
-import { text } from '@/lib/placement/records';
+} from '@/features/placement/queries';
+import { text } from '@/features/placement/records';
 import Link from '@/components/AppLink';
-import { detailsHref } from '@/lib/placement/links';
+import { detailsHref } from '@/features/placement/links';
 import { EntryCard, EntryLogo } from './EntryCard';
 import { useBookmarkToggle } from './useBookmarkToggle';
 

@@ -4,12 +4,12 @@ import { useEffect, useMemo, useState } from 'react';
 import { Alert, Button, Card, Group, Pagination, SegmentedControl, Stack, Text } from '@mantine/core';
 import { EmptyState, SelectField, SkeletonCard, StatusBadge } from '@/ui';
 import { useQueryState } from '@/lib/routing/queryState';
-import { kindOf } from '@/lib/placement/catalogue';
-import { resultHref, runnerHref } from '@/lib/placement/links';
-import { arrangeMyTests, groupAttempts, myTestBands, myTestSorts, myTestsPageSize, triesText, type MyTest, type MyTestSort } from '@/lib/placement/myTests';
-import { useHistory } from '@/lib/placement/queries';
-import type { Band } from '@/lib/placement/bands';
-import { text } from '@/lib/placement/records';
+import { kindOf } from '@/features/placement/catalogue';
+import { resultHref, runnerHref } from '@/features/placement/links';
+import { arrangeMyTests, groupAttempts, myTestBands, myTestSorts, myTestsPageSize, triesText, type MyTest, type MyTestSort } from '@/features/placement/myTests';
+import { useHistory } from '@/features/placement/queries';
+import type { Band } from '@/features/placement/bands';
+import { text } from '@/features/placement/records';
 
 function runnerTarget(t: MyTest) {
   const a = t.latest;

@@ -1,9 +1,9 @@
 // The syllabus of an entry as a PDF made in the page: "About the process", then "Round {n}" for
 // each round. Server texts go in as text, never as markup.
-import type { Round } from '@/lib/placement/catalogue';
-import { roundMinutes } from '@/lib/placement/catalogue';
-import type { PlanTopic } from '@/lib/placement/queries';
-import { num, text, type Row } from '@/lib/placement/records';
+import type { Round } from '@/features/placement/catalogue';
+import { roundMinutes } from '@/features/placement/catalogue';
+import type { PlanTopic } from '@/features/placement/queries';
+import { num, text, type Row } from '@/features/placement/records';
 
 export interface SyllabusInput {
   entryName: string;

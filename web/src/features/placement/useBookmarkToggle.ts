@@ -3,7 +3,7 @@ import { useCallback, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useToast } from '@/components/Toast';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { addBookmark, placementKeys, removeBookmark, useBookmarks } from '@/lib/placement/queries';
+import { addBookmark, placementKeys, removeBookmark, useBookmarks } from '@/features/placement/queries';
 
 function serverMessage(e: unknown): string | null {
   const m = (e as { response?: { data?: { message?: unknown } } })?.response?.data?.message;

@@ -9,7 +9,7 @@ import { IconSearch, iconSize } from '@/ui/icons';
 import {
   addToPlaylist, createPlaylist, fetchPlaylists, pickPlaylists, playlistNameLimit, playlistSearchDelayMs, questionCountText, reachText,
   requestErrorText, type PlaylistScope, type PlaylistSummary,
-} from '@/lib/problems';
+} from '@/features/practice';
 
 type RowState = { state: 'busy' } | { state: 'added' } | { state: 'already' } | { state: 'error'; text: string };
 

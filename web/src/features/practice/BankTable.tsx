@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { DataTable, type DataColumn } from '@/ui';
 import { errorText } from '@/lib/api/errorText';
-import { bankPageSize, type BankQuestion } from '@/lib/problems';
+import { bankPageSize, type BankQuestion } from '@/features/practice';
 
 export interface BankTableProps {
   list: UseQueryResult<{ questions: BankQuestion[]; count: number }>;

@@ -2,7 +2,7 @@
 import { useEffect, useRef } from 'react';
 import { Button, Group, Stack, Text } from '@mantine/core';
 import { SectionCard, TextField } from '@/ui';
-import { checkField, type InputField } from '@/lib/problems';
+import { checkField, type InputField } from '@/features/practice';
 
 export interface CustomInputState {
   values: Record<string, string>;

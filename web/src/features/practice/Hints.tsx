@@ -3,7 +3,7 @@
 import { Badge, Group, Stack, Text, Title } from '@mantine/core';
 import { SectionCard } from '@/ui';
 import { IconLock, iconSize } from '@/ui/icons';
-import { hintIsOpen, openHintCount, unlocksAfterText, type Hint } from '@/lib/problems';
+import { hintIsOpen, openHintCount, unlocksAfterText, type Hint } from '@/features/practice';
 
 export const hintsTabLabel = (hints: readonly Hint[], failed: number) =>
   hints.length ? `Hints ${openHintCount(hints, failed)}/${hints.length}` : 'Hints';

@@ -4,7 +4,7 @@ import { Button, Group, Stack, Text, Title } from '@mantine/core';
 import { TextareaField } from '@/ui';
 import { IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { deleteNote, fetchNote, noteCounterFrom, noteLimit, noteNeedsSave, noteSaveDelayMs, saveNote } from '@/lib/problems';
+import { deleteNote, fetchNote, noteCounterFrom, noteLimit, noteNeedsSave, noteSaveDelayMs, saveNote } from '@/features/practice';
 
 type Status = 'idle' | 'saving' | 'saved' | 'failed';
 const statusText: Record<Status, string> = { idle: '', saving: 'Saving...', saved: 'Saved', failed: 'Failed to save' };

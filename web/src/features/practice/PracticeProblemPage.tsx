@@ -16,7 +16,7 @@ import {
   neighbours, offlineRunText, problemPageTitle, openHintCount, practiceKeys, publicCaseText, readExpected, requestErrorText, saveCode, savedCode,
   starterCodes, submitCode, unanswered, useFailedAttempts, usePlaylist, useProblemTimer, verdictOf, type Hint, type JudgeResult,
   type LanguageName, type LoadedProblem, type PlaylistQuestion, type ProblemLanguage, type ShortKey, type SubmitBody,
-} from '@/lib/problems';
+} from '@/features/practice';
 import { ProblemHeader, type Back } from './ProblemHeader';
 import { StatementPanel } from './StatementPanel';
 import { CustomInputForm, initialCustomInput, parsedInput, type CustomInputState } from './CustomInputForm';

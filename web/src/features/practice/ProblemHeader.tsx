@@ -4,7 +4,7 @@ import Link from '@/components/AppLink';
 import { ActionIcon, Button, Group, Menu, Text, Title } from '@mantine/core';
 import { StatusBadge, type Tone } from '@/ui';
 import { IconArrowLeft, IconChevronLeft, IconChevronRight, iconSize } from '@/ui/icons';
-import { difficultyOf, type LoadedProblem, type Neighbours, type PlaylistQuestion, type ProblemLanguage } from '@/lib/problems';
+import { difficultyOf, type LoadedProblem, type Neighbours, type PlaylistQuestion, type ProblemLanguage } from '@/features/practice';
 
 const difficultyBadge: Record<string, { label: string; tone: Tone }> = {
   EASY: { label: 'Easy', tone: 'success' },

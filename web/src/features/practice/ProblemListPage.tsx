@@ -8,14 +8,14 @@ import { Anchor, Button, Chip, Group, SegmentedControl, Stack, Text, VisuallyHid
 import { PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconChevronLeft, IconChevronRight, IconCircleCheck, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { TopicPills } from '@/components/problem/TagRows';
+import { TopicPills } from '@/features/practice/TagRows';
 import { BankTable } from './BankTable';
 import { useAppSelector } from '@/store/hooks';
-import { fetchSchools } from '@/lib/staff/scopes';
+import { fetchSchools } from '@/features/staff/kit/scopes';
 import {
   categoriesOf, classifyTags, fetchPassedIds, fetchProblemList, fetchTopicTags, showingText, solvedShareText, solvedText,
   type BankQuestion, type Difficulty,
-} from '@/lib/problems';
+} from '@/features/practice';
 
 export const difficulties: { value: 'ALL' | Difficulty; label: string }[] = [
   { value: 'ALL', label: 'All' },

@@ -3,9 +3,9 @@
 import { Box, Button, Stack, Text } from '@mantine/core';
 import { Dialog, LoadingState, openWebAddress } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';
-import { PdfViewer } from '@/components/learning/PdfViewer';
-import { VideoPlayer } from '@/components/learning/VideoPlayer';
-import { fileKind, unpreviewableText, useFileAddress } from '@/lib/problems';
+import { PdfViewer } from '@/features/courses/lesson/PdfViewer';
+import { VideoPlayer } from '@/features/courses/lesson/VideoPlayer';
+import { fileKind, unpreviewableText, useFileAddress } from '@/features/practice';
 
 export type Resource = { kind: 'video'; url: string } | { kind: 'lesson'; key: string };
 

@@ -4,7 +4,7 @@ import { Alert, Button, Code, Group, Stack, Text } from '@mantine/core';
 import { LoadingState, SectionCard, StatusBadge, TextareaField } from '@/ui';
 import {
   argumentsText, exampleOutput, valueJson, verdictOf, type Example, type JudgeResult,
-} from '@/lib/problems';
+} from '@/features/practice';
 
 const seconds = (t: number | undefined, digits: number) => (typeof t === 'number' && Number.isFinite(t) ? t.toFixed(digits) : null);
 

@@ -7,8 +7,8 @@ import { IconExternalLink, iconSize } from '@/ui/icons';
 import {
   classifyTags, constraintItems, exampleInputText, exampleOutput, examplesOf, exampleValueText, webAddress,
   type LoadedProblem,
-} from '@/lib/problems';
-import { AskedIn, TopicPills } from '@/components/problem/TagRows';
+} from '@/features/practice';
+import { AskedIn, TopicPills } from '@/features/practice/TagRows';
 import { ResourceViewer, type Resource } from './ResourceViewer';
 
 function paramsText(params: unknown): string {

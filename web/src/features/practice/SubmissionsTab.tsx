@@ -3,8 +3,8 @@ import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { UnstyledButton } from '@mantine/core';
 import { DataTable, ErrorState, LoadingState, StatusBadge, type DataColumn } from '@/ui';
-import { CodeViewerDialog } from '@/components/problem/CodeViewerDialog';
-import { fetchSubmissions, requestErrorText, secondsText, type PastSubmission } from '@/lib/problems';
+import { CodeViewerDialog } from '@/features/practice/CodeViewerDialog';
+import { fetchSubmissions, requestErrorText, secondsText, type PastSubmission } from '@/features/practice';
 
 export const submissionsKey = (problemId: string) => ['problem-submissions', problemId] as const;
 

@@ -2,8 +2,8 @@
 import { useState } from 'react';
 import { ActionIcon, Button, Group, Menu } from '@mantine/core';
 import { IconClock, IconDots, iconSize } from '@/ui/icons';
-import { TimerDialog } from '@/components/problem/TimerDialog';
-import { atZero, canAddTime, canPause, timerText, type ProblemTimer } from '@/lib/problems';
+import { TimerDialog } from '@/features/practice/TimerDialog';
+import { atZero, canAddTime, canPause, timerText, type ProblemTimer } from '@/features/practice';
 
 /** The timer's actions; the contest layout's header words pause and resume shorter. */
 export function TimerMenu({ timer, pause, resume }: { timer: ProblemTimer; pause: string; resume: string }) {

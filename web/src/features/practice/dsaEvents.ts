@@ -1,7 +1,7 @@
 // Usage events of a problem opened from a DSA topic card: what was opened and how each
 // submission went.
 import { analytics } from '@/lib/analytics/analytics';
-import { difficultyOf, type LoadedProblem, type PlaylistDetail, type Verdict } from '@/lib/problems';
+import { difficultyOf, type LoadedProblem, type PlaylistDetail, type Verdict } from '@/features/practice';
 
 export interface DsaContext {
   module: 'dsa';

@@ -5,7 +5,7 @@ import { Dialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, 
 import { IconPencil, IconUser, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { onlineOnly } from '@/lib/staff/writes';
+import { onlineOnly } from '@/features/staff/kit/writes';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { updateUserData } from '@/store/userDataSlice';
 import { displayName, fallbackPicture, fetchProfile, initials, pictureOf, profileNumbers, saveProfile, type Profile } from './profileRecord';

@@ -4,8 +4,8 @@ import { Alert, Button, Card, Group, SimpleGrid, Stack, Text } from '@mantine/co
 import { Dialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, usePageTitle } from '@/ui';
 import { IconCalendar, IconChevronLeft, IconChevronRight, iconSize } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
-import { attendancePercent, attendanceTone, cardsFreshMs, fetchAttendanceCards, lectureMark, percentText, visibleLectures, type Mark } from '@/lib/lectures/attendance';
-import { dayText, type Lecture } from '@/lib/lectures/calendar';
+import { attendancePercent, attendanceTone, cardsFreshMs, fetchAttendanceCards, lectureMark, percentText, visibleLectures, type Mark } from '@/features/lectures/attendance';
+import { dayText, type Lecture } from '@/features/lectures/calendar';
 import { LectureDetails, MonthGrid, SemesterPicker, longDay, monthStart, timeRange, useLectures } from '@/features/lectures';
 import { useSemesters } from './useSemesters';
 

@@ -5,9 +5,9 @@ import { ConfirmDialog, DataTable, Dialog, PageHeader, TextField, TextareaField,
 import { IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText, serverMessageOr } from '@/lib/api/errorText';
-import { dayText } from '@/lib/lectures/calendar';
-import { addLeave, deleteLeave, fetchLeaves, leaveDay, leaveErrors, leavePageSize, leaveStarted, type Leave, type LeaveErrors, type LeaveForm } from '@/lib/leave/leave';
-import { rowActionFailedText, sendWrite, waitingText } from '@/lib/staff/writes';
+import { dayText } from '@/features/lectures/calendar';
+import { addLeave, deleteLeave, fetchLeaves, leaveDay, leaveErrors, leavePageSize, leaveStarted, type Leave, type LeaveErrors, type LeaveForm } from '@/features/records/leave';
+import { rowActionFailedText, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { useAppSelector } from '@/store/hooks';
 
 const messageOf = (data: unknown, fallback: string) => {

@@ -6,7 +6,7 @@ import { DataTable, PageHeader, StatusBadge, usePageTitle, type DataColumn } fro
 import { IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { statusText } from '@/lib/api/errorText';
-import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/lib/purchases/purchases';
+import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/features/records/purchases';
 import { useAppSelector } from '@/store/hooks';
 import { invoiceSavedText, purchaseColumns, saveInvoice } from './purchaseParts';
 

@@ -4,7 +4,7 @@ import { Alert, Button, Group, Stack } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { IconCalendar, IconPlus, iconSize } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
-import type { Lecture } from '@/lib/lectures/calendar';
+import type { Lecture } from '@/features/lectures/calendar';
 import { LectureCalendar, LectureDetails, SemesterPicker, useLectures } from '@/features/lectures';
 import { useSemesters } from './useSemesters';
 

@@ -2,8 +2,8 @@
 import type { DataColumn } from '@/ui';
 import type { Notify } from '@/lib/native/fileExport';
 import { contactEmail, contactPhone } from '@/lib/config';
-import { drawInvoice, invoiceDate, money, purchaseDuration, type Purchase } from '@/lib/purchases/purchases';
-import { savePdf } from '@/lib/staff/exports';
+import { drawInvoice, invoiceDate, money, purchaseDuration, type Purchase } from '@/features/records/purchases';
+import { savePdf } from '@/features/staff/kit/exports';
 
 export const invoiceFileName = 'purchases_invoice.pdf';
 export const invoiceSavedText = 'Purchases invoice downloaded successfully';

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { fetchSemesters, semestersKey } from '@/lib/lectures/semesters';
+import { fetchSemesters, semestersKey } from '@/features/lectures/semesters';
 
 /** The learner's semesters and the chosen one (the first until the learner picks another). */
 export function useSemesters() {

@@ -2,7 +2,7 @@ import { Anchor, Badge, Button, Group, SimpleGrid, Stack, Text, Title } from '@m
 import { SectionCard, openWebAddress } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';
 import { Chart } from '@/features/staff/dashboard/Widget';
-import type { Report } from '@/lib/research/plagiarism';
+import type { Report } from '@/features/research/plagiarism';
 
 const severityColour = { high: 'red', medium: 'yellow', low: 'green' } as const;
 

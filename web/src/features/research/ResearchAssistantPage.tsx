@@ -6,13 +6,13 @@ import { IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { analytics } from '@/lib/analytics/analytics';
 import { serverMessageOr } from '@/lib/api/errorText';
-import { extractText } from '@/lib/research/extract';
+import { extractText } from '@/features/research/extract';
 import {
   charCountText, creditPrice, fetchCredits, maxChars, minChars, orderCredits, runFreeCheck, runPremiumCheck, tooShortText, type Report,
-} from '@/lib/research/plagiarism';
-import { drawReport, reportFileName } from '@/lib/research/reportPdf';
-import { savePdf } from '@/lib/staff/exports';
-import { onlineOnly } from '@/lib/staff/writes';
+} from '@/features/research/plagiarism';
+import { drawReport, reportFileName } from '@/features/research/reportPdf';
+import { savePdf } from '@/features/staff/kit/exports';
+import { onlineOnly } from '@/features/staff/kit/writes';
 import { openCheckout } from '@/lib/payments/checkout';
 import { useAppSelector } from '@/store/hooks';
 import { ReportView } from './ReportView';

@@ -5,8 +5,8 @@ import { ActionIcon, Badge, Button, Group, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, SectionCard, TextField } from '@/ui';
 import { IconDownload, IconFileText, IconPencil, IconSearch, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { deleteReport, fetchSavedReports, renameReport, savedPageSize, searchDelayMs, type SavedReport } from '@/lib/research/savedReports';
-import type { Report } from '@/lib/research/plagiarism';
+import { deleteReport, fetchSavedReports, renameReport, savedPageSize, searchDelayMs, type SavedReport } from '@/features/research/savedReports';
+import type { Report } from '@/features/research/plagiarism';
 
 export function SavedReports({ onDownload }: { onDownload: (r: Report) => void }) {
   const { showToast } = useToast();

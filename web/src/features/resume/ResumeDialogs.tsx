@@ -4,7 +4,7 @@ import { useRouter } from 'next/router';
 import { Button, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, TextField } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { deleteResume, renameResume, resumeLimit, sampleResume, writeSection, type LinkedEntry, type ResumeRow } from '@/lib/resume';
+import { deleteResume, renameResume, resumeLimit, sampleResume, writeSection, type LinkedEntry, type ResumeRow } from '@/features/resume';
 import { writeErrorText } from './useResumes';
 
 const draftId = () =>

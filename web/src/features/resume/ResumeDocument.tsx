@@ -1,7 +1,7 @@
 // A résumé drawn with a template: the page the preview shows and the PDF captures.
 import type { CSSProperties, ReactNode } from 'react';
 import { httpUrl } from '@/lib/httpUrl';
-import { completeOrder, textOn, type Resume, type ResumeTemplate, type SectionKey } from '@/lib/resume';
+import { completeOrder, textOn, type Resume, type ResumeTemplate, type SectionKey } from '@/features/resume';
 import './fonts';
 
 /** Page widths in CSS pixels (96 per inch). */

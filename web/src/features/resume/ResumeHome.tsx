@@ -7,8 +7,8 @@ import { IconDots, IconDownload, IconPencil, IconPlus, IconRobot, IconTrash, ico
 import { useToast } from '@/components/Toast';
 import { useSignInRequired } from './useSignInRequired';
 import { exportFile } from '@/lib/native/fileExport';
-import { bandOf, type Band } from '@/lib/placement/bands';
-import { resumeSorts, sortResumes, templateById, usedText, type ResumeRow, type ResumeSort, type ResumeTemplate } from '@/lib/resume';
+import { bandOf, type Band } from '@/features/placement/bands';
+import { resumeSorts, sortResumes, templateById, usedText, type ResumeRow, type ResumeSort, type ResumeTemplate } from '@/features/resume';
 import { CreateResumeDialog, DeleteResumeDialog, RenameResumeDialog } from './ResumeDialogs';
 import { TemplateGallery } from './TemplateGallery';
 import { useLearnerTemplates, useResumes } from './useResumes';

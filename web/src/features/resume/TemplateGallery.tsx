@@ -5,8 +5,8 @@ import { useQueries } from '@tanstack/react-query';
 import { Box, Button, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { SectionCard, SkeletonCard, TextField } from '@/ui';
 import { IconSearch, iconSize } from '@/ui/icons';
-import { fetchResumeTemplates, placementKeys } from '@/lib/placement/queries';
-import { builtInTemplates, sampleResume, type LinkedEntry, type ResumeTemplate } from '@/lib/resume';
+import { fetchResumeTemplates, placementKeys } from '@/features/placement/queries';
+import { builtInTemplates, sampleResume, type LinkedEntry, type ResumeTemplate } from '@/features/resume';
 import { ResumeDocument, lookOf } from './ResumeDocument';
 import { useLearnerTemplates } from './useResumes';
 

@@ -2,7 +2,7 @@
 import { createElement } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
-import type { Resume, ResumeTemplate } from '@/lib/resume';
+import type { Resume, ResumeTemplate } from '@/features/resume';
 import { ResumeDocument, lookOf, mmToPx } from './ResumeDocument';
 import { fontsReady } from './fonts';
 

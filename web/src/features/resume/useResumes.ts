@@ -5,8 +5,8 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { errorText } from '@/lib/api/errorText';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { fetchMyResumes, readinessKeys } from '@/lib/placement/useReadiness';
-import { readTemplate, resumeRow, resumeRows, type ResumeTemplate } from '@/lib/resume';
+import { fetchMyResumes, readinessKeys } from '@/features/placement/useReadiness';
+import { readTemplate, resumeRow, resumeRows, type ResumeTemplate } from '@/features/resume';
 
 const minutes = (n: number) => n * 60_000;
 

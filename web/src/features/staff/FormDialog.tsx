@@ -2,7 +2,7 @@ import { useState, type ReactNode } from 'react';
 import { Button } from '@mantine/core';
 import { Dialog } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { rowActionError } from '@/lib/staff/writes';
+import { rowActionError } from '@/features/staff/kit/writes';
 
 export interface FormDialogProps {
   opened: boolean;

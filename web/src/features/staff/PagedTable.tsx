@@ -2,8 +2,8 @@ import { useState } from 'react';
 import { Select } from '@mantine/core';
 import { DataTable, type DataColumn } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
-import { noMatchText, pageSizes, showingText, type ServerList } from '@/lib/staff/serverList';
-import type { ScopeValue } from '@/lib/staff/scopes';
+import { noMatchText, pageSizes, showingText, type ServerList } from '@/features/staff/kit/serverList';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
 import { ScopeSelect } from './ScopePickers';
 
 /** Users who may look at several institutes get the institute filter. */

@@ -1,5 +1,5 @@
 import { Checkbox, Group, Table, Text } from '@mantine/core';
-import { staffEntities, togglePermission, type PermissionTable } from '@/lib/staff/permissions';
+import { staffEntities, togglePermission, type PermissionTable } from '@/features/staff/kit/permissions';
 
 /**
  * The permission table as ticks, one row per entity. Unticking "visible" clears the entity;

@@ -4,7 +4,7 @@ import { SelectField } from '@/ui';
 import {
   chooseScope, fetchBatches, fetchCourses, fetchDivisions, fetchSchools, fetchSemesters, type ScopeLevel, type ScopeOption,
   type ScopeValue,
-} from '@/lib/staff/scopes';
+} from '@/features/staff/kit/scopes';
 
 const labels: Record<ScopeLevel, string> = { school: 'Institute', course: 'Course', semester: 'Semester', division: 'Division', batch: 'Batch' };
 

@@ -3,11 +3,11 @@ import { Alert, Button, FileInput, List, SimpleGrid, Stack, Text } from '@mantin
 import { Dialog, LoadingState, SectionCard } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { exportFile } from '@/lib/native/fileExport';
-import { onlineOnly, rowActionError } from '@/lib/staff/writes';
+import { onlineOnly, rowActionError } from '@/features/staff/kit/writes';
 import {
   fetchTemplate, followImport, importTexts, isXlsx, outcomeTitle, uploadOutcome,
   type ImportEnd, type ImportReply, type SheetTemplate,
-} from '@/lib/staff/sheetImport';
+} from '@/features/staff/kit/sheetImport';
 
 export interface SheetImportCount {
   /** The reply's field (at its top or in `data`). */

@@ -1,4 +1,4 @@
-// The staff page kit: components here, the generic rules and calls in '@/lib/staff'.
+// The staff page kit: components here, the generic rules and calls in kit/ ('@/features/staff/kit').
 export { PagedTable, seesAllInstitutes, useStaffScope, type PagedTableProps } from './PagedTable';
 export { StatusSwitch, DeleteAction, ConfirmedAction, statusFailedText } from './rowActions';
 export { PermissionEditor } from './PermissionEditor';

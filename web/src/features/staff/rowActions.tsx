@@ -3,7 +3,7 @@ import { ActionIcon, Switch, Tooltip } from '@mantine/core';
 import { ConfirmDialog } from '@/ui';
 import { IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { onReplayed } from '@/lib/cache/requestSync';
 
 export const statusFailedText = 'Unable to update status';

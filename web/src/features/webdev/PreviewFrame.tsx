@@ -2,7 +2,7 @@
 // loads the shipped preview page and is handed the document text by message, and the compiled
 // SCSS later when the document was first shown without it.
 import { useEffect, useRef } from 'react';
-import { previewMessages, previewPage } from '@/lib/webdev/preview';
+import { previewMessages, previewPage } from '@/features/webdev/preview';
 
 export const previewSandbox = 'allow-scripts allow-forms allow-modals allow-popups';
 

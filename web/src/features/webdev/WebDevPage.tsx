@@ -23,12 +23,12 @@ import {
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { getAuthToken } from '@/lib/auth/token';
 import { exportFile } from '@/lib/native/fileExport';
-import { WebDevApi } from '@/lib/webdev/api';
-import { demoProject } from '@/lib/webdev/demo';
-import { type FileName, type ProjectFiles, applyServerCode, fileNames, projectFrom, serverCode, withText, emptyProject } from '@/lib/webdev/files';
-import { baseName, isPackageName, packageFileName, readPackage, writePackage } from '@/lib/webdev/package';
-import { compileScss, compileScssNow, defaultTitle, loadScssCompiler, previewDocument } from '@/lib/webdev/preview';
-import { type Settings, clampFontSize, defaultSettings, keys, put, start, storeFiles, writeSettings } from '@/lib/webdev/storage';
+import { WebDevApi } from '@/features/webdev/api';
+import { demoProject } from '@/features/webdev/demo';
+import { type FileName, type ProjectFiles, applyServerCode, fileNames, projectFrom, serverCode, withText, emptyProject } from '@/features/webdev/files';
+import { baseName, isPackageName, packageFileName, readPackage, writePackage } from '@/features/webdev/package';
+import { compileScss, compileScssNow, defaultTitle, loadScssCompiler, previewDocument } from '@/features/webdev/preview';
+import { type Settings, clampFontSize, defaultSettings, keys, put, start, storeFiles, writeSettings } from '@/features/webdev/storage';
 import { PreviewFrame } from './PreviewFrame';
 import { AssetsDialog, ExamplesDialog, ProjectsDialog, SaveProjectDialog, SettingsDialog, UploadDialog, type Example } from './panels';
 

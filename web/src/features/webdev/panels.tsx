@@ -3,9 +3,9 @@ import { useCallback, useEffect, useRef, useState, type DragEvent } from 'react'
 import { Button, Group, Image, SimpleGrid, Stack, Text, Title, UnstyledButton } from '@mantine/core';
 import { DataTable, Dialog, ErrorState, SelectField, SwitchField, TextField, type DataColumn } from '@/ui';
 import { IconRefresh, IconUpload, iconSize } from '@/ui/icons';
-import type { ServerProject } from '@/lib/webdev/api';
-import content from '@/lib/webdev/content.json';
-import type { LabTheme, Settings } from '@/lib/webdev/storage';
+import type { ServerProject } from '@/features/webdev/api';
+import content from '@/features/webdev/content.json';
+import type { LabTheme, Settings } from '@/features/webdev/storage';
 
 export function SaveProjectDialog({ opened, busy, onClose, onSave }: { opened: boolean; busy: boolean; onClose(): void; onSave(name: string): void }) {
   const [name, setName] = useState('');

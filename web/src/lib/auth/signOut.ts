@@ -4,7 +4,7 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { cacheManager } from '@/lib/cache/cacheManager';
 import { connectivity } from '@/lib/cache/connectivity';
 import { duzivevPrepAvailable } from '@/lib/native/probes';
-import { clearInterviewStorage } from '@/lib/interview/storage';
+import { clearInterviewStorage } from '@/features/interview/storage';
 import { clearAuthToken, decodeTokenPayload } from './token';
 import { apiUrl } from '@/lib/api/inventory';
 

@@ -5,7 +5,7 @@ import { apiBase } from '@/lib/config';
 import { getAuthToken } from '@/lib/auth/token';
 import { cacheManager as defaultManager, type CacheManager } from '@/lib/cache/cacheManager';
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
-import { builtInLabIds } from '@/lib/labs/catalogue';
+import { builtInLabIds } from '@/features/labs/catalogue';
 import { imageCache as defaultImages, type ImageCache } from './imageCache';
 
 export const labsSnapshotKey = 'my-labs-snapshot://rows';

@@ -2,7 +2,7 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient, httpClient } from '@/lib/api/clients';
 import { safeRedirectPath } from '@/lib/routing/guard';
-import { clearInterviewStorage } from '@/lib/interview/storage';
+import { clearInterviewStorage } from '@/features/interview/storage';
 import { clearAuthToken, decodeTokenPayload, setAuthToken, tokenExpiry } from './tokenStore';
 import { desktopClientHeader } from './desktopClient';
 import { cacheManager, type CacheManager } from '@/lib/cache/cacheManager';

@@ -1,7 +1,7 @@
 import { withLayout } from '@/layouts/withLayout';
 import { PageHeader, usePageTitle } from '@/ui';
 import { ModelCatalogue } from '@/features/models/ModelCatalogue';
-import { fetchLearnerCourses } from '@/lib/models/catalogue';
+import { fetchLearnerCourses } from '@/features/models/catalogue';
 
 function LearnerModelsPage() {
   usePageTitle('3D Models');

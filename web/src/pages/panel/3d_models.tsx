@@ -1,7 +1,7 @@
 import { withLayout } from '@/layouts/withLayout';
 import { PageHeader, usePageTitle } from '@/ui';
 import { ModelCatalogue } from '@/features/models/ModelCatalogue';
-import { fetchCourses } from '@/lib/staff/scopes';
+import { fetchCourses } from '@/features/staff/kit/scopes';
 
 function StaffModelsPage() {
   usePageTitle('3D Models');

@@ -3,7 +3,7 @@ import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
 import { withLayout } from '@/layouts/withLayout';
 
 // The editor and the database engine exist only in the browser.
-const SqlLabPage = dynamic(() => import('@/components/sqllab/SqlLabPage'), { ssr: false });
+const SqlLabPage = dynamic(() => import('@/features/sqllab/SqlLabPage'), { ssr: false });
 
 function SqlLab() {
   return (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { continueCard, firstName, lastAttemptText, streakWeek, topicsCard } from '@/features/courses/dashboard';
-import type { DashboardRecord, TreeNode } from '@/lib/courses/records';
+import type { DashboardRecord, TreeNode } from '@/features/courses/records';
 
 describe('streak week', () => {
   // Wednesday 3 June 2026: the week runs from Monday 1 June to Sunday 7 June

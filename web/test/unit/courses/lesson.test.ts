@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import {
   chooseCourse, chooseNode, chosenIndex, contentKind, countdownLabel, durationLabel, isCorrectAnswer, labUnits, lessonLabel, modelIds,
   pathTo, progressMessage, quizMinutes, quizQuestions,
-} from '@/lib/courses/lesson';
-import type { TreeNode } from '@/lib/courses/records';
+} from '@/features/courses/lesson/lesson';
+import type { TreeNode } from '@/features/courses/records';
 
 const lesson = (id: number, position: number, content: Record<string, unknown> = {}, title = `Lesson ${id}`): TreeNode => ({
   id, kind: 'CONTENT', title, position, children: [], content: { id: id * 10, ...content }, attachments: [],

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   coursesOf, durationSeconds, firstVideo, neighbours, olderQuestions, pageScore, pick, publicLessonKind, type OlderQuestion, type PublicSection,
-} from '@/lib/courses/publicCourse';
-import type { TreeNode } from '@/lib/courses/records';
+} from '@/features/courses/publicCourse';
+import type { TreeNode } from '@/features/courses/records';
 
 describe('duration text of the older quiz', () => {
   it.each([

@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import axios from 'axios';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { renderHook, waitFor } from '@testing-library/react';
-import { readSnapshot, useSnapshotQuery, writeSnapshot } from '@/lib/courses/snapshot';
+import { readSnapshot, useSnapshotQuery, writeSnapshot } from '@/features/courses/snapshot';
 import { type FakeServer, useFakeApi } from '../support/fakeServer';
 
 let server: FakeServer;
@@ -62,12 +62,12 @@ describe('course fetchers against the server', () => {
     ],
   ])('the dashboard record: %s', async (_, answer, record) => {
     server.route('GET /api/v1/student/coursesv2/dashboard', answer);
-    const { fetchDashboard } = await import('@/lib/courses/queries');
+    const { fetchDashboard } = await import('@/features/courses/queries');
     expect(await fetchDashboard(client())).toEqual(record);
   });
 
   it('subject courses: the list and last lesson, and a 403 as not enrolled', async () => {
-    const { fetchSubjectCourses, NotEnrolledError } = await import('@/lib/courses/queries');
+    const { fetchSubjectCourses, NotEnrolledError } = await import('@/features/courses/queries');
     server.route('GET /api/v1/student/coursesv2/subject/courses', (req: unknown, body: unknown, params: unknown, url: URL) =>
       url.searchParams.get('sub_category_id') === '41'
         ? { status: 200, body: { data: [{ course_id: 7, title: 'A', revision: '2', tree_url: 'x' }], last_touched: { course_id: 7, node_id: 3 } } }
@@ -81,7 +81,7 @@ describe('course fetchers against the server', () => {
   });
 
   it('the readiness sources go to the secondary base with their query', async () => {
-    const { fetchMyResumes } = await import('@/lib/placement/useReadiness');
+    const { fetchMyResumes } = await import('@/features/placement/useReadiness');
     const { installInterceptors } = await import('@/lib/api/install');
     installInterceptors();
     const { authorisedHttpClient } = await import('@/lib/api/clients');

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fallbackThumbnail, isIndependentLearner, orderCategories, safeThumbnail, tileProgress } from '@/lib/courses/records';
+import { fallbackThumbnail, isIndependentLearner, orderCategories, safeThumbnail, tileProgress } from '@/features/courses/records';
 
 describe('tile progress', () => {
   it.each([

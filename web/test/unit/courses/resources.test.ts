@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import JSZip from 'jszip';
 import {
   BundleError, buildBundle, bundleItems, bundleLabel, bundleSummary, cleanName, nameAllocator, resourceErrorText, runningTotal, tooLargeText,
-} from '@/lib/courses/resources';
-import type { TreeNode } from '@/lib/courses/records';
+} from '@/features/courses/resources';
+import type { TreeNode } from '@/features/courses/records';
 
 describe('resource file names', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readSnapshot, snapshotKey, snapshotMaxAgeMs, writeSnapshot } from '@/lib/courses/snapshot';
+import { readSnapshot, snapshotKey, snapshotMaxAgeMs, writeSnapshot } from '@/features/courses/snapshot';
 
 describe('query snapshot keys', () => {
   it.each([

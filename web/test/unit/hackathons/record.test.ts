@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   alwaysOpen, attemptStatus, filterHackathons, hackathonState, readAttempts, readHackathon, readStartReply, scheduleLines,
-} from '@/lib/hackathons';
-import { problemQuery, readTopicTags, categoriesOf, showingText, solvedShareText, solvedText } from '@/lib/problems';
+} from '@/features/hackathons';
+import { problemQuery, readTopicTags, categoriesOf, showingText, solvedShareText, solvedText } from '@/features/practice';
 
 const start = '2025-03-05T10:00:00Z';
 const end = '2025-03-05T12:00:00Z';

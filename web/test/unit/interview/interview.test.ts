@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { interviewAccuracy, interviewDateKey, interviewPercentage } from '@/lib/interview/scores';
-import { chooseVoice } from '@/lib/interview/voice';
-import { readInterviewReport, readJsonField } from '@/lib/interview/resultFields';
-import { clearInterviewStorage, interviewStorageKeys } from '@/lib/interview/storage';
-import { questionsOf, readInsightReply, recordingFile } from '@/lib/interview/ai';
-import { interviewRecord } from '@/lib/interview/session';
+import { interviewAccuracy, interviewDateKey, interviewPercentage } from '@/features/interview/scores';
+import { chooseVoice } from '@/features/interview/voice';
+import { readInterviewReport, readJsonField } from '@/features/interview/resultFields';
+import { clearInterviewStorage, interviewStorageKeys } from '@/features/interview/storage';
+import { questionsOf, readInsightReply, recordingFile } from '@/features/interview/ai';
+import { interviewRecord } from '@/features/interview/session';
 
 describe('interview figures', () => {
   it.each([
@@ -137,7 +137,7 @@ describe('interview server replies and uploads', () => {
 
 describe('the WAV recording', () => {
   it('holds a 16-bit mono header and the clamped samples', async () => {
-    const { wavBlob } = await import('@/lib/interview/wav');
+    const { wavBlob } = await import('@/features/interview/wav');
     const blob = wavBlob([new Float32Array([0, 1, -1]), new Float32Array([2])], 16000);
     expect(blob.type).toBe('audio/wav');
     const v = new DataView(await blob.arrayBuffer());

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { duzivevAddress, isSafeLabAddress, linkTarget, onlineAddress, openLabLink, withQueryValue } from '@/lib/labs/addresses';
-import { LabAccessKey } from '@/lib/labs/accessKey';
+import { duzivevAddress, isSafeLabAddress, linkTarget, onlineAddress, openLabLink, withQueryValue } from '@/features/labs/addresses';
+import { LabAccessKey } from '@/features/labs/accessKey';
 
 const shell = { protocol: 'tamsket:', hostname: 'localhost' };
 const shellHttp = { protocol: 'http:', hostname: 'tamsket.localhost' };

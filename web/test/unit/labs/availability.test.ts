@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { availabilityOf, updateAvailable } from '@/lib/labs/availability';
-import { builtInLabs, sortedCatalogue } from '@/lib/labs/catalogue';
-import { embeddingOf } from '@/lib/labs/embedding';
-import type { DuzivevLabInfo, LabStoreState } from '@/lib/labs/records';
-import { percentOf, sizeText } from '@/lib/labs/records';
+import { availabilityOf, updateAvailable } from '@/features/labs/availability';
+import { builtInLabs, sortedCatalogue } from '@/features/labs/catalogue';
+import { embeddingOf } from '@/features/labs/embedding';
+import type { DuzivevLabInfo, LabStoreState } from '@/features/labs/records';
+import { percentOf, sizeText } from '@/features/labs/records';
 
 const copy = (lab_id: number, downloaded_at: string): DuzivevLabInfo => ({ lab_id, name: `Lab ${lab_id}`, entry: 'index.html', updated_at: downloaded_at, downloaded_at, total_size: 2_500_000, file_count: 3 });
 const state = (s: Partial<LabStoreState> = {}): LabStoreState => ({ ready: true, labs: {}, progress: {}, errors: {}, ...s });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { canvasScale, labRecordFor, labUnitsOf, needsInternetText } from '@/features/labs/myLabs';
-import type { LabRecord, LabStoreState } from '@/lib/labs';
+import type { LabRecord, LabStoreState } from '@/features/labs';
 
 const lab = (id: number, example?: number | string) => ({ id: id * 1000, lab_id: id, ...(example !== undefined ? { lab_example_id: example } : {}) });
 const lesson = (id: number, position: number, attachments: unknown[] = [], children: unknown[] = []) => ({ id, kind: 'CONTENT', title: `Lesson ${id}`, position, attachments, children });

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { DuzivevLabStore, type LabStoreDeps } from '@/lib/labs/store';
-import type { DuzivevLabInfo, LabProgress } from '@/lib/labs/records';
+import { DuzivevLabStore, type LabStoreDeps } from '@/features/labs/store';
+import type { DuzivevLabInfo, LabProgress } from '@/features/labs/records';
 
 const info = (lab_id: number, downloaded_at = '2024-06-01T00:00:00Z'): DuzivevLabInfo => ({
   lab_id, name: `Lab ${lab_id}`, entry: 'index.html', updated_at: downloaded_at, downloaded_at, total_size: 1000, file_count: 1,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { boardState, changedStudents, serverCounts, type Marking } from '@/lib/lectures/board';
+import { boardState, changedStudents, serverCounts, type Marking } from '@/features/lectures/board';
 import type { LectureSummary } from '@/lib/results/attendanceStorage';
 
 const summary = (status: 'pending' | 'failed', total = 2): LectureSummary => ({ lecture_id: 'L', total, present: 1, absent: total - 1, status, updated_at: 1 });

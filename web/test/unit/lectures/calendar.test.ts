@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { chunkUrls, firstSlot, LectureLoader, quarterChunks, scopeQuery, type Lecture } from '@/lib/lectures/calendar';
+import { chunkUrls, firstSlot, LectureLoader, quarterChunks, scopeQuery, type Lecture } from '@/features/lectures/calendar';
 
 const d = (s: string) => new Date(`${s}T00:00:00`);
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import JSZip from 'jszip';
-import { extractText } from '@/lib/research/extract';
+import { extractText } from '@/features/research/extract';
 
 const ns = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 

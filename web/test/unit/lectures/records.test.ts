@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { attendanceTone, lectureMark, visibleLectures } from '@/lib/lectures/attendance';
-import type { Lecture } from '@/lib/lectures/calendar';
-import { leaveErrors, leaveStarted, noonIso } from '@/lib/leave/leave';
-import { invoiceRow, invoiceTotals, normalisePurchase, type Purchase } from '@/lib/purchases/purchases';
+import { attendanceTone, lectureMark, visibleLectures } from '@/features/lectures/attendance';
+import type { Lecture } from '@/features/lectures/calendar';
+import { leaveErrors, leaveStarted, noonIso } from '@/features/records/leave';
+import { invoiceRow, invoiceTotals, normalisePurchase, type Purchase } from '@/features/records/purchases';
 import {
   cutUrl, freeReport, languageCode, maxPolls, pollFailedText, premiumReport, runFreeCheck, severityOf, similarityPercent, timeoutText,
-} from '@/lib/research/plagiarism';
+} from '@/features/research/plagiarism';
 
 describe('attendance colours', () => {
   it.each([
@@ -87,7 +87,7 @@ describe('plagiarism reports', () => {
   ])('language %s → %s', (detected, code) => expect(languageCode(detected)).toBe(code));
 
   it('detects the language of real text', async () => {
-    const { detectLanguage } = await import('@/lib/research/plagiarism');
+    const { detectLanguage } = await import('@/features/research/plagiarism');
     expect(await detectLanguage('The quick brown fox jumps over the lazy dog while the children watch from the garden and laugh.')).toBe('en');
     expect(await detectLanguage('12345')).toBe('en');
   });

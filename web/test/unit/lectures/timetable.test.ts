@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { checkLecture, endsOnValue, lectureBody, mayChange, seriesQuery, texts, type LectureFormValues } from '@/lib/lectures/timetable';
+import { checkLecture, endsOnValue, lectureBody, mayChange, seriesQuery, texts, type LectureFormValues } from '@/features/lectures/timetable';
 
 const n = (id: string | null, name = `n${id}`) => ({ id, name });
 const at = (iso: string) => new Date(iso);

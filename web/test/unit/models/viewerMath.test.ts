@@ -10,7 +10,7 @@ import {
   lightIntensities,
   parseHotspots,
   zoomStep,
-} from '@/lib/models/viewerMath';
+} from '@/features/models/viewerMath';
 
 const stored = { initial_camera_position_x: 1, initial_camera_position_y: 2, initial_camera_position_z: 4, mobile_camera_scale: 1.5 };
 const none = { initial_camera_position_x: null, initial_camera_position_y: null, initial_camera_position_z: null, mobile_camera_scale: 1.5 };

@@ -1,4 +1,4 @@
-import type { Cache } from '@/lib/online-tests';
+import type { Cache } from '@/features/online-tests';
 
 /** Native cache files held in memory, by key; `values` holds what was stored. */
 export function memoryCache(values: Record<string, unknown> = {}): { cache: Cache; values: Record<string, unknown> } {

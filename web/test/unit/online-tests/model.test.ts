@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   answerIds, attemptIdFor, cleanAnswerText, decodeTestText, flattenList, flattenTest, formatTestDate, hasWaitingSubmission, isAnswerEmpty,
   lastAttemptId, newAttemptId, orderByStatus, readPending, refusalReasonText, refusedSubmissions, testStatus,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 import { memoryCache } from './memoryCache';
 
 const now = Date.parse('2025-03-05T12:00:00Z');

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   attemptChoices, attemptNumber, attemptResultOf, flattenTest, isAttempted, isCorrect, resultFileName, resultState, scoreOf,
   type ResultQuestion,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 
 describe('score', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { flattenTest } from '@/lib/online-tests';
+import { flattenTest } from '@/features/online-tests';
 import { memoryCache } from './memoryCache';
 import { checkFailedText, startAttempt } from '@/features/online-tests/startChecks';
 

@@ -3,7 +3,7 @@ import {
   buildSubmissionRecord, decodeBase64Text, formatTimeLeft, isBlockedKey, pictureList, questionsOf, readTestState,
   storeSubmission, submitRetryDelaysMs, timeLeftHint, violationOutcome, ViolationFilter, withRetries, writeTestState,
   type KeyPress, type StrictCache,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 
 const b64 = (s: string) => Buffer.from(s, 'utf8').toString('base64');
 const questions = [

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { entryAdvice, scoreExplanation, scoreNote, topicButton, type AdviceInput, type AdviceTopic } from '@/lib/placement/advice';
+import { entryAdvice, scoreExplanation, scoreNote, topicButton, type AdviceInput, type AdviceTopic } from '@/features/placement/advice';
 
 const topic = (name: string, mastery: number | null, extra: Partial<AdviceTopic> = {}): AdviceTopic => ({
   id: name, name, mastery, tests: 2, interview: false, firstTaken: mastery !== null, firstMinutes: 20, taken: mastery === null ? 0 : 1, ...extra,

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   entryAccuracy, entryScore, groupRounds, isFullTest, latestPerTest, pointsToStrongText, salaryText, topicMastery,
-} from '@/lib/placement/catalogue';
-import { arrangeMyTests, groupAttempts, triesText } from '@/lib/placement/myTests';
+} from '@/features/placement/catalogue';
+import { arrangeMyTests, groupAttempts, triesText } from '@/features/placement/myTests';
 
 describe('salary', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { interviewPart, overallState, practicePart, readiness, resumePart, type PartInput } from '@/lib/placement/readiness';
+import { interviewPart, overallState, practicePart, readiness, resumePart, type PartInput } from '@/features/placement/readiness';
 
 const none: PartInput = { score: 0, hasData: false };
 const has = (score: number): PartInput => ({ score, hasData: true });

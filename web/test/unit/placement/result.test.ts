@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accuracyOf, readResult, reviewed } from '@/lib/placement/result';
+import { accuracyOf, readResult, reviewed } from '@/features/placement/result/result';
 
 const mcq = (id: number, answered: string, correct: string, extra: Record<string, unknown> = {}) => ({
   question_id: id, question: `Q${id}`, answered, correct_answer: correct, marks: answered && answered === correct ? 1 : 0,

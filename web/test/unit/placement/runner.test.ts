@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import {
   AttemptCodes,
   briefingRules, buildQuestions, clockOffset, clockText, readSections, remainingSeconds, resumeGreeting, sectionLine, timerMark, type BriefingInput,
-} from '@/lib/placement/runner';
+} from '@/features/placement/runner/runner';
 
 describe('remaining seconds', () => {
   const deadline = Date.parse('2025-06-01T10:20:00Z');

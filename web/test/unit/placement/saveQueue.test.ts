@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { SaveQueue, errorRetryMs, offlineRetryMs, queueKey, type QueueEntry } from '@/lib/placement/saveQueue';
+import { SaveQueue, errorRetryMs, offlineRetryMs, queueKey, type QueueEntry } from '@/features/placement/saveQueue';
 
 class MemoryStorage implements Storage {
   private m = new Map<string, string>();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { catalogueTip, dayNumber, djb2, generalTipOfDay, interleavedTips, storedTipText, tipStoreKey } from '@/lib/placement/tips';
+import { catalogueTip, dayNumber, djb2, generalTipOfDay, interleavedTips, storedTipText, tipStoreKey } from '@/features/placement/tips';
 
 const storageWith = (entries: Record<string, string>) => ({ getItem: (k: string) => entries[k] ?? null });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { upNext, type UpNextInput } from '@/lib/placement/upNext';
+import { upNext, type UpNextInput } from '@/features/placement/upNext';
 
 const retake = { placementId: 9001, ctaId: 501, topicId: 51 };
 const base: UpNextInput = {

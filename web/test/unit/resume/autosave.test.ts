@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { Autosave, autosaveTexts, emptyResume, holdsOnlySample, sampleResume, type AutosaveStatus, type Resume } from '@/lib/resume';
+import { Autosave, autosaveTexts, emptyResume, holdsOnlySample, sampleResume, type AutosaveStatus, type Resume } from '@/features/resume';
 
 interface Harness {
   saver: Autosave<Resume>;

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { emptyResume, isBuilderShape, linkedEntryOf, writeSection } from '@/lib/resume';
-import { localCopies } from '@/lib/resume/localCopy';
-import { resumesOf } from '@/lib/placement/overview/figures';
+import { emptyResume, isBuilderShape, linkedEntryOf, writeSection } from '@/features/resume';
+import { localCopies } from '@/features/resume/localCopy';
+import { resumesOf } from '@/features/placement/overview/figures';
 import { entryChoices } from '@/features/resume/builder/EntryLink';
 
 const linked = (entry: { id: string | number; name: string } | null) => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { improveInstructions, keepsToInput, limitOfPath, resumeForm, fontSizeField, emptyResume } from '@/lib/resume';
+import { improveInstructions, keepsToInput, limitOfPath, resumeForm, fontSizeField, emptyResume } from '@/features/resume';
 
 describe('builder field limits', () => {
   it.each([

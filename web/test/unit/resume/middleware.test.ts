@@ -3,7 +3,7 @@ import { combineReducers, configureStore } from '@reduxjs/toolkit';
 import type { AxiosInstance } from 'axios';
 import { resumeEditorReducers, sectionActions, setDesign } from '@/store/resumeEditorSlice';
 import { mirrorKey, readMirror, sectionsMirrorMiddleware, sectionsSaveMiddleware } from '@/store/resumeMiddleware';
-import { newPart } from '@/lib/resume';
+import { newPart } from '@/features/resume';
 
 function editorStore() {
   const put = vi.fn(async (_url: string, _form: FormData) => ({ data: {} }));

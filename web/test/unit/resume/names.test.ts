@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { resumeMention, resumeTitle, stampedDate } from '@/lib/resume';
+import { resumeMention, resumeTitle, stampedDate } from '@/features/resume';
 
 describe('time-stamp résumé names', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { completionScore, completionText, paginate, partCompletion, readOlderParts, type OlderPart } from '@/lib/resume';
+import { completionScore, completionText, paginate, partCompletion, readOlderParts, type OlderPart } from '@/features/resume';
 
 const part = (p: Partial<OlderPart>): OlderPart => ({ id: 'x-1', name: 'custom', header: '', values: {}, status: {}, ...p });
 

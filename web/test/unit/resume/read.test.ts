@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultSettings, emptyResume, readSection, sampleResume, writeSection, type Resume } from '@/lib/resume';
+import { defaultSettings, emptyResume, readSection, sampleResume, writeSection, type Resume } from '@/features/resume';
 
 const opened = (section: unknown, record = {}): Resume => {
   const r = readSection(section, record);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { emptyResume, sampleResume, samplePerson, sampleTip, scoreOfRecord, scoreResume, writeSection, type Resume } from '@/lib/resume';
-import { resumeScoreOf } from '@/lib/placement/readiness';
+import { emptyResume, sampleResume, samplePerson, sampleTip, scoreOfRecord, scoreResume, writeSection, type Resume } from '@/features/resume';
+import { resumeScoreOf } from '@/features/placement/readiness';
 
 /** A résumé of the learner's own that fills the contact part, with `change` applied. */
 function resume(change: (r: Resume) => void = () => {}): Resume {

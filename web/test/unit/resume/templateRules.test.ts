@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { builtInTemplates, readTemplate, templateErrors, templateRecord, textOn, type ResumeTemplate } from '@/lib/resume';
+import { builtInTemplates, readTemplate, templateErrors, templateRecord, textOn, type ResumeTemplate } from '@/features/resume';
 
 const one = (): ResumeTemplate => ({ ...structuredClone(builtInTemplates[0]), builtIn: false, id: 't1', name: 'Mine' });
 

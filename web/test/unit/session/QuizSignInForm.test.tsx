@@ -6,7 +6,7 @@ import { KitProvider } from '@/ui';
 import { type FakeServer, useFakeApi } from '../support/fakeServer';
 
 let server: FakeServer;
-let Form: typeof import('@/components/session/QuizSignInForm').default;
+let Form: typeof import('@/features/courses/public/QuizSignInForm').default;
 let ToastProvider: typeof import('@/components/Toast').ToastProvider;
 let makeStore: typeof import('@/store').makeStore;
 let tokens: typeof import('@/lib/session/tokenStore');
@@ -14,7 +14,7 @@ let tokens: typeof import('@/lib/session/tokenStore');
 useFakeApi((s) => (server = s));
 
 beforeAll(async () => {
-  Form = (await import('@/components/session/QuizSignInForm')).default;
+  Form = (await import('@/features/courses/public/QuizSignInForm')).default;
   ToastProvider = (await import('@/components/Toast')).ToastProvider;
   makeStore = (await import('@/store')).makeStore;
   tokens = await import('@/lib/session/tokenStore');

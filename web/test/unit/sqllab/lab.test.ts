@@ -1,7 +1,7 @@
 // The lab on the real engine (sql.js in Node) with a storage stand-in.
 import { beforeAll, describe, expect, it } from 'vitest';
 import initSqlJs, { type SqlJsStatic } from 'sql.js';
-import { SqlLab, databasesKey, type LabStorage } from '@/lib/sqllab/lab';
+import { SqlLab, databasesKey, type LabStorage } from '@/features/sqllab/lab';
 import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 
 let SQL: SqlJsStatic;

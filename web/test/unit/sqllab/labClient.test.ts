@@ -2,9 +2,9 @@
 // by the same request handler in this process: what reaches the storage, Stop, leaving.
 import { beforeAll, describe, expect, it } from 'vitest';
 import initSqlJs, { type SqlJsStatic } from 'sql.js';
-import { databasesKey, type LabStorage } from '@/lib/sqllab/lab';
-import { LabClient, LabStopped, type LabReply, type LabRequest, type LabState } from '@/lib/sqllab/labClient';
-import { labEngine } from '@/lib/sqllab/labEngine';
+import { databasesKey, type LabStorage } from '@/features/sqllab/lab';
+import { LabClient, LabStopped, type LabReply, type LabRequest, type LabState } from '@/features/sqllab/labClient';
+import { labEngine } from '@/features/sqllab/labEngine';
 
 let SQL: SqlJsStatic;
 beforeAll(async () => {

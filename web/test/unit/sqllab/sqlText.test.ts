@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   insertedRowGroups, insertTarget, modifyColumnComment, removeComments, rewriteStatement, runMessages, splitStatements,
-} from '@/lib/sqllab/sqlText';
+} from '@/features/sqllab/sqlText';
 
 describe('the MySQL-to-SQLite rewrite', () => {
   it.each([

@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { can, permissionTable, permissionText, togglePermission, type PermissionTable } from '@/lib/staff/permissions';
-import { listPage, showingText } from '@/lib/staff/serverList';
-import { pollOperation, resumableOperation } from '@/lib/staff/operations';
-import { httpUrl } from '@/lib/staff';
-import { offlineActionText, onlineOnly, rowActionError, sendWrite } from '@/lib/staff/writes';
-import { chooseScope } from '@/lib/staff/scopes';
+import { can, permissionTable, permissionText, togglePermission, type PermissionTable } from '@/features/staff/kit/permissions';
+import { listPage, showingText } from '@/features/staff/kit/serverList';
+import { pollOperation, resumableOperation } from '@/features/staff/kit/operations';
+import { httpUrl } from '@/features/staff/kit';
+import { offlineActionText, onlineOnly, rowActionError, sendWrite } from '@/features/staff/kit/writes';
+import { chooseScope } from '@/features/staff/kit/scopes';
 
 describe('the permission rule', () => {
   const franchiseViewer = { role_id: 6, issued_certificates: JSON.stringify({ 'franchise Admin': ['visible'] }) };

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { gameDevAddress, joinReport, readLabProjects, reportFiles, reportLanguageLabel, reportLanguages } from '@/features/staff/labReports/logic';
 import { exportRows, readQuizStudent, readStudentQuiz } from '@/features/staff/quizReports/logic';
 import { certificateForm } from '@/features/staff/purchases/api';
-import { normalisePurchase, type Purchase } from '@/lib/purchases/purchases';
+import { normalisePurchase, type Purchase } from '@/features/records/purchases';
 import { readOrder } from '@/lib/payments/order';
 import { siteOrigin } from '@/lib/config';
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { followImport, noSubjectText, readImportReply, uploadOutcome } from '@/lib/staff/sheetImport';
+import { followImport, noSubjectText, readImportReply, uploadOutcome } from '@/features/staff/kit/sheetImport';
 
 describe('followImport', () => {
   beforeEach(() => vi.useFakeTimers());

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import JSZip from 'jszip';
-import { applyServerCode, emptyProject, projectFrom, textsOf } from '@/lib/webdev/files';
-import { baseName, isPackageName, readPackage, writePackage } from '@/lib/webdev/package';
-import { compileScss, compileScssNow, loadScssCompiler, previewDocument } from '@/lib/webdev/preview';
+import { applyServerCode, emptyProject, projectFrom, textsOf } from '@/features/webdev/files';
+import { baseName, isPackageName, readPackage, writePackage } from '@/features/webdev/package';
+import { compileScss, compileScssNow, loadScssCompiler, previewDocument } from '@/features/webdev/preview';
 
 async function zipOf(entries: Record<string, string>) {
   const zip = new JSZip();

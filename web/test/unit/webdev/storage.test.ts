@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { demoProject } from '@/lib/webdev/demo';
-import { projectFrom } from '@/lib/webdev/files';
-import { defaultSettings, keys, readSettings, start, writeSettings } from '@/lib/webdev/storage';
+import { demoProject } from '@/features/webdev/demo';
+import { projectFrom } from '@/features/webdev/files';
+import { defaultSettings, keys, readSettings, start, writeSettings } from '@/features/webdev/storage';
 
 const mine = projectFrom({ 'index.html': '<p>mine</p>', 'script.js': 'go()' });
 const demoHtml = demoProject()['index.html'].value;

@@ -4,8 +4,8 @@ import { SectionCard } from '@/ui';
 import {
   IconChevronDown, IconChevronRight, IconFileText, IconListCheck, IconPaperclip, IconPresentation, IconVideo, iconSize,
 } from '@/ui/icons';
-import { contentKind, lessonLabel } from '@/lib/courses/lesson';
-import { byPosition, lessonsOf, type CourseRef, type TreeNode } from '@/lib/courses/records';
+import { contentKind, lessonLabel } from '@/features/courses/lesson/lesson';
+import { byPosition, lessonsOf, type CourseRef, type TreeNode } from '@/features/courses/records';
 
 export const animationMs = 250;
 

@@ -4,12 +4,12 @@ import { Badge, Button, Drawer, Group, Stack, Text, UnstyledButton } from '@mant
 import { useQuery } from '@tanstack/react-query';
 import { EmptyState } from '@/ui';
 import { IconArrowLeft, IconFlask, IconMaximize, IconMinimize, iconSize } from '@/ui/icons';
-import { LabFrame } from '@/components/labs/LabFrame';
-import { usePlayerFullScreen } from '@/components/learning/playerFullScreen';
+import { LabFrame } from '@/features/labs/LabFrame';
+import { usePlayerFullScreen } from '@/features/courses/lesson/playerFullScreen';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { labUnits, type LabHit } from '@/lib/courses/lesson';
-import type { CourseRef, TreeNode } from '@/lib/courses/records';
-import { builtInLab, recordLabOpened, type LabRecord } from '@/lib/labs';
+import { labUnits, type LabHit } from '@/features/courses/lesson/lesson';
+import type { CourseRef, TreeNode } from '@/features/courses/records';
+import { builtInLab, recordLabOpened, type LabRecord } from '@/features/labs';
 import { labsSnapshot } from '@/lib/precache/labsSnapshot';
 
 /** Lab records by id: built-in ones from the catalogue, the rest from the server or its snapshot. */

@@ -4,11 +4,11 @@ import { Button } from '@mantine/core';
 import { IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { exportFile } from '@/lib/native/fileExport';
-import { fetchResourceLinks } from '@/lib/courses/lessonQueries';
-import type { TreeNode } from '@/lib/courses/records';
+import { fetchResourceLinks } from '@/features/courses/lessonQueries';
+import type { TreeNode } from '@/features/courses/records';
 import {
   BundleError, buildBundle, bundleItems, bundleLabel, bundleName, bundleSummary, fetchResource, resourceErrorText,
-} from '@/lib/courses/resources';
+} from '@/features/courses/resources';
 
 function linksFailure(e: unknown) {
   const r = (e as { response?: { status?: number; data?: { message?: unknown } } } | null)?.response;

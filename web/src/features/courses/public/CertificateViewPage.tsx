@@ -4,8 +4,8 @@ import { useEffect, useState } from 'react';
 import { Alert, Box, Stack, Text } from '@mantine/core';
 import { EmptyState, LoadingState, SectionCard, usePageTitle } from '@/ui';
 import { IconCircleCheck, IconAlertTriangle, iconSize } from '@/ui/icons';
-import { PdfViewer } from '@/components/learning/PdfViewer';
-import { fetchCertificateBytes } from '@/lib/courses/publicQueries';
+import { PdfViewer } from '@/features/courses/lesson/PdfViewer';
+import { fetchCertificateBytes } from '@/features/courses/publicQueries';
 import { param } from './shared';
 
 export const minimumSpinnerMs = 500;

@@ -6,7 +6,7 @@ import { EmptyState, ErrorState, PageHeader, SectionCard, SkeletonCard, usePageT
 import { IconCertificate, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { isNativeShell } from '@/lib/native';
-import { fetchCertificates, type CertificateCard } from '@/lib/courses/publicQueries';
+import { fetchCertificates, type CertificateCard } from '@/features/courses/publicQueries';
 import { unexpectedText } from './shared';
 
 export const certificateViewHref = (id: string) => `/certificate/view/?id=${encodeURIComponent(id)}`;

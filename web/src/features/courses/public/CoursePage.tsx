@@ -8,8 +8,8 @@ import { useToast } from '@/components/Toast';
 import { hasAuthToken } from '@/lib/auth/token';
 import {
   firstLesson, hoursMinutes, lessonCountLabel, publicLessonHref, publicLessonKind, sectionSeconds, type PublicCourse, type PublicLesson,
-} from '@/lib/courses/publicCourse';
-import { fetchPublicCourses, fetchRecentLesson } from '@/lib/courses/publicQueries';
+} from '@/features/courses/publicCourse';
+import { fetchPublicCourses, fetchRecentLesson } from '@/features/courses/publicQueries';
 import { PageNotice, param, unexpectedText } from './shared';
 
 export const signInForLessonText = 'Login to continue with this lesson';

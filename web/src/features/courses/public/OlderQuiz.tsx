@@ -5,19 +5,19 @@ import { Button, Checkbox, Group, Image, Radio, Stack, Text, Title } from '@mant
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { EmptyState, LoadingState, SectionCard } from '@/ui';
 import { IconClock, IconListCheck, IconMoodEmpty, IconWifiOff, iconSize } from '@/ui/icons';
-import QuizSignInForm from '@/components/session/QuizSignInForm';
-import { OfflineNotice } from '@/components/learning/OfflineNotice';
-import { QuizResults, type ResultItem } from '@/components/learning/QuizResults';
-import { AlreadyTaken, LastScore, QuestionHeader, useQuizCountdown } from '@/components/learning/quizParts';
+import QuizSignInForm from '@/features/courses/public/QuizSignInForm';
+import { OfflineNotice } from '@/features/courses/lesson/OfflineNotice';
+import { QuizResults, type ResultItem } from '@/features/courses/lesson/QuizResults';
+import { AlreadyTaken, LastScore, QuestionHeader, useQuizCountdown } from '@/features/courses/lesson/quizParts';
 import { useToast } from '@/components/Toast';
 import { hasAuthToken } from '@/lib/auth/token';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { errorText } from '@/lib/api/errorText';
 import { connectivity } from '@/lib/cache/connectivity';
 import { useOnline } from '@/lib/cache/useOnline';
-import { countdownLabel } from '@/lib/courses/lesson';
-import { durationSeconds, pageScore, pick, type OlderQuestion } from '@/lib/courses/publicCourse';
-import { fetchOlderQuiz, fetchOlderQuizResult, saveOlderQuizResult } from '@/lib/courses/publicQueries';
+import { countdownLabel } from '@/features/courses/lesson/lesson';
+import { durationSeconds, pageScore, pick, type OlderQuestion } from '@/features/courses/publicCourse';
+import { fetchOlderQuiz, fetchOlderQuizResult, saveOlderQuizResult } from '@/features/courses/publicQueries';
 import { saveQuizResultOffline } from '@/lib/results/quizOffline';
 
 export const notDownloadedText = "This quiz hasn't been downloaded, so it isn't available offline. Reconnect to load it.";

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Dialog } from '@/ui';
 import { useOnline } from '@/lib/cache/useOnline';
-import { attemptChoices, decodeTestText } from '@/lib/online-tests';
+import { attemptChoices, decodeTestText } from '@/features/online-tests';
 import type { ResultDialogProps } from '../OnlineTestsPage';
 import { useOnlineTestUser } from '../useOnlineTestUser';
 import { ResultView } from './ResultView';

@@ -4,7 +4,7 @@ import { Button, Text } from '@mantine/core';
 import { Dialog, LoadingState, PageHeader, usePageTitle } from '@/ui';
 import { useMounted } from '@/layouts/frame';
 import { useOnline } from '@/lib/cache/useOnline';
-import { attemptNumber, readCachedTests, type TestRow } from '@/lib/online-tests';
+import { attemptNumber, readCachedTests, type TestRow } from '@/features/online-tests';
 import { useOnlineTestUser } from '../useOnlineTestUser';
 import { ResultView } from './ResultView';
 

@@ -14,7 +14,7 @@ import {
   cardPercent, correctAnswerText, filterQuestions, formatTestDate, givenAnswerText, hasLineBreaks, resultFileName, resultState,
   resultStateText, scoreOf, verdictOf, verdictWord, type AnswerFilter, type AttemptChoice, type AttemptResult,
   type ResultAnalytics, type ResultQuestion, type Score, type Verdict,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 import { useAttemptResult, useResultAnalytics, type Loaded } from './useAttemptResult';
 
 export interface ResultViewProps {

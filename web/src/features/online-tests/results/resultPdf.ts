@@ -3,7 +3,7 @@
 import type { jsPDF as JsPdf } from 'jspdf';
 import {
   correctAnswerText, givenAnswerText, verdictWord, type AttemptResult, type Score, type Verdict,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 
 export interface ReportInput {
   result: AttemptResult;

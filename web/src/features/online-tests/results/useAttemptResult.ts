@@ -5,7 +5,7 @@ import { apiUrl } from '@/lib/api/inventory';
 import { errorText } from '@/lib/api/errorText';
 import {
   analyticsOf, attemptResultOf, awaitsEvaluation, resultPollLimit, resultPollMs, type AttemptResult, type ResultAnalytics,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 
 // Results change on the server while an attempt is graded: never answered from the response cache.
 const fresh = { headers: { 'X-No-Cache': '1' } };

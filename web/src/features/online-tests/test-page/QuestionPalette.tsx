@@ -1,5 +1,5 @@
 import { SimpleGrid, UnstyledButton } from '@mantine/core';
-import { isAnswerEmpty, type TestQuestion } from '@/lib/online-tests';
+import { isAnswerEmpty, type TestQuestion } from '@/features/online-tests';
 
 export type PaletteMark = 'answered' | 'visited' | 'unvisited';
 

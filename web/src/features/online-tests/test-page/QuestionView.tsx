@@ -2,7 +2,7 @@ import { Badge, Button, Group, Stack, Text, TextInput, UnstyledButton } from '@m
 import { SectionCard } from '@/ui';
 import { IconChevronLeft, IconChevronRight, iconSize } from '@/ui/icons';
 import { CachedImage } from '@/components/CachedImage';
-import { answerIds, decodeTestText, type TestQuestion } from '@/lib/online-tests';
+import { answerIds, decodeTestText, type TestQuestion } from '@/features/online-tests';
 
 export const blankMaxLength = 500;
 

@@ -7,7 +7,7 @@ import { IconArrowLeft, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import {
   findTest, questionsOf, readCachedTests, readTestState, type SavedTestState, type TestQuestion, type TestRow,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 import { useOnlineTestUser } from '../useOnlineTestUser';
 import { TestSession } from './TestSession';
 

@@ -9,7 +9,7 @@ import { submissionSync } from '@/lib/results/submissionSync';
 import {
   buildSubmissionRecord, decodeTestText, durationSeconds, formatTimeLeft, isAnswerEmpty, removeTestState,
   storeSubmission, timeLeftHint, violationOutcome, withRetries, type SavedTestState, type TestQuestion, type TestRow,
-} from '@/lib/online-tests';
+} from '@/features/online-tests';
 import { QuestionView } from './QuestionView';
 import { QuestionPalette } from './QuestionPalette';
 import { useIntegrityWatch } from './useIntegrityWatch';

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { isBlockedKey, ViolationFilter } from '@/lib/online-tests';
+import { isBlockedKey, ViolationFilter } from '@/features/online-tests';
 
 const resizeQuietMs = 2000;
 

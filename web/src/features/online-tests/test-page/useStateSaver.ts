@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef } from 'react';
-import { writeTestState, type SavedTestState } from '@/lib/online-tests';
+import { writeTestState, type SavedTestState } from '@/features/online-tests';
 
 const saveGapMs = 500;
 

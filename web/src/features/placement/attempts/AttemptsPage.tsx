@@ -6,9 +6,9 @@ import { useQuery } from '@tanstack/react-query';
 import { Button } from '@mantine/core';
 import { DataTable, PageHeader, usePageTitle, type DataColumn } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { fetchTestAttempts } from '@/lib/placement/attempts';
-import { resultHref } from '@/lib/placement/links';
-import { num, text, type Row } from '@/lib/placement/records';
+import { fetchTestAttempts } from '@/features/placement/attempts/attempts';
+import { resultHref } from '@/features/placement/links';
+import { num, text, type Row } from '@/features/placement/records';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';
 const failedText = 'Failed to fetch details. Please try again.';

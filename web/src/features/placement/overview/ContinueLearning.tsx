@@ -4,13 +4,13 @@ import Link from '@/components/AppLink';
 import { Button, Card, Chip, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, SectionCard, SkeletonCard, StatusBadge, TabSet, TextField } from '@/ui';
 import { IconStar } from '@/ui/icons';
-import { ScrollSentinel } from '@/components/labs/ScrollSentinel';
+import { ScrollSentinel } from '@/features/labs/ScrollSentinel';
 import { currentUserId, storedUser } from '@/lib/auth/currentUser';
 import { useQueryState } from '@/lib/routing/queryState';
-import { kindOf, kinds, type Kind } from '@/lib/placement/catalogue';
-import { filterCards, kindWords, learningCards, noMatchText, takenLine, type LearningCard } from '@/lib/placement/overview/figures';
-import { useContinueLearning } from '@/lib/placement/overview/queries';
-import { useEntryStats } from '@/lib/placement/queries';
+import { kindOf, kinds, type Kind } from '@/features/placement/catalogue';
+import { filterCards, kindWords, learningCards, noMatchText, takenLine, type LearningCard } from '@/features/placement/overview/figures';
+import { useContinueLearning } from '@/features/placement/overview/queries';
+import { useEntryStats } from '@/features/placement/queries';
 import { EntryLogo } from '../EntryCard';
 
 const step = 6;

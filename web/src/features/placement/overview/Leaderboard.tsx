@@ -6,8 +6,8 @@ import { IconTrophy, iconSize } from '@/ui/icons';
 import {
   boardViews, cutText, emptyBoardText, myLine, noMatchText, panelLead, panelStanding, placeLabel, podium, podiumValue, readBoard,
   rowValue, searchRows, seeAllText, type Board, type BoardRow, type BoardView,
-} from '@/lib/placement/overview/leaderboard';
-import { useBoardView } from '@/lib/placement/overview/queries';
+} from '@/features/placement/overview/leaderboard';
+import { useBoardView } from '@/features/placement/overview/queries';
 
 const defaultPicture = '/assets/placement/default-student.svg';
 

@@ -5,11 +5,11 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useToast } from '@/components/Toast';
 import { Dialog, ErrorState, SectionCard, SelectField, SkeletonLines } from '@/ui';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { kinds, type Kind } from '@/lib/placement/catalogue';
-import { isGone, kindWords, unavailableText } from '@/lib/placement/overview/figures';
-import { useTargetChoices } from '@/lib/placement/overview/queries';
-import { placementKeys, putTarget, type Targets as TargetSet } from '@/lib/placement/queries';
-import { text } from '@/lib/placement/records';
+import { kinds, type Kind } from '@/features/placement/catalogue';
+import { isGone, kindWords, unavailableText } from '@/features/placement/overview/figures';
+import { useTargetChoices } from '@/features/placement/overview/queries';
+import { placementKeys, putTarget, type Targets as TargetSet } from '@/features/placement/queries';
+import { text } from '@/features/placement/records';
 
 const kindName = (k: Kind) => kindWords[k].toLowerCase();
 

@@ -2,24 +2,24 @@
 // today's plan, the readiness history and the running test.
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { currentUserId } from '@/lib/auth/currentUser';
-import type { Kind } from '@/lib/placement/catalogue';
-import { useReadiness } from '@/lib/placement/useReadiness';
-import { useTargets, useTriedTopics } from '@/lib/placement/queries';
-import { activeAttemptKey } from '@/lib/placement/runner';
+import type { Kind } from '@/features/placement/catalogue';
+import { useReadiness } from '@/features/placement/useReadiness';
+import { useTargets, useTriedTopics } from '@/features/placement/queries';
+import { activeAttemptKey } from '@/features/placement/runner/runner';
 import {
   addSnapshot, changeBadge, makePlan, planKey, readinessChange, readPlan, readSnapshots, refreshPlan, setDone, snapshotKey, targetIdOf,
   type Activity, type Plan,
-} from '@/lib/placement/overview/daily';
+} from '@/features/placement/overview/daily';
 import {
   interviewAverage, interviewsOf, readAttemptMemory, resumesOf, runningState, targetsOf, topicsOf, type RunningState,
-} from '@/lib/placement/overview/figures';
-import { useActiveAttempt, useRecentInterviews } from '@/lib/placement/overview/queries';
-import { browserStore, readJson, removeKey, writeJson } from '@/lib/placement/overview/store';
-import { suggest, upNextPart, type Suggestions, type TopicInfo } from '@/lib/placement/overview/suggest';
-import type { TipInput } from '@/lib/placement/overview/tipOfDay';
-import type { PartName } from '@/lib/placement/readiness';
+} from '@/features/placement/overview/figures';
+import { useActiveAttempt, useRecentInterviews } from '@/features/placement/overview/queries';
+import { browserStore, readJson, removeKey, writeJson } from '@/features/placement/overview/store';
+import { suggest, upNextPart, type Suggestions, type TopicInfo } from '@/features/placement/overview/suggest';
+import type { TipInput } from '@/features/placement/overview/tipOfDay';
+import type { PartName } from '@/features/placement/readiness';
 import { useQueryClient } from '@tanstack/react-query';
-import { readinessKeys } from '@/lib/placement/useReadiness';
+import { readinessKeys } from '@/features/placement/useReadiness';
 
 const parts: PartName[] = ['resume', 'practice', 'interview'];
 const weakestFirst = (a: TopicInfo, b: TopicInfo) => a.mastery - b.mastery || a.attempts - b.attempts || a.name.localeCompare(b.name);

@@ -4,9 +4,9 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useToast } from '@/components/Toast';
 import { IconDownload, iconSize } from '@/ui/icons';
 import { reportFileName, type Notify } from '@/lib/native';
-import { saveWorkbook } from '@/lib/staff/exports';
-import { gatherReport } from '@/lib/placement/report/gather';
-import { fillWorkbook, reportSheets } from '@/lib/placement/report/workbook';
+import { saveWorkbook } from '@/features/staff/kit/exports';
+import { gatherReport } from '@/features/placement/report/gather';
+import { fillWorkbook, reportSheets } from '@/features/placement/report/workbook';
 
 export const workbookFailed = 'Could not prepare the report. Please try again.';
 

@@ -6,7 +6,7 @@ import { SelectField } from '@/ui';
 import { useQueryState } from '@/lib/routing/queryState';
 import {
   interviewRoundNames, interviewRanges, interviewRounds, pointsIn, rangeMonth, rangeStart, readRange, readRound, yyyymm,
-} from '@/lib/placement/report/interviews';
+} from '@/features/placement/report/interviews/interviews';
 import { useInterviewCards, useInterviewSkills, useInterviewTimeline, useRecentScored } from './interviews/queries';
 import { InterviewSummaryLine, KindsSection, RecentSection, SkillsSection, TrendSection, TypesSection } from './interviews/sections';
 

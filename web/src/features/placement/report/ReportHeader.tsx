@@ -3,12 +3,12 @@ import { Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
 import { useQueryClient } from '@tanstack/react-query';
 import { ErrorState, PageHeader, SkeletonLines, StatusBadge } from '@/ui';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { studentName } from '@/lib/placement/report/gather';
-import { bandTones, bandOf, bandLabels } from '@/lib/placement/bands';
-import { readinessKeys, type ReadinessResult } from '@/lib/placement/useReadiness';
-import { resumeScoreOf, type PartName } from '@/lib/placement/readiness';
-import { num, plural, rowsOf } from '@/lib/placement/records';
-import { dayMonthYear } from '@/lib/resume/names';
+import { studentName } from '@/features/placement/report/gather';
+import { bandTones, bandOf, bandLabels } from '@/features/placement/bands';
+import { readinessKeys, type ReadinessResult } from '@/features/placement/useReadiness';
+import { resumeScoreOf, type PartName } from '@/features/placement/readiness';
+import { num, plural, rowsOf } from '@/features/placement/records';
+import { dayMonthYear } from '@/features/resume/names';
 import { DownloadExcelButton } from './DownloadExcel';
 
 const partTitles: Record<PartName, string> = { resume: 'Resumes', practice: 'Preparation tests', interview: 'AI interview' };

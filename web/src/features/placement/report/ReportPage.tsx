@@ -1,6 +1,6 @@
 // The placement report: the header and one tab each for résumés, preparation tests and AI interviews.
 import { TabSet, usePageTitle } from '@/ui';
-import { useReadiness } from '@/lib/placement/useReadiness';
+import { useReadiness } from '@/features/placement/useReadiness';
 import { useQueryState } from '@/lib/routing/queryState';
 import { InterviewsTab } from './InterviewsTab';
 import { ReportHeader } from './ReportHeader';

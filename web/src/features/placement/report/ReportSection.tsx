@@ -2,7 +2,7 @@ import { useState, type ReactNode } from 'react';
 import { ActionIcon, Button, Group, Text } from '@mantine/core';
 import { ErrorState, LoadingState, SectionCard } from '@/ui';
 import { IconChevronLeft, IconChevronRight, iconSize } from '@/ui/icons';
-import { pageOf } from '@/lib/placement/report/format';
+import { pageOf } from '@/features/placement/report/format';
 
 export const sectionFailed = "We couldn't load this section.";
 

@@ -5,15 +5,15 @@ import Link from '@/components/AppLink';
 import { Button, Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
 import { ErrorState, LoadingState, StatusBadge } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';
-import { bandOf, bandTones } from '@/lib/placement/bands';
-import { plural } from '@/lib/placement/records';
-import { formatDay } from '@/lib/placement/report/format';
+import { bandOf, bandTones } from '@/features/placement/bands';
+import { plural } from '@/features/placement/records';
+import { formatDay } from '@/features/placement/report/format';
 import {
   addLine, filterResumeRows, isScored, resumeFigures, resumeFilters, resumeOrders, resumeRows, resumeSummary, sortResumeRows,
   type ResumeFilter, type ResumeOrder, type ResumeRow,
-} from '@/lib/placement/report/resumes';
-import type { ResumeRecord } from '@/lib/resume';
-import { resumeHomeHref } from '@/lib/placement/overview/suggest';
+} from '@/features/placement/report/resumes/resumes';
+import type { ResumeRecord } from '@/features/resume';
+import { resumeHomeHref } from '@/features/placement/overview/suggest';
 import { useResumes } from '@/features/resume/useResumes';
 import { ReportSection, usePagedRows, type SectionLoad } from './ReportSection';
 import { Figure, SortPicker, whole } from './tests/parts';

@@ -2,7 +2,7 @@
 // topic map, the campus, retakes, pace, the score over time and every attempt.
 import { SegmentedControl, SimpleGrid, Stack } from '@mantine/core';
 import { useQueryState } from '@/lib/routing/queryState';
-import { areaChoices, areaOf, inArea, testTotals } from '@/lib/placement/report/tests';
+import { areaChoices, areaOf, inArea, testTotals } from '@/features/placement/report/tests/tests';
 import { loadOf } from './ReportSection';
 import { ByEntrySection } from './tests/ByEntry';
 import { CampusSection } from './tests/Campus';

@@ -6,15 +6,15 @@ import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Alert, Anchor, Box, Group, SegmentedControl, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { DataTable, EmptyState, ErrorState, LoadingState, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
-import { isFullTest, kinds, type Kind } from '@/lib/placement/catalogue';
+import { isFullTest, kinds, type Kind } from '@/features/placement/catalogue';
 import {
   fetchAttemptResult, fetchCampusAverage, fetchNextTest, fetchPlacement, fetchTopicTests, recordResult,
-} from '@/lib/placement/attempts';
-import { useTriedTopics } from '@/lib/placement/queries';
-import { num, text } from '@/lib/placement/records';
-import { accuracyOf, percentOf, readResult, reviewed, type ResultSection, type ReviewFilter } from '@/lib/placement/result';
-import { clockText } from '@/lib/placement/runner';
-import { upNext } from '@/lib/placement/upNext';
+} from '@/features/placement/attempts/attempts';
+import { useTriedTopics } from '@/features/placement/queries';
+import { num, text } from '@/features/placement/records';
+import { accuracyOf, percentOf, readResult, reviewed, type ResultSection, type ReviewFilter } from '@/features/placement/result/result';
+import { clockText } from '@/features/placement/runner/runner';
+import { upNext } from '@/features/placement/upNext';
 import { serverText } from '@/features/placement/runner/RunnerSession';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';

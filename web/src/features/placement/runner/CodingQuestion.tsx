@@ -5,13 +5,13 @@ import { Box, Button, Grid, Group, Stack } from '@mantine/core';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { CodeEditor } from '@/components/editor/CodeEditor';
-import { ProblemStatement } from '@/components/problem/ProblemStatement';
-import { TestCasePanel, type RunResult, type TestCaseAction } from '@/components/problem/TestCasePanel';
+import { ProblemStatement } from '@/features/practice/ProblemStatement';
+import { TestCasePanel, type RunResult, type TestCaseAction } from '@/features/practice/TestCasePanel';
 import {
   contestAvailable, readProblemRecord, contestErrorText, contestLanguages, currentAfterStarters, fetchProblem, languageByName, publicCaseText, submitCode,
   unanswered, useFailedAttempts, type LanguageName, type LoadedProblem, type ShortKey, type SubmitBody,
-} from '@/lib/problems';
-import { codeLangKey, type CodeDrafts, type RunnerQuestion } from '@/lib/placement/runner';
+} from '@/features/practice';
+import { codeLangKey, type CodeDrafts, type RunnerQuestion } from '@/features/placement/runner/runner';
 
 const noHints: never[] = [];
 const readOnly = [EditorState.readOnly.of(true), EditorView.editable.of(false)];

@@ -1,6 +1,6 @@
 // The question palette, grouped by section: current, answered and marked at a glance.
 import { Button, Group, Stack, Text } from '@mantine/core';
-import type { RunnerQuestion } from '@/lib/placement/runner';
+import type { RunnerQuestion } from '@/features/placement/runner/runner';
 
 export interface PaletteProps {
   questions: RunnerQuestion[];

@@ -12,11 +12,11 @@ import { isNativeShell } from '@/lib/native/bridge';
 import { useAppSelector } from '@/store/hooks';
 import {
   fetchActiveAttempt, fetchCodingQuestions, fetchPlacement, fetchSections, fetchTheoryQuestions, startAttempt, type ActiveAttempt,
-} from '@/lib/placement/attempts';
-import { detailsHref, resultContext, resultHref } from '@/lib/placement/links';
-import { useHistory, useTriedTopics } from '@/lib/placement/queries';
-import { num, plural, text } from '@/lib/placement/records';
-import { briefingRules, buildQuestions, clockOffset, readSections, sectionLine, timeMs } from '@/lib/placement/runner';
+} from '@/features/placement/attempts/attempts';
+import { detailsHref, resultContext, resultHref } from '@/features/placement/links';
+import { useHistory, useTriedTopics } from '@/features/placement/queries';
+import { num, plural, text } from '@/features/placement/records';
+import { briefingRules, buildQuestions, clockOffset, readSections, sectionLine, timeMs } from '@/features/placement/runner/runner';
 import { RunnerSession, serverText, type RunnerAttempt, type RunnerContext } from './RunnerSession';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';

@@ -8,13 +8,13 @@ import { ConfirmDialog, Dialog, SectionCard, StatusBadge } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { analytics } from '@/lib/analytics/analytics';
-import { fetchActiveAttempt, endAttempt, markAnswer } from '@/lib/placement/attempts';
-import { resultContext, resultHref } from '@/lib/placement/links';
+import { fetchActiveAttempt, endAttempt, markAnswer } from '@/features/placement/attempts/attempts';
+import { resultContext, resultHref } from '@/features/placement/links';
 import {
   AttemptCodes, activeAttemptKey, attachmentOf, attemptChannel, clockOffset, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
   spokenTime, timeMs, timerMark, timerMarkText, type RunnerQuestion,
-} from '@/lib/placement/runner';
-import { SaveQueue, queueKey, queueStatusText, type QueueStatus } from '@/lib/placement/saveQueue';
+} from '@/features/placement/runner/runner';
+import { SaveQueue, queueKey, queueStatusText, type QueueStatus } from '@/features/placement/saveQueue';
 import { CodingQuestion } from './CodingQuestion';
 import { Palette } from './Palette';
 

@@ -18,7 +18,7 @@ import {
   type PlaylistQuestion,
   type Roadmap,
   type StageBadge,
-} from '@/lib/problems';
+} from '@/features/practice';
 import { problemHref, topicStatus } from './links';
 
 const badgeTone: Record<StageBadge, Tone> = { COMPLETED: 'success', 'MUST FINISH': 'danger', RECOMMENDED: 'info', OPTIONAL: 'neutral' };

@@ -4,7 +4,7 @@ import { useRouter } from 'next/router';
 import { Anchor, Group, RingProgress, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconPlaylist, iconSize } from '@/ui/icons';
-import { isNotFound, percentDone, replyErrorText, usePlaylist, type PlaylistDetail, type PlaylistQuestion } from '@/lib/problems';
+import { isNotFound, percentDone, replyErrorText, usePlaylist, type PlaylistDetail, type PlaylistQuestion } from '@/features/practice';
 import { problemHref } from './links';
 
 interface Group_ {

@@ -3,9 +3,9 @@ import { useMemo } from 'react';
 import { useFormContext, useWatch } from 'react-hook-form';
 import { Text } from '@mantine/core';
 import { SelectField } from '@/ui';
-import { useTargets, useTriedTopics } from '@/lib/placement/queries';
-import { text } from '@/lib/placement/records';
-import type { LinkedEntry, Resume } from '@/lib/resume';
+import { useTargets, useTriedTopics } from '@/features/placement/queries';
+import { text } from '@/features/placement/records';
+import type { LinkedEntry, Resume } from '@/features/resume';
 
 export function entryChoices(targets: Record<string, { com_id: unknown; com_name?: unknown } | null> | undefined, topics: { company_id: unknown; company_name: unknown }[] | undefined): LinkedEntry[] {
   const seen = new Map<string, LinkedEntry>();

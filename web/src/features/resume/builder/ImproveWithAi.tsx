@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { Alert, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { IconSparkles, iconSize } from '@/ui/icons';
-import { improveText, improveTexts, type ImproveKind } from '@/lib/resume';
+import { improveText, improveTexts, type ImproveKind } from '@/features/resume';
 
 interface Props {
   kind: ImproveKind;

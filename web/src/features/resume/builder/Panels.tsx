@@ -6,8 +6,8 @@ import { useFormContext, useWatch } from 'react-hook-form';
 import { Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { FormNumberField, FormSelectField, SectionCard, StatusBadge, TextField } from '@/ui';
 import { IconGripVertical, iconSize } from '@/ui/icons';
-import { bandOf, pointsToStrong } from '@/lib/placement/bands';
-import { fontFamilies, type Resume, type ResumeScore, type ResumeTemplate, type ScorePartKey, type SectionKey } from '@/lib/resume';
+import { bandOf, pointsToStrong } from '@/features/placement/bands';
+import { fontFamilies, type Resume, type ResumeScore, type ResumeTemplate, type ScorePartKey, type SectionKey } from '@/features/resume';
 import type { StepKey } from './Steps';
 
 function SortableSection({ id, label, hidden }: { id: SectionKey; label: string; hidden: boolean }) {

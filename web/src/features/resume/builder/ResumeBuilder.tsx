@@ -12,8 +12,8 @@ import { exportFile } from '@/lib/native/fileExport';
 import {
   Autosave, autosaveTexts, createResume, fetchResume, holdsOnlySample, readSection, resumeTitle, scoreResume, templateById,
   updateResume, withTemplate, writeSection, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
-} from '@/lib/resume';
-import { localCopies } from '@/lib/resume/localCopy';
+} from '@/features/resume';
+import { localCopies } from '@/features/resume/localCopy';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { ResumeDocument, lookOf } from '../ResumeDocument';
 import { TemplateGallery } from '../TemplateGallery';

@@ -4,9 +4,9 @@ import { useController, useFieldArray, useFormContext, useWatch, type FieldPath 
 import { ActionIcon, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { FormSwitchField, FormTextField, FormTextareaField, SectionCard, SelectField, TextareaField } from '@/ui';
 import { IconArrowDown, IconArrowUp, IconPlus, IconTrash, iconSize } from '@/ui/icons';
-import { bandOf } from '@/lib/placement/bands';
-import { useTriedTopics } from '@/lib/placement/queries';
-import { limitOfPath, type ImproveKind, type Resume, type SectionKey } from '@/lib/resume';
+import { bandOf } from '@/features/placement/bands';
+import { useTriedTopics } from '@/features/placement/queries';
+import { limitOfPath, type ImproveKind, type Resume, type SectionKey } from '@/features/resume';
 import { ImproveWithAi, suggestionLines } from './ImproveWithAi';
 
 export type StepKey = 'profile' | SectionKey | 'finalize';

@@ -16,7 +16,7 @@ import { exportFile } from '@/lib/native/fileExport';
 import {
   addablePartNames, completionScore, completionText, deleteResume, fontFamilies, headerOf, headerPlaceholder, kindOf, paginate,
   isBuilderShape, partCompletion, readOlderParts, readSection, renameResume, templateById, type OlderPart,
-} from '@/lib/resume';
+} from '@/features/resume';
 import Link from '@/components/AppLink';
 import { ResumeDocument } from '../ResumeDocument';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';

@@ -4,9 +4,9 @@ import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-quer
 import { Button, Group, SimpleGrid, Stack } from '@mantine/core';
 import { CheckboxField, Dialog, SelectField, TextareaField, TextField } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { frequencies, checkLecture, lectureBody, picksInstitute, picksInstructor, type Frequency, type LectureFormValues, type Named } from '@/lib/lectures/timetable';
-import type { Lecture } from '@/lib/lectures/calendar';
-import type { ScopeLevel, ScopeOption, ScopeValue } from '@/lib/staff/scopes';
+import { frequencies, checkLecture, lectureBody, picksInstitute, picksInstructor, type Frequency, type LectureFormValues, type Named } from '@/features/lectures/timetable';
+import type { Lecture } from '@/features/lectures/calendar';
+import type { ScopeLevel, ScopeOption, ScopeValue } from '@/features/staff/kit/scopes';
 import { ScopeSelect } from '../ScopePickers';
 import { fetchSubjectOptions, fetchTeacherOptions } from './api';
 

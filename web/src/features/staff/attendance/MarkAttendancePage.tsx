@@ -7,10 +7,10 @@ import { Dialog, ErrorState, LoadingState, PageHeader, SectionCard, SelectField,
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { attendanceUrls } from '@/lib/results/attendanceUrls';
-import { dayText, type Lecture } from '@/lib/lectures/calendar';
-import { lectureRow, rosterStudents, sheetMarks, type SheetMark } from '@/lib/lectures/board';
-import { savePdf } from '@/lib/staff/exports';
-import type { ScopeValue } from '@/lib/staff/scopes';
+import { dayText, type Lecture } from '@/features/lectures/calendar';
+import { lectureRow, rosterStudents, sheetMarks, type SheetMark } from '@/features/lectures/board';
+import { savePdf } from '@/features/staff/kit/exports';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
 import { lectureDay, timeRange, useLectures } from '@/features/lectures';
 import { seesAllInstitutes } from '../PagedTable';
 import { ScopeSelect } from '../ScopePickers';

@@ -9,8 +9,8 @@ import { connectivity } from '@/lib/cache/connectivity';
 import { attendanceCopies, NoDuzivevCopyError } from '@/lib/results/attendanceCopies';
 import { duzivevAttendanceStorage, type MarkInput } from '@/lib/results/attendanceStorage';
 import { attendanceSync } from '@/lib/results/attendanceSync';
-import { changedStudents, lectureRow, rosterStudents, sheetMarks, type Marking, type RosterStudent, type SheetMark } from '@/lib/lectures/board';
-import type { Lecture } from '@/lib/lectures/calendar';
+import { changedStudents, lectureRow, rosterStudents, sheetMarks, type Marking, type RosterStudent, type SheetMark } from '@/features/lectures/board';
+import type { Lecture } from '@/features/lectures/calendar';
 import { timeRange } from '@/features/lectures';
 
 export const noRosterText = 'Student list not downloaded — this lecture needs a connection';

@@ -7,10 +7,10 @@ import { DataTable, Dialog, ErrorState, LoadingState, PageHeader, SectionCard, S
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { attendanceUrls } from '@/lib/results/attendanceUrls';
-import { normaliseLecture, type Lecture } from '@/lib/lectures/calendar';
-import { lectureRow, rosterStudents, serverCounts, sheetMarks } from '@/lib/lectures/board';
-import { saveWorkbook } from '@/lib/staff/exports';
-import type { ScopeValue } from '@/lib/staff/scopes';
+import { normaliseLecture, type Lecture } from '@/features/lectures/calendar';
+import { lectureRow, rosterStudents, serverCounts, sheetMarks } from '@/features/lectures/board';
+import { saveWorkbook } from '@/features/staff/kit/exports';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
 import { lectureDay, timeRange } from '@/features/lectures';
 import { seesAllInstitutes } from '../PagedTable';
 import { ScopeSelect } from '../ScopePickers';

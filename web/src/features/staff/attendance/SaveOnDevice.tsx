@@ -6,8 +6,8 @@ import { Dialog, ProgressBar } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { connectivity } from '@/lib/cache/connectivity';
 import { attendanceCopies } from '@/lib/results/attendanceCopies';
-import { lectureRow } from '@/lib/lectures/board';
-import type { Lecture } from '@/lib/lectures/calendar';
+import { lectureRow } from '@/features/lectures/board';
+import type { Lecture } from '@/features/lectures/calendar';
 
 export const offlineSaveText = 'You are offline — reconnect to save lectures on this device';
 export const copyMaxAgeMs = 86_400_000;

@@ -6,10 +6,10 @@ import { Alert, Button, Group, Radio, SegmentedControl, Stack, Text } from '@man
 import { ConfirmDialog, Dialog, PageHeader, SectionCard, SelectField, usePageTitle } from '@/ui';
 import { IconPlus, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { can, type PermissionUser } from '@/lib/staff/permissions';
-import type { ScopeValue } from '@/lib/staff/scopes';
-import type { Lecture, LectureScope } from '@/lib/lectures/calendar';
-import { inSeries, lectureBody, mayChange, picksInstitute, picksInstructor, seriesQuery, texts, type SeriesChoice } from '@/lib/lectures/timetable';
+import { can, type PermissionUser } from '@/features/staff/kit/permissions';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
+import type { Lecture, LectureScope } from '@/features/lectures/calendar';
+import { inSeries, lectureBody, mayChange, picksInstitute, picksInstructor, seriesQuery, texts, type SeriesChoice } from '@/features/lectures/timetable';
 import { LectureCalendar, LectureDetails, useLectures } from '@/features/lectures';
 import { ScopeSelect } from '../ScopePickers';
 import { reportWrite, useStaffUser } from '../organisation/common';

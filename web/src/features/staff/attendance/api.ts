@@ -1,7 +1,7 @@
 // Server calls of the attendance and timetable pages that the kit does not already make.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import type { ScopeOption } from '@/lib/staff/scopes';
+import type { ScopeOption } from '@/features/staff/kit/scopes';
 import { fetchInstructors, fullName, text } from '../organisation/api';
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);

@@ -4,8 +4,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { attendanceCopies } from '@/lib/results/attendanceCopies';
 import { duzivevAttendanceStorage, type LectureSummary } from '@/lib/results/attendanceStorage';
 import { attendanceSync } from '@/lib/results/attendanceSync';
-import { lectureRow } from '@/lib/lectures/board';
-import type { Lecture } from '@/lib/lectures/calendar';
+import { lectureRow } from '@/features/lectures/board';
+import type { Lecture } from '@/features/lectures/calendar';
 
 export function useLocalMarks(userId: number) {
   const [summaries, setSummaries] = useState<Record<string, LectureSummary>>({});

@@ -11,9 +11,9 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { errorText } from '@/lib/api/errorText';
 import { httpUrl } from '@/lib/httpUrl';
-import { can, type PermissionUser, type StaffAction } from '@/lib/staff/permissions';
-import { fetchSemesters, type ScopeOption } from '@/lib/staff/scopes';
-import { onlineOnly } from '@/lib/staff/writes';
+import { can, type PermissionUser, type StaffAction } from '@/features/staff/kit/permissions';
+import { fetchSemesters, type ScopeOption } from '@/features/staff/kit/scopes';
+import { onlineOnly } from '@/features/staff/kit/writes';
 import { DeleteAction } from '../rowActions';
 import { reportWrite, useInstituteOptions, useStaffUser } from '../organisation/common';
 import {

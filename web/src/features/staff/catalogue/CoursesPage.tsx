@@ -9,10 +9,10 @@ import {
 import { IconChevronDown, IconCopy, IconEye, IconPencil, IconPlus, IconRoute, IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { can, fullRights, type StaffAction } from '@/lib/staff/permissions';
-import { fetchSemesters, type ScopeValue } from '@/lib/staff/scopes';
-import { useServerList } from '@/lib/staff/serverList';
-import { noSubjectText, uploadSheet } from '@/lib/staff/sheetImport';
+import { can, fullRights, type StaffAction } from '@/features/staff/kit/permissions';
+import { fetchSemesters, type ScopeValue } from '@/features/staff/kit/scopes';
+import { useServerList } from '@/features/staff/kit/serverList';
+import { noSubjectText, uploadSheet } from '@/features/staff/kit/sheetImport';
 import { PagedTable } from '../PagedTable';
 import { DeleteAction, StatusSwitch } from '../rowActions';
 import { ScopeSelect } from '../ScopePickers';

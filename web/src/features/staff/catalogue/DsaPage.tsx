@@ -4,7 +4,7 @@ import { Box, Group, Pagination, SimpleGrid, Stack, Table, Text, Tooltip } from 
 import { DataTable, EmptyState, ErrorState, PageHeader, SectionCard, SelectField, TextField, usePageTitle, type DataColumn } from '@/ui';
 import { IconLock, iconSize } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
-import type { ScopeValue } from '@/lib/staff/scopes';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
 import { ScopePickers } from '../ScopePickers';
 import { seesAllInstitutes } from '../PagedTable';
 import { useStaffUser } from '../organisation/common';

@@ -1,7 +1,7 @@
 // The calls of the course catalogue.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListQuery, type ListPage } from '@/lib/staff/serverList';
+import { listPage, type ListQuery, type ListPage } from '@/features/staff/kit/serverList';
 
 export interface CourseRow {
   course_id: number | string;

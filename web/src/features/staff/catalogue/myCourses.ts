@@ -1,7 +1,7 @@
 // The staff course browser: the subjects a staff member teaches, by class, and their saved copies.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage } from '@/lib/staff/serverList';
+import { listPage } from '@/features/staff/kit/serverList';
 import type { SubjectInput } from '@/lib/precache/savedSubjects';
 
 export const subjectsPageSize = 10;

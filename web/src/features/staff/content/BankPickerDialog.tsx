@@ -6,7 +6,7 @@ import { Button, Checkbox, Text } from '@mantine/core';
 import { Dialog, type DataColumn } from '@/ui';
 import { BankTable } from '@/features/practice/BankTable';
 import { useDialogSubmit } from './useDialogSubmit';
-import { fetchProblemList, type BankQuestion } from '@/lib/problems';
+import { fetchProblemList, type BankQuestion } from '@/features/practice';
 
 export interface BankPickerProps {
   opened: boolean;

@@ -8,7 +8,7 @@ import { ErrorState, LoadingState, NumberField, PageHeader, SectionCard, SelectF
 import { IconPlus, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { fetchHackathon } from '@/lib/hackathons';
+import { fetchHackathon } from '@/features/hackathons';
 import { queryText } from '@/features/hackathons/links';
 import { picksInstitute } from '@/features/practice/ProblemListPage';
 import { useInstituteOptions, useStaffUser } from '../organisation/common';

@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Alert, Button, MultiSelect, Stack } from '@mantine/core';
 import { CheckboxField, Dialog, SwitchField, TextField } from '@/ui';
-import { fetchTopicTags, playlistNameLimit } from '@/lib/problems';
+import { fetchTopicTags, playlistNameLimit } from '@/features/practice';
 import { bankKeys } from './problemsApi';
 import type { PlaylistFields } from './playlistsApi';
 import { useDialogSubmit } from './useDialogSubmit';

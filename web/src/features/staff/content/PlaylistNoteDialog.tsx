@@ -4,7 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import { Button, Stack, Text } from '@mantine/core';
 import { Dialog, LoadingState, TextareaField } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { fetchNote, noteCounterFrom, noteLimit, storeNote } from '@/lib/problems';
+import { fetchNote, noteCounterFrom, noteLimit, storeNote } from '@/features/practice';
 
 const serverMessage = (e: unknown): string | null => {
   const m = (e as { response?: { data?: { message?: unknown } } })?.response?.data?.message;

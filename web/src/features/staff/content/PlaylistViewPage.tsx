@@ -12,7 +12,7 @@ import { ConfirmDialog, EmptyState, ErrorState, LoadingState, PageHeader, Sectio
 import { IconCircleCheck, IconCopy, IconExternalLink, IconFileText, IconGripVertical, IconPencil, IconPlus, IconTrash, IconVideo, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { fetchAllNotes, fetchPassedIds, isNotFound, noteTooltip } from '@/lib/problems';
+import { fetchAllNotes, fetchPassedIds, isNotFound, noteTooltip } from '@/features/practice';
 import { ResourceViewer, type Resource } from '@/features/practice/ResourceViewer';
 import { queryText } from '@/features/hackathons/links';
 import { useStaffUser } from '../organisation/common';

@@ -8,7 +8,7 @@ import { DataTable, PageHeader, StatusBadge, usePageTitle, type DataColumn } fro
 import { IconPlus, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { fetchTopicTags, questionCountText, reachText } from '@/lib/problems';
+import { fetchTopicTags, questionCountText, reachText } from '@/features/practice';
 import { useStaffUser } from '../organisation/common';
 import { bankKeys } from './problemsApi';
 import { addPlaylist, fetchStaffPlaylists, playlistHref, playlistKeys, type StaffPlaylist } from './playlistsApi';

@@ -7,7 +7,7 @@ import { useDebouncedValue } from '@mantine/hooks';
 import { Anchor, Button, Chip, Group, SegmentedControl, Stack } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconCode, IconPencil, IconPlus, iconSize } from '@/ui/icons';
-import { fetchProblemList, fetchTopicTags, type BankQuestion, type Difficulty } from '@/lib/problems';
+import { fetchProblemList, fetchTopicTags, type BankQuestion, type Difficulty } from '@/features/practice';
 import { difficulties, difficultyBadge, picksInstitute } from '@/features/practice/ProblemListPage';
 import { BankTable } from '@/features/practice/BankTable';
 import { DeleteAction } from '../rowActions';

@@ -9,7 +9,7 @@ import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import {
   customTypeNote, editorLanguages, emptyDraft, fetchTopicTags, languageLabel, paramTypes, problemDraftError, type EditorCase, type ParamType, type ProblemDraft,
-} from '@/lib/problems';
+} from '@/features/practice';
 import { picksInstitute } from '@/features/practice/ProblemListPage';
 import { queryText } from '@/features/hackathons/links';
 import { useInstituteOptions, useStaffUser } from '../organisation/common';

@@ -4,8 +4,8 @@ import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { Button, Group, SegmentedControl, SimpleGrid, Text } from '@mantine/core';
 import { DataTable, EmptyState, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
-import { AttemptCodeViewer } from '@/components/problem/AttemptCodeViewer';
-import { fetchHackathon } from '@/lib/hackathons';
+import { AttemptCodeViewer } from '@/features/practice/AttemptCodeViewer';
+import { fetchHackathon } from '@/features/hackathons';
 import { queryText } from '@/features/hackathons/links';
 import { attemptRate, fetchResults, type StudentResult } from './hackathonsApi';
 

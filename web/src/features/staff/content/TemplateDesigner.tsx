@@ -11,7 +11,7 @@ import { IconArrowDown, IconArrowUp, IconZoomIn, IconZoomOut, IconZoomReset, ico
 import { useToast } from '@/components/Toast';
 import {
   builtInTemplates, defaultHeadings, fontFamilies, sampleResume, sectionKeys, templateErrors, textOn, type ResumeTemplate, type SectionKey,
-} from '@/lib/resume';
+} from '@/features/resume';
 import { ResumeDocument, lookOf } from '@/features/resume/ResumeDocument';
 import { queryText } from '@/features/hackathons/links';
 import { reportWrite } from '../organisation/common';

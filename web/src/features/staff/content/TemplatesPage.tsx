@@ -7,8 +7,8 @@ import { Box, Button, Group, Menu, SimpleGrid, Stack, Switch, Text } from '@mant
 import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { IconChevronDown, IconPlus, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { can } from '@/lib/staff/permissions';
-import type { ResumeTemplate } from '@/lib/resume';
+import { can } from '@/features/staff/kit/permissions';
+import type { ResumeTemplate } from '@/features/resume';
 import { TemplatePreview } from '@/features/resume/TemplateGallery';
 import { reportWrite, useStaffUser } from '../organisation/common';
 import { deleteTemplate, designerHref, setTemplateShown, templateKeys, useStaffTemplates } from './templatesApi';

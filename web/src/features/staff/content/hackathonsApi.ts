@@ -1,8 +1,8 @@
 // Hackathons for staff: create, update, delete, the status switch and the per-student results.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { attemptStatus, type AttemptStatus, type Hackathon } from '@/lib/hackathons';
-import type { BankQuestion } from '@/lib/problems';
+import { attemptStatus, type AttemptStatus, type Hackathon } from '@/features/hackathons';
+import type { BankQuestion } from '@/features/practice';
 import { resultHrefFor } from '@/features/hackathons/links';
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);

@@ -1,7 +1,7 @@
 // Staff playlists: the list, one playlist with its question rows, and their writes.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { normalisePlaylist, readPlaylistList, readTopicTags, webAddress, type PlaylistQuestion, type PlaylistSummary, type TopicTag } from '@/lib/problems';
+import { normalisePlaylist, readPlaylistList, readTopicTags, webAddress, type PlaylistQuestion, type PlaylistSummary, type TopicTag } from '@/features/practice';
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
 const truthy = (v: unknown) => v === true || v === 1 || v === '1' || v === 'true';

@@ -1,7 +1,7 @@
 // The problem bank for staff: one problem, its save, clone and delete, and the topic tags.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { draftOf, problemBody, readTopicTags, type ProblemDraft, type TopicTag } from '@/lib/problems';
+import { draftOf, problemBody, readTopicTags, type ProblemDraft, type TopicTag } from '@/features/practice';
 
 export const bankKeys = { all: ['staff', 'problems'] as const, tags: ['problems', 'tags'] as const };
 

@@ -2,7 +2,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { builtInTemplates, readTemplate, templateRecord, type ResumeTemplate } from '@/lib/resume';
+import { builtInTemplates, readTemplate, templateRecord, type ResumeTemplate } from '@/features/resume';
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
 

@@ -7,9 +7,9 @@ import { Button, Group, Stack } from '@mantine/core';
 import { FormSelectField, FormTextareaField, FormTextField } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
-import { createCourse, updateCourse, type BasicFields, type EditorCourse } from '@/lib/courseEditor/api';
-import { fetchSchools } from '@/lib/staff/scopes';
-import { isQueued, rowActionError, waitingText } from '@/lib/staff/writes';
+import { createCourse, updateCourse, type BasicFields, type EditorCourse } from '@/features/staff/course-editor/api';
+import { fetchSchools } from '@/features/staff/kit/scopes';
+import { isQueued, rowActionError, waitingText } from '@/features/staff/kit/writes';
 
 export const sharedCatalogue = 'inst';
 const levels = ['Beginner', 'Intermediate', 'Advanced'];

@@ -8,8 +8,8 @@ import {
 } from '@/ui/icons';
 import { StatusSwitch } from '@/features/staff/rowActions';
 import { useToast } from '@/components/Toast';
-import { byPosition, type TreeNode } from '@/lib/courses/records';
-import { createSection, deleteNode, reorderNodes, updateNode, type EditorCourse } from '@/lib/courseEditor/api';
+import { byPosition, type TreeNode } from '@/features/courses/records';
+import { createSection, deleteNode, reorderNodes, updateNode, type EditorCourse } from '@/features/staff/course-editor/api';
 import { LessonDialog, lessonTypeOf, type LessonTarget } from './LessonDialog';
 import { QuizDialog, QuestionsDialog } from './QuizDialog';
 import { LabDialog, ModelsDialog, ResourcesDialog } from './SectionTools';

@@ -6,10 +6,10 @@ import { IconPaperclip, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { FormDialog } from '../FormDialog';
 import { connectivity } from '@/lib/cache/connectivity';
-import { offlineActionText, isQueued, rowActionError, waitingText } from '@/lib/staff/writes';
-import { checkLesson, lessonFileLimit, sizeText, videoProviders, type LessonField, type VideoProvider } from '@/lib/courseEditor/checks';
-import { createLesson, updateLesson, uploadLessonFile, type LessonContent, type UploadStage } from '@/lib/courseEditor/api';
-import type { TreeNode } from '@/lib/courses/records';
+import { offlineActionText, isQueued, rowActionError, waitingText } from '@/features/staff/kit/writes';
+import { checkLesson, lessonFileLimit, sizeText, videoProviders, type LessonField, type VideoProvider } from '@/features/staff/course-editor/checks';
+import { createLesson, updateLesson, uploadLessonFile, type LessonContent, type UploadStage } from '@/features/staff/course-editor/api';
+import type { TreeNode } from '@/features/courses/records';
 
 export const fileNotUploadedText = 'The lesson saved but the file did not finish uploading. Reopen it and try the file again.';
 export const typeFixedText =

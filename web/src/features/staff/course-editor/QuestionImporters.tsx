@@ -4,8 +4,8 @@ import { useState } from 'react';
 import { Button, Group, Stack, Text } from '@mantine/core';
 import { IconTable, iconSize } from '@/ui/icons';
 import { SheetImporter } from '@/features/staff/SheetImporter';
-import { uploadSheet, type ImportReply } from '@/lib/staff/sheetImport';
-import { byPosition, type TreeNode } from '@/lib/courses/records';
+import { uploadSheet, type ImportReply } from '@/features/staff/kit/sheetImport';
+import { byPosition, type TreeNode } from '@/features/courses/records';
 import { CopyIdButton } from './shared';
 
 export type ImportKind = 'questions-one' | 'questions-multi';

@@ -6,11 +6,11 @@ import { ConfirmDialog, Dialog, EmptyState, ErrorState, LoadingState, SectionCar
 import { IconPencil, IconPlus, IconTrash, IconX, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import type { TreeNode } from '@/lib/courses/records';
-import { checkQuestion, checkQuiz, maxOptions, savedOptions, type QuestionProblems } from '@/lib/courseEditor/checks';
+import type { TreeNode } from '@/features/courses/records';
+import { checkQuestion, checkQuiz, maxOptions, savedOptions, type QuestionProblems } from '@/features/staff/course-editor/checks';
 import {
   addQuestion, createLesson, fetchQuestions, removeQuestion, reorderQuestions, saveQuestion, updateLesson, type Question,
-} from '@/lib/courseEditor/api';
+} from '@/features/staff/course-editor/api';
 import { contentIdOf } from './LessonDialog';
 import { QuestionImporter } from './QuestionImporters';
 import { IconAction, MoveButtons, useWrite } from './shared';

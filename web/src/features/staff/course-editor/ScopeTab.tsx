@@ -7,9 +7,9 @@ import { IconAlertTriangle, IconTrash, iconSize } from '@/ui/icons';
 import { ScopeSelect } from '@/features/staff/ScopePickers';
 import { useAppSelector } from '@/store/hooks';
 import { errorText } from '@/lib/api/errorText';
-import { fetchSemesters, type ScopeValue } from '@/lib/staff/scopes';
-import { isSemesterRow, narrowerRowOverrides, scopeCounts, type ScopeRow } from '@/lib/courseEditor/checks';
-import { attachSemesters, fetchScopes, removeScope, type EditorCourse } from '@/lib/courseEditor/api';
+import { fetchSemesters, type ScopeValue } from '@/features/staff/kit/scopes';
+import { isSemesterRow, narrowerRowOverrides, scopeCounts, type ScopeRow } from '@/features/staff/course-editor/checks';
+import { attachSemesters, fetchScopes, removeScope, type EditorCourse } from '@/features/staff/course-editor/api';
 import { IconAction, useWrite } from './shared';
 
 const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));

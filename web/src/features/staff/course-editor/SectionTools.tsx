@@ -10,12 +10,12 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { errorText } from '@/lib/api/errorText';
 import { connectivity } from '@/lib/cache/connectivity';
-import { listPage } from '@/lib/staff/serverList';
-import { offlineActionText } from '@/lib/staff/writes';
-import type { TreeNode } from '@/lib/courses/records';
-import { fetchModelPage } from '@/lib/models/catalogue';
-import { resourceTooBig, resourceTooBigText } from '@/lib/courseEditor/checks';
-import { addAttachment, fetchAttachments, removeAttachment, uploadResource, type AttachmentRecord, type UploadStage } from '@/lib/courseEditor/api';
+import { listPage } from '@/features/staff/kit/serverList';
+import { offlineActionText } from '@/features/staff/kit/writes';
+import type { TreeNode } from '@/features/courses/records';
+import { fetchModelPage } from '@/features/models/catalogue';
+import { resourceTooBig, resourceTooBigText } from '@/features/staff/course-editor/checks';
+import { addAttachment, fetchAttachments, removeAttachment, uploadResource, type AttachmentRecord, type UploadStage } from '@/features/staff/course-editor/api';
 import { uploadLabel } from './LessonDialog';
 import { IconAction, useWrite } from './shared';
 

@@ -4,7 +4,7 @@ import { useRouter } from 'next/router';
 import { ActionIcon, Group, Tooltip } from '@mantine/core';
 import { IconArrowDown, IconArrowUp, IconCopy, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 
 export const noEditText = 'You do not have permission to edit courses.';
 export const noEditHint = 'Contact an administrator if you need access.';

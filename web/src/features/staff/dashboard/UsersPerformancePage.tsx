@@ -5,7 +5,7 @@ import { Button, Group } from '@mantine/core';
 import { DataTable, PageHeader, SectionCard, SelectField, TextField, usePageTitle, type DataColumn } from '@/ui';
 import { IconDownload } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { saveWorkbook, savePdf } from '@/lib/staff/exports';
+import { saveWorkbook, savePdf } from '@/features/staff/kit/exports';
 import { listError, loadCourses, loadUsers, offlineListText, userName, type PerformanceUser, type UserListQuery } from './api';
 import { PeriodPicker, type PeriodValue } from './PeriodPicker';
 import { useLoaded } from './Widget';

@@ -5,7 +5,7 @@ import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { apiBase } from '@/lib/config';
 import { errorText } from '@/lib/api/errorText';
-import { listPage } from '@/lib/staff/serverList';
+import { listPage } from '@/features/staff/kit/serverList';
 import {
   campusKey, dashboardSnapshot, insightKey, insightPath, insightWindow, NoDashboardSnapshotError, snapshotKey,
 } from '@/lib/precache/dashboardSnapshot';

@@ -7,7 +7,7 @@ import { Button, Group, Stack } from '@mantine/core';
 import { EmptyState, ErrorState, FormPasswordField, FormSelectField, FormTextField, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { FullRightsOnly } from '../StaffOnly';
 import { fetchEmployee, fetchRoles, noAccessText, rolesKey, updateEmployee } from './api';
 import { useIdParam } from './useIdParam';

@@ -1,8 +1,8 @@
 // The employee and role calls of the employee pages.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListQuery } from '@/lib/staff/serverList';
-import { permissionTable, permissionText, type PermissionTable } from '@/lib/staff/permissions';
+import { listPage, type ListQuery } from '@/features/staff/kit/serverList';
+import { permissionTable, permissionText, type PermissionTable } from '@/features/staff/kit/permissions';
 
 export const noAccessText = 'You do not have permission to manage employees.';
 export const rolesKey = ['staff', 'roles'] as const;

@@ -6,7 +6,7 @@ import { Button } from '@mantine/core';
 import { DataTable, Dialog, EmptyState, PageHeader, SectionCard, SelectField, TabSet, TextareaField, usePageTitle, type DataColumn } from '@/ui';
 import { errorText } from '@/lib/api/errorText';
 import { useAppSelector } from '@/store/hooks';
-import { reachable } from '@/lib/staff/permissions';
+import { reachable } from '@/features/staff/kit/permissions';
 import { fetchProjects, type ReportKind } from './api';
 import { WebProjectReport } from './WebDevReportPage';
 import { gameDevAddress, reportLanguageLabel, reportLanguages, type LabProject } from './logic';

@@ -1,7 +1,7 @@
 // Lab report reads: the students list and one student's projects of each kind.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
+import { listPage, type ListPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { readLabProjects, type LabProject } from './logic';
 
 export interface LabStudent {

@@ -1,8 +1,8 @@
 // Lab report rules: the programming languages a report is filtered by, a saved web project joined
 // into one page, and the game preview's address.
 import { siteOrigin } from '@/lib/config';
-import { applyServerCode, emptyProject, fileNames, type ProjectFiles } from '@/lib/webdev/files';
-import { previewDocument } from '@/lib/webdev/preview';
+import { applyServerCode, emptyProject, fileNames, type ProjectFiles } from '@/features/webdev/files';
+import { previewDocument } from '@/features/webdev/preview';
 
 /** The languages of the programming lab by their ids, in the filter's order. */
 export const reportLanguages = [

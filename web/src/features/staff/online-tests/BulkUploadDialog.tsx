@@ -3,8 +3,8 @@ import { Button, FileInput, Group, Stack, Text } from '@mantine/core';
 import { Dialog } from '@/ui';
 import { IconDownload, IconUpload } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { onlineOnly } from '@/lib/staff/writes';
-import { downloadQuestionSample, uploadQuestions } from '@/lib/staff-tests';
+import { onlineOnly } from '@/features/staff/kit/writes';
+import { downloadQuestionSample, uploadQuestions } from '@/features/staff/online-tests';
 
 /** The filled sheet goes to the server as form data; offline it does not start. */
 export function BulkUploadDialog({ testId, opened, onClose, onUploaded }: { testId: string; opened: boolean; onClose: () => void; onUploaded: () => void }) {

@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { Alert, Group, Progress, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, TabSet, usePageTitle } from '@/ui';
 import { errorText } from '@/lib/api/errorText';
-import { analyseQuestion, fetchQuestionSummary, needsAttentionText, percentText, type QuestionAnalysis, type QuestionSummary } from '@/lib/staff-tests';
+import { analyseQuestion, fetchQuestionSummary, needsAttentionText, percentText, type QuestionAnalysis, type QuestionSummary } from '@/features/staff/online-tests';
 import { invalidTestIdText, useTestIdParam } from './useTestIdParam';
 
 function QuestionCard({ q, a, n }: { q: QuestionSummary; a: QuestionAnalysis; n: number }) {

@@ -2,11 +2,11 @@ import { useEffect, useState } from 'react';
 import { Radio, Stack } from '@mantine/core';
 import { useToast } from '@/components/Toast';
 import { httpUrl } from '@/lib/httpUrl';
-import { sendWrite, waitingText } from '@/lib/staff/writes';
+import { sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { OptionRow, PictureButton, QuestionDialogFrame, type QuestionDialogState } from '../questions/QuestionParts';
 import {
   addQuestion, draftOf, editQuestion, imageTooLarge, imageTooLargeText, readImage, unreadableImageText, type QuestionDraft, type StaffQuestion,
-} from '@/lib/staff-tests';
+} from '@/features/staff/online-tests';
 
 const blank: QuestionDraft = {
   question: '', question_image: '', option1: '', option2: '', option3: '', option4: '',

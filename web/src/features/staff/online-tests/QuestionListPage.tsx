@@ -4,7 +4,7 @@ import { Button, Group, Image, Stack, Text } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, usePageTitle } from '@/ui';
 import { IconPencil, IconPlus, IconUpload } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
-import { deleteQuestion, fetchQuestions, fetchTest, panelTestKey, testListKey, type StaffQuestion } from '@/lib/staff-tests';
+import { deleteQuestion, fetchQuestions, fetchTest, panelTestKey, testListKey, type StaffQuestion } from '@/features/staff/online-tests';
 import { DeleteAction } from '../rowActions';
 import { BulkUploadDialog } from './BulkUploadDialog';
 import { QuestionDialog, pictureSource } from './QuestionDialog';

@@ -4,11 +4,11 @@ import { Button, SimpleGrid, Stack } from '@mantine/core';
 import { CheckboxField, Dialog, SwitchField, TextField, TextareaField } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
-import type { ScopeValue } from '@/lib/staff/scopes';
-import { onlineOnly, rowActionError } from '@/lib/staff/writes';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
+import { onlineOnly, rowActionError } from '@/features/staff/kit/writes';
 import {
   autoPickQuestions, checkNewTest, createTest, emptyNewTest, newTestBody, newTestLabels, questionListPath, type NewTestForm,
-} from '@/lib/staff-tests';
+} from '@/features/staff/online-tests';
 import { ScopeSelect } from '../ScopePickers';
 import { seesAllInstitutes } from '../PagedTable';
 

@@ -6,13 +6,13 @@ import { ActionIcon, Button, Group, MultiSelect, SimpleGrid, Stack, Text, Toolti
 import { PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconCalendarEvent, IconCopy, IconPlus, IconPrinter, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { can } from '@/lib/staff/permissions';
-import { useServerList } from '@/lib/staff/serverList';
-import { fetchDivisions, instituteTypes, type ScopeValue } from '@/lib/staff/scopes';
+import { can } from '@/features/staff/kit/permissions';
+import { useServerList } from '@/features/staff/kit/serverList';
+import { fetchDivisions, instituteTypes, type ScopeValue } from '@/features/staff/kit/scopes';
 import {
   cloneTest, deleteTest, fetchTestList, panelTestKey, printTestPaper, setTestActive, testEditorPath, testListKey, testResultPath,
   type StaffTestRow, type TestCards, type TestListFilter, type TestListPage, type Trend,
-} from '@/lib/staff-tests';
+} from '@/features/staff/online-tests';
 import { PagedTable, useStaffScope } from '../PagedTable';
 import { ScopePickers } from '../ScopePickers';
 import { ConfirmedAction, DeleteAction, StatusSwitch } from '../rowActions';

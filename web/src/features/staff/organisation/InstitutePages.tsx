@@ -7,10 +7,10 @@ import {
 } from '@/ui';
 
 import { useToast } from '@/components/Toast';
-import { can } from '@/lib/staff/permissions';
-import { mayOpen } from '@/lib/staff/access';
+import { can } from '@/features/staff/kit/permissions';
+import { mayOpen } from '@/features/staff/kit/access';
 import { httpUrl } from '@/lib/httpUrl';
-import { useServerList } from '@/lib/staff/serverList';
+import { useServerList } from '@/features/staff/kit/serverList';
 import { DeleteAction } from '../rowActions';
 import { EntityFormPage, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
 import { FormDialog } from '../FormDialog';

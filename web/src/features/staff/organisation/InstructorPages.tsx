@@ -4,9 +4,9 @@ import { Group, Stack } from '@mantine/core';
 import { FormCheckboxField, FormSelectField, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 
 import { useToast } from '@/components/Toast';
-import { can } from '@/lib/staff/permissions';
-import { mayOpen } from '@/lib/staff/access';
-import { useServerList } from '@/lib/staff/serverList';
+import { can } from '@/features/staff/kit/permissions';
+import { mayOpen } from '@/features/staff/kit/access';
+import { useServerList } from '@/features/staff/kit/serverList';
 import { DeleteAction } from '../rowActions';
 import { EntityFormPage, useAddForm, useEntityForm } from '../EntityFormPage';
 import { FormDialog } from '../FormDialog';

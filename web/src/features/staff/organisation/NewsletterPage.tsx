@@ -9,7 +9,7 @@ import { errorText } from '@/lib/api/errorText';
 import { httpUrl } from '@/lib/httpUrl';
 import { DeleteAction } from '../rowActions';
 import { FormDialog } from '../FormDialog';
-import { can } from '@/lib/staff/permissions';
+import { can } from '@/features/staff/kit/permissions';
 import { addNewsItem, deleteNewsItem, fetchNewsItems, updateNewsItem, type NewsFields, type NewsItem } from './api';
 import { ListHeader, reportWrite, useStaffUser } from './common';
 import { newsletterLinkError, newsletterTitleError } from './logic';

@@ -1,8 +1,8 @@
 import { Button } from '@mantine/core';
 import { DataTable, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
 import { IconPlus } from '@/ui/icons';
-import { can } from '@/lib/staff/permissions';
-import { useServerList } from '@/lib/staff/serverList';
+import { can } from '@/features/staff/kit/permissions';
+import { useServerList } from '@/features/staff/kit/serverList';
 import { PagedTable } from '../PagedTable';
 import { fetchSchools, isActive, setInstituteActive, text, type Row } from './api';
 import { StatusCell, useStaffUser } from './common';

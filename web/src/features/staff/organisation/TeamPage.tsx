@@ -7,8 +7,8 @@ import { IconMenu2, IconPencil, IconPlus, IconUpload, iconSize } from '@/ui/icon
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { httpUrl } from '@/lib/httpUrl';
-import { useServerList } from '@/lib/staff/serverList';
-import { onlineOnly } from '@/lib/staff/writes';
+import { useServerList } from '@/features/staff/kit/serverList';
+import { onlineOnly } from '@/features/staff/kit/writes';
 import { PagedTable } from '../PagedTable';
 import { FormDialog } from '../FormDialog';
 import { DeleteAction } from '../rowActions';

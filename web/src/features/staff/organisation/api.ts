@@ -2,8 +2,8 @@
 // administrators, instructors, the team page and the newsletter.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListQuery } from '@/lib/staff/serverList';
-import type { ScopeOption } from '@/lib/staff/scopes';
+import { listPage, type ListQuery } from '@/features/staff/kit/serverList';
+import type { ScopeOption } from '@/features/staff/kit/scopes';
 
 export type Id = string | number;
 export type Row = Record<string, unknown> & { id: Id };

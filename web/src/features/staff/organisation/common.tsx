@@ -10,8 +10,8 @@ import type { Row } from './api';
 import type { PersonFields } from './api';
 import type { ReactNode } from 'react';
 import { useAppSelector } from '@/store/hooks';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
-import { fetchSchools as fetchSchoolOptions } from '@/lib/staff/scopes';
+import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
+import { fetchSchools as fetchSchoolOptions } from '@/features/staff/kit/scopes';
 
 type Notify = (type: 'success' | 'warning' | 'error', message: string) => void;
 

@@ -4,12 +4,12 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Button, Group, Menu, SegmentedControl, Stack, Text, Tooltip } from '@mantine/core';
 import { PageHeader, SectionCard, SelectField, usePageTitle, type DataColumn } from '@/ui';
 import { IconDots, IconPlus, IconSettings } from '@/ui/icons';
-import { can } from '@/lib/staff/permissions';
-import { useServerList } from '@/lib/staff/serverList';
-import { kinds, type Kind } from '@/lib/placement/catalogue';
+import { can } from '@/features/staff/kit/permissions';
+import { useServerList } from '@/features/staff/kit/serverList';
+import { kinds, type Kind } from '@/features/placement/catalogue';
 import {
   deleteEntry, entriesKey, fetchCompleteness, fetchStaffEntries, fetchTypes, kindLabel, type Completeness, type StaffEntry,
-} from '@/lib/placement-content/catalogue';
+} from '@/features/staff/placement-content/catalogue';
 import { PagedTable, useStaffScope } from '../PagedTable';
 import { DeleteAction } from '../rowActions';
 import { EntryDialog } from './EntryDialog';

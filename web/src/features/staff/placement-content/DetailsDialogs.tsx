@@ -4,11 +4,11 @@ import { useQuery } from '@tanstack/react-query';
 import { MultiSelect, Pagination, Radio, SimpleGrid, Stack, Text } from '@mantine/core';
 import { CheckboxField, Dialog, SelectField, TextareaField, TextField } from '@/ui';
 import { DialogActions, useSaving } from './saving';
-import { hasFaults, roundFaults, type Faults } from '@/lib/placement-content/checks';
+import { hasFaults, roundFaults, type Faults } from '@/features/staff/placement-content/checks';
 import {
   attachmentInterviews, attachmentPrepTests, createAttachment, createRound, createSub, createTopic, interviewTags, roundTypes, testTags, updateRound,
   type Round, type RoundForm, type SubForm, type Topic,
-} from '@/lib/placement-content/catalogue';
+} from '@/features/staff/placement-content/catalogue';
 
 export const notLinkedRoundText = "Round created, but it couldn't be linked to the previous round.";
 const difficulties = ['EASY', 'MEDIUM', 'HARD'];

@@ -7,7 +7,7 @@ import { IconArrowLeft, IconPencil, IconPlus } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
 import {
   deleteAttachment, deleteRound, deleteSub, deleteTopic, fetchAttachments, fetchRounds, fetchTopics, roundsKey, type Round, type Topic,
-} from '@/lib/placement-content/catalogue';
+} from '@/features/staff/placement-content/catalogue';
 import { DeleteAction } from '../rowActions';
 import { AttachmentDialog, RoundDialog, SubDialog, TopicDialog } from './DetailsDialogs';
 import { companyPaths } from './paths';

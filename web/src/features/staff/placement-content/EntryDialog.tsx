@@ -2,9 +2,9 @@ import { useEffect, useState } from 'react';
 import { Image, SimpleGrid, Stack } from '@mantine/core';
 import { Dialog, SelectField, TextField } from '@/ui';
 import { httpUrl } from '@/lib/httpUrl';
-import type { Kind } from '@/lib/placement/catalogue';
-import { entryFaults, hasFaults, type Faults } from '@/lib/placement-content/checks';
-import { createEntry, kindLabel, updateEntry, type EntryForm, type StaffEntry } from '@/lib/placement-content/catalogue';
+import type { Kind } from '@/features/placement/catalogue';
+import { entryFaults, hasFaults, type Faults } from '@/features/staff/placement-content/checks';
+import { createEntry, kindLabel, updateEntry, type EntryForm, type StaffEntry } from '@/features/staff/placement-content/catalogue';
 import { DialogActions, useSaving } from './saving';
 
 const empty: EntryForm = { name: '', type: '', image: '', minSalary: '', maxSalary: '', difficulty: '', openings: '', applied: '' };

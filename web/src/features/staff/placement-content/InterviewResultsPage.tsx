@@ -1,8 +1,8 @@
 import Link from '@/components/AppLink';
 import { Button } from '@mantine/core';
 import { PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
-import { useServerList } from '@/lib/staff/serverList';
-import { fetchInterviewResults, type InterviewResult } from '@/lib/placement-content/interviews';
+import { useServerList } from '@/features/staff/kit/serverList';
+import { fetchInterviewResults, type InterviewResult } from '@/features/staff/placement-content/interviews';
 import { PagedTable } from '../PagedTable';
 import { shownDate } from './InterviewSetsPage';
 

@@ -6,11 +6,11 @@ import { ErrorState, LoadingState, PageHeader, SectionCard, SelectField, Textare
 import { IconArrowLeft, IconDeviceFloppy, IconPencil, IconPlus } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
-import { hasFaults, interviewFaults, type Faults } from '@/lib/placement-content/checks';
+import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
+import { hasFaults, interviewFaults, type Faults } from '@/features/staff/placement-content/checks';
 import {
   addInterviewQuestion, createInterviewSet, deleteInterviewQuestion, fetchInterviewSet, interviewSetsKey, updateInterviewQuestion, updateInterviewSet, type InterviewForm,
-} from '@/lib/placement-content/interviews';
+} from '@/features/staff/placement-content/interviews';
 import { DeleteAction } from '../rowActions';
 import { interviewPaths } from './paths';
 import { useSaving } from './saving';

@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'react';
 import { Button, Group, Stack } from '@mantine/core';
 import { Dialog, TextareaField, TextField } from '@/ui';
-import { hasFaults, prepTestFaults, type Faults } from '@/lib/placement-content/checks';
+import { hasFaults, prepTestFaults, type Faults } from '@/features/staff/placement-content/checks';
 import { DialogActions, useSaving } from './saving';
-import { createPrepTest, updatePrepTest, type PrepTest, type PrepTestForm as Form } from '@/lib/placement-content/api';
+import { createPrepTest, updatePrepTest, type PrepTest, type PrepTestForm as Form } from '@/features/staff/placement-content/api';
 
 const empty: Form = { title: '', time: '', description: '' };
 

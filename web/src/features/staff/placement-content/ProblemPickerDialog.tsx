@@ -4,7 +4,7 @@ import { Checkbox, Group, Pagination, Stack, Text } from '@mantine/core';
 import { Dialog, EmptyState, ErrorState, LoadingState, StatusBadge, TextField } from '@/ui';
 import { IconSearch } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
-import { addSectionQuestions, fetchProblems } from '@/lib/placement-content/api';
+import { addSectionQuestions, fetchProblems } from '@/features/staff/placement-content/api';
 import { DialogActions, useSaving } from './saving';
 
 const perPage = 10;

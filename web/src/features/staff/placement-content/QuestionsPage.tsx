@@ -7,10 +7,10 @@ import { IconDownload, IconPencil, IconPlus, IconTrash, IconUpload, iconSize } f
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { exportFile } from '@/lib/native/fileExport';
-import { uploadTexts } from '@/lib/placement-content/checks';
+import { uploadTexts } from '@/features/staff/placement-content/checks';
 import {
   deleteSection, fetchPrepTest, fetchSampleSheet, fetchProblemsById, fetchSections, fetchTheoryQuestions, removeSectionQuestion, sectionsKey, type Section, type TheoryQuestion,
-} from '@/lib/placement-content/api';
+} from '@/features/staff/placement-content/api';
 import { ConfirmedAction, DeleteAction } from '../rowActions';
 import { SectionDialog } from './SectionDialog';
 import { TheoryQuestionDialog } from './TheoryQuestionDialog';

@@ -6,8 +6,8 @@ import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, SelectFi
 import { IconDeviceFloppy } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
-import { fetchAllTemplates, fetchEntry, fetchEntryChoices, fetchEntryTemplates, fetchTemplateCounts, saveEntryTemplates, type StaffEntry } from '@/lib/placement-content/catalogue';
+import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
+import { fetchAllTemplates, fetchEntry, fetchEntryChoices, fetchEntryTemplates, fetchTemplateCounts, saveEntryTemplates, type StaffEntry } from '@/features/staff/placement-content/catalogue';
 
 export const hiddenTemplateText = "Hidden in Resume Templates, so students don't see it";
 

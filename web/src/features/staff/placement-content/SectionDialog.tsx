@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'react';
 import { SegmentedControl, Stack, Text } from '@mantine/core';
 import { Dialog, TextareaField, TextField } from '@/ui';
-import { hasFaults, sectionFaults, type Faults } from '@/lib/placement-content/checks';
+import { hasFaults, sectionFaults, type Faults } from '@/features/staff/placement-content/checks';
 import { DialogActions, useSaving } from './saving';
-import { addSection, updateSection, type Section, type SectionForm } from '@/lib/placement-content/api';
+import { addSection, updateSection, type Section, type SectionForm } from '@/features/staff/placement-content/api';
 
 const empty: SectionForm = { title: '', description: '', marking: 'NORMAL', negativeMarks: '', source: 'THEORY' };
 

@@ -5,9 +5,9 @@ import { IconPlus } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { OptionRow, PictureButton, QuestionDialogFrame, type QuestionDialogState } from '../questions/QuestionParts';
 import { connectivity } from '@/lib/cache/connectivity';
-import { offlineActionText } from '@/lib/staff/writes';
-import { failedPicturesText, pictureFault, pictureTypes, questionFault } from '@/lib/placement-content/checks';
-import { createTheoryQuestion, notLinkedText, updateTheoryQuestion, type QuestionDraft, type TheoryQuestion } from '@/lib/placement-content/api';
+import { offlineActionText } from '@/features/staff/kit/writes';
+import { failedPicturesText, pictureFault, pictureTypes, questionFault } from '@/features/staff/placement-content/checks';
+import { createTheoryQuestion, notLinkedText, updateTheoryQuestion, type QuestionDraft, type TheoryQuestion } from '@/features/staff/placement-content/api';
 
 interface OptionState {
   text: string;

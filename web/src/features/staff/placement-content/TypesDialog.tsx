@@ -3,8 +3,8 @@ import { useQuery } from '@tanstack/react-query';
 import { ActionIcon, Button, Group, Stack, Text } from '@mantine/core';
 import { Dialog, TextField } from '@/ui';
 import { IconDeviceFloppy, IconPlus, iconSize } from '@/ui/icons';
-import type { Kind } from '@/lib/placement/catalogue';
-import { addType, deleteType, fetchTypes, renameType } from '@/lib/placement-content/catalogue';
+import type { Kind } from '@/features/placement/catalogue';
+import { addType, deleteType, fetchTypes, renameType } from '@/features/staff/placement-content/catalogue';
 import { DeleteAction } from '../rowActions';
 import { useSaving } from './saving';
 

@@ -3,8 +3,8 @@ import { FileInput, Stack, Text } from '@mantine/core';
 import { Dialog, SelectField } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { DialogActions } from './saving';
-import { sheetFault, uploadTexts } from '@/lib/placement-content/checks';
-import type { Section } from '@/lib/placement-content/api';
+import { sheetFault, uploadTexts } from '@/features/staff/placement-content/checks';
+import type { Section } from '@/features/staff/placement-content/api';
 
 export function UploadQuestionsDialog({ sections, opened, onClose, upload }: {
   sections: Section[];

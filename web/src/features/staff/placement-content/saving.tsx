@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { Button } from '@mantine/core';
 import { useToast } from '@/components/Toast';
-import { rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 
 export type Outcome = { tone: 'success' | 'warning'; text: string };
 

@@ -1,6 +1,6 @@
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
-import { fetchEntry } from '@/lib/placement-content/catalogue';
+import { fetchEntry } from '@/features/staff/placement-content/catalogue';
 
 /** The catalogue entry named by the page's `id`. */
 export function useEntryParam() {

@@ -2,13 +2,13 @@
 // operation is remembered so a reload picks the following up again within 20 minutes.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useToast } from '@/components/Toast';
-import { pollOperation } from '@/lib/staff/operations';
-import { fetchImportStatus, operationIdOf, readImportReply, uploadOutcome, type ImportReply } from '@/lib/staff/sheetImport';
-import { onlineOnly, rowActionError } from '@/lib/staff/writes';
+import { pollOperation } from '@/features/staff/kit/operations';
+import { fetchImportStatus, operationIdOf, readImportReply, uploadOutcome, type ImportReply } from '@/features/staff/kit/sheetImport';
+import { onlineOnly, rowActionError } from '@/features/staff/kit/writes';
 import {
   forgetUpload, partialFailedText, rememberUpload, resumableUpload, uploadLimitMs, uploadPollMs, uploadTexts,
-} from '@/lib/placement-content/checks';
-import { uploadQuestionSheet } from '@/lib/placement-content/api';
+} from '@/features/staff/placement-content/checks';
+import { uploadQuestionSheet } from '@/features/staff/placement-content/api';
 
 const failedBooks = (body: unknown): number => {
   const r = body && typeof body === 'object' ? (body as Record<string, unknown>) : {};

@@ -4,7 +4,7 @@ import { Button, Group, Text } from '@mantine/core';
 import { ConfirmDialog, SectionCard, SkeletonLines } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { onlineOnly, openCheckout, paymentFailedText, rowActionError } from '@/lib/staff';
+import { onlineOnly, openCheckout, paymentFailedText, rowActionError } from '@/features/staff/kit';
 import { createDueOrder, fetchDue } from './api';
 
 export const dueDescription = 'pending payment';

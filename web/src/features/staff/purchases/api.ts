@@ -3,8 +3,8 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { readOrder, type Order } from '@/lib/payments/order';
-import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/lib/purchases/purchases';
-import type { ListPage, ListQuery } from '@/lib/staff/serverList';
+import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/features/records/purchases';
+import type { ListPage, ListQuery } from '@/features/staff/kit/serverList';
 
 export const orderNotFoundText = 'Order not found';
 

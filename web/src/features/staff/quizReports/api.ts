@@ -2,8 +2,8 @@
 // student's quizzes by course and semester.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListPage, type ListQuery } from '@/lib/staff/serverList';
-import type { ScopeOption } from '@/lib/staff/scopes';
+import { listPage, type ListPage, type ListQuery } from '@/features/staff/kit/serverList';
+import type { ScopeOption } from '@/features/staff/kit/scopes';
 import { readQuizStudent, readStudentQuiz, type QuizStudent, type StudentQuiz } from './logic';
 
 export interface QuizReportFilter {

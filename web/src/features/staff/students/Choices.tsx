@@ -1,7 +1,7 @@
 // The tick lists the student dialogs pick a course's semesters, divisions and batches with.
 import { useQuery } from '@tanstack/react-query';
 import { Checkbox, Group } from '@mantine/core';
-import { fetchBatches, fetchSemesters, type ScopeOption } from '@/lib/staff/scopes';
+import { fetchBatches, fetchSemesters, type ScopeOption } from '@/features/staff/kit/scopes';
 
 /** One tick per option, in a row that wraps. */
 export function CheckboxChoices({ label, options, value, onChange }: { label: string; options: ScopeOption[] | undefined; value: string[]; onChange: (next: string[]) => void }) {

@@ -7,8 +7,8 @@ import { EmptyState, ErrorState, LoadingState, PageHeader, PasswordField, Sectio
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
 import { errorText } from '@/lib/api/errorText';
-import type { ScopeValue } from '@/lib/staff/scopes';
-import { onlineOnly, rowActionError, sendWrite, waitingText } from '@/lib/staff/writes';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
+import { onlineOnly, rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { ScopeSelect } from '../ScopePickers';
 import { seesAllInstitutes } from '../PagedTable';
 import { useIdParam } from '../employees/useIdParam';

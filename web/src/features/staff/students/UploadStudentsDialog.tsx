@@ -4,10 +4,10 @@ import { Alert, Button, FileInput, Group, List, Stack, Text } from '@mantine/cor
 import { Dialog } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
 import { exportFileSaying } from '@/lib/native/fileExport';
-import { savePdf } from '@/lib/staff/exports';
-import { fetchDivisions, type ScopeOption, type ScopeValue } from '@/lib/staff/scopes';
-import { onlineOnly } from '@/lib/staff/writes';
-import { uploadCheck, uploadFields, uploadResultText, type UploadSelection } from '@/lib/students/rules';
+import { savePdf } from '@/features/staff/kit/exports';
+import { fetchDivisions, type ScopeOption, type ScopeValue } from '@/features/staff/kit/scopes';
+import { onlineOnly } from '@/features/staff/kit/writes';
+import { uploadCheck, uploadFields, uploadResultText, type UploadSelection } from '@/features/staff/students/rules';
 import { ScopeSelect } from '../ScopePickers';
 import { fetchInstitute } from '../organisation/api';
 import { FormDialog, useDialogSave } from '../FormDialog';

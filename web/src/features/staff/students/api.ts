@@ -1,7 +1,7 @@
 // The calls of the student pages.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { listPage, type ListQuery } from '@/lib/staff/serverList';
+import { listPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { readOrder, type Order } from '@/lib/payments/order';
 
 export interface Student {

@@ -2,7 +2,7 @@ import type { ComponentType } from 'react';
 import { useRouter } from 'next/router';
 import { withLayout } from '@/layouts/withLayout';
 import { PracticeProblemPage } from '@/features/practice/PracticeProblemPage';
-import { isContestQuery } from '@/lib/problems';
+import { isContestQuery } from '@/features/practice';
 import { ContestProblemLayout } from '@/features/contest/ContestProblemLayout';
 
 // The layout for a contest attempt (hackathonId or attachmentId); without one every query opens

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   addSnapshot, changeBadge, makePlan, planKey, readinessChange, refreshPlan, setDone, tickText, type Activity, type Snapshot,
-} from '@/lib/placement/overview/daily';
-import { suggest, type SuggestInput, type TopicInfo } from '@/lib/placement/overview/suggest';
+} from '@/features/placement/overview/daily';
+import { suggest, type SuggestInput, type TopicInfo } from '@/features/placement/overview/suggest';
 
 const now = new Date(2025, 5, 20, 10, 0);
 const t0 = now.getTime();

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   filterCards, gaugeLine, learningCards, newResultsText, noMatchText, readAttemptMemory, runningLine, runningState, unavailableText,
-} from '@/lib/placement/overview/figures';
-import type { ActiveAttempt } from '@/lib/placement/attempts';
+} from '@/features/placement/overview/figures';
+import type { ActiveAttempt } from '@/features/placement/attempts/attempts';
 
 const none: ActiveAttempt = { attempt: null, answers: {}, ended: null, serverNow: null };
 const memory = readAttemptMemory({ v: 1, placement_id: 77, attachmentPrefix: '900', topic_name: 'Arrays', company_name: 'Acme' })!;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cutText, myLine, panelLead, panelStanding, podium, readBoard, searchRows } from '@/lib/placement/overview/leaderboard';
+import { cutText, myLine, panelLead, panelStanding, podium, readBoard, searchRows } from '@/features/placement/overview/leaderboard';
 
 const row = (id: number, extra: Record<string, unknown> = {}) => ({
   user_id: id, first_name: `Stu${id}`, last_name: 'Dent', average_percentage: 50, total_test_taken: 4, total_accuracy: 60, ...extra,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   suggest, upNextPart, type InterviewInfo, type ResumeInfo, type SuggestInput, type TargetInfo, type TopicInfo,
-} from '@/lib/placement/overview/suggest';
+} from '@/features/placement/overview/suggest';
 
 const now = new Date(2025, 5, 20, 15, 0);
 const day = 86_400_000;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { djb2, generalTipId, generalTipOfDay, generalTips, dayNumber, tipStoreKey } from '@/lib/placement/tips';
-import { markTipSeen, tipIsNew, tipOfDay, tipKey, type TipInput } from '@/lib/placement/overview/tipOfDay';
+import { djb2, generalTipId, generalTipOfDay, generalTips, dayNumber, tipStoreKey } from '@/features/placement/tips';
+import { markTipSeen, tipIsNew, tipOfDay, tipKey, type TipInput } from '@/features/placement/overview/tipOfDay';
 
 const memory = (entries: Record<string, string> = {}) => ({
   entries,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countsLine, entryCards, readEntryReport, readRanking, weakAreas } from '@/lib/placement/report/entry';
+import { countsLine, entryCards, readEntryReport, readRanking, weakAreas } from '@/features/placement/report/entry/entry';
 
 type Link = [id: number, prev: number | null, next: number | null];
 

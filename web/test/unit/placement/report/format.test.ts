@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDuration, pageOf, timeTakenSeconds } from '@/lib/placement/report/format';
+import { formatDuration, pageOf, timeTakenSeconds } from '@/features/placement/report/format';
 
 describe('report formats', () => {
   it.each([

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   interviewScore, interviewSummary, pointsIn, rangeMonth, readRange, readRound, interviewTrend, interviewsByMonth, questionTypeName, questionTypeScores, readInterviewCards,
   readInterviewSkills, readRecentInterviews, readTimeline, sortRecent, trendChoices, trendModeFor, trendStart, type TimelinePoint,
-} from '@/lib/placement/report/interviews';
+} from '@/features/placement/report/interviews/interviews';
 
 const now = new Date(2026, 2, 18, 12); // Wednesday 18 Mar 2026, local time
 const at = (y: number, m: number, d: number, h = 10) => new Date(y, m - 1, d, h).toISOString();

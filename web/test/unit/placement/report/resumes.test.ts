@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { emptyResume, writeSection, type Resume } from '@/lib/resume';
+import { emptyResume, writeSection, type Resume } from '@/features/resume';
 import {
   addLine, bestResume, filterResumeRows, resumeFigures, resumeRows, resumeSummary, sortResumeRows, type ResumeFilter, type ResumeOrder, type ResumeRow,
-} from '@/lib/placement/report/resumes';
+} from '@/features/placement/report/resumes/resumes';
 
 const row = (id: string, score: number | null, day: number, extra: Partial<ResumeRow> = {}): ResumeRow => ({
   id, name: `CV ${id}`, updatedAt: new Date(Date.UTC(2026, 0, day)).toISOString(), score, filled: 5, sections: 10, emptySections: [], linkedEntry: null, ...extra,

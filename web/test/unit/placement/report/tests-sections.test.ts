@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   areaOf, campusComparison, entrySummary, sortEntries, targetAdvice, testSummary, testTotals, topicMap, vsCampusText,
   type EntryAverage, type MyScore, type TopicScore,
-} from '@/lib/placement/report/tests';
+} from '@/features/placement/report/tests/tests';
 
 const topic = (name: string, mastery: number, extra: Partial<TopicScore> = {}): TopicScore => ({
   topic_id: name, topic_name: name, company_id: '1', company_name: 'Acme', module: 'COMPANY', mastery, attempts: 1, last_attempted_at: null, ...extra,

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   bucketModeFor, labelledPoints, readHistoryPage, readMyScores, retakeGains, retakeSummary, scoreBuckets, scoreOverTimeSummary,
   skillAreas, speedAndAccuracy, type Bucket, type MyScore,
-} from '@/lib/placement/report/tests';
+} from '@/features/placement/report/tests/tests';
 
 const score = (extra: Partial<MyScore>): MyScore => ({
   attachmentId: 'a1', topicId: 't1', topicName: 'Arrays', testName: 'Test 1', companyName: 'Acme', module: 'COMPANY',

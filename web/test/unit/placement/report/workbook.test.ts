@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import ExcelJS from 'exceljs';
-import { bandFills, fillWorkbook, sheetNames, type SheetContent } from '@/lib/placement/report/workbook';
+import { bandFills, fillWorkbook, sheetNames, type SheetContent } from '@/features/placement/report/workbook';
 
 const now = new Date(2025, 5, 20, 10, 30);
 

@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AxiosInstance } from 'axios';
 import ExcelJS from 'exceljs';
 import { QueryClient } from '@tanstack/react-query';
-import { gatherReport, readPages } from '@/lib/placement/report/gather';
-import { fillWorkbook, reportSheets } from '@/lib/placement/report/workbook';
+import { gatherReport, readPages } from '@/features/placement/report/gather';
+import { fillWorkbook, reportSheets } from '@/features/placement/report/workbook';
 
 const now = new Date(2026, 2, 20, 10, 30);
 const day = (d: number, h = 10) => new Date(2026, 2, d, h).toISOString();

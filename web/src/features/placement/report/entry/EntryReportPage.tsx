@@ -11,12 +11,12 @@ import { useToast } from '@/components/Toast';
 import { serverMessageOr } from '@/lib/api/errorText';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { hasAuthToken } from '@/lib/auth/token';
-import { bandOf, bandTones } from '@/lib/placement/bands';
-import { detailsHref, interviewHref, runnerHref } from '@/lib/placement/links';
+import { bandOf, bandTones } from '@/features/placement/bands';
+import { detailsHref, interviewHref, runnerHref } from '@/features/placement/links';
 import {
   countsLine, entryCards, entryFresh, entryKeys, fetchEntryOverview, fetchEntryRanking, weakAreas,
   type CampusStanding, type EntryParams, type EntryReport, type EntryTest, type EntryTopic,
-} from '@/lib/placement/report/entry';
+} from '@/features/placement/report/entry/entry';
 import { copyText } from '@/features/staff/catalogue/myCourses';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';

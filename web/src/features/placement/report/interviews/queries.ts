@@ -1,9 +1,9 @@
 // The Interviews tab's queries: one each, so a failed one never blanks the other sections.
 import { useQuery } from '@tanstack/react-query';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { fetchInterviewCards, readinessKeys } from '@/lib/placement/useReadiness';
-import { reportFresh } from '@/lib/placement/report/queries';
-import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, interviewReportKeys, readInterviewCards } from '@/lib/placement/report/interviews';
+import { fetchInterviewCards, readinessKeys } from '@/features/placement/useReadiness';
+import { reportFresh } from '@/features/placement/report/queries';
+import { fetchInterviewSkills, fetchInterviewTimeline, fetchRecentScored, interviewReportKeys, readInterviewCards } from '@/features/placement/report/interviews/interviews';
 
 
 /** The same cards the readiness header reads, as the report's kinds. */

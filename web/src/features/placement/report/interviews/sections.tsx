@@ -3,15 +3,15 @@ import { useEffect, useMemo, useState } from 'react';
 import Link from '@/components/AppLink';
 import { Anchor, Button, Group, Paper, Progress, SegmentedControl, SimpleGrid, Stack, Text } from '@mantine/core';
 import { ErrorState, LoadingState, StatusBadge } from '@/ui';
-import { bandOf, bandTones } from '@/lib/placement/bands';
-import { plural } from '@/lib/placement/records';
-import { formatDayTime } from '@/lib/placement/report/format';
+import { bandOf, bandTones } from '@/features/placement/bands';
+import { plural } from '@/features/placement/records';
+import { formatDayTime } from '@/features/placement/report/format';
 import {
   interviewResultHref, interviewRoundNames, interviewSummary, interviewTrend, noInterviewText, questionTypeName, questionTypeScores,
   recentSorts, sortRecent, spanDays, trendChoices, trendModeFor, trendModeNames, trendStart,
   type InterviewCard, type InterviewRange, type RecentInterview, type RecentSort, type TimelinePoint, type TrendMode,
-} from '@/lib/placement/report/interviews';
-import { interviewSetupHref } from '@/lib/placement/overview/suggest';
+} from '@/features/placement/report/interviews/interviews';
+import { interviewSetupHref } from '@/features/placement/overview/suggest';
 import { ReportSection, loadOf, useShowAll } from '../ReportSection';
 import { Figure, SortPicker, whole } from '../tests/parts';
 

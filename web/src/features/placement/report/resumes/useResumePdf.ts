@@ -4,7 +4,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useToast } from '@/components/Toast';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { exportFile } from '@/lib/native/fileExport';
-import { builtInTemplates, resumeRow, templateById, type ResumeRecord, type ResumeTemplate } from '@/lib/resume';
+import { builtInTemplates, resumeRow, templateById, type ResumeRecord, type ResumeTemplate } from '@/features/resume';
 import { fetchLearnerTemplates } from '@/features/resume/useResumes';
 import { pdfFileName, resumePdf } from '@/features/resume/pdf';
 

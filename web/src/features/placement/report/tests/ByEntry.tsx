@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { Group, SegmentedControl, Stack, Text } from '@mantine/core';
 import { DataTable, TextField } from '@/ui';
 import { Chart } from '@/features/staff/dashboard/Widget';
-import { entrySorts, entrySummary, sortEntries, type EntryAverage, type EntrySort } from '@/lib/placement/report/tests';
+import { entrySorts, entrySummary, sortEntries, type EntryAverage, type EntrySort } from '@/features/placement/report/tests/tests';
 import { loadOf, ReportSection } from '../ReportSection';
 import { BandBadge, SortPicker, whole } from './parts';
 

@@ -1,9 +1,9 @@
 import { Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { StatusBadge } from '@/ui';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { aheadOf, readBoard } from '@/lib/placement/overview/leaderboard';
-import { num, plural } from '@/lib/placement/records';
-import { campusComparison, type CampusTopic, type TopicScore } from '@/lib/placement/report/tests';
+import { aheadOf, readBoard } from '@/features/placement/overview/leaderboard';
+import { num, plural } from '@/features/placement/records';
+import { campusComparison, type CampusTopic, type TopicScore } from '@/features/placement/report/tests/tests';
 import { ReportSection, type SectionLoad } from '../ReportSection';
 
 const signed = (d: number) => `${d > 0 ? '+' : ''}${d}`;

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Group, Stack, Text } from '@mantine/core';
-import { retakeGains, retakeSorts, retakeSummary, sortRetakes, type MyScore, type RetakeSort } from '@/lib/placement/report/tests';
+import { retakeGains, retakeSorts, retakeSummary, sortRetakes, type MyScore, type RetakeSort } from '@/features/placement/report/tests/tests';
 import { ReportSection, useShowAll, type SectionLoad } from '../ReportSection';
 import { SortPicker, whole } from './parts';
 

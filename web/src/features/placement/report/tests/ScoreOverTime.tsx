@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { SegmentedControl, Stack, Text } from '@mantine/core';
 import { Chart } from '@/features/staff/dashboard/Widget';
-import { bucketModeFor, labelledPoints, scoreBuckets, scoreOverTimeSummary, type BucketMode, type MyScore } from '@/lib/placement/report/tests';
+import { bucketModeFor, labelledPoints, scoreBuckets, scoreOverTimeSummary, type BucketMode, type MyScore } from '@/features/placement/report/tests/tests';
 import { ReportSection, type SectionLoad } from '../ReportSection';
 
 export function ScoreOverTimeSection({ scores, load }: { scores: MyScore[]; load: SectionLoad }) {

@@ -1,7 +1,7 @@
 import { Group, Progress, Stack, Text } from '@mantine/core';
 import { Chart } from '@/features/staff/dashboard/Widget';
-import { bandColours, bandOf } from '@/lib/placement/bands';
-import type { SkillArea, TypeAverage } from '@/lib/placement/report/tests';
+import { bandColours, bandOf } from '@/features/placement/bands';
+import type { SkillArea, TypeAverage } from '@/features/placement/report/tests/tests';
 import { loadOf, ReportSection, usePagedRows } from '../ReportSection';
 import { BandBadge, whole } from './parts';
 

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
 import { Chart } from '@/features/staff/dashboard/Widget';
-import { sortSpeed, speedAndAccuracy, speedGroups, speedSorts, type MyScore, type SpeedSort } from '@/lib/placement/report/tests';
+import { sortSpeed, speedAndAccuracy, speedGroups, speedSorts, type MyScore, type SpeedSort } from '@/features/placement/report/tests/tests';
 import { ReportSection, type SectionLoad } from '../ReportSection';
 import { SortPicker, whole } from './parts';
 

@@ -1,7 +1,7 @@
 import { SimpleGrid, Stack, Text } from '@mantine/core';
 import { ErrorState, SkeletonLines } from '@/ui';
-import { num } from '@/lib/placement/records';
-import { testSummary, testTotals, type EntryAverage, type MyScore, type TopicScore } from '@/lib/placement/report/tests';
+import { num } from '@/features/placement/records';
+import { testSummary, testTotals, type EntryAverage, type MyScore, type TopicScore } from '@/features/placement/report/tests/tests';
 import type { SectionLoad } from '../ReportSection';
 import { Figure, whole } from './parts';
 

@@ -1,9 +1,9 @@
 import { Group, Stack, Text } from '@mantine/core';
-import { kinds, entryAccuracy, entryScore, type Kind } from '@/lib/placement/catalogue';
-import type { Targets as PinnedTargets } from '@/lib/placement/queries';
-import { isGone, kindWords } from '@/lib/placement/overview/figures';
-import { num, text } from '@/lib/placement/records';
-import { targetAdvice, type TopicScore } from '@/lib/placement/report/tests';
+import { kinds, entryAccuracy, entryScore, type Kind } from '@/features/placement/catalogue';
+import type { Targets as PinnedTargets } from '@/features/placement/queries';
+import { isGone, kindWords } from '@/features/placement/overview/figures';
+import { num, text } from '@/features/placement/records';
+import { targetAdvice, type TopicScore } from '@/features/placement/report/tests/tests';
 import { loadOf, ReportSection } from '../ReportSection';
 import { useTargetStats, useTargets } from './data';
 import { BandBadge, whole } from './parts';

@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { Chip, Group, Paper, Stack, Text, Title } from '@mantine/core';
-import { kindNames } from '@/lib/placement/catalogue';
-import { bandLabels, bandOf, type Band } from '@/lib/placement/bands';
-import { mapSorts, topicMap, vsCampusText, type CampusTopic, type MapSort, type TopicScore } from '@/lib/placement/report/tests';
+import { kindNames } from '@/features/placement/catalogue';
+import { bandLabels, bandOf, type Band } from '@/features/placement/bands';
+import { mapSorts, topicMap, vsCampusText, type CampusTopic, type MapSort, type TopicScore } from '@/features/placement/report/tests/tests';
 import { ReportSection, type SectionLoad } from '../ReportSection';
 import { BandBadge, SortPicker, whole } from './parts';
 

@@ -1,11 +1,11 @@
 // The Tests tab's queries. Each section reads only the ones it draws from, so a failure stays local.
 import { useQuery } from '@tanstack/react-query';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { fetchStats, useTargets, useTriedTopics } from '@/lib/placement/queries';
-import { fetchRankings, readinessKeys } from '@/lib/placement/useReadiness';
+import { fetchStats, useTargets, useTriedTopics } from '@/features/placement/queries';
+import { fetchRankings, readinessKeys } from '@/features/placement/useReadiness';
 import {
   fetchCampusTopics, fetchEntryAverages, fetchMyScores, fetchTagAverages, fetchTypeAverages, reportFresh, reportKeys,
-} from '@/lib/placement/report/queries';
+} from '@/features/placement/report/queries';
 
 /** One report reply per user, fresh for five minutes. */
 function useReport<T>(key: (u: number) => readonly unknown[], load: () => Promise<T>) {

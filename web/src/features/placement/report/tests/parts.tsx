@@ -2,7 +2,7 @@
 import type { ReactNode } from 'react';
 import { Paper, Text } from '@mantine/core';
 import { SelectField, StatusBadge } from '@/ui';
-import { bandLabels, bandOf, bandTones } from '@/lib/placement/bands';
+import { bandLabels, bandOf, bandTones } from '@/features/placement/bands';
 
 export const whole = (n: number | null | undefined) => (n === null || n === undefined ? '—' : String(Math.round(n)));
 

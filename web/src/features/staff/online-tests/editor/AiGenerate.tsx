@@ -8,10 +8,10 @@ import { IconRobot, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { onlineOnly } from '@/lib/staff/writes';
-import { isObject } from '@/lib/online-tests/testData';
-import { aiBody, aiTexts, difficulties, emptyAiForm, quantityProblem, readCreated, topicProblem, type AiForm } from '@/lib/staff-tests/editor/ai';
-import type { EditorQuestion } from '@/lib/staff-tests/editor/model';
+import { onlineOnly } from '@/features/staff/kit/writes';
+import { isObject } from '@/features/online-tests/testData';
+import { aiBody, aiTexts, difficulties, emptyAiForm, quantityProblem, readCreated, topicProblem, type AiForm } from '@/features/staff/online-tests/editor/ai';
+import type { EditorQuestion } from '@/features/staff/online-tests/editor/model';
 import { useEditor } from './EditorProvider';
 
 export function AiGenerate() {

@@ -10,14 +10,14 @@ import { useAppSelector } from '@/store/hooks';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { useQueryState } from '@/lib/routing/queryState';
-import { onlineOnly } from '@/lib/staff/writes';
-import { isObject, text } from '@/lib/online-tests/testData';
-import { panelTestKey } from '@/lib/staff-tests/records';
-import { downloadQuestionSample } from '@/lib/staff-tests/sample';
+import { onlineOnly } from '@/features/staff/kit/writes';
+import { isObject, text } from '@/features/online-tests/testData';
+import { panelTestKey } from '@/features/staff/online-tests/records';
+import { downloadQuestionSample } from '@/features/staff/online-tests/sample';
 import {
   bulkAccept, endStates, followUpload, forgetBeforeUpload, forgetOnClose, forgetUpload, rememberUpload, resumableUpload, texts, uploadProblem,
   uploadQuery, uploadTitle, type UploadStatus,
-} from '@/lib/staff-tests/editor/bulk';
+} from '@/features/staff/online-tests/editor/bulk';
 import { useEditor } from './EditorProvider';
 
 const idle: UploadStatus = { state: 'idle', message: '' };

@@ -8,7 +8,7 @@ import { IconCalendar, IconChevronLeft, IconChevronRight, iconSize } from '@/ui/
 import {
   calendarWeeks, clickDay, clockOf, closedText, compareDays, dateText, dayFromIso, dayOf, hourInput, minuteInput, rangeProblem, sameDay,
   shaded, storedDate, weekdayLetters, type ClockTime, type Day, type Range,
-} from '@/lib/staff-tests/editor/schedule';
+} from '@/features/staff/online-tests/editor/schedule';
 
 const monthName = (y: number, m: number) => new Date(y, m, 1).toLocaleString('en-US', { month: 'long', year: 'numeric' });
 

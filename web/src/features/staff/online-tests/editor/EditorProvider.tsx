@@ -5,17 +5,17 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
 import { useQueryState } from '@/lib/routing/queryState';
-import { onlineOnly } from '@/lib/staff/writes';
-import { panelTestKey, testListKey } from '@/lib/staff-tests/records';
-import { fetchEditorTest, createEditorTest, fetchParents, SaveFailed, updateEditorTest, uploadPictures } from '@/lib/staff-tests/editor/api';
+import { onlineOnly } from '@/features/staff/kit/writes';
+import { panelTestKey, testListKey } from '@/features/staff/online-tests/records';
+import { fetchEditorTest, createEditorTest, fetchParents, SaveFailed, updateEditorTest, uploadPictures } from '@/features/staff/online-tests/editor/api';
 import { ConfirmDialog } from '@/ui';
 import { useLeaveGuard } from '@/features/staff/useLeaveGuard';
-import { formOf, isUnsaved, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/lib/staff-tests/editor/model';
-import { PictureCounter, pictureBusyText } from '@/lib/staff-tests/editor/picture';
+import { formOf, isUnsaved, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/features/staff/online-tests/editor/model';
+import { PictureCounter, pictureBusyText } from '@/features/staff/online-tests/editor/picture';
 import {
   anchorOf, createBody, createFailedText, mappingBody, picksInstitute, picturesFailedText, planSave, savedText, sentOrder, tabOf, updateBody,
   updateFailedText, uploadPlan, type EditorTab, type Problem,
-} from '@/lib/staff-tests/editor/save';
+} from '@/features/staff/online-tests/editor/save';
 
 export const testListPath = '/panel/online_test';
 export const unsavedQuestionsText = 'The questions you added are not saved yet.';

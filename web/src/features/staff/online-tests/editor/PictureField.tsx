@@ -5,8 +5,8 @@ import { ActionIcon, Button, Group, Image, Tooltip } from '@mantine/core';
 import { IconPhoto, IconX, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { httpUrl } from '@/lib/httpUrl';
-import { browserCanvas, pictureAccept, preparePicture, changedWhilePreparedText, type PictureCanvas } from '@/lib/staff-tests/editor/picture';
-import { unreadableImageText } from '@/lib/staff-tests/images';
+import { browserCanvas, pictureAccept, preparePicture, changedWhilePreparedText, type PictureCanvas } from '@/features/staff/online-tests/editor/picture';
+import { unreadableImageText } from '@/features/staff/online-tests/images';
 import { useEditor } from './EditorProvider';
 
 /** What a card shows: the attached file, else the first stored address. */

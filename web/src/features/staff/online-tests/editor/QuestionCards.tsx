@@ -6,15 +6,15 @@ import { SectionCard, SelectField, StatusBadge, TextField, TextareaField } from 
 import { IconPencil, IconPlus, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { serverMessageOr } from '@/lib/api/errorText';
-import { decodeTestText } from '@/lib/online-tests/text';
-import { onlineOnly, sendWrite, waitingText } from '@/lib/staff/writes';
-import { deleteEditorQuestion, patchEditorQuestion, SaveFailed, uploadPictures } from '@/lib/staff-tests/editor/api';
+import { decodeTestText } from '@/features/online-tests/text';
+import { onlineOnly, sendWrite, waitingText } from '@/features/staff/kit/writes';
+import { deleteEditorQuestion, patchEditorQuestion, SaveFailed, uploadPictures } from '@/features/staff/online-tests/editor/api';
 import {
   addOption, attachPicture, decodedCopy, detachPicture, isUnsaved, markOption, maxOptions, questionTypeLabel, questionTypes, removeOption,
   removeQuestion, replaceQuestion, setQuestionType, type EditorQuestion, type PictureTarget, type QuestionType,
-} from '@/lib/staff-tests/editor/model';
-import { pictureBusyText } from '@/lib/staff-tests/editor/picture';
-import { editChanges, editUploadPlan, picturesFailedText } from '@/lib/staff-tests/editor/save';
+} from '@/features/staff/online-tests/editor/model';
+import { pictureBusyText } from '@/features/staff/online-tests/editor/picture';
+import { editChanges, editUploadPlan, picturesFailedText } from '@/features/staff/online-tests/editor/save';
 import { useEditor } from './EditorProvider';
 import { PictureField, usePictureSource } from './PictureField';
 

@@ -4,10 +4,10 @@ import { useEffect, useRef, useState } from 'react';
 import { Box, LoadingOverlay, MultiSelect, SimpleGrid, Stack, Text } from '@mantine/core';
 import { SectionCard, SelectField, TextField } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
-import { fetchCourses, fetchDivisions, fetchSchools, fetchSemesters, type ScopeOption } from '@/lib/staff/scopes';
-import { noMappings } from '@/lib/staff-tests/editor/model';
-import { picksInstitute } from '@/lib/staff-tests/editor/save';
-import { allChoice, chosenIds, countValue, passValue, pickWithAll } from '@/lib/staff-tests/editor/schedule';
+import { fetchCourses, fetchDivisions, fetchSchools, fetchSemesters, type ScopeOption } from '@/features/staff/kit/scopes';
+import { noMappings } from '@/features/staff/online-tests/editor/model';
+import { picksInstitute } from '@/features/staff/online-tests/editor/save';
+import { allChoice, chosenIds, countValue, passValue, pickWithAll } from '@/features/staff/online-tests/editor/schedule';
 import { useEditor } from './EditorProvider';
 import { DateRangePicker } from './DateRangePicker';
 

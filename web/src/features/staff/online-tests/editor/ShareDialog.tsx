@@ -6,7 +6,7 @@ import { Dialog, TextField } from '@/ui';
 import { IconCopy, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { exportFile } from '@/lib/native/fileExport';
-import { linkCopiedText, linkCopyFailedText, qrCopiedText, qrCopyFailedText, qrFileName, shareLink } from '@/lib/staff-tests/editor/share';
+import { linkCopiedText, linkCopyFailedText, qrCopiedText, qrCopyFailedText, qrFileName, shareLink } from '@/features/staff/online-tests/editor/share';
 
 const pngOf = (canvas: HTMLCanvasElement | null) =>
   new Promise<Blob>((resolve, reject) => {

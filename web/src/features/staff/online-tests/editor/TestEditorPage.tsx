@@ -10,7 +10,7 @@ import { errorText } from '@/lib/api/errorText';
 import { hasAuthToken } from '@/lib/auth/token';
 import { useMounted } from '@/layouts/frame';
 import { useAppSelector } from '@/store/hooks';
-import { appendQuestion } from '@/lib/staff-tests/editor/model';
+import { appendQuestion } from '@/features/staff/online-tests/editor/model';
 import { EditorProvider, testListPath, useEditor } from './EditorProvider';
 import { QuestionCard } from './QuestionCards';
 import { ScheduleTab } from './ScheduleTab';

@@ -4,9 +4,9 @@ import { useState } from 'react';
 import { Button } from '@mantine/core';
 import { ConfirmDialog } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { sendWrite, waitingText } from '@/lib/staff/writes';
-import { regradeErrorText } from '@/lib/staff-tests/regrade';
-import { grantExtraAttempt, grantReport, removalReport, removeExtraAttempt, type AttemptRow } from '@/lib/staff-tests/results';
+import { sendWrite, waitingText } from '@/features/staff/kit/writes';
+import { regradeErrorText } from '@/features/staff/online-tests/regrade';
+import { grantExtraAttempt, grantReport, removalReport, removeExtraAttempt, type AttemptRow } from '@/features/staff/online-tests/results/results';
 
 export interface ActionReport {
   heading: string;

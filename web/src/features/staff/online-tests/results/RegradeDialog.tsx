@@ -5,11 +5,11 @@ import { useEffect, useRef, useState } from 'react';
 import { Alert, Button, List, Stack, Text } from '@mantine/core';
 import { Dialog, ProgressBar } from '@/ui';
 import { useToast } from '@/components/Toast';
-import { onlineOnly } from '@/lib/staff/writes';
+import { onlineOnly } from '@/features/staff/kit/writes';
 import {
   checkedText, confirmLabel, countsLine, endCountsLine, previewNote, regradeTexts, runRegrade,
   type Progress, type RegradeClient, type RegradeOutcome, type RegradeSummary, type RegradeTarget,
-} from '@/lib/staff-tests/regrade';
+} from '@/features/staff/online-tests/regrade';
 
 type Step =
   | { at: 'checking' | 'running'; progress: Progress | null }

@@ -10,8 +10,8 @@ import { exportFile } from '@/lib/native/fileExport';
 import { useOnline } from '@/lib/cache/useOnline';
 import {
   formatTestDate, resultFileName, resultState, resultStateText, scoreOf, verdictOf, type AttemptResult,
-} from '@/lib/online-tests';
-import type { AttemptRow } from '@/lib/staff-tests/results';
+} from '@/features/online-tests';
+import type { AttemptRow } from '@/features/staff/online-tests/results/results';
 import { useAttemptResult } from '@/features/online-tests/results/useAttemptResult';
 import { AnswerKey, ScoreRing } from '@/features/online-tests/results/ResultView';
 import { useOnlineTestUser } from '@/features/online-tests/useOnlineTestUser';

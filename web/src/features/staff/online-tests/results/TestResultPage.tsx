@@ -8,14 +8,14 @@ import { ConfirmDialog, EmptyState, PageHeader, SectionCard, StatusBadge, usePag
 import { IconAlertCircle, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
-import { useServerList } from '@/lib/staff/serverList';
-import { sendWrite, waitingText } from '@/lib/staff/writes';
-import type { ScopeValue } from '@/lib/staff/scopes';
-import { regradeErrorText, type RegradeTarget } from '@/lib/staff-tests/regrade';
+import { useServerList } from '@/features/staff/kit/serverList';
+import { sendWrite, waitingText } from '@/features/staff/kit/writes';
+import type { ScopeValue } from '@/features/staff/kit/scopes';
+import { regradeErrorText, type RegradeTarget } from '@/features/staff/online-tests/regrade';
 import {
   attemptPageSizes, fetchAllAttempts, fetchAttempts, fetchExtraAttempts, fetchResultTest, gradingNote, gradingQuestion, holdsExtraAttempt,
   mayDeclareResults, passWord, regradeClient, resultsKey, setResultDeclared, stillGrading, type AttemptRow, type ExtraAttempts,
-} from '@/lib/staff-tests/results';
+} from '@/features/staff/online-tests/results/results';
 import { ScopePickers } from '../../ScopePickers';
 import { PagedTable } from '../../PagedTable';
 import { invalidTestIdText, useTestIdParam } from '../useTestIdParam';

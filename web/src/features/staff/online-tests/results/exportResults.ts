@@ -1,7 +1,7 @@
 // The attempt list as a spreadsheet or a landscape PDF, through the staff kit's savers.
 import type { Notify } from '@/lib/native/fileExport';
-import { saveWorkbook, savePdf } from '@/lib/staff/exports';
-import { exportColumns, exportRows, exportTitle, fileTitle, pdfStatus, type AttemptRow, type ExportStatus, type ResultTest } from '@/lib/staff-tests/results';
+import { saveWorkbook, savePdf } from '@/features/staff/kit/exports';
+import { exportColumns, exportRows, exportTitle, fileTitle, pdfStatus, type AttemptRow, type ExportStatus, type ResultTest } from '@/features/staff/online-tests/results/results';
 
 const statusColumn = exportColumns.indexOf('Status');
 
