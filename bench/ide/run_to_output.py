@@ -63,6 +63,45 @@ b.invoke('plugin:event|listen', {event: 'process-output', target: {kind: 'Any'},
 });
 """
 
+# One Run pressed again, with timestamps along its road (ms after the click): the Run button
+# disabled (the first check answered and the button redrawn), the first "stdout" event reaching
+# the page (a listener of this script's own, beside the page's), the "hello" row in the console
+# and the next frame after it.
+TRACE = """
+const done = arguments[arguments.length - 1];
+const b = window.__TAMSKET_INTERNALS__;
+const out = document.querySelector('[data-testid=ide-console-output]');
+const button = document.querySelector('[data-testid=ide-run]');
+out.querySelectorAll('.console-line').forEach(l => { l.dataset.old = '1'; });
+const t = {};
+let t0 = 0, handler = 0, eventId = 0, over = false;
+const at = () => performance.now() - t0;
+const finish = () => {
+  if (over) return;
+  over = true;
+  rows.disconnect();
+  state.disconnect();
+  b.unregisterCallback(handler);
+  b.invoke('plugin:event|unlisten', {event: 'process-output', eventId}).catch(() => {});
+  requestAnimationFrame(() => { t.frame = at(); done(t); });
+};
+const fresh = (kind, text) => [...out.querySelectorAll(kind + ':not([data-old])')].some(l => l.textContent.includes(text));
+const rows = new MutationObserver(() => {
+  if (fresh('.console-output', 'hello')) { t.row = at(); finish(); }
+});
+const state = new MutationObserver(() => { if (t.disabled === undefined && button.disabled) t.disabled = at(); });
+handler = b.transformCallback((e) => {
+  if (t.event === undefined && e.payload.output_type === 'stdout') t.event = at();
+});
+b.invoke('plugin:event|listen', {event: 'process-output', target: {kind: 'Any'}, handler}).then((id) => {
+  eventId = id;
+  rows.observe(out, {childList: true, subtree: true, characterData: true});
+  state.observe(button, {attributes: true});
+  t0 = performance.now();
+  button.click();
+});
+"""
+
 
 def from_shell(python):
     t0 = time.perf_counter()
@@ -110,6 +149,10 @@ def main():
             checks.append(c)
             bare.append(r)
             shell.append(s)
+        traces = []
+        for i in range(runs):
+            idle()
+            traces.append(d.execute_async(TRACE, timeout=60))
         a, s = statistics.median(app), statistics.median(shell)
         c, r = statistics.median(checks), statistics.median(bare)
         print(f"run to first line (medians of {runs} interleaved rounds): IDE page {a:.1f} ms, shell {s:.1f} ms,"
@@ -118,6 +161,10 @@ def main():
               f" left to the page (its console's 16 ms batch, drawing) {a - 2 * c - r:.1f} ms")
         print(f"  bare road (one check, run, first event) against the shell: {(c + r) / s:.2f}x;"
               f" two checks: {(2 * c + r) / s:.2f}x")
+        m = {k: statistics.median(t[k] for t in traces) for k in ("disabled", "event", "row", "frame")}
+        print(f"  traced road (medians of {runs} more runs, ms after the click): Run button disabled {m['disabled']:.1f},"
+              f" first stdout event at the page {m['event']:.1f}, its row in the console {m['row']:.1f},"
+              f" next frame {m['frame']:.1f}")
     finally:
         ctx.close()
 

@@ -105,7 +105,9 @@ export class RunSession {
     // the new session first, so the old program's late output is never shown
     this.#set({ executing: true, sessionId, waitingForInput: true, processLabel: a.label });
     if (previous) void invoke('terminate_process', { sessionId: previous }).catch(() => {});
-    await this.listen();
+    // Listening already (the page listens from its start): the run is asked for at once, before
+    // the page redraws for the new state.
+    if (!this.#unlisten) await this.listen();
     invoke('run_code_interactive', { language: a.language, code: a.code, sourceMaps: a.sourceMaps, sessionId }).catch((e) => {
       if (this.#state.sessionId !== sessionId) return;
       this.hooks.append([{ type: 'error', message: `Error: ${errorMessage(e)}` }]);

@@ -95,7 +95,11 @@ export function useProgramRun({ native, state, toast, needsCompiler }: ProgramRu
       }
       consoleRows.clear();
       consoleRows.append([{ type: 'success', message: `Starting ${l.name.toUpperCase()} program execution...` }]);
-      await runner.start({ language: l.nativeKey, code: program, sourceMaps, label: l.name });
+      const started = runner.start({ language: l.nativeKey, code: program, sourceMaps, label: l.name });
+      // Drawn now, with the run state, rather than a batch later: a redraw while the program
+      // starts takes the window's main loop from the start and the first output's delivery.
+      consoleRows.flush();
+      await started;
     } catch (e) {
       runner.reset();
       const message = errorMessage(e);

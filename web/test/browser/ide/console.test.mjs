@@ -51,6 +51,32 @@ test('10,000 printed lines in chunks that end inside lines give 10,000 rows', as
   await context.close();
 });
 
+test('Run shows its starting line at once; program output still waits for its 16 ms batch', async () => {
+  const { page, context, bridge, problems, url } = await openPage(env, {
+    bridge: { commands: { check_compiler: () => true, run_code_interactive: () => null, terminate_process: () => null } },
+    storage: { 'ovx-ide-0-71': 'print("hello")\n' },
+  });
+  const t0 = Date.now();
+  await page.clock.install({ time: t0 });
+  await page.goto(url('/virtual_labs/ide/?lang=71'));
+  await page.locator('.cm-content').waitFor();
+  await page.clock.pauseAt(t0 + 60_000);
+  await page.getByRole('button', { name: 'Run Code' }).click();
+  // no time has passed on the page: the line and the start came without waiting for a batch
+  await page.locator('.console-success', { hasText: 'Starting PYTHON program execution...' }).waitFor();
+  await until(() => bridge.callsOf('run_code_interactive').length > 0, 'the program start');
+  const sessionId = bridge.callsOf('run_code_interactive')[0].args.sessionId;
+  const shown = await page.evaluate((sid) => {
+    window.__TAMSKET_STANDIN__.emit('process-output', { session_id: sid, output_type: 'stdout', data: 'hello\n' });
+    return document.querySelectorAll('.console-output').length;
+  }, sessionId);
+  assert.equal(shown, 0, 'output is drawn with its batch, not on arrival');
+  await page.clock.runFor(16);
+  await page.locator('.console-output', { hasText: 'hello' }).waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('a program that never stops printing: the page keeps answering, Stop works, rows stay bounded', async () => {
   let stopped = false;
   const { page, context, sessionId, problems, bridge } = await startRun({
