@@ -36,7 +36,7 @@ test('the briefing starts the attempt; the timer warns at 5 and 1 minutes and su
   assert.equal(kept.topic_name, 'Graphs');
 
   // from here the test's time passes only when the case moves it
-  await page.clock.pauseAt(await page.evaluate(() => Date.now()));
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
   // real time passed between the start and the pause (much of it on a busy machine): move on
   // from what the page shows, so the warning's toast is a second old, not about to close
   const [mm, ss] = (await page.getByText(/^Time left \d\d:\d\d$/).innerText()).slice(-5).split(':').map(Number);
