@@ -258,8 +258,11 @@ std::vector<pid_t> processes_using(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
     const auto name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // getline, not a stream iterator: a process that ends while it is read fails the read,
+    // which the iterator throws and getline turns into a failed stream.
     std::ifstream in(e.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cmdline;
+    std::getline(in, cmdline, '\n');
     char state = '?';
     std::ifstream stat(e.path() / "stat");
     std::string line;
