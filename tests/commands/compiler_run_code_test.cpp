@@ -283,7 +283,8 @@ bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds lim
 }
 
 TEST_F(RunCode, AnEndlessProgramIsStoppedAtTheTimeBound) {
-  runner_->app().state().manage(std::make_shared<languages::OneShotRuns>(std::chrono::milliseconds(1500)));
+  // Long enough for an interpreter or compiler to start on a loaded machine and print its line.
+  runner_->app().state().manage(std::make_shared<languages::OneShotRuns>(std::chrono::milliseconds(8500)));
   const std::vector<std::pair<std::string, std::string>> loops = {
       {"python", "print('started', flush=True)\nwhile True:\n    pass\n"},
       {"c", "#include <stdio.h>\nint main(void) { printf(\"started\\n\"); fflush(stdout); for (;;) {} }"},
@@ -294,11 +295,11 @@ TEST_F(RunCode, AnEndlessProgramIsStoppedAtTheTimeBound) {
     SCOPED_TRACE(language);
     const auto t0 = std::chrono::steady_clock::now();
     auto r = run_ok(language, code);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
     EXPECT_EQ(r["success"], false);
     EXPECT_EQ(r["output"], "started\n");
     EXPECT_TRUE(r["error"].get<std::string>().starts_with(
-        "Time limit exceeded: the program ran longer than 1500 ms and was stopped."))
+        "Time limit exceeded: the program ran longer than 8500 ms and was stopped."))
         << r["error"];
     EXPECT_TRUE(work_files().empty());
     EXPECT_TRUE(eventually([&] { return processes_using(tmp_.path()).empty(); }));

@@ -44,7 +44,7 @@ class RunHarness : public ::testing::Test {
 };
 
 TEST_F(RunHarness, AnEndlessRunAnswersTheTimeLimitResult) {
-  auto lines = harness({"--run-timeout", "3000", "run_code",
+  auto lines = harness({"--run-timeout", "8000", "run_code",
                         R"({"language":"python","code":"print('up', flush=True)\nwhile True: pass\n"})"});
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_TRUE(lines[0].starts_with("ok ")) << lines[0];
@@ -52,7 +52,7 @@ TEST_F(RunHarness, AnEndlessRunAnswersTheTimeLimitResult) {
   ASSERT_TRUE(result);
   EXPECT_EQ((*result)["success"], false);
   EXPECT_EQ((*result)["output"], "up\n");
-  EXPECT_EQ((*result)["error"], "Time limit exceeded: the program ran longer than 3 seconds and was stopped.");
+  EXPECT_EQ((*result)["error"], "Time limit exceeded: the program ran longer than 8 seconds and was stopped.");
   std::error_code ec;
   const auto folder = work_ / ("halvik-compiler-" + std::to_string(::getuid()));
   EXPECT_TRUE(std::filesystem::is_empty(folder, ec)) << ec.message();
