@@ -63,7 +63,7 @@ TEST_F(RunHarness, WhatASessionStartedEndsWithTheProgram) {
   const std::string code =
       "import subprocess, os, time\\n"
       "p = subprocess.Popen(['sleep', '60'])\\n"
-      "print(os.getpid(), p.pid, flush=True)\\n"
+      "print(f'{os.getpid()} {p.pid}', flush=True)\\n"
       "time.sleep(60)\\n";
   auto lines = harness({"-"}, "run_code_interactive {\"language\":\"python\",\"sessionId\":\"s\",\"code\":\"" + code +
                                   "\"}\nwait-event process-output\n");

@@ -123,7 +123,8 @@ class Teardown : public ::testing::Test {
         "    return c\\n"
         "a = child(False)\\n"
         "b = child(" + std::string(detached ? "True" : "False") + ")\\n"
-        "print('S', os.getpid(), a, b, flush=True)\\n"
+        // One text, one write: the session may hand on each write as its own event.
+        "print(f'S {os.getpid()} {a} {b}', flush=True)\\n"
         "time.sleep(600)\\n";
     h.send(R"(run_code_interactive {"language":"python","sessionId":"s","code":")" + session + "\"}");
     auto s = h.wait_for(std::regex(R"(^event process-output .*"S (\d+) (\d+) (\d+))"));
