@@ -1,10 +1,13 @@
 // The SQL plug-in's own cost: the same work through the plug-in's connections (each call
 // waits for its JSON reply, as a page awaits it) and through the sqlite3 C API on the calling
 // thread with each statement prepared once. Cases: 10,000 single-row inserts, the same inside
-// one transaction, 10,000 single-row selects, and a select of 1,000 rows (100 times). The two
-// sides work on files of their own and take turns in small slices of each case, so a change
-// of load meets both alike; three rounds, the medians and their ratio are printed. The files
-// live on /dev/shm when it exists, so syncing does not hide the plug-in's cost.
+// one transaction, 10,000 single-row selects, and a select of 1,000 rows (100 times). A third
+// side, not a goal, splits the plug-in's figure: its connection called on the calling thread
+// with the same JSON values, i.e. the plug-in without the handoff to the connection's worker
+// and back. The sides work on files of their own and take turns in small slices of each case,
+// so a change of load meets them alike; three rounds, the medians and their ratios to the C
+// API are printed. The files live on /dev/shm when it exists, so syncing does not hide the
+// plug-in's cost.
 //
 //   sql_bench                      the comparison above
 //   sql_bench --reference ROUNDS   the C API only, for the page benchmark: one line per round,
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <future>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include <unistd.h>
 
 #include "modules/sql/databases.hpp"
+#include "modules/sql/sqlite_connection.hpp"
 
 namespace {
 
@@ -125,6 +130,44 @@ class Plugin : public Side {
 
   sql::Databases dbs_;
   const std::string db_ = "sqlite:plugin.db";
+};
+
+// The plug-in's connection without its worker: each call made and answered on this thread.
+class Connection : public Side {
+ public:
+  explicit Connection(const fs::path& file) {
+    auto opened = sql::SqliteConnection::open(file);
+    if (!opened) std::exit(1);
+    db_.emplace(std::move(*opened));
+    exec(kCreate);
+  }
+  void open_case(Case c) override {
+    if (c == kInsertTx) exec("BEGIN");
+  }
+  void close_case(Case c) override {
+    if (c == kInsertTx) exec("COMMIT");
+  }
+  void call(Case c, int i) override {
+    switch (c) {
+      case kInsert: exec(kInsertT, Json::array({i, "row", i * 2})); break;
+      case kInsertTx: exec(kInsertU, Json::array({i, "row", i * 2})); break;
+      case kSelectOne: {
+        auto rows = db_->select(kSelectOneQ, Json::array({i}));
+        if (!rows || !rows->starts_with("[{")) std::exit(1);
+        break;
+      }
+      default: {
+        auto rows = db_->select(kSelectWideQ, Json::array({kWideRows}), sql::RowShape::Columns);
+        if (!rows || rows->size() < kWideRows * 10) std::exit(1);
+      }
+    }
+  }
+
+ private:
+  void exec(const char* q, const Json& values = Json::array()) {
+    if (!db_->execute(q, values)) std::exit(1);
+  }
+  std::optional<sql::SqliteConnection> db_;
 };
 
 // Runs a kept statement with its one parameter, reading every column of every row.
@@ -244,26 +287,30 @@ int reference(int rounds) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--reference") == 0) return reference(std::max(1, std::atoi(argv[2])));
-  std::vector<Times> plug, ref;
+  std::vector<Times> plug, conn, ref;
   for (int round = 0; round < kRounds; ++round) {
     auto dir = bench_dir();
     {
       Plugin p(dir);
+      Connection n(dir / "connection.db");
       Direct d(dir / "direct.db");
-      auto t = run_sides({&p, &d});
+      auto t = run_sides({&p, &n, &d});
       plug.push_back(t[0]);
-      ref.push_back(t[1]);
+      conn.push_back(t[1]);
+      ref.push_back(t[2]);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
   for (int c = 0; c < kCases; ++c) {
-    std::vector<double> p, r;
+    std::vector<double> p, n, r;
     for (const auto& t : plug) p.push_back(t.ms[c]);
+    for (const auto& t : conn) n.push_back(t.ms[c]);
     for (const auto& t : ref) r.push_back(t.ms[c]);
-    const double pm = median(p), rm = median(r);
-    std::printf("%s: plug-in %.3f ms, sqlite3 C API %.3f ms, ratio %.2fx (goal <= 1.50x; medians of %d)\n",
-                kCaseInfo[c].label, pm, rm, pm / rm, kRounds);
+    const double pm = median(p), nm = median(n), rm = median(r);
+    std::printf("%s: plug-in %.3f ms, sqlite3 C API %.3f ms, ratio %.2fx (goal <= 1.50x; medians of %d); "
+                "its connection without the worker %.3f ms, %.2fx\n",
+                kCaseInfo[c].label, pm, rm, pm / rm, kRounds, nm, nm / rm);
   }
   return 0;
 }

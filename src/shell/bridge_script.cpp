@@ -132,7 +132,7 @@ std::optional<BridgeMessage> parse_bridge_message(std::string_view text, std::st
     if (auto shallow = read_too_deep_message(text, deep_key)) parsed = std::move(*shallow);
   }
   if (!parsed || !parsed->is_object()) return std::nullopt;
-  const Json& m = *parsed;
+  Json& m = *parsed;
   auto s = m.find("secret");
   if (s == m.end() || !s->is_string()) return std::nullopt;
   const auto& given = s->get_ref<const std::string&>();
@@ -153,7 +153,7 @@ std::optional<BridgeMessage> parse_bridge_message(std::string_view text, std::st
       out.bytes.push_back(static_cast<char>(v.get<std::uint64_t>()));
     }
   } else if (auto a = m.find("args"); a != m.end()) {
-    out.args = *a;
+    out.args = std::move(*a);  // a batch of rows is large: moved, not copied
   } else {
     out.args = Json::object();
   }

@@ -97,7 +97,7 @@ void start(Harness& h, const std::string& name, const std::string& json_text, Re
     auto bar = rest.find('|');
     std::string plugin(rest.substr(0, bar));
     std::string command = bar == std::string_view::npos ? "" : std::string(rest.substr(bar + 1));
-    if (plugin == "sql") return sql::run_plugin_command(h.databases, command, *parsed, std::move(resolve));
+    if (plugin == "sql") return sql::run_plugin_command(h.databases, command, std::move(*parsed), std::move(resolve));
     return resolve(err_text(fmt::format("plugin {} not found", plugin)));
   }
   invoke_command(h.dispatcher, CommandCall{name, std::move(*parsed), std::move(resolve)});

@@ -20,14 +20,15 @@ std::expected<std::string, std::string> text_arg(const std::string& command, con
   return it->get<std::string>();
 }
 
-// `values`: an array, absent or null meaning none.
-std::expected<Json, std::string> values_arg(const std::string& command, const Json& args) {
+// `values`: an array, absent or null meaning none. A batch of rows carries thousands of
+// values: they are moved out of the arguments, not copied.
+std::expected<Json, std::string> values_arg(const std::string& command, Json& args) {
   auto it = args.find("values");
   if (it == args.end() || it->is_null()) return Json::array();
   if (!it->is_array())
     return std::unexpected(fmt::format("invalid args `values` for command `{}`: {}", command,
                                        invalid_type_text(*it, "a sequence")));
-  return *it;
+  return std::move(*it);
 }
 
 Databases::Reply reply_to(Resolver resolve) {
@@ -39,7 +40,7 @@ Databases::Reply reply_to(Resolver resolve) {
 
 }  // namespace
 
-void run_plugin_command(Databases& databases, const std::string& cmd, const Json& args, Resolver resolve) {
+void run_plugin_command(Databases& databases, const std::string& cmd, Json&& args, Resolver resolve) {
   if (cmd != "load" && cmd != "close" && cmd != "execute" && cmd != "select")
     return resolve(err_text(fmt::format("Command plugin:sql|{} not allowed by ACL", cmd)));
   if (!args.is_object()) return resolve(err_text(missing(cmd, "db")));

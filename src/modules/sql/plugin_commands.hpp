@@ -9,7 +9,7 @@
 namespace tamsket::sql {
 
 // `command` is the part after "plugin:sql|". Answers on `resolve`, possibly later and on a
-// connection's worker thread.
-void run_plugin_command(Databases& databases, const std::string& command, const Json& args, Resolver resolve);
+// connection's worker thread. The values are moved out of `args`, not copied.
+void run_plugin_command(Databases& databases, const std::string& command, Json&& args, Resolver resolve);
 
 }  // namespace tamsket::sql

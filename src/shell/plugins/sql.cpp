@@ -8,7 +8,7 @@ Plugin sql_plugin(std::shared_ptr<sql::Databases> databases) {
   Plugin p;
   p.name = "sql";
   p.handle = [databases](Shell&, PluginCall call) {
-    sql::run_plugin_command(*databases, call.command, call.args, std::move(call.resolve));
+    sql::run_plugin_command(*databases, call.command, std::move(call.args), std::move(call.resolve));
   };
   return p;
 }
