@@ -23,6 +23,14 @@ void append_event_data(std::string& out, const std::string& event, std::uint64_t
   out += '}';
 }
 
+void append_callback_script(std::string& out, std::uint64_t handler, const std::string& event, std::uint64_t event_id,
+                            const std::string& payload_json) {
+  out += kGuard;
+  out += fmt::format("runCallback({}, ", handler);
+  append_event_data(out, event, event_id, payload_json);
+  out += ");";
+}
+
 }  // namespace
 
 EventHub::EventHub(Deliver deliver, Schedule schedule, std::size_t max_queued_bytes)
@@ -69,11 +77,15 @@ void EventHub::drain() {
   }
   room_.notify_all();
 
-  // One script per web view with every call for it, in emit order.
+  // One script per web view with every call for it, in emit order. Each is written into its
+  // web view's own buffer, which keeps its size from one delivery to the next: a flood then
+  // writes into memory the process already has, where fresh pages for every script cost more
+  // than the writing itself.
   struct Script {
-    std::string body;
+    std::string* body = nullptr;
     std::size_t calls = 0;
-    std::string single;  // the lone call's own form
+    const Pending* first = nullptr;  // the lone call's event and listener, for its own form
+    const Listener* first_listener = nullptr;
   };
   std::map<std::string, Script> scripts;
   for (const auto& p : batch) {
@@ -82,22 +94,24 @@ void EventHub::drain() {
       if (p.to && p.to->kind == EventTarget::Kind::AnyLabel && l.target.kind == EventTarget::Kind::AnyLabel &&
           l.target.label != p.to->label)
         continue;
-      Script& s = scripts[l.webview];
-      if (s.calls == 0) {
-        s.single = callback_script(l.handler, l.event, l.id, p.payload);
-        s.body.reserve(p.payload.size() + 128);
-        s.body += kGuard;
-        s.body += "runCallbacks([";
+      auto [it, fresh] = scripts.try_emplace(l.webview);
+      Script& s = it->second;
+      if (fresh) {
+        s.body = &buffers_[l.webview];
+        s.body->clear();
+        s.body->append(kGuard);
+        s.body->append("runCallbacks([");
+        s.first = &p;
+        s.first_listener = &l;
       } else {
-        s.body += ',';
+        *s.body += ',';
       }
-      s.body += std::to_string(l.handler);
-      s.body += ',';
-      append_event_data(s.body, l.event, l.id, p.payload);
+      *s.body += std::to_string(l.handler);
+      *s.body += ',';
+      append_event_data(*s.body, l.event, l.id, p.payload);
       ++s.calls;
     }
   }
-  batch.clear();
 
   std::vector<std::uint64_t> ids;
   {
@@ -115,11 +129,13 @@ void EventHub::drain() {
   for (auto& [webview, s] : scripts) {
     auto done = [this, delivery = *id++] { delivered(delivery); };
     if (s.calls == 1) {
-      deliver_(webview, s.single, std::move(done));
+      s.body->clear();
+      append_callback_script(*s.body, s.first_listener->handler, s.first_listener->event, s.first_listener->id,
+                             s.first->payload);
     } else {
-      s.body += "]);";
-      deliver_(webview, s.body, std::move(done));
+      *s.body += "]);";
     }
+    deliver_(webview, *s.body, std::move(done));
   }
 }
 
@@ -142,6 +158,7 @@ void EventHub::unlisten(const std::string& event, std::uint64_t event_id) {
 
 void EventHub::clear_webview(const std::string& webview_label) {
   std::erase_if(listeners_, [&](const Listener& l) { return l.webview == webview_label; });
+  buffers_.erase(webview_label);
   std::lock_guard lock(mutex_);
   std::erase_if(in_flight_, [&](const auto& d) { return d.second == webview_label; });
   schedule_locked();
@@ -151,10 +168,8 @@ std::size_t EventHub::listener_count() const { return listeners_.size(); }
 
 std::string EventHub::callback_script(std::uint64_t handler, const std::string& event, std::uint64_t event_id,
                                       const std::string& payload_json) {
-  std::string out(kGuard);
-  out += fmt::format("runCallback({}, ", handler);
-  append_event_data(out, event, event_id, payload_json);
-  out += ");";
+  std::string out;
+  append_callback_script(out, handler, event, event_id, payload_json);
   return out;
 }
 

@@ -31,9 +31,11 @@ struct EventTarget {
 class EventHub {
  public:
   // `deliver(webview_label, script, done)` runs on the main loop; `done()` must be called once
-  // (from any thread) when the page has run the script or can no longer run it.
+  // (from any thread) when the page has run the script or can no longer run it. `script` is the
+  // hub's buffer for that web view, good only during the call: deliver may append to it in place
+  // and must take what it needs before it returns.
   using Deliver =
-      std::function<void(const std::string& webview_label, const std::string& script, std::function<void()> done)>;
+      std::function<void(const std::string& webview_label, std::string& script, std::function<void()> done)>;
   // `schedule(fn)` queues fn on the main loop.
   using Schedule = std::function<void(std::function<void()>)>;
 
@@ -90,7 +92,8 @@ class EventHub {
   bool scheduled_ = false;
   bool closed_ = false;
 
-  std::vector<Listener> listeners_;  // main loop only
+  std::vector<Listener> listeners_;                // main loop only
+  std::map<std::string, std::string> buffers_;  // main loop only: each web view's script, reused
   std::uint64_t next_id_ = 1;
 };
 

@@ -482,7 +482,7 @@ int Shell::run(ShellOptions options, AppContext context) {
   impl.self = shell.get();
   impl.options = std::move(options);
   impl.events = std::make_unique<EventHub>(
-      [&impl](const std::string& label, const std::string& script, std::function<void()> done) {
+      [&impl](const std::string& label, std::string& script, std::function<void()> done) {
         auto it = impl.windows.find(label);
         if (it == impl.windows.end() || !it->second.webview) return done();
         // The page is done with a delivery once it has drawn the frame after it, not merely run
@@ -491,13 +491,12 @@ int Shell::run(ShellOptions options, AppContext context) {
         static constexpr std::string_view kAfterFrame =
             "\n;return new Promise(function (r) { var d = false; function f() { if (!d) { d = true; r(); } }"
             " requestAnimationFrame(function () { setTimeout(f, 0); }); setTimeout(f, 250); });";
-        std::string body;
-        body.reserve(script.size() + kAfterFrame.size());
-        body += script;
-        body += kAfterFrame;
+        // Appended in place: the script is the hub's buffer, copied by the web view before the
+        // call returns.
+        script += kAfterFrame;
         auto* heap = new std::function<void()>(std::move(done));
         webkit_web_view_call_async_javascript_function(
-            it->second.webview, body.data(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+            it->second.webview, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* result, gpointer data) {
               std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
               if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result,

@@ -306,5 +306,32 @@ TEST(EventHub, ClosingReleasesWaitingEmittersAndDropsLaterEvents) {
   EXPECT_TRUE(loop.delivered.empty());
 }
 
+// The shell appends its own tail to each script in place; the next script is whole and only
+// its own.
+TEST(EventHub, WhatADelivererAppendsStaysOutOfTheNextScript) {
+  Loop loop;
+  std::vector<std::string> seen;
+  EventHub hub(
+      [&](const std::string& view, std::string& script, std::function<void()> done) {
+        script += "\n;/* the deliverer's tail */";
+        seen.push_back(script);
+        loop.delivered.emplace_back(view, script);
+        done();
+      },
+      [&](std::function<void()> fn) {
+        std::lock_guard lock(loop.mutex);
+        loop.queue.push_back(std::move(fn));
+      });
+  auto id = hub.listen("tick", {}, "main", 3);
+  hub.emit("tick", "[\"a long first batch\"]");
+  hub.emit("tick", "2");
+  loop.pump();
+  hub.emit("tick", "3");
+  loop.pump();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(calls_of("main", seen[0]).size(), 2u);
+  EXPECT_EQ(seen[1], EventHub::callback_script(3, "tick", id, "3") + "\n;/* the deliverer's tail */");
+}
+
 }  // namespace
 }  // namespace tamsket::shell
