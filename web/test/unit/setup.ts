@@ -1,8 +1,9 @@
 import { afterEach } from 'vitest';
-import { cleanup } from '@testing-library/react';
 
-// jsdom lacks the layout APIs the kit's components ask for.
+// Files run without a DOM (`// @vitest-environment node`) skip the shims and the testing
+// library: loading it is a good part of each file's start-up.
 if (typeof window !== 'undefined') {
+  // jsdom lacks the layout APIs the kit's components ask for.
   if (!window.matchMedia) {
     window.matchMedia = (query: string) =>
       ({
@@ -24,12 +25,11 @@ if (typeof window !== 'undefined') {
     };
   }
   if (!Element.prototype.scrollIntoView) Element.prototype.scrollIntoView = () => {};
-}
 
-afterEach(() => {
-  cleanup();
-  if (typeof localStorage !== 'undefined') {
+  const { cleanup } = await import('@testing-library/react');
+  afterEach(() => {
+    cleanup();
     localStorage.clear();
     sessionStorage.clear();
-  }
-});
+  });
+}

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { guardDecision, safeRedirectPath } from './guard';
 import { allowListA, allowListB, allowListC, routes } from './routes';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { policyFor, policyRuleCount } from '@/lib/cache/policy';
 import { cacheUrl, inCacheScope, rewriteToSecondary } from '@/lib/cache/key';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { continueCard, firstName, lastAttemptText, streakWeek, topicsCard } from '@/features/courses/dashboard';
 import type { DashboardRecord, TreeNode } from '@/features/courses/records';

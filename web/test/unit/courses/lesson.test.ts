@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   chooseCourse, chooseNode, chosenIndex, contentKind, countdownLabel, durationLabel, isCorrectAnswer, labUnits, lessonLabel, modelIds,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   coursesOf, durationSeconds, firstVideo, neighbours, olderQuestions, pageScore, pick, publicLessonKind, type OlderQuestion, type PublicSection,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { fallbackThumbnail, isIndependentLearner, orderCategories, safeThumbnail, tileProgress } from '@/features/courses/records';
 

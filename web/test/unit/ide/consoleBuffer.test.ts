@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import { ConsoleBuffer } from '@/features/ide/consoleBuffer';
 import type { ConsoleLine, ConsoleType } from '@/features/ide/runSession';

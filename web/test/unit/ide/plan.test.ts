@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { bothChanged, changedOnWebsite, deletedOnWebsite, planRow } from '@/features/ide/plan';
 import type { ProjectRow } from '@/features/ide/projectStore';

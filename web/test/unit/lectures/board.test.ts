@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { boardState, changedStudents, serverCounts, type Marking } from '@/features/lectures/board';
 import type { LectureSummary } from '@/lib/results/attendanceStorage';

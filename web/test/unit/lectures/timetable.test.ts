@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it } from 'vitest';
 import { checkLecture, endsOnValue, lectureBody, mayChange, seriesQuery, texts, type LectureFormValues } from '@/features/lectures/timetable';
 

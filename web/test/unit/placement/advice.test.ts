@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { entryAdvice, scoreExplanation, scoreNote, topicButton, type AdviceInput, type AdviceTopic } from '@/features/placement/advice';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   entryAccuracy, entryScore, groupRounds, isFullTest, latestPerTest, pointsToStrongText, salaryText, topicMastery,

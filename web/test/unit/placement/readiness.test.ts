@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { interviewPart, overallState, practicePart, readiness, resumePart, type PartInput } from '@/features/placement/readiness';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { catalogueTip, dayNumber, djb2, generalTipOfDay, interleavedTips, storedTipText, tipStoreKey } from '@/features/placement/tips';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { upNext, type UpNextInput } from '@/features/placement/upNext';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { fallbackPicture, pictureOf, profileNumbers, readProfile } from '@/features/profile/profileRecord';
 

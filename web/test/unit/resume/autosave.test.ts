@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Autosave, autosaveTexts, emptyResume, holdsOnlySample, sampleResume, type AutosaveStatus, type Resume } from '@/features/resume';
 

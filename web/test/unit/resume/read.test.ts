@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { defaultSettings, emptyResume, readSection, sampleResume, writeSection, type Resume } from '@/features/resume';
 

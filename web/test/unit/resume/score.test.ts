@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { emptyResume, sampleResume, samplePerson, sampleTip, scoreOfRecord, scoreResume, writeSection, type Resume } from '@/features/resume';
 import { resumeScoreOf } from '@/features/placement/readiness';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { builtInTemplates, readTemplate, templateErrors, templateRecord, textOn, type ResumeTemplate } from '@/features/resume';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   barColour, busiestSlot, cellColour, colourStops, compactNumber, customPeriodError, emptyCellColour, engagementTier, funnelSteps,

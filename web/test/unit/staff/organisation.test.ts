@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { mappingDiff, newsletterLinkError, newsletterTitleError, teamOrderError } from '@/features/staff/organisation/logic';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { followImport, noSubjectText, readImportReply, uploadOutcome } from '@/features/staff/kit/sheetImport';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   filterCards, gaugeLine, learningCards, newResultsText, noMatchText, readAttemptMemory, runningLine, runningState, unavailableText,

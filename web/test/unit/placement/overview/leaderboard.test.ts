@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { cutText, myLine, panelLead, panelStanding, podium, readBoard, searchRows } from '@/features/placement/overview/leaderboard';
 

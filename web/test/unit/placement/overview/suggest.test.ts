@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   suggest, upNextPart, type InterviewInfo, type ResumeInfo, type SuggestInput, type TargetInfo, type TopicInfo,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { djb2, generalTipId, generalTipOfDay, generalTips, dayNumber, tipStoreKey } from '@/features/placement/tips';
 import { markTipSeen, tipIsNew, tipOfDay, tipKey, type TipInput } from '@/features/placement/overview/tipOfDay';

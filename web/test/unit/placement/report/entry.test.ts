@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { countsLine, entryCards, readEntryReport, readRanking, weakAreas } from '@/features/placement/report/entry/entry';
 

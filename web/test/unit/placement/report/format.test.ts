@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { formatDuration, pageOf, timeTakenSeconds } from '@/features/placement/report/format';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   interviewScore, interviewSummary, pointsIn, rangeMonth, readRange, readRound, interviewTrend, interviewsByMonth, questionTypeName, questionTypeScores, readInterviewCards,

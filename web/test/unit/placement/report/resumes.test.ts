@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { emptyResume, writeSection, type Resume } from '@/features/resume';
 import {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   areaOf, campusComparison, entrySummary, sortEntries, targetAdvice, testSummary, testTotals, topicMap, vsCampusText,

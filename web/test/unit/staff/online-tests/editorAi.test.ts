@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { aiBody, emptyAiForm, quantityProblem, readCreated, topicProblem } from '@/features/staff/online-tests/editor/ai';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, beforeAll } from 'vitest';
 import {
   calendarWeeks, clickDay, clockOf, closedText, timeText, countValue, hour24, hourInput, minuteInput, passValue, pickWithAll, rangeProblem, storedDate,

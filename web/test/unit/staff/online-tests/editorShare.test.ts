@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { qrFileName, shareLink } from '@/features/staff/online-tests/editor/share';
 

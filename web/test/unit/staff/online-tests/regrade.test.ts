@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   confirmLabel, countsLine, previewNote, regradeErrorText, regradeMaxPages, regradeTexts, runRegrade,
