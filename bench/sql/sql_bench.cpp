@@ -82,34 +82,41 @@ class Side {
   virtual void close_case(Case) {}
 };
 
-class Plugin : public Side {
+// A side whose statements take the plug-in's JSON values: the cases are made of its four calls.
+class JsonSide : public Side {
  public:
-  explicit Plugin(const fs::path& dir) : dbs_([dir]() -> Result<fs::path> { return dir; }) {
-    wait([&](auto reply) { dbs_.load(db_, std::move(reply)); });
-    exec(kCreate);
-  }
   void open_case(Case c) override {
-    if (c == kInsertTx) exec("BEGIN");
+    if (c == kInsertTx) exec(kBegin);
   }
   void close_case(Case c) override {
-    if (c == kInsertTx) exec("COMMIT");
+    if (c == kInsertTx) exec(kCommit);
   }
   void call(Case c, int i) override {
     switch (c) {
       case kInsert: exec(kInsertT, Json::array({i, "row", i * 2})); break;
       case kInsertTx: exec(kInsertU, Json::array({i, "row", i * 2})); break;
-      case kSelectOne: {
-        auto rows = wait([&](auto reply) { dbs_.select(db_, kSelectOneQ, Json::array({i}), std::move(reply)); });
-        if (!rows.starts_with("[{")) std::exit(1);
+      case kSelectOne:
+        if (!select(kSelectOneQ, Json::array({i}), sql::RowShape::Objects).starts_with("[{")) std::exit(1);
         break;
-      }
-      default: {
-        auto rows = wait([&](auto reply) {
-          dbs_.select(db_, kSelectWideQ, Json::array({kWideRows}), std::move(reply), sql::RowShape::Columns);
-        });
-        if (rows.size() < kWideRows * 10) std::exit(1);
-      }
+      default:
+        if (select(kSelectWideQ, Json::array({kWideRows}), sql::RowShape::Columns).size() < kWideRows * 10)
+          std::exit(1);
     }
+  }
+
+ protected:
+  static constexpr const char* kBegin = "BEGIN";
+  static constexpr const char* kCommit = "COMMIT";
+  // Each ends the run on a failure.
+  virtual void exec(const char* q, Json values = Json::array()) = 0;
+  virtual std::string select(const char* q, Json values, sql::RowShape shape) = 0;
+};
+
+class Plugin : public JsonSide {
+ public:
+  explicit Plugin(const fs::path& dir) : dbs_([dir]() -> Result<fs::path> { return dir; }) {
+    wait([&](auto reply) { dbs_.load(db_, std::move(reply)); });
+    exec(kCreate);
   }
 
  private:
@@ -124,8 +131,11 @@ class Plugin : public Side {
     }
     return std::move(*r);
   }
-  std::string exec(const char* q, Json values = Json::array()) {
-    return wait([&](auto reply) { dbs_.execute(db_, q, std::move(values), std::move(reply)); });
+  void exec(const char* q, Json values = Json::array()) override {
+    wait([&](auto reply) { dbs_.execute(db_, q, std::move(values), std::move(reply)); });
+  }
+  std::string select(const char* q, Json values, sql::RowShape shape) override {
+    return wait([&](auto reply) { dbs_.select(db_, q, std::move(values), std::move(reply), shape); });
   }
 
   sql::Databases dbs_;
@@ -133,7 +143,7 @@ class Plugin : public Side {
 };
 
 // The plug-in's connection without its worker: each call made and answered on this thread.
-class Connection : public Side {
+class Connection : public JsonSide {
  public:
   explicit Connection(const fs::path& file) {
     auto opened = sql::SqliteConnection::open(file);
@@ -141,31 +151,15 @@ class Connection : public Side {
     db_.emplace(std::move(*opened));
     exec(kCreate);
   }
-  void open_case(Case c) override {
-    if (c == kInsertTx) exec("BEGIN");
-  }
-  void close_case(Case c) override {
-    if (c == kInsertTx) exec("COMMIT");
-  }
-  void call(Case c, int i) override {
-    switch (c) {
-      case kInsert: exec(kInsertT, Json::array({i, "row", i * 2})); break;
-      case kInsertTx: exec(kInsertU, Json::array({i, "row", i * 2})); break;
-      case kSelectOne: {
-        auto rows = db_->select(kSelectOneQ, Json::array({i}));
-        if (!rows || !rows->starts_with("[{")) std::exit(1);
-        break;
-      }
-      default: {
-        auto rows = db_->select(kSelectWideQ, Json::array({kWideRows}), sql::RowShape::Columns);
-        if (!rows || rows->size() < kWideRows * 10) std::exit(1);
-      }
-    }
-  }
 
  private:
-  void exec(const char* q, const Json& values = Json::array()) {
+  void exec(const char* q, Json values = Json::array()) override {
     if (!db_->execute(q, values)) std::exit(1);
+  }
+  std::string select(const char* q, Json values, sql::RowShape shape) override {
+    auto rows = db_->select(q, values, shape);
+    if (!rows) std::exit(1);
+    return std::move(*rows);
   }
   std::optional<sql::SqliteConnection> db_;
 };
