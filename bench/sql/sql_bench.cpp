@@ -20,8 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,10 +86,10 @@ class Side {
 class JsonSide : public Side {
  public:
   void open_case(Case c) override {
-    if (c == kInsertTx) exec(kBegin);
+    if (c == kInsertTx) exec("BEGIN");
   }
   void close_case(Case c) override {
-    if (c == kInsertTx) exec(kCommit);
+    if (c == kInsertTx) exec("COMMIT");
   }
   void call(Case c, int i) override {
     switch (c) {
@@ -105,8 +105,6 @@ class JsonSide : public Side {
   }
 
  protected:
-  static constexpr const char* kBegin = "BEGIN";
-  static constexpr const char* kCommit = "COMMIT";
   // Each ends the run on a failure.
   virtual void exec(const char* q, Json values = Json::array()) = 0;
   virtual std::string select(const char* q, Json values, sql::RowShape shape) = 0;

@@ -77,66 +77,55 @@ void EventHub::drain() {
   }
   room_.notify_all();
 
-  // One script per web view with every call for it, in emit order. Each is written into its
-  // web view's own buffer, which keeps its size from one delivery to the next: a flood then
-  // writes into memory the process already has, where fresh pages for every script cost more
-  // than the writing itself.
-  struct Script {
-    std::string* body = nullptr;
-    std::size_t calls = 0;
-    const Pending* first = nullptr;  // the lone call's event and listener, for its own form
-    const Listener* first_listener = nullptr;
-  };
-  std::map<std::string, Script> scripts;
+  // Each web view's calls, in emit order.
+  std::map<std::string, std::vector<std::pair<const Listener*, const Pending*>>> calls;
   for (const auto& p : batch) {
     for (const auto& l : listeners_) {
       if (l.event != p.event) continue;
       if (p.to && p.to->kind == EventTarget::Kind::AnyLabel && l.target.kind == EventTarget::Kind::AnyLabel &&
           l.target.label != p.to->label)
         continue;
-      auto [it, fresh] = scripts.try_emplace(l.webview);
-      Script& s = it->second;
-      if (fresh) {
-        s.body = &buffers_[l.webview];
-        s.body->clear();
-        s.body->append(kGuard);
-        s.body->append("runCallbacks([");
-        s.first = &p;
-        s.first_listener = &l;
-      } else {
-        *s.body += ',';
-      }
-      *s.body += std::to_string(l.handler);
-      *s.body += ',';
-      append_event_data(*s.body, l.event, l.id, p.payload);
-      ++s.calls;
+      calls[l.webview].emplace_back(&l, &p);
     }
+  }
+  if (calls.empty()) {
+    std::lock_guard lock(mutex_);
+    schedule_locked();
+    return;
   }
 
-  std::vector<std::uint64_t> ids;
+  // One script per web view, written before any is delivered, into the web view's own buffer:
+  // it keeps its size from one delivery to the next, so a flood writes into memory the process
+  // already has, where fresh pages for every script cost more than the writing itself.
+  std::vector<std::pair<std::string, std::uint64_t>> deliveries;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [webview, s] : scripts) {
-      ids.push_back(next_delivery_++);
-      in_flight_.emplace(ids.back(), webview);
-    }
-    if (scripts.empty()) {
-      schedule_locked();
-      return;
+    for (const auto& [webview, list] : calls) {
+      deliveries.emplace_back(webview, next_delivery_++);
+      in_flight_.emplace(deliveries.back().second, webview);
     }
   }
-  auto id = ids.begin();
-  for (auto& [webview, s] : scripts) {
-    auto done = [this, delivery = *id++] { delivered(delivery); };
-    if (s.calls == 1) {
-      s.body->clear();
-      append_callback_script(*s.body, s.first_listener->handler, s.first_listener->event, s.first_listener->id,
-                             s.first->payload);
-    } else {
-      *s.body += "]);";
+  for (const auto& [webview, list] : calls) {
+    std::string& body = buffers_[webview];
+    body.clear();
+    if (list.size() == 1) {
+      const auto& [l, p] = list.front();
+      append_callback_script(body, l->handler, l->event, l->id, p->payload);
+      continue;
     }
-    deliver_(webview, *s.body, std::move(done));
+    body += kGuard;
+    body += "runCallbacks([";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& [l, p] = list[i];
+      if (i) body += ',';
+      body += std::to_string(l->handler);
+      body += ',';
+      append_event_data(body, l->event, l->id, p->payload);
+    }
+    body += "]);";
   }
+  for (const auto& [webview, delivery] : deliveries)
+    deliver_(webview, buffers_[webview], [this, delivery] { delivered(delivery); });
 }
 
 void EventHub::delivered(std::uint64_t delivery) {
