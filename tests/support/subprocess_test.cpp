@@ -296,12 +296,19 @@ TEST(Subprocess, RunsInAGroupSetEndWhole) {
     EXPECT_EQ(groups.size(), 0u);
   }
   {
-    auto out = run({.argv = {"sh", "-c", "sleep 60 & echo $!; wait"}}, {},
-                   {.timeout = std::chrono::milliseconds(300), .groups = &groups});
-    ASSERT_TRUE(out);
-    EXPECT_TRUE(out->timed_out);
-    EXPECT_EQ(out->time_limit, std::chrono::milliseconds(300));
-    EXPECT_TRUE(gone(std::stoi(out->out)));
+    // A loaded machine may end the run before the shell has started its leftover; then the
+    // limit is doubled until there is a leftover to look for.
+    std::string leftover;
+    for (auto limit = std::chrono::milliseconds(300); leftover.empty() && limit <= std::chrono::seconds(20);
+         limit *= 2) {
+      auto out = run({.argv = {"sh", "-c", "sleep 60 & echo $!; wait"}}, {}, {.timeout = limit, .groups = &groups});
+      ASSERT_TRUE(out);
+      EXPECT_TRUE(out->timed_out);
+      EXPECT_EQ(out->time_limit, limit);
+      leftover = out->out;
+    }
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_TRUE(gone(std::stoi(leftover)));
   }
   {
     std::thread closer([&] {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include <brotli/encode.h>
@@ -206,16 +209,75 @@ PhfLayout build_phf(const std::vector<std::string>& keys, std::uint64_t seed) {
   }
 }
 
+namespace {
+
+// Brotli's working memory for one file, kept by the thread from file to file: the encoder
+// asks for tens of MiB of tables each time, and touching fresh pages for every file cost
+// more than a third of the packing. Nothing is freed while one file is compressed; `reset`
+// makes all of it free for the next.
+class EncoderArena {
+ public:
+  static void* alloc(void* opaque, std::size_t size) { return static_cast<EncoderArena*>(opaque)->take(size); }
+  static void release(void*, void*) {}
+  void reset() {
+    for (auto& c : chunks_) c.used = 0;
+    current_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64u << 20;
+  struct Chunk {
+    std::unique_ptr<std::byte[]> data;
+    std::size_t size = 0, used = 0;
+  };
+  void* take(std::size_t size) {
+    size = (size + 63) & ~std::size_t{63};
+    for (; current_ < chunks_.size(); ++current_) {
+      Chunk& c = chunks_[current_];
+      if (c.size - c.used >= size) {
+        void* p = c.data.get() + c.used;
+        c.used += size;
+        return p;
+      }
+    }
+    const std::size_t n = std::max(size, kChunk);
+    auto* raw = new (std::nothrow) std::byte[n];
+    if (!raw) return nullptr;
+    chunks_.push_back({std::unique_ptr<std::byte[]>(raw), n, size});
+    return raw;
+  }
+  std::vector<Chunk> chunks_;
+  std::size_t current_ = 0;
+};
+
+}  // namespace
+
 std::string compress(std::string_view bytes, int quality) {
+  thread_local EncoderArena arena;
+  arena.reset();
+  std::unique_ptr<BrotliEncoderState, void (*)(BrotliEncoderState*)> enc(
+      BrotliEncoderCreateInstance(&EncoderArena::alloc, &EncoderArena::release, &arena), BrotliEncoderDestroyInstance);
+  if (!enc) return {};
+  // The parameters of the one-shot call, so the bytes are the same as it gives.
+  BrotliEncoderSetParameter(enc.get(), BROTLI_PARAM_QUALITY, static_cast<std::uint32_t>(quality));
+  BrotliEncoderSetParameter(enc.get(), BROTLI_PARAM_LGWIN, 22);
+  BrotliEncoderSetParameter(enc.get(), BROTLI_PARAM_MODE, BROTLI_MODE_GENERIC);
+  BrotliEncoderSetParameter(enc.get(), BROTLI_PARAM_SIZE_HINT,
+                            static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 30)));
   std::size_t out_size = BrotliEncoderMaxCompressedSize(bytes.size());
   if (out_size == 0) out_size = bytes.size() + 1024;
-  std::string out(out_size, '\0');
-  if (!BrotliEncoderCompress(quality, 22, BROTLI_MODE_GENERIC, bytes.size(),
-                             reinterpret_cast<const std::uint8_t*>(bytes.data()), &out_size,
-                             reinterpret_cast<std::uint8_t*>(out.data()))) {
-    return {};
-  }
-  out.resize(out_size);
+  std::string out;
+  bool ok = true;
+  out.resize_and_overwrite(out_size, [&](char* p, std::size_t n) {
+    std::size_t in_left = bytes.size(), out_left = n;
+    const auto* next_in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    auto* next_out = reinterpret_cast<std::uint8_t*>(p);
+    ok = BrotliEncoderCompressStream(enc.get(), BROTLI_OPERATION_FINISH, &in_left, &next_in, &out_left, &next_out,
+                                     nullptr) &&
+         BrotliEncoderIsFinished(enc.get());
+    return ok ? n - out_left : 0;
+  });
+  if (!ok) return {};
   return out;
 }
 
