@@ -55,8 +55,9 @@ export class CourseTreeCache {
     }
   }
 
-  async set(courseId: string | number | null | undefined, revision: unknown, title: unknown, thumbnail: unknown, tree: unknown): Promise<void> {
-    if (courseId === null || courseId === undefined || courseId === '') return;
+  /** True once the record is in the file; a failed write is logged and leaves only the memory copy. */
+  async set(courseId: string | number | null | undefined, revision: unknown, title: unknown, thumbnail: unknown, tree: unknown): Promise<boolean> {
+    if (courseId === null || courseId === undefined || courseId === '') return false;
     const id = String(courseId);
     const record: CourseTreeRecord = {
       courseId: id,
@@ -73,8 +74,10 @@ export class CourseTreeCache {
         'INSERT OR REPLACE INTO course_trees (course_id, revision, title, thumbnail, tree_json, timestamp) VALUES ($1, $2, $3, $4, $5, $6)',
         [id, record.revision, record.title, record.thumbnail, JSON.stringify(record.tree), record.timestamp],
       );
+      return true;
     } catch (e) {
       console.warn('[Course trees] tree not stored:', id, e);
+      return false;
     }
   }
 

@@ -52,6 +52,13 @@ export interface SavedSubjectsDeps {
 const present = (v: unknown) => v !== undefined && v !== null && v !== '';
 const pick = (...v: unknown[]) => String(v.find(present) ?? '');
 
+/** A course fetched for saving whose tree did not reach the store: not saved, whatever the answer. */
+class TreeNotStored extends Error {
+  constructor(courseId: unknown) {
+    super(`the tree of course ${String(courseId)} was not stored`);
+  }
+}
+
 function hasFiles(tree: unknown[]): boolean {
   const walk = (n: any): boolean =>
     Boolean(n && typeof n === 'object' && (present(n.content?.file_key) || (Array.isArray(n.children) && n.children.some(walk))));
@@ -145,9 +152,12 @@ export class SavedSubjects {
       const revision = pick(a.revision, course.revision);
       const title = pick(a.title, course.title);
       const thumbnail = pick(a.thumbnail, course.thumbnail);
-      if (store) await this.trees.set(course.course_id, revision, title, thumbnail, tree);
+      if (store && !(await this.trees.set(course.course_id, revision, title, thumbnail, tree))) {
+        throw new TreeNotStored(course.course_id);
+      }
       return { ...a, revision, title, thumbnail, tree };
-    } catch {
+    } catch (e) {
+      if (e instanceof TreeNotStored) throw e;
       return stored();
     }
   }

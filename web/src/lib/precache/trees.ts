@@ -36,6 +36,8 @@ export interface TreeLoaderDeps {
   client?: AxiosInstance;
   monitor?: ConnectivityMonitor;
   trees?: CourseTreeCache;
+  /** A tree fetched but not written to the store is an error rather than a result. */
+  mustStore?: boolean;
 }
 
 const present = (v: unknown) => v !== undefined && v !== null && v !== '';
@@ -56,20 +58,22 @@ export async function loadCourseTree(
     return r ? completeStoredTree(r) : null;
   };
   if (!monitor.isOnline() || !treeUrl) return stored();
+  let a: any;
   try {
     const res = await client.get(treeUrl, { headers: { 'x-skip-auth': 'true' } });
-    const a = res.data ?? {};
-    const tree = Array.isArray(a.tree) ? a.tree : [];
-    const record = {
-      revision: present(a.revision) ? String(a.revision) : String(revision ?? ''),
-      title: present(a.title) ? String(a.title) : String(title ?? ''),
-      thumbnail: present(a.thumbnail) ? String(a.thumbnail) : '',
-    };
-    void trees.set(courseId, record.revision, record.title, record.thumbnail, tree);
-    return { ...a, ...record, tree };
+    a = res.data ?? {};
   } catch {
     return stored();
   }
+  const tree = Array.isArray(a.tree) ? a.tree : [];
+  const record = {
+    revision: present(a.revision) ? String(a.revision) : String(revision ?? ''),
+    title: present(a.title) ? String(a.title) : String(title ?? ''),
+    thumbnail: present(a.thumbnail) ? String(a.thumbnail) : '',
+  };
+  const kept = await trees.set(courseId, record.revision, record.title, record.thumbnail, tree);
+  if (!kept && deps.mustStore) throw new Error(`the tree of course ${courseId} was not stored`);
+  return { ...a, ...record, tree };
 }
 
 /** Lab ids a tree's attachments refer to: top-level nodes by position, then depth-first. */

@@ -143,6 +143,7 @@ export class CourseWalk {
               client,
               monitor,
               trees: this.d.trees,
+              mustStore: true,
             });
             if (!tree) continue;
             trees++;

@@ -40,6 +40,8 @@ test('offline the stored tree opens; the video says it needs a connection', asyn
   const { page, context, goOffline } = await learnerOn(11);
   await page.getByRole('heading', { name: 'Integers' }).waitFor();
   await page.locator('.video-player iframe').waitFor();
+  // the sign-in walk stores the other course's tree; it marks itself done once every tree is in the file
+  await page.waitForFunction(() => localStorage.getItem('cache_prefetch_version') !== null, null, { timeout: 60_000 });
   await goOffline();
   await page.reload();
   await page.getByRole('heading', { name: 'Integers' }).waitFor();

@@ -169,6 +169,13 @@ describe('saved subjects', () => {
     expect(fake.requests('GET', '/trees/98')).toHaveLength(1);
   });
 
+  it('a course whose tree did not reach the file is reported missing, not saved', async () => {
+    saved = new SavedSubjects({ client, manager, monitor, trees: new CourseTreeCache(new LazyDatabase('no_trees.db', async () => {})), api: fake.apiBase, now: () => clock });
+    const r = await saved.saveSubject(201, subject(1));
+    expect(r.partial).toEqual([{ sub_cat_id: 1, name: 'Subject 1', missingCourses: [{ course_id: 11, title: 'Course 11' }, { course_id: 12, title: 'Course 12' }] }]);
+    expect(saved.registry(201).map((s) => s.course_ids)).toEqual([[]]);
+  });
+
   it('works offline from copies only, with the offline error', async () => {
     await saved.saveSubject(201, subject(1));
     monitor.report(false);

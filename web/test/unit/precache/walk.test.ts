@@ -12,6 +12,7 @@ import { NetworkResumeService, prefetchEnrollmentStatus } from '@/lib/precache/n
 import { labIdsOfTree, loadCourseTree } from '@/lib/precache/trees';
 import { afterLearnerSignIn } from '@/lib/precache/startup';
 import { createCacheProgressDatabase, createCourseTreesDatabase, createImageCacheDatabase } from '@/lib/db/files';
+import { LazyDatabase } from '@/lib/db/lazy';
 import { cachedClient, serveCatalogue, type Catalogue } from './support';
 
 connectivity.dispose();
@@ -134,13 +135,26 @@ describe('learner course walk', { timeout: 60_000 }, () => {
     expect(await progress.getUserStatus(301)).toMatchObject({ total_courses: 0, is_complete: false });
     expect(localStorage.getItem('cache_prefetch_version')).toBeNull();
   });
+
+  it('a subject whose tree did not reach the file stays incomplete, and the next walk stores it', async () => {
+    // a file without the trees table: every write fails in SQLite itself
+    trees = new CourseTreeCache(new LazyDatabase('no_trees.db', async () => {}));
+    await walk().run();
+    expect(await progress.getUserStatus(301)).toMatchObject({ total_courses: 3, cached_courses: 0, is_complete: false });
+    expect(localStorage.getItem('cache_prefetch_version')).toBeNull();
+    trees = new CourseTreeCache(createCourseTreesDatabase());
+    await walk().run();
+    expect(await progress.getUserStatus(301)).toMatchObject({ cached_courses: 3, is_complete: true });
+    expect((await new CourseTreeCache(createCourseTreesDatabase()).get(31))?.title).toBe('Tree 31');
+  });
 });
 
 describe('course trees', () => {
   it('loads from the network online, falls back to the store, and completes stored trees', async () => {
     const online = await loadCourseTree(11, `${fake.origin.replace("127.0.0.1", "localhost")}/trees/11`, 'given', 'Given', { client, monitor, trees });
     expect(online).toMatchObject({ revision: 'r1', title: 'Tree 11', thumbnail: '' });
-    await vi.waitFor(async () => expect(await new CourseTreeCache(createCourseTreesDatabase()).get(11)).not.toBeNull());
+    // in the file by the time the tree is returned
+    expect(await new CourseTreeCache(createCourseTreesDatabase()).get(11)).not.toBeNull();
     fake.setDown(true);
     const stored = await loadCourseTree(11, `${fake.origin.replace("127.0.0.1", "localhost")}/trees/11`, 'given', 'Given', { client, monitor, trees });
     expect(stored).toMatchObject({ course_id: '11', level: '', price: 0, is_free: false, outcomes: '[]', requirements: '[]', published_at: '' });
