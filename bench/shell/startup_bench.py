@@ -18,7 +18,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
 
-from harness import Home  # noqa: E402
+from harness import Home, descendants  # noqa: E402
 import webdriver  # noqa: E402
 
 RUNS = 5
@@ -46,25 +46,6 @@ class TimedDriver(webdriver.Driver):
         if method == "POST" and path == "/session":
             self.launched_ms = time.time() * 1000.0
         return super()._request(method, path, body, timeout)
-
-
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    out, todo = [], list(children.get(pid, []))
-    while todo:
-        p = todo.pop()
-        out.append(p)
-        todo.extend(children.get(p, []))
-    return out
 
 
 def pss_kib(pid):

@@ -99,6 +99,54 @@ class Context:
         self.home.remove()
 
 
+def descendants(pid):
+    """The pids of `pid`'s process tree, itself excluded."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                # the name may hold spaces and parentheses; the parent follows its last ')'
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    out, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            out.append(child)
+            todo.append(child)
+    return out
+
+
+def dump_stacks(ctx):
+    """After a failure: every thread's stack of the program and its web processes goes to an
+    artifact, and each main thread's top frames to the output, so a hang shows where it waits."""
+    if ctx._driver is None or shutil.which("gdb") is None:
+        return
+    path = ctx.artifact("stacks.txt")
+    with open(path, "w") as out:
+        for pid in descendants(ctx._driver.proc.pid):
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    name = f.read().strip()
+            except OSError:
+                continue
+            try:
+                trace = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "set pagination off",
+                                        "-ex", "thread apply all bt 40"],
+                                       capture_output=True, text=True, timeout=90).stdout
+            except subprocess.TimeoutExpired:
+                trace = "(gdb did not answer in 90 s)"
+            out.write(f"==== {name} {pid}\n{trace}\n")
+            threads = trace.split("\nThread ")
+            main = next((t for t in threads if t.startswith("1 ")), "")
+            frames = [line for line in main.splitlines() if line.startswith("#")][:25]
+            print(f"-- main thread of {name} ({pid}):\n" + "\n".join(frames), flush=True)
+    print(f"every thread's stack: {path}", flush=True)
+
+
 def program_windows():
     out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     return [line for line in out.splitlines() if '("tamsket" "Tamsket")' in line]
@@ -152,6 +200,10 @@ def run_suites(names):
             except Exception:
                 failed += 1
                 print(f"FAIL {name}\n{traceback.format_exc()}", flush=True)
+                try:
+                    dump_stacks(ctx)
+                except Exception:
+                    traceback.print_exc()
             finally:
                 try:
                     ctx.close()
