@@ -73,6 +73,19 @@ export async function openPage(env, { role, token, bridge = false, storage = {},
     document.addEventListener('securitypolicyviolation', (e) => {
       console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
     });
+    // A toast leaves after seconds of real time, which a busy machine may spend before the test
+    // looks; every toast message the page shows is kept for `toastShown`.
+    if (window.top !== window) return;
+    const shown = [];
+    Object.defineProperty(window, '__toastsShown', { value: shown });
+    new MutationObserver((records) => {
+      for (const r of records) {
+        for (const n of r.addedNodes) {
+          if (!(n instanceof Element)) continue;
+          for (const m of n.matches('.toast-message') ? [n] : n.querySelectorAll('.toast-message')) shown.push(m.textContent);
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
   });
   let claims = null;
   if (role !== undefined) {
@@ -152,6 +165,11 @@ export async function cutOffServer(env, context) {
 }
 
 /** Waits until `check()` (it may be async) holds, as long as a loaded machine needs. */
+/** Waits until the page has shown a toast with exactly `text`, even one that has gone since. */
+export async function toastShown(page, text, ms = 30_000) {
+  await until(() => page.evaluate((t) => window.__toastsShown?.includes(t) ?? false, text), `the toast "${text}"`, ms);
+}
+
 export async function until(check, what, ms = 20_000) {
   const end = Date.now() + ms;
   while (!(await check())) {

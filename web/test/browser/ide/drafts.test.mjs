@@ -4,7 +4,7 @@
 // website projects opened by id.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, toastShown } from '../harness.mjs';
 import { b64, learner, saveAs, sleep, until } from './support.mjs';
 
 let env;
@@ -220,16 +220,16 @@ const flows = [
       assert.deepEqual(await s.drafts(), {}, 'no autosave while viewing');
 
       await s.visit('?lang=71&id=gone-1');
-      await s.page.getByText('This project no longer exists.').waitFor();
+      await toastShown(s.page, 'This project no longer exists.');
 
       const out = await session({ role: undefined });
       await out.visit('?lang=71&id=web-7');
-      await out.page.getByText('Sign in to open this project.').waitFor();
+      await toastShown(out.page, 'Sign in to open this project.');
       await out.context.close();
 
       const refused = await session({ role: undefined, token: 'not-a-valid-token', storage: { 'ovx-ide-0-71': 'print(0)' } });
       await refused.visit('?lang=71&id=web-7');
-      await refused.page.getByText('Sign in to open this project.').waitFor();
+      await toastShown(refused.page, 'Sign in to open this project.');
       await refused.context.close();
     },
   },
