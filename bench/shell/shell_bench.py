@@ -136,6 +136,8 @@ BARE_FLOOD_STATE_JS = ("const s = window.__bareFlood; "
                        "return s ? {bytes: s.bytes, ms: s.last - s.t0, done: s.done} : {bytes: 0, ms: 0, done: false};")
 CEILING_CASES = [(1 << 20, 1), (4 << 20, 1), (1 << 20, 0), (4 << 20, 0)]
 
+# 1,000-row selects timed together from the page, per round.
+SELECTS = 100
 SQL_JS = """
 const [db, n, batch, wide, selects, done] = arguments;
 const I = window.__TAMSKET_INTERNALS__;
@@ -176,23 +178,21 @@ const select = async (query, values) => {
   }
   await x('COMMIT');
   const batched = performance.now() - t0;
-  const times = [];
+  // The page's clock reads whole milliseconds, about one such select: each figure is the mean
+  // of a block of calls timed together.
+  t0 = performance.now();
   for (let r = 0; r < selects; r++) {
-    t0 = performance.now();
     const rows = await select('SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', [wide]);
-    times.push(performance.now() - t0);
     if (rows.length !== wide || rows[wide - 1].n !== (wide - 1) * 2) throw new Error('bad rows: ' + rows.length);
   }
-  times.sort((p, q) => p - q);
+  const selectMean = (performance.now() - t0) / selects;
   // The same select answered but not turned into row objects: the bridge's part of it.
-  const raw = [];
+  t0 = performance.now();
   for (let r = 0; r < selects; r++) {
-    t0 = performance.now();
     await I.invoke('plugin:sql|select', {db, query: 'SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', values: [wide], rows: 'columns'});
-    raw.push(performance.now() - t0);
   }
-  raw.sort((p, q) => p - q);
-  return {perRow, batched, select: times[times.length >> 1], selectRaw: raw[raw.length >> 1], roundTrip};
+  const rawMean = (performance.now() - t0) / selects;
+  return {perRow, batched, select: selectMean, selectRaw: rawMean, roundTrip};
 })().then(done, e => done({error: String(e)}));
 """
 
@@ -298,7 +298,7 @@ def sql_from_page(app, build):
     for r in range(SQL_ROUNDS):
         out = subprocess.run([tool, "--reference", "1"], check=True, capture_output=True, text=True).stdout.split()
         ref.append((float(out[0]), float(out[1])))
-        page.append(checked(app.execute_async(SQL_JS, f"sqlite:bench{r}.db", 10000, 500, 1000, 20, timeout=600),
+        page.append(checked(app.execute_async(SQL_JS, f"sqlite:bench{r}.db", 10000, 500, 1000, SELECTS, timeout=600),
                             "SQL from the page"))
     return page, ref
 
@@ -468,7 +468,7 @@ def main():
             spage, sref = sql
             for label, key, idx in (("10,000 inserts in one transaction, one call per row", "perRow", 0),
                                     ("10,000 inserts in one transaction, 500 rows per call", "batched", 0),
-                                    ("select of 1,000 rows (median of 20 per round)", "select", 1),
+                                    (f"select of 1,000 rows (mean of {SELECTS} per round)", "select", 1),
                                     ("the same select's answer alone, not made into row objects", "selectRaw", 1)):
                 p = median([r[key] for r in spage])
                 c = median([r[idx] for r in sref])
