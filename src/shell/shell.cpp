@@ -22,6 +22,7 @@
 #include "shell/webview_setup.hpp"
 #include "shell/plugins/event.hpp"
 #include "support/crypto.hpp"
+#include "support/descendants.hpp"
 #include "support/fs.hpp"
 #include "support/log.hpp"
 
@@ -469,6 +470,9 @@ int start_failure(std::string_view cause) {
 
 int Shell::run(ShellOptions options, AppContext context) {
   choose_painter();  // before any web process starts
+  // The web view's processes end when the program does, once they have written out the
+  // page's storage; the teardown leaves them to it.
+  descendants::spare_own_helpers("WebKit");
   // Checked before anything starts, so that no display is an error of its own rather than
   // the toolkit's warning and exit.
   if (!gtk_init_check(nullptr, nullptr)) {

@@ -38,6 +38,7 @@ std::atomic<bool> g_in_charge{false};
 
 std::mutex g_handed_mutex;
 std::set<pid_t> g_handed_over;
+std::vector<std::string> g_spared_prefixes;
 
 // Orphans that end are looked for this often.
 constexpr auto kReapEvery = std::chrono::seconds(3);
@@ -65,9 +66,11 @@ std::optional<ProcessInfo> read_stat(pid_t pid) {
   if (n <= 0) return std::nullopt;
   buf[n] = '\0';
   // "pid (comm) state ppid pgrp session ...": comm may hold anything, so from its last ')'.
+  const char* open = std::strchr(buf, '(');
   const char* close = std::strrchr(buf, ')');
   ProcessInfo p;
   p.pid = pid;
+  if (open && close && close > open) p.name.assign(open + 1, close);
   int ppid, group, session;
   if (!close || std::sscanf(close + 1, " %c %d %d %d", &p.state, &ppid, &group, &session) != 4) return std::nullopt;
   p.ppid = ppid;
@@ -218,19 +221,31 @@ void hand_over(pid_t group) {
   g_handed_over.insert(group);
 }
 
+void spare_own_helpers(std::string prefix) {
+  if (prefix.empty()) return;
+  std::lock_guard lock(g_handed_mutex);
+  g_spared_prefixes.push_back(std::move(prefix));
+}
+
 void end_all(std::chrono::milliseconds bound) {
   if (!g_in_charge.load()) return;
-  const pid_t self = ::getpid(), spared = g_guardian.load();
+  const pid_t self = ::getpid(), spared = g_guardian.load(), own_group = ::getpgrp();
   std::set<pid_t> handed;
+  std::vector<std::string> helpers;
   {
     std::lock_guard lock(g_handed_mutex);
     handed = g_handed_over;
+    helpers = g_spared_prefixes;
   }
+  const auto helper = [&](const ProcessInfo& p) {
+    return p.group == own_group &&
+           std::any_of(helpers.begin(), helpers.end(), [&](const std::string& h) { return p.name.starts_with(h); });
+  };
   const auto deadline = std::chrono::steady_clock::now() + bound;
   for (;;) {
     bool alive = false;
     for (const auto& p : list_processes()) {
-      if (p.ppid != self || p.pid == spared || handed.contains(p.group) || dead(p)) continue;
+      if (p.ppid != self || p.pid == spared || handed.contains(p.group) || dead(p) || helper(p)) continue;
       alive = true;
       ::kill(p.pid, SIGKILL);
     }

@@ -16,6 +16,7 @@
 // session, it fires when the spawning *thread* ends (the runtime's pools and the tests
 // start children from short-lived threads), and posix_spawn has no place to set it.
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include <sys/types.h>
@@ -40,14 +41,21 @@ void forget_session(pid_t session);
 // belongs to them, not to the app: the teardown leaves it running.
 void hand_over(pid_t group);
 
+// Children in the app's own group whose name starts with `prefix` end on their own: they
+// hold a connection to the app, and when it closes they first write out what they keep
+// (the web view's processes: local storage, cookies), which a kill at the teardown loses.
+void spare_own_helpers(std::string prefix);
+
 // At the teardown of an app that took charge: kills every child process left (orphans
 // adopted as subreaper among them, and what those leave behind in turn) until none is
-// alive or `bound` has passed. The guardian and the groups handed over are spared.
+// alive or `bound` has passed. The guardian, the groups handed over and the helpers spared
+// are left.
 void end_all(std::chrono::milliseconds bound = std::chrono::seconds(2));
 
 // One line of /proc/PID/stat, as far as it is needed here.
 struct ProcessInfo {
   pid_t pid = 0;
+  std::string name;  // as the kernel keeps it: at most 15 bytes
   char state = '?';
   pid_t ppid = 0;
   pid_t group = 0;

@@ -339,3 +339,17 @@ def the_setup_page_opens_the_global_cache(ctx):
     check_file(ctx, "global_cache.db")
     check_eq(meta_rows(ctx, "global_cache.db", "global_cache_metadata"),
              {"version": "1.0.0", "installed": "0", "last_update": "0"}, "the three metadata rows")
+
+
+@test("stores", program=WEB_PROGRAM)
+def what_the_page_stores_just_before_the_window_closes_is_there_at_the_next_start(ctx):
+    # the web view writes local storage out some time after the page's call; closing the
+    # window straight after the call must not lose it
+    FakeServer(ctx)
+    for i in range(3):
+        d = ctx.driver
+        wait_for_route(d, "/sign_in/")
+        if i:
+            check_eq(d.execute("return localStorage.getItem('kept')"), str(i - 1), f"the value written before close {i}")
+        d.execute("localStorage.setItem('kept', arguments[0])", str(i))
+        ctx.restart()

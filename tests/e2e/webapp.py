@@ -122,7 +122,14 @@ def wait_for_route(d, path, timeout=30):
             if e.error != "unknown error":
                 raise
             return False
-    wait_until(there, timeout=timeout, what=f"the page {want}")
+    try:
+        wait_until(there, timeout=timeout, what=f"the page {want}")
+    except AssertionError:
+        try:
+            where = d.url()
+        except Exception as e:  # the driver itself may be what hangs
+            where = f"unknown ({e})"
+        raise AssertionError(f"timed out waiting for the page {want}; the page is at {where}") from None
 
 
 POLICY_WATCH = ("window.__e2eViolations = [];"
