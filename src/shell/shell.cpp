@@ -75,9 +75,15 @@ struct PendingReply {
   std::atomic<bool> sent{false};
 
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
+  // The last holder may be a worker thread (the one that answered the call); WebKit and its
+  // script context must only be touched on the main thread, so the release goes there.
   ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(js);
+    auto release = [r = reply, c = js] {
+      webkit_script_message_reply_unref(r);
+      g_object_unref(c);
+    };
+    if (Shell::on_main_thread()) release();
+    else Shell::post(release);
   }
   void send_now(const std::string& text) {
     JSCValue* v = jsc_value_new_string(js, text.c_str());
