@@ -7,7 +7,7 @@ import { cacheManager as defaultManager, type CacheManager } from '@/lib/cache/c
 import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
 import { NoDuzivevCopyError } from '@/lib/results/attendanceCopies';
 import { courseTreeCache as defaultTrees, type CourseTreeCache } from './courseTreeCache';
-import { completeStoredTree, type LoadedTree } from './trees';
+import { completeStoredTree, TreeNotStored, type LoadedTree } from './trees';
 
 export { NoDuzivevCopyError };
 export const savedVersionKey = 'panel_course_cache_version';
@@ -51,13 +51,6 @@ export interface SavedSubjectsDeps {
 
 const present = (v: unknown) => v !== undefined && v !== null && v !== '';
 const pick = (...v: unknown[]) => String(v.find(present) ?? '');
-
-/** A course fetched for saving whose tree did not reach the store: not saved, whatever the answer. */
-class TreeNotStored extends Error {
-  constructor(courseId: unknown) {
-    super(`the tree of course ${String(courseId)} was not stored`);
-  }
-}
 
 function hasFiles(tree: unknown[]): boolean {
   const walk = (n: any): boolean =>

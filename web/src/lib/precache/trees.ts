@@ -42,6 +42,13 @@ export interface TreeLoaderDeps {
 
 const present = (v: unknown) => v !== undefined && v !== null && v !== '';
 
+/** A course tree fetched for keeping that did not reach the store. */
+export class TreeNotStored extends Error {
+  constructor(courseId: unknown) {
+    super(`the tree of course ${String(courseId)} was not stored`);
+  }
+}
+
 export async function loadCourseTree(
   courseId: string | number | null | undefined,
   treeUrl: string | null | undefined,
@@ -72,7 +79,7 @@ export async function loadCourseTree(
     thumbnail: present(a.thumbnail) ? String(a.thumbnail) : '',
   };
   const kept = await trees.set(courseId, record.revision, record.title, record.thumbnail, tree);
-  if (!kept && deps.mustStore) throw new Error(`the tree of course ${courseId} was not stored`);
+  if (!kept && deps.mustStore) throw new TreeNotStored(courseId);
   return { ...a, ...record, tree };
 }
 
