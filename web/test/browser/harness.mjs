@@ -120,6 +120,23 @@ export async function openPage(env, { role, token, bridge = false, storage = {},
 }
 
 /**
+ * Stops the page's clock `ahead` ms past the page's own time. On a busy machine the page's time
+ * can pass that point before the call reaches it (the clock refuses to go back), so the time is
+ * read again and the call made again. Answers the time the clock stands at.
+ */
+export async function pauseClock(page, ahead = 1_000) {
+  for (let attempt = 1; ; attempt++) {
+    const at = (await page.evaluate(() => Date.now())) + ahead;
+    try {
+      await page.clock.pauseAt(at);
+      return at;
+    } catch (e) {
+      if (attempt >= 5 || !String(e).includes('to the past')) throw e;
+    }
+  }
+}
+
+/**
  * On a paused page clock: moves it on `step` ms at a time until `check()` holds (what a dialog
  * or menu waits for before it shows or goes: its transition, a short timer).
  */

@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startEnvironment, openPage, settled } from './harness.mjs';
+import { startEnvironment, openPage, settled, pauseClock } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -59,7 +59,7 @@ test('a learner\'s usage events reach the analytics service set at build time; s
   await context.clock.install();
   await page.goto(url('/app/my_courses/'));
   await page.locator('a.nav-link').first().waitFor();
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  await pauseClock(page);
   const batches = () => env.fake.requests('POST', '/analytics/batch/').length;
   // a second of page time at a time until the batch has come, whenever start-up set its timer
   for (const end = Date.now() + 30_000; batches() === before && Date.now() < end; ) {
@@ -80,7 +80,7 @@ test('a learner\'s usage events reach the analytics service set at build time; s
   await staff.context.clock.install();
   await staff.page.goto(staff.url('/panel/'));
   await staff.page.locator('a.nav-link').first().waitFor();
-  await staff.page.clock.pauseAt((await staff.page.evaluate(() => Date.now())) + 1_000);
+  await pauseClock(staff.page);
   await staff.page.clock.runFor(6_500);
   assert.equal(env.fake.requests('POST', '/analytics/batch/').length, count);
   await staff.context.close();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, pauseClock } from '../harness.mjs';
 import { openAt, problem, times } from './support.mjs';
 
 let env;
@@ -55,7 +55,7 @@ test('"Start contest" sends the STARTED flag and opens the contest layout on the
   await page.getByText('<b>Bring</b> coffee').waitFor();
   assert.deepEqual(await page.getByRole('listitem').filter({ hasText: /^(Reverse Words|Balanced Brackets)$/ }).allInnerTexts(), ['Reverse Words', 'Balanced Brackets']);
   // time stands still from here, so the countdown's first second lasts until it has been seen
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  await pauseClock(page);
   await page.getByRole('button', { name: 'Start contest' }).click();
   await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/app/code_editor/problem', { waitUntil: 'commit' });
   const address = new URL(page.url());

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer, settled } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, settled, pauseClock } from '../harness.mjs';
 import { boxGlb } from './box-model.mjs';
 
 let env;
@@ -74,10 +74,10 @@ test('3D catalogue: one search request after the pause; staff read the admin lis
   await page.goto(`${env.site.url}/app/3d_models`);
   await page.getByText('Showing 1 to 3 of 3 models').waitFor();
   // typing takes its own time on a busy machine: the pause is measured on a stopped clock
-  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
+  await pauseClock(page);
   // a refetch of the unfiltered list (the app coming back online, say) is not a search
   const searches = () => env.fake.requests('GET', '/api/v1/zede/models').filter((r) => r.query.search !== undefined);
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  await pauseClock(page);
   await page.getByLabel('Search').pressSequentially('heart');
   await page.clock.runFor(499);
   assert.deepEqual(searches(), []);

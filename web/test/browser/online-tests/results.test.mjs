@@ -2,7 +2,7 @@
 // attempt, the answer key's filters, the PDF report, and asking again while an attempt is graded.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, pauseClock } from '../harness.mjs';
 import { testEntry, testListBridge } from './fixtures.mjs';
 import { attemptReply, cardsReply, mixedQuestions, ringText } from './result-fixtures.mjs';
 
@@ -40,7 +40,7 @@ async function openDialog(entry, { clock = false } = {}) {
   // with the clock, page time stands still from here: only the test moves it
   if (clock) {
     await opened.page.getByRole('button', { name: 'Show Result' }).waitFor();
-    await opened.page.clock.pauseAt((await opened.page.evaluate(() => Date.now())) + 1_000);
+    await pauseClock(opened.page);
   }
   await opened.page.getByRole('button', { name: 'Show Result' }).click();
   const dialog = opened.page.getByRole('dialog', { name: `Result: ${entry.overview.ot_title}` });

@@ -2,7 +2,7 @@
 // reload, and handing in with and without the server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, until, runClockUntil } from '../harness.mjs';
+import { startEnvironment, openPage, until, runClockUntil, pauseClock } from '../harness.mjs';
 import { cacheFile, entryWithQuestions, question } from './fixtures.mjs';
 
 const questions = [
@@ -35,11 +35,6 @@ const dialog = (page, name) => page.getByRole('dialog', { name }).or(page.getByR
 async function pressOk(page) {
   await dialog(page, 'Full Screen').getByRole('button', { name: 'OK' }).click();
   await dialog(page, 'Full Screen').waitFor({ state: 'hidden' });
-}
-
-/** Moves the page clock a second on and stops it there: from here only the test moves it. */
-async function pauseClock(page) {
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
 }
 
 /** Moves the paused clock on in small steps until `shown` is visible. */

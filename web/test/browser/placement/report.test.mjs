@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, pauseClock } from '../harness.mjs';
 import { installReport, myScore, reportPaths } from '../../fake-server/placementReport.mjs';
 import { resumeRecord } from '../../fake-server/resume.mjs';
 
@@ -104,7 +104,7 @@ test('test history: a page past the end becomes the last, search waits 500 ms, a
   assert.equal(await card.getByText('Time ran out').count(), 0);
 
   // time stands still from here until the test moves it
-  await page.clock.pauseAt(new Date(Date.now() + 5_000));
+  await pauseClock(page, 5_000);
   await card.getByRole('textbox', { name: 'Search your attempts' }).fill('Arr');
   await page.clock.runFor(400);
   assert.ok(!asked().slice(seen).some((q) => q.search), 'nothing searched before 500 ms');

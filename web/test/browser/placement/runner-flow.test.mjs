@@ -2,7 +2,7 @@
 // the result, start and attempts pages around it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, pauseClock } from '../harness.mjs';
 import { installRunner, runnerTest } from '../../fake-server/placementRunner.mjs';
 import { json, runnerPath as runnerPathOf, until } from './runnerHelpers.mjs';
 
@@ -36,7 +36,7 @@ test('the briefing starts the attempt; the timer warns at 5 and 1 minutes and su
   assert.equal(kept.topic_name, 'Graphs');
 
   // from here the test's time passes only when the case moves it
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  await pauseClock(page);
   // real time passed between the start and the pause (much of it on a busy machine): move on
   // from what the page shows, so the warning's toast is a second old, not about to close
   const [mm, ss] = (await page.getByText(/^Time left \d\d:\d\d$/).innerText()).slice(-5).split(':').map(Number);

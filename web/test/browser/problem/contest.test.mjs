@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, pauseClock } from '../harness.mjs';
 import { judge } from '../../fake-server/problems.mjs';
 
 let env;
@@ -61,7 +61,7 @@ async function openContest(hid, attachment, { clock = true, start, countdown } =
   } else await p.page.goto(p.url(target));
   if (clock) {
     await asked;
-    await p.page.clock.pauseAt(Date.now() + 1_000);
+    await pauseClock(p.page);
     release();
     if (countdown) await p.page.getByText(countdown).waitFor();
     await p.page.clock.resume();

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, runClockUntil } from '../harness.mjs';
+import { startEnvironment, openPage, runClockUntil, pauseClock } from '../harness.mjs';
 import { twoPagePdf } from '../../fake-server/lessons.mjs';
 
 let env;
@@ -122,7 +122,7 @@ test('a 15-minute countdown with 5 more minutes stops at 00:00 after 20; the nex
   await dialog.getByText("Pick a target so you don't lose track of time, or run a free-form stopwatch.").waitFor();
   await dialog.getByText('15 min').click();
   // from the start on, only the test moves the page clock
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  await pauseClock(page);
   await dialog.getByRole('button', { name: 'Start timer' }).click();
   // the dialog's closing transition, well inside the first second
   await page.clock.runFor(300);

@@ -3,7 +3,7 @@
 // problem page down.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, pauseClock } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -27,7 +27,7 @@ const problem = (id, name, extra = {}) => ({
 async function pausedPage(options = { role: 3 }) {
   const p = await openPage(env, options);
   await p.context.clock.install({ time: start });
-  p.pause = async () => p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + 1000);
+  p.pause = async () => pauseClock(p.page);
   return p;
 }
 

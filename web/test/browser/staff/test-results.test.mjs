@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
-import { startEnvironment, openPage, until } from '../harness.mjs';
+import { startEnvironment, openPage, until, pauseClock } from '../harness.mjs';
 import { createTestResultData, installTestResultRoutes } from '../../fake-server/testResults.mjs';
 
 let env;
@@ -63,7 +63,7 @@ test('status calls answering 500: the dialog says it cannot reach the server, an
   let answered = 0;
   env.fake.route('GET /api/v1/test/v2/regrade/status', () =>
     failing ? (failed++, { status: 500, body: { message: 'busy' } }) : { status: 200, body: replies[Math.min(answered++, replies.length - 1)] });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+  await pauseClock(page);
   await page.getByRole('button', { name: 'Regrade', exact: true }).click();
   const dialog = page.getByRole('dialog');
   // the dialog's opening moves with the clock too

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import JSZip from 'jszip';
-import { startEnvironment, openPage, until } from '../harness.mjs';
+import { startEnvironment, openPage, until, pauseClock } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -40,7 +40,7 @@ test('an edit reaches the preview after 600 ms, with the SCSS compiled and the s
   const { page, preview, context } = await openLab({ clock: true });
   await preview.locator('#celebrate').waitFor();
   // time stands still from here until the test moves it
-  await page.clock.pauseAt(Date.now() + 1_000);
+  await pauseClock(page);
   await replaceFile(page, 'style.scss', '$c: red; p{color:$c}');
   await replaceFile(page, 'index.html', '<title>Mine</title><p id="t">hello</p>');
   await replaceFile(page, 'script.js', "document.body.insertAdjacentHTML('beforeend', '<div id=\"out\">from the script</div>');");
