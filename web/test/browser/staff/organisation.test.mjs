@@ -216,6 +216,9 @@ test('team: sorting sends the new order; schools admin asks the server nothing',
   await until(async () => (await handle.getAttribute('aria-pressed')) === 'true', 'the member picked up');
   await page.keyboard.press('ArrowDown');
   await until(async () => /translate3d\(0px, [1-9]/.test((await row.getAttribute('style')) ?? ''), 'the member moved down');
+  // a drop lands on what the list last found under the member, which it announces
+  const announced = page.locator('[id^="DndLiveRegion"]');
+  await until(async () => /moved over droppable area 2\./.test((await announced.textContent()) ?? ''), 'the member over the next one');
   await page.keyboard.press('Space');
   await until(async () => (await handle.getAttribute('aria-pressed')) !== 'true', 'the member dropped');
   await page.getByRole('list', { name: 'Members in order' }).getByText('Ann Alder').waitFor();
