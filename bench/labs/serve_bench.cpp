@@ -1,7 +1,10 @@
 // Serving sealed lab files of 1 KiB, 64 KiB and 10 MiB against decrypting the same blobs with
-// OpenSSL directly. Subject and reference take turns in short rounds; prints the medians of the
-// rounds' mean times and their ratio per size (goal: at most 1.3).
+// OpenSSL directly (goal: at most 1.3), and against reading each blob from its file before that
+// decryption, the floor of serving from disk. The sides take turns in short rounds; prints the
+// medians of the rounds' mean times and the ratios per size.
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -10,7 +13,10 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/bench_util.hpp"
 #include "modules/duzivev_labs/store.hpp"
@@ -83,9 +89,8 @@ void serve(Fixture& f, const Size& size) {
 }
 
 // The reference: one EVP AES-256-GCM decryption of the blob already in memory.
-void decrypt(Fixture& f, const Size& size, std::string& out) {
+void decrypt(Fixture& f, const Size& size, std::string& out, const std::string& blob) {
   const auto aad = file_aad(1, size.name);
-  const std::string& blob = f.blobs[size.name];
   const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
   const std::size_t body = blob.size() - 28;
   out.resize(body);
@@ -102,24 +107,51 @@ void decrypt(Fixture& f, const Size& size, std::string& out) {
   EVP_CIPHER_CTX_free(ctx);
 }
 
+// The blob read whole from its file by the fewest calls (open, fstat, read, close), then decrypted.
+void read_and_decrypt(Fixture& f, const Size& size, const fs::path& path, std::string& blob, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    fmt::print(stderr, "opening {} failed: {}\n", path.string(), std::strerror(errno));
+    std::exit(1);
+  }
+  blob.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < blob.size()) {
+    const ssize_t n = ::read(fd, blob.data() + got, blob.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got != blob.size()) {
+    fmt::print(stderr, "reading {} failed\n", path.string());
+    std::exit(1);
+  }
+  decrypt(f, size, out, blob);
+}
+
 }  // namespace
 
 int main() {
   Fixture f;
-  std::string out;
+  std::string out, blob;
   for (const auto& size : kSizes) {
-    std::vector<double> served, decrypted;
+    std::vector<double> served, decrypted, read;
+    const auto path = f.store->lab_dir(1) / blob_name(size.name);
     for (int round = 0; round <= kRounds; ++round) {
       double s = mean_ms(size.per_round, [&] { serve(f, size); });
-      double d = mean_ms(size.per_round, [&] { decrypt(f, size, out); });
+      double d = mean_ms(size.per_round, [&] { decrypt(f, size, out, f.blobs[size.name]); });
+      double r = mean_ms(size.per_round, [&] { read_and_decrypt(f, size, path, blob, out); });
       if (round == 0) continue;  // warm-up
       served.push_back(s);
       decrypted.push_back(d);
+      read.push_back(r);
     }
-    const double sm = bench::percentile(served, 0.5), dm = bench::percentile(decrypted, 0.5);
+    const double sm = bench::percentile(served, 0.5), dm = bench::percentile(decrypted, 0.5),
+                 rm = bench::percentile(read, 0.5);
     fmt::print("lab file of {}: served {:.4f} ms, OpenSSL decryption {:.4f} ms, ratio {:.2f}x (goal <= 1.30x; "
-               "medians of {} rounds)\n",
-               size.label, sm, dm, sm / dm, kRounds);
+               "medians of {} rounds); read from its file and decrypted {:.4f} ms, ratio {:.2f}x\n",
+               size.label, sm, dm, sm / dm, kRounds, rm, sm / rm);
   }
   return 0;
 }

@@ -102,15 +102,30 @@ void start_flood(std::size_t bytes, std::size_t batch, bool frame) {
   send_flood();
 }
 
+// A JSON array of [n, "row", 2n] rows, padded with spaces to exactly `chars` characters.
+std::string rows_text(std::size_t chars) {
+  std::string out = "[";
+  for (int i = 0;; ++i) {
+    std::string row = (i ? ",[" : "[") + std::to_string(i) + ",\"row\"," + std::to_string(i * 2) + "]";
+    if (out.size() + row.size() + 1 > chars) break;
+    out += row;
+  }
+  out += ']';
+  if (out.size() < chars) out.insert(out.size() - 1, chars - out.size(), ' ');
+  return out;
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  std::string answer_text = "linux";
   if (jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
     std::size_t bytes = 0, batch = 0;
     int frame = 1;
     if (std::sscanf(text, "flood %zu %zu %d", &bytes, &batch, &frame) == 3) start_flood(bytes, batch, frame != 0);
+    if (std::sscanf(text, "reply %zu", &bytes) == 1) answer_text = rows_text(bytes);
     g_free(text);
   }
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), "linux");
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text.c_str());
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   return TRUE;

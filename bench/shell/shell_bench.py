@@ -14,7 +14,8 @@
   one after the other, in batches of 1 and 4 MiB, with and without the program's wait for the
   next frame after each;
 - SQL from the page: 10,000 inserts in one transaction (one call per row, and 500 rows per
-  call) and a select of 1,000 rows, beside the sqlite3 C API (bench/sql/sql_bench --reference).
+  call) and a select of 1,000 rows, beside the sqlite3 C API (bench/sql/sql_bench --reference);
+  the select's answer also beside the bare page's reply of as many characters, parsed.
 
 The program and the bare page run side by side and take turns. Every figure is timed inside
 the page (performance.now) and printed with its reference.
@@ -192,7 +193,22 @@ const select = async (query, values) => {
     await I.invoke('plugin:sql|select', {db, query: 'SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', values: [wide], rows: 'columns'});
   }
   const rawMean = (performance.now() - t0) / selects;
-  return {perRow, batched, select: selectMean, selectRaw: rawMean, roundTrip};
+  const answer = await I.invoke('plugin:sql|select', {db, query: 'SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', values: [wide], rows: 'columns'});
+  return {perRow, batched, select: selectMean, selectRaw: rawMean, roundTrip, answerChars: JSON.stringify(answer).length};
+})().then(done, e => done({error: String(e)}));
+"""
+
+# The bare page's reply of a given size, parsed as the program's answers are; the mean of a block.
+BARE_REPLY_JS = """
+const [chars, calls, done] = arguments;
+const call = async () => JSON.parse(await window.webkit.messageHandlers.bench.postMessage('reply ' + chars));
+(async () => {
+  const first = JSON.stringify(await call()).length;
+  if (Math.abs(first - chars) > 16) throw new Error('a reply of ' + first + ' characters, not ' + chars);
+  for (let i = 0; i < 10; i++) await call();
+  const t0 = performance.now();
+  for (let i = 0; i < calls; i++) await call();
+  return (performance.now() - t0) / calls;
 })().then(done, e => done({error: String(e)}));
 """
 
@@ -292,15 +308,19 @@ def bare_ceiling(bare):
     return out
 
 
-def sql_from_page(app, build):
-    page, ref = [], []
+def sql_from_page(app, bare, build):
+    """Per round: the program's figures, the C API's, and the bare page's reply of the select's
+    size (taken right after, so the same load falls on both)."""
+    page, ref, bare_reply = [], [], []
     tool = os.path.join(build, "bench", "sql", "sql_bench")
     for r in range(SQL_ROUNDS):
         out = subprocess.run([tool, "--reference", "1"], check=True, capture_output=True, text=True).stdout.split()
         ref.append((float(out[0]), float(out[1])))
         page.append(checked(app.execute_async(SQL_JS, f"sqlite:bench{r}.db", 10000, 500, 1000, SELECTS, timeout=600),
                             "SQL from the page"))
-    return page, ref
+        bare_reply.append(checked(bare.execute_async(BARE_REPLY_JS, page[-1]["answerChars"], SELECTS, timeout=600),
+                                  "the bare page's reply"))
+    return page, ref, bare_reply
 
 
 def median(values):
@@ -400,7 +420,7 @@ def main():
             if "ceiling" in parts:
                 ceiling = bare_ceiling(bare)
             if "sql" in parts:
-                sql = sql_from_page(app, build)
+                sql = sql_from_page(app, bare, build)
         finally:
             for d in (app, bare, iface):
                 if d is not None:
@@ -465,7 +485,7 @@ def main():
                       f"{m:.0f} ms ({chars / 1e6 / m * 1000:.0f} MB/s){rel}; answers meanwhile: median "
                       f"{median(answers):.1f} ms, slowest {max(answers):.1f} ms")
         if sql:
-            spage, sref = sql
+            spage, sref, sbare = sql
             for label, key, idx in (("10,000 inserts in one transaction, one call per row", "perRow", 0),
                                     ("10,000 inserts in one transaction, 500 rows per call", "batched", 0),
                                     (f"select of 1,000 rows (mean of {SELECTS} per round)", "select", 1),
@@ -483,6 +503,13 @@ def main():
                 c = median([r[idx] for r in sref]) / calls
                 print(f"SQL from the page, {label}: {p * 1000:.0f} us; bridge round trip of get_platform "
                       f"{rt * 1000:.0f} us + its SQL work {c * 1000:.0f} us; ratio {p / (rt + c):.2f}x (goal <= 2.00x)")
+            # The large answer against WebKit's own cost of carrying a reply of its size.
+            p = median([r["selectRaw"] for r in spage])
+            c = median([r[1] for r in sref])
+            b = median(sbare)
+            print(f"SQL from the page, one select call of 1,000 rows, its answer alone: {p * 1000:.0f} us; the bare "
+                  f"page's reply of the same {median([r['answerChars'] for r in spage]):.0f} characters, parsed, "
+                  f"{b * 1000:.0f} us + its SQL work {c * 1000:.0f} us; ratio {p / (b + c):.2f}x")
     finally:
         if server is not None:
             server.stdin.close()
