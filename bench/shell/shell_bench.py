@@ -179,21 +179,22 @@ const select = async (query, values) => {
   }
   await x('COMMIT');
   const batched = performance.now() - t0;
+  const wideQuery = 'SELECT id, name, n FROM a WHERE id < $1 ORDER BY id';
   // The page's clock reads whole milliseconds, about one such select: each figure is the mean
   // of a block of calls timed together.
   t0 = performance.now();
   for (let r = 0; r < selects; r++) {
-    const rows = await select('SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', [wide]);
+    const rows = await select(wideQuery, [wide]);
     if (rows.length !== wide || rows[wide - 1].n !== (wide - 1) * 2) throw new Error('bad rows: ' + rows.length);
   }
   const selectMean = (performance.now() - t0) / selects;
   // The same select answered but not turned into row objects: the bridge's part of it.
   t0 = performance.now();
   for (let r = 0; r < selects; r++) {
-    await I.invoke('plugin:sql|select', {db, query: 'SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', values: [wide], rows: 'columns'});
+    await I.invoke('plugin:sql|select', {db, query: wideQuery, values: [wide], rows: 'columns'});
   }
   const rawMean = (performance.now() - t0) / selects;
-  const answer = await I.invoke('plugin:sql|select', {db, query: 'SELECT id, name, n FROM a WHERE id < $1 ORDER BY id', values: [wide], rows: 'columns'});
+  const answer = await I.invoke('plugin:sql|select', {db, query: wideQuery, values: [wide], rows: 'columns'});
   return {perRow, batched, select: selectMean, selectRaw: rawMean, roundTrip, answerChars: JSON.stringify(answer).length};
 })().then(done, e => done({error: String(e)}));
 """
@@ -201,10 +202,11 @@ const select = async (query, values) => {
 # The bare page's reply of a given size, parsed as the program's answers are; the mean of a block.
 BARE_REPLY_JS = """
 const [chars, calls, done] = arguments;
-const call = async () => JSON.parse(await window.webkit.messageHandlers.bench.postMessage('reply ' + chars));
+const reply = () => window.webkit.messageHandlers.bench.postMessage('reply ' + chars);
+const call = async () => JSON.parse(await reply());
 (async () => {
-  const first = JSON.stringify(await call()).length;
-  if (Math.abs(first - chars) > 16) throw new Error('a reply of ' + first + ' characters, not ' + chars);
+  const first = (await reply()).length;
+  if (first !== chars) throw new Error('a reply of ' + first + ' characters, not ' + chars);
   for (let i = 0; i < 10; i++) await call();
   const t0 = performance.now();
   for (let i = 0; i < calls; i++) await call();
