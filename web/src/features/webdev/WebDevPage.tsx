@@ -92,7 +92,6 @@ function WebDevLab() {
   useEffect(() => {
     const c = new ScssCompiler();
     compiler.current = c;
-    c.warm();
     return () => {
       c.dispose();
       if (compiler.current === c) compiler.current = null;

@@ -34,11 +34,6 @@ export class ScssCompiler {
     private readonly limitMs: number = compileLimitMs,
   ) {}
 
-  /** Starts loading the compiler before the first compile needs it. */
-  warm(): void {
-    this.#ensure();
-  }
-
   /** The outcome of the last compile when it was of `source` (what it gave then, without compiling again). */
   known(source: string): ScssOutcome | undefined {
     if (!source.trim()) return { ok: true, css: '' };
