@@ -189,7 +189,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     server.listen(port, host, resolve);
   });
   const bound = server.address().port;
-  Object.assign(routes, defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons, firstScreens, `http://${host}:${bound}`));
+  const defaults = defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons, firstScreens, `http://${host}:${bound}`);
+  Object.assign(routes, defaults);
   return {
     origin: `http://${host}:${bound}`,
     apiBase: `http://${host}:${bound}/api/v1`,
@@ -211,6 +212,11 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {
       routes[key] = handler;
+    },
+    /** Puts an endpoint's default answer back after route() replaced it. */
+    restore(key) {
+      if (key in defaults) routes[key] = defaults[key];
+      else delete routes[key];
     },
     /** The "METHOD path" keys it answers. */
     routeKeys() {

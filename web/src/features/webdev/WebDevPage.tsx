@@ -27,8 +27,10 @@ import { WebDevApi } from '@/features/webdev/api';
 import { demoProject } from '@/features/webdev/demo';
 import { type FileName, type ProjectFiles, applyServerCode, fileNames, projectFrom, serverCode, withText, emptyProject } from '@/features/webdev/files';
 import { baseName, isPackageName, packageFileName, readPackage, writePackage } from '@/features/webdev/package';
-import { compileScss, compileScssNow, defaultTitle, loadScssCompiler, previewDocument } from '@/features/webdev/preview';
-import { type Settings, clampFontSize, defaultSettings, keys, put, start, storeFiles, writeSettings } from '@/features/webdev/storage';
+import { defaultTitle, previewDocument } from '@/features/webdev/preview';
+import { LabProject } from '@/features/webdev/project';
+import { ScssCompiler, type ScssOutcome } from '@/features/webdev/scss';
+import { type Settings, clampFontSize, defaultSettings, keys, start, storeFiles, writeSettings } from '@/features/webdev/storage';
 import { PreviewFrame } from './PreviewFrame';
 import { AssetsDialog, ExamplesDialog, ProjectsDialog, SaveProjectDialog, SettingsDialog, UploadDialog, type Example } from './panels';
 
@@ -69,103 +71,126 @@ function WebDevLab() {
   const [narrowView, setNarrowView] = useState<'editor' | 'preview'>('editor');
   const [split, setSplit] = useState(50);
   const [dragging, setDragging] = useState(false);
-  // `scss`: the compiled SCSS of a document shown before the compiler had loaded, once it has
+  // `scss`: the compiled SCSS of a document shown before its compile had finished, once it has
   const [preview, setPreview] = useState<{ text: string; generation: number; scss?: string } | null>(null);
   const [previewTitle, setPreviewTitle] = useState('');
   const [signedIn, setSignedIn] = useState(false);
-  const filesRef = useRef(files);
-  filesRef.current = files;
-  const openedWithId = useRef(false);
+  // the open project: its files, server id and name, in memory and in the lab's storage keys
+  const project = useRef<LabProject | null>(null);
 
   const toast = useCallback((type: 'success' | 'error' | 'info' | 'warning', message: string) => showToast(type, message), [showToast]);
   const store = () => window.localStorage;
 
-  // The preview: HTML, CSS and script at once; the compiled SCSS with them when the compiler is
-  // there, else added when it has loaded. The newest build wins; older compiles that finish late
-  // are dropped.
+  // The preview: HTML, CSS and script at once, with the SCSS as its last compile gave it when that
+  // was of the same text, else with the last good compiled SCSS until the compile (in a worker,
+  // with a time limit) has finished. The newest build wins; older compiles that finish late are
+  // dropped. A compile past its time keeps the last good SCSS in the preview.
   const builds = useRef(0);
   const timer = useRef<ReturnType<typeof setTimeout>>();
+  const compiler = useRef<ScssCompiler | null>(null);
+  const lastGoodScss = useRef('');
   useEffect(() => {
-    loadScssCompiler().catch(() => {}); // a failed load is tried again by the first build needing it
+    const c = new ScssCompiler();
+    compiler.current = c;
+    return () => {
+      c.dispose();
+      if (compiler.current === c) compiler.current = null;
+    };
   }, []);
-  const build = useCallback(async () => {
+  const build = useCallback(() => {
     clearTimeout(timer.current);
+    const f = project.current?.files;
+    const c = compiler.current;
+    if (!f || !c) return;
     const mine = ++builds.current;
-    const f = filesRef.current;
     const scss = f['style.scss'].value;
-    const now = compileScssNow(scss);
-    const text = previewDocument({ compiledScss: now ?? '', css: f['style.css'].value, html: f['index.html'].value, js: f['script.js'].value });
+    const scssText = (o: ScssOutcome) => (o.ok ? o.css : o.reason === 'timeout' ? lastGoodScss.current : '');
+    const known = c.known(scss);
+    const shown = known ? scssText(known) : lastGoodScss.current;
+    const text = previewDocument({ compiledScss: shown, css: f['style.css'].value, html: f['index.html'].value, js: f['script.js'].value });
     setPreviewTitle('');
     setPreview({ text, generation: mine });
-    if (now !== null) return;
-    const compiled = await compileScss(scss);
-    if (mine !== builds.current) return;
-    setPreview((p) => (p && p.generation === mine ? { ...p, scss: compiled } : p));
+    if (known) return;
+    void c.compile(scss).then((outcome) => {
+      if (outcome.ok) lastGoodScss.current = outcome.css;
+      if (mine !== builds.current || (!outcome.ok && outcome.reason === 'superseded')) return;
+      const compiled = scssText(outcome);
+      if (compiled !== shown) setPreview((p) => (p && p.generation === mine ? { ...p, scss: compiled } : p));
+    });
   }, []);
   const buildLater = useCallback(
     (ms: number) => {
       clearTimeout(timer.current);
-      timer.current = setTimeout(() => void build(), ms);
+      timer.current = setTimeout(build, ms);
     },
     [build],
   );
   useEffect(() => () => clearTimeout(timer.current), []);
 
-  const showFiles = useCallback(
-    (next: ProjectFiles, at: 'now' | 'later' = 'now') => {
-      setFiles(next);
-      filesRef.current = next;
-      storeFiles(store(), next);
-      if (at === 'now') void build();
-      else buildLater(editDelayMs);
+  // Another project is open (a server project, a package, an example, the empty one).
+  const openProject = useCallback(
+    (next: Parameters<LabProject['replace']>[0]) => {
+      const p = project.current;
+      if (!p) return;
+      p.replace(next);
+      setFiles(p.files);
+      setName(next.name);
+      build();
     },
-    [build, buildLater],
+    [build],
   );
 
+  // A failed open leaves the open project as it was.
   const openServerProject = useCallback(
-    async (id: string) => {
-      let project;
+    async (id: string, { byAddress = false, atStart = false }: { byAddress?: boolean; atStart?: boolean } = {}) => {
+      const p = project.current;
+      if (!p) return;
+      const generation = p.generation;
+      const failed = (message: string) => {
+        toast('error', message);
+        if (atStart) build();
+      };
+      let loaded;
       try {
-        project = await api.get(id);
+        loaded = await api.get(id);
       } catch {
-        toast('error', 'Failed to load project');
-        showFiles(demoProject());
+        failed('Failed to load project');
         return;
       }
+      // another project was opened while this one was on its way
+      if (p.generation !== generation) return;
+      let next: ProjectFiles;
       try {
-        const next = applyServerCode(filesRef.current, project.code);
-        const title = project.title || 'Project Name';
-        put(store(), keys.id, String(project.id ?? id));
-        put(store(), keys.name, title);
-        setName(title);
-        showFiles(next);
-        setPanel(null);
-        toast('success', 'Project loaded successfully');
+        // the server's files only: what was open before is not part of this project
+        next = applyServerCode(emptyProject(), loaded.code);
       } catch (e) {
         console.error('web lab: the project could not be read:', e);
-        toast('error', 'Error loading project');
-        showFiles(demoProject());
+        failed('Error loading project');
+        return;
       }
+      const title = loaded.title || 'Project Name';
+      openProject({ files: next, serverId: String(loaded.id ?? id), name: title, storedName: title, byAddress });
+      setPanel(null);
+      toast('success', 'Project loaded successfully');
     },
-    [showFiles, toast],
+    [build, openProject, toast],
   );
 
   // Start: settings and the restored project, then the route's project once the route is known.
   useEffect(() => {
     if (!router.isReady || ready) return;
     const s = start(store(), demoProject);
+    project.current = new LabProject({ files: s.files, serverId: s.id, name: s.name }, store);
     setSettings(s.settings);
     setName(s.name);
     setFiles(s.files);
-    filesRef.current = s.files;
     setSignedIn(Boolean(getAuthToken()));
     setReady(true);
     const id = router.query.id;
     const routeId = Array.isArray(id) ? id[0] : id;
-    if (routeId) {
-      openedWithId.current = true;
-      void openServerProject(routeId);
-    } else void build();
+    // a project opened by its address is someone's shared project: it is not saved from here
+    if (routeId) void openServerProject(routeId, { byAddress: true, atStart: true });
+    else build();
   }, [router.isReady, router.query.id, ready, build, openServerProject]);
 
   // the whole document title (the route table says so), kept by the app's head through re-renders
@@ -179,9 +204,13 @@ function WebDevLab() {
 
   const edit = useCallback(
     (value: string) => {
-      showFiles(withText(filesRef.current, active, value), 'later');
+      const p = project.current;
+      if (!p) return;
+      p.edit(withText(p.files, active, value));
+      setFiles(p.files);
+      buildLater(editDelayMs);
     },
-    [active, showFiles],
+    [active, buildLater],
   );
 
   const changeSettings = (next: Settings) => {
@@ -191,13 +220,19 @@ function WebDevLab() {
 
   // Saving and the server projects.
   const post = async (title: string) => {
+    const p = project.current;
+    if (!p) return;
+    const generation = p.generation;
+    const named = title || 'Untitled Project';
     setSaving(true);
     try {
-      const id = await api.save({ id: store().getItem(keys.id) ?? '', title: title || 'Untitled Project', code: serverCode(filesRef.current) });
-      put(store(), keys.id, id);
-      put(store(), keys.name, title || 'Untitled Project');
-      setName(title || 'Untitled Project');
-      setPanel((p) => (p === 'save' ? null : p));
+      const id = await api.save({ id: p.serverId ?? '', title: named, code: serverCode(p.files) });
+      // the saved files are this project's only while it is still the open one
+      if (p.generation === generation) {
+        p.saved(id, named);
+        setName(named);
+      }
+      setPanel((v) => (v === 'save' ? null : v));
       toast('success', 'Project saved successfully');
     } catch {
       toast('error', 'Error saving project');
@@ -206,12 +241,13 @@ function WebDevLab() {
     }
   };
   const save = () => {
-    if (!signedIn || saving) return;
-    if (openedWithId.current) {
+    const p = project.current;
+    if (!signedIn || saving || !p) return;
+    if (p.state.byAddress) {
       toast('error', 'You are not authorized to save this project');
       return;
     }
-    if (store().getItem(keys.id)) void post(name ?? '');
+    if (p.serverId) void post(name ?? '');
     else setPanel('save');
   };
   const saveRef = useRef(save);
@@ -253,12 +289,14 @@ function WebDevLab() {
     try {
       const { texts, entries } = await readPackage(file);
       if (entries.length === 0) throw new Error('no project files in the package');
-      let next = filesRef.current;
+      const p = project.current;
+      if (!p) return;
+      let next = p.files;
       for (const entry of entries) next = withText(next, entry, texts[entry] ?? '');
       const projectName = baseName(entries[entries.length - 1]);
-      setName(projectName);
       if (settings.autosave) storeFiles(store(), next, keys.imported);
-      showFiles(next);
+      // a package is a project of its own: not the server project that was open
+      openProject({ files: next, serverId: null, name: projectName, storedName: projectName });
       setPanel(null);
       toast('success', 'Project uploaded successfully');
     } catch (e) {
@@ -270,9 +308,11 @@ function WebDevLab() {
   const download = async () => {
     setPanel(null);
     try {
-      const blob = await writePackage(filesRef.current);
+      const p = project.current;
+      if (!p) return;
+      const blob = await writePackage(p.files);
       await exportFile(blob, packageFileName(name || 'Project Name'), toast);
-      storeFiles(store(), filesRef.current);
+      p.store();
       toast('success', 'Project downloaded successfully');
     } catch (e) {
       console.error('web lab: download failed:', e);
@@ -281,10 +321,7 @@ function WebDevLab() {
 
   const reset = () => {
     setPanel(null);
-    put(store(), keys.id, '');
-    store().removeItem(keys.name);
-    setName('Project Name');
-    showFiles(emptyProject());
+    openProject({ files: emptyProject(), serverId: null, name: 'Project Name', storedName: null });
     toast('success', 'Project reset successfully');
   };
 
@@ -295,11 +332,8 @@ function WebDevLab() {
       const r = await fetch(e.path);
       if (!r.ok) throw new Error(`HTTP ${r.status}`);
       const { texts } = await readPackage(await r.arrayBuffer());
-      store().removeItem(keys.id);
-      put(store(), keys.name, e.title);
-      setName(e.title);
       setActive('index.html');
-      showFiles(projectFrom(texts));
+      openProject({ files: projectFrom(texts), serverId: null, name: e.title, storedName: e.title });
       toast('success', 'Example loaded successfully');
     } catch (err) {
       console.error('web lab: example failed:', err);
@@ -320,14 +354,14 @@ function WebDevLab() {
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', up);
       setDragging(false);
-      void build();
+      build();
     };
     window.addEventListener('pointermove', move);
     window.addEventListener('pointerup', up);
   };
   const nudge = (delta: number) => {
     setSplit((s) => Math.min(80, Math.max(20, s + delta)));
-    void build();
+    build();
   };
 
   const extensions = useMemo<Extension>(

@@ -2,7 +2,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import JSZip from 'jszip';
-import { startEnvironment, openPage, until, pauseClock } from '../harness.mjs';
+import { startEnvironment, openPage, until, pauseClock, toastShown } from '../harness.mjs';
+import { mintToken } from '../../fake-server/server.mjs';
+import { userByRole } from '../../fake-server/fixtures.mjs';
 
 let env;
 before(async () => {
@@ -186,4 +188,174 @@ test('"Download project" hands the Downloads folder a package of exactly the fou
   assert.deepEqual(Object.keys(back.files).sort(), ['index.html', 'script.js', 'style.css', 'style.scss']);
   assert.equal(await back.file('index.html').async('string'), '<h1>Mine</h1>');
   await context.close();
+});
+
+// The open project: which server project a Save goes to, and the stylesheet compiler's bound.
+const fourFiles = (texts) => Object.fromEntries(['index.html', 'style.css', 'style.scss', 'script.js'].map((n) => [n, texts[n] ?? '']));
+
+const bearer = (role) => {
+  const { password, issued_certificates, ...claims } = userByRole(role);
+  return `Bearer ${mintToken(claims)}`;
+};
+
+/** A project saved on the server by the user of `role`, as the lab saves one; answers its record. */
+async function serverProject(role, title, code) {
+  const r = await fetch(`${env.fake.apiBase}/web_dev`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Authorization: bearer(role) },
+    body: JSON.stringify({ id: '', title, code }),
+  });
+  assert.equal(r.status, 200);
+  return (await r.json()).data;
+}
+
+const projectsPanel = (page) => page.getByRole('dialog', { name: 'Your Projects' });
+async function openFromList(page, title) {
+  if (!(await projectsPanel(page).isVisible())) await page.getByRole('button', { name: 'Your Projects' }).click();
+  await projectsPanel(page).getByRole('row').filter({ hasText: title }).getByRole('button', { name: 'Open', exact: true }).click();
+}
+
+const editorText = async (page, file) => {
+  await page.getByRole('tab', { name: file, exact: true }).click();
+  return page.locator('.cm-content').innerText();
+};
+
+async function packageOf(texts) {
+  const zip = new JSZip();
+  for (const [n, v] of Object.entries(texts)) zip.file(n, v);
+  return zip.generateAsync({ type: 'nodebuffer' });
+}
+async function uploadPackage(page, buffer) {
+  await page.getByRole('button', { name: 'Upload project' }).click();
+  await page.getByTestId('webdev-upload-input').setInputFiles({ name: 'site.ovx', mimeType: 'application/zip', buffer });
+  await toastShown(page, 'Project uploaded successfully');
+}
+
+/** Saves with the button: at once when the project has a server id, else through the name dialog. */
+async function saveAs(page, name) {
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  if (name === undefined) return;
+  const dialog = page.getByRole('dialog', { name: 'Save Project' });
+  await dialog.getByLabel('Project name').fill(name);
+  await dialog.getByRole('button', { name: 'Save', exact: true }).click();
+}
+
+test("a failed open never keeps the old project's id", async () => {
+  env.fake.restore('GET /api/v1/web_dev/:id');
+  const textsA = fourFiles({ 'index.html': '<p id="a">A</p>', 'style.css': 'p{color:blue}' });
+  const a = await serverProject(3, 'Project A', JSON.stringify(textsA));
+  const gone = await serverProject(3, 'Project Gone', JSON.stringify(fourFiles({ 'index.html': '<p id="gone">gone</p>' })));
+  await serverProject(3, 'Project Garbled', '{"index.html": "<p>cut off');
+  const posts = env.fake.requests('POST', '/api/v1/web_dev').length;
+  const { page, preview, context } = await openLab();
+
+  await openFromList(page, 'Project A');
+  await toastShown(page, 'Project loaded successfully');
+  await preview.locator('#a').waitFor();
+  // deleted on another computer after the list was shown: the open fails
+  await page.getByRole('button', { name: 'Your Projects' }).click();
+  await projectsPanel(page).getByRole('row').filter({ hasText: 'Project Gone' }).waitFor();
+  const deleted = await fetch(`${env.fake.apiBase}/web_dev/${gone.id}`, { method: 'DELETE', headers: { Authorization: bearer(3) } });
+  assert.equal(deleted.status, 200);
+  await openFromList(page, 'Project Gone');
+  await toastShown(page, 'Failed to load project');
+  await openFromList(page, 'Project Garbled');
+  await toastShown(page, 'Error loading project');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.getByTestId('webdev-project-name').innerText(), 'Project A');
+  assert.equal(await editorText(page, 'style.css'), 'p{color:blue}');
+  assert.equal(await editorText(page, 'index.html'), '<p id="a">A</p>');
+  assert.equal(await preview.locator('#a').count(), 1);
+  await saveAs(page);
+  await until(() => env.fake.requests('POST', '/api/v1/web_dev').length === posts + 1, 'the save of A');
+
+  // a package is a project of its own: Save asks for its name
+  await uploadPackage(page, await packageOf({ 'index.html': '<p id="up">uploaded</p>' }));
+  await saveAs(page, 'Uploaded');
+  await until(() => env.fake.requests('POST', '/api/v1/web_dev').length === posts + 2, 'the save of the package');
+  const sent = env.fake.requests('POST', '/api/v1/web_dev').slice(posts).map((r) => r.body);
+  for (const body of sent.filter((b) => b.id === a.id)) assert.deepEqual(JSON.parse(body.code), textsA, "only A's files go under A's id");
+  assert.deepEqual(sent.map((b) => [b.id, b.title]), [[a.id, 'Project A'], ['', 'Uploaded']]);
+  assert.equal(JSON.parse(sent[1].code)['index.html'], '<p id="up">uploaded</p>');
+  await context.close();
+});
+
+test('save works after opening from the list', async () => {
+  env.fake.restore('GET /api/v1/web_dev/:id');
+  const shared = await serverProject(2, 'Shared by Ivo', JSON.stringify(fourFiles({ 'index.html': '<p id="ivo">Ivo</p>' })));
+  const textsMine = fourFiles({ 'index.html': '<p id="mine">mine</p>' });
+  const mine = await serverProject(3, 'My own page', JSON.stringify(textsMine));
+  const posts = () => env.fake.requests('POST', '/api/v1/web_dev').length;
+  const { page, context } = await openLab({ query: `?id=${shared.id}` });
+  const refused = async () => {
+    await page.frameLocator('iframe[title="editor-preview"]').locator('#ivo').waitFor();
+    const before = posts();
+    await saveAs(page);
+    await toastShown(page, 'You are not authorized to save this project');
+    assert.equal(posts(), before);
+  };
+  await refused();
+
+  const before = posts();
+  await openFromList(page, 'My own page');
+  await page.frameLocator('iframe[title="editor-preview"]').locator('#mine').waitFor();
+  await saveAs(page);
+  await until(() => posts() === before + 1, 'the save of the own project');
+  await toastShown(page, 'Project saved successfully');
+  const body = env.fake.requests('POST', '/api/v1/web_dev').at(-1).body;
+  assert.deepEqual([body.id, body.title, JSON.parse(body.code)], [mine.id, 'My own page', textsMine]);
+
+  // a reset ends it too (as a package and an example do): the empty project asks for a name
+  await page.goto(`${env.site.url}${lab}?id=${shared.id}`);
+  await refused();
+  await page.getByRole('button', { name: 'Reset Editor' }).click();
+  await page.getByRole('button', { name: 'Reset', exact: true }).click();
+  await saveAs(page);
+  await page.getByRole('dialog', { name: 'Save Project' }).waitFor();
+  await context.close();
+});
+
+/** The page thread answers: the best of a few round trips, so a busy machine's one slow trip does not count. */
+async function answersWithin(page, ms) {
+  let best = Infinity;
+  for (let i = 0; i < 5 && best >= ms; i++) {
+    const t = performance.now();
+    await page.evaluate(() => document.title);
+    best = Math.min(best, performance.now() - t);
+  }
+  assert.ok(best < ms, `the page answered in ${Math.round(best)} ms at best`);
+}
+
+test('an endless stylesheet never hangs the lab', async () => {
+  const endless = '$i: 0; @while $i >= 0 { $i: $i + 1; }';
+  const { page, preview, problems, context } = await openLab({
+    texts: { 'index.html': '<p id="t">hello</p>', 'style.scss': '$c: red; p{color:$c}' },
+    clock: true,
+  });
+  await until(async () => (await firstStyle(preview)) === 'p{color:red}', 'the compiled SCSS');
+  const [compiler] = page.workers();
+  assert.ok(compiler, 'the SCSS compiler runs in a worker');
+  await pauseClock(page);
+  await replaceFile(page, 'style.scss', endless);
+  await page.clock.runFor(650);
+  await preview.locator('#t').waitFor();
+  await answersWithin(page, 100);
+  assert.equal(await firstStyle(preview), 'p{color:red}', 'the last good CSS while it compiles');
+  // past its time the compile ends as a compile error; the preview keeps the last good CSS
+  const closed = new Promise((r) => compiler.once('close', r));
+  await page.clock.runFor(5_000); // the compile's time limit
+  await closed;
+  await until(() => problems.some((p) => p.includes('web lab: SCSS compile error:')), 'the compile error logged');
+  assert.equal(await firstStyle(preview), 'p{color:red}');
+  assert.equal(await preview.locator('#t').evaluate((el) => getComputedStyle(el).color), 'rgb(255, 0, 0)');
+  await context.close();
+
+  // with Auto Save on the stylesheet is there again at the next opening: the lab still answers
+  const again = await openLab({ texts: { 'index.html': '<p id="t">hello</p>', 'style.scss': endless } });
+  await again.preview.locator('#t').waitFor();
+  await answersWithin(again.page, 100);
+  await again.page.getByRole('button', { name: 'Settings' }).click();
+  await again.page.getByRole('switch', { name: 'Auto Save' }).uncheck();
+  assert.equal(await again.page.evaluate(() => localStorage.getItem('OVXWebDevAutosave')), 'false');
+  await again.context.close();
 });

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import JSZip from 'jszip';
 import { applyServerCode, emptyProject, projectFrom, textsOf } from '@/features/webdev/files';
 import { baseName, isPackageName, readPackage, writePackage } from '@/features/webdev/package';
-import { compileScss, compileScssNow, loadScssCompiler, previewDocument } from '@/features/webdev/preview';
+import { previewDocument } from '@/features/webdev/preview';
 
 async function zipOf(entries: Record<string, string>) {
   const zip = new JSZip();
@@ -82,33 +82,5 @@ describe('preview document', () => {
     expect(previewDocument({ compiledScss: 'a{b:c}', css: 'p{}', html: '<p>x</p>', js: 'go()' })).toBe(
       '<style>a{b:c}</style><style>p{}</style><body><p>x</p></body><script>go()</script>',
     );
-  });
-
-  it('compiles SCSS to compressed CSS; an error gives "" and is logged', async () => {
-    expect(await compileScss('$c: red; p{color:$c}')).toBe('p{color:red}');
-    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    expect(await compileScss('p { color: ')).toBe('');
-    expect(log).toHaveBeenCalled();
-    log.mockRestore();
-    // the first case loads the compiler, a large module, which takes a while on a loaded machine
-  }, 60_000);
-
-  it('compiles without waiting only when there is nothing to wait for', async () => {
-    const compiler = await loadScssCompiler();
-    const cases: [string, typeof compiler | null, string | null][] = [
-      ['  ', null, ''],
-      ['$c: red; p{color:$c}', null, null],
-      ['$c: red; p{color:$c}', compiler, 'p{color:red}'],
-    ];
-    for (const [source, with_, want] of cases) expect(compileScssNow(source, with_), `${source} ${with_ ? 'loaded' : 'loading'}`).toBe(want);
-    expect(compileScssNow('p{a:b}'), 'the loaded compiler is kept').toBe('p{a:b}');
-  });
-
-  it('a compiler that does not load gives "" and is loaded again next time', async () => {
-    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    expect(await compileScss('p{a:b}', () => Promise.reject(new Error('chunk failed')))).toBe('');
-    expect(log.mock.calls[0].join(' ')).toContain('chunk failed');
-    log.mockRestore();
-    expect(await compileScss('p{a:b}')).toBe('p{a:b}');
   });
 });

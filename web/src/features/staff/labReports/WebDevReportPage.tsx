@@ -3,7 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { Box } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, usePageTitle } from '@/ui';
 import { errorText } from '@/lib/api/errorText';
-import { compileScss } from '@/features/webdev/preview';
+import { compileScss } from '@/features/webdev/scss';
 import { PreviewFrame } from '@/features/webdev/PreviewFrame';
 import { fetchProjects } from './api';
 import { invalidReportText, invalidReportTitle, joinReport, reportFiles } from './logic';
