@@ -19,6 +19,8 @@ export function installTestEditorRoutes(fake, uploadUrl) {
     /** The server's ids of stored questions and options. */
     nextQuestionId: 600,
     nextOptionId: 9500,
+    /** While set (a promise), an update waits for it before it is applied and answered. */
+    holdUpdate: null,
     /** How many picture addresses a create hands out. */
     questionUrls: 1,
     tests: {
@@ -71,7 +73,8 @@ export function installTestEditorRoutes(fake, uploadUrl) {
       const urls = Array.from({ length: data.questionUrls }, (_, i) => uploadUrl(`t${id}-q${i}`));
       return json(201, { test_id: id, question_upload_urls: urls, options_upload_urls: [] });
     },
-    'PATCH /api/v1/test/v2': (req, body) => {
+    'PATCH /api/v1/test/v2': async (req, body) => {
+      if (data.holdUpdate) await data.holdUpdate;
       const t = data.tests[body?.ot_id];
       if (!t) return json(404, { message: 'Test not found' });
       for (const k of formFields) if (k in body) t[k] = body[k];
