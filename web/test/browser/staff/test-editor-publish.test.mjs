@@ -134,7 +134,7 @@ test('a pass mark of 0 is refused and focused; "All" semesters under a course ar
   await p.context.close();
 });
 
-test('saving twice keeps the questions; publishing after the saves is not refused', async () => {
+test('saving twice keeps the questions', async () => {
   const kept = structuredClone(data.tests[72]);
   const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72', { timezoneId: zone });
   try {
@@ -148,11 +148,12 @@ test('saving twice keeps the questions; publishing after the saves is not refuse
       await save.click();
       await waitUntil(() => patches().length === before + n, `save ${n} is sent`);
       await waitUntil(() => save.isEnabled(), `save ${n} is done`);
+      await toasts(page).getByText(saved).first().waitFor();
       for (const q of questions) await page.getByText(q).waitFor();
     }
     for (const p of patches().slice(before)) assert.deepEqual(p.body, { ot_id: '72', ot_title: 'Draft Quiz', ot_is_draft: true, questions: [] });
-    assert.equal(await toasts(page).getByText(saved).count() > 0, true);
 
+    // and publishing after them is not refused for want of questions
     await page.getByRole('tab', { name: 'Schedule' }).click();
     await choose(page, 'Select Course', 'Data Science');
     await choose(page, 'Select Semester', 'Semester 10-1 | Data Science');
