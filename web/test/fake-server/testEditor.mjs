@@ -1,10 +1,26 @@
 // The test editor's endpoints for the browser tests: a draft test (72) with two saved questions,
-// creation that answers with upload addresses, and the question edit. Tests change `data`.
+// creation and update that keep the questions sent and answer with upload addresses, and the
+// question edit. Tests change `data`.
 const json = (status, body) => ({ status, body });
+
+const formFields = ['ot_title', 'ot_desc', 'ot_campus_id', 'ot_passing_percentage', 'ot_duration', 'ot_maximum_attempts', 'ot_start_date', 'ot_end_date', 'ot_is_draft', 'ot_is_active'];
+const mappingLevels = [['categories', 'cats'], ['sub_categories', 'sub_cats'], ['divisions', 'divisions']];
+const hasPicture = (blob) => {
+  try {
+    return /^image\//.test(JSON.parse(blob)[0] ?? '');
+  } catch {
+    return false;
+  }
+};
 
 export function installTestEditorRoutes(fake, uploadUrl) {
   const data = {
     nextId: 95,
+    /** The server's ids of stored questions and options. */
+    nextQuestionId: 600,
+    nextOptionId: 9500,
+    /** While set (a promise), an update waits for it before it is applied and answered. */
+    holdUpdate: null,
     /** How many picture addresses a create hands out. */
     questionUrls: 1,
     tests: {
@@ -27,6 +43,21 @@ export function installTestEditorRoutes(fake, uploadUrl) {
       },
     },
   };
+  /** Questions as sent (last first) stored in list order after `after`, with the server's ids and links. */
+  const store = (sent = [], testId, after = []) => {
+    const added = [...sent].reverse().map((q) => {
+      const id = data.nextQuestionId++;
+      return { ...q, otq_id: id, otq_test_id: testId, options: (q.options ?? []).map((o) => ({ ...o, oto_id: data.nextOptionId++, oto_question_id: id })) };
+    });
+    const all = [...after, ...added];
+    return all.map((q, i) => ({ ...q, otq_prev_ques_id: all[i - 1]?.otq_id ?? null, otq_next_ques_id: all[i + 1]?.otq_id ?? null }));
+  };
+  const keysOf = (ids = []) => Object.fromEntries(ids.map((k) => [k, {}]));
+  /** One address per stored question with a picture, and one per option with a picture. */
+  const uploadUrls = (sent, testId) => ({
+    question_upload_urls: sent.filter((q) => hasPicture(q.otq_blob)).map((_, i) => uploadUrl(`t${testId}-q${i}`)),
+    options_upload_urls: sent.flatMap((q) => q.options ?? []).filter((o) => hasPicture(o.oto_blob)).map((_, i) => uploadUrl(`t${testId}-o${i}`)),
+  });
   const routes = {
     'GET /api/v1/test/v2/details': (req, body, params, url) => {
       const t = data.tests[url.searchParams.get('test_id')];
@@ -34,9 +65,26 @@ export function installTestEditorRoutes(fake, uploadUrl) {
     },
     'POST /api/v1/test/v2/': (req, body) => {
       const id = data.nextId++;
-      data.tests[id] = { ...body, ot_id: id, cats: {}, sub_cats: {}, divisions: {}, questions: [] };
+      const { questions, mappings, ...fields } = body;
+      data.tests[id] = {
+        ...fields, ot_id: id, cats: keysOf(mappings?.categories), sub_cats: keysOf(mappings?.sub_categories), divisions: keysOf(mappings?.divisions),
+        questions: store(questions, id),
+      };
       const urls = Array.from({ length: data.questionUrls }, (_, i) => uploadUrl(`t${id}-q${i}`));
       return json(201, { test_id: id, question_upload_urls: urls, options_upload_urls: [] });
+    },
+    'PATCH /api/v1/test/v2': async (req, body) => {
+      if (data.holdUpdate) await data.holdUpdate;
+      const t = data.tests[body?.ot_id];
+      if (!t) return json(404, { message: 'Test not found' });
+      for (const k of formFields) if (k in body) t[k] = body[k];
+      for (const [from, to] of mappingLevels) {
+        for (const k of body.delete?.[from] ?? []) delete t[to][k];
+        for (const k of body.create?.[from] ?? []) t[to][k] = {};
+      }
+      const sent = body.questions ?? [];
+      t.questions = store(sent, t.ot_id, t.questions);
+      return json(200, { test_id: t.ot_id, ...uploadUrls(sent, t.ot_id) });
     },
     'PATCH /api/v1/test/v2/questions': () => json(200, { upload_urls: [], option_urls: [] }),
     'POST /api/v1/test/v2/cats/parent': () => json(200, { cats: [], sub_cats: [] }),

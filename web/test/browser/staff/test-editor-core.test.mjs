@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, until } from '../harness.mjs';
 import { openAs, toasts } from './helpers.mjs';
 import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { installTestEditorRoutes } from '../../fake-server/testEditor.mjs';
@@ -141,4 +141,44 @@ test('the edit card sends only the changed option, never the untouched reference
   await page.getByText('Line break').waitFor();
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+test('what is typed or added while a save is on its way stays, and only the new question goes next', async () => {
+  const kept = structuredClone(data.tests[72]);
+  let release;
+  data.holdUpdate = new Promise((r) => (release = r));
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
+  try {
+    const patches = () => env.fake.requests('PATCH', '/api/v1/test/v2');
+    const before = patches().length;
+    await page.getByText('Capital of France').waitFor();
+    await page.getByRole('button', { name: 'Add Question' }).click();
+    await fillChoice(page, 3, 'Sent');
+    const save = page.getByRole('button', { name: 'Save as Draft' });
+    await save.click();
+    await until(() => patches().length === before + 1, 'the save is on its way');
+    await page.getByRole('button', { name: 'Edit title and description' }).click();
+    await page.getByLabel('Test description').fill('Typed meanwhile');
+    await page.getByRole('button', { name: 'Add Question' }).click();
+    await fillChoice(page, 4, 'Later');
+    release();
+    await until(() => save.isEnabled(), 'the save is done');
+    assert.deepEqual(patches()[before].body.questions.map((q) => q.otq_question), ['Sent']);
+    // the sent question is back as a saved one; the later one is still the page's own
+    await page.getByRole('button', { name: 'Edit question 3' }).waitFor();
+    assert.equal(await page.getByLabel('Question 4', { exact: true }).inputValue(), 'Later');
+    assert.equal(await page.getByText('Typed meanwhile', { exact: true }).count(), 1);
+
+    await save.click();
+    await until(() => patches().length === before + 2, 'the second save is sent');
+    const second = patches()[before + 1].body;
+    assert.deepEqual([second.ot_desc, second.questions.map((q) => q.otq_question)], ['Typed meanwhile', ['Later']]);
+    await until(() => save.isEnabled(), 'the second save is done');
+    await page.getByRole('button', { name: 'Edit question 4' }).waitFor();
+    assert.deepEqual(problems, []);
+  } finally {
+    data.holdUpdate = null;
+    data.tests[72] = kept;
+    await context.close();
+  }
 });

@@ -23,6 +23,8 @@ before(async () => {
 after(() => env?.close());
 
 const zone = 'Asia/Kolkata';
+const saved = 'Test saved successfully!!';
+const noQuestions = 'The test currently has no questions. Please add at least one question.';
 const pad = (n) => String(n).padStart(2, '0');
 const now = new Date();
 const dayLabel = (d) => `${pad(now.getMonth() + 1)}/${pad(d)}/${now.getFullYear()}`;
@@ -130,6 +132,41 @@ test('a pass mark of 0 is refused and focused; "All" semesters under a course ar
   await p.page.waitForFunction(() => document.activeElement?.id === 'test-editor-course');
   assert.equal(env.fake.requests('PATCH', '/api/v1/test/v2').length, before);
   await p.context.close();
+});
+
+test('saving twice keeps the questions', async () => {
+  const kept = structuredClone(data.tests[72]);
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72', { timezoneId: zone });
+  try {
+    const patches = () => env.fake.requests('PATCH', '/api/v1/test/v2');
+    const before = patches().length;
+    const questions = ['What does <b> mean?', 'Capital of France'];
+    await page.getByText(questions[1]).waitFor();
+    const save = page.getByRole('button', { name: 'Save as Draft' });
+    // nothing changed: each save sends the same draft, and the test comes back the same
+    for (const n of [1, 2]) {
+      await save.click();
+      await waitUntil(() => patches().length === before + n, `save ${n} is sent`);
+      await waitUntil(() => save.isEnabled(), `save ${n} is done`);
+      await toasts(page).getByText(saved).first().waitFor();
+      for (const q of questions) await page.getByText(q).waitFor();
+    }
+    for (const p of patches().slice(before)) assert.deepEqual(p.body, { ot_id: '72', ot_title: 'Draft Quiz', ot_is_draft: true, questions: [] });
+
+    // and publishing after them is not refused for want of questions
+    await page.getByRole('tab', { name: 'Schedule' }).click();
+    await choose(page, 'Select Course', 'Data Science');
+    await choose(page, 'Select Semester', 'Semester 10-1 | Data Science');
+    await page.getByRole('button', { name: 'Publish Test' }).click();
+    await page.getByText('Test published successfully').waitFor();
+    const published = patches().at(-1).body;
+    assert.deepEqual([patches().length, published.ot_is_active, published.ot_is_draft, published.questions], [before + 3, true, false, []]);
+    assert.equal(await toasts(page).getByText(noQuestions).count(), 0);
+    assert.deepEqual(problems, []);
+  } finally {
+    data.tests[72] = kept;
+    await context.close();
+  }
 });
 
 /** Waits for a condition of the fake server's log. */

@@ -7,6 +7,7 @@ import {
   anchorOf, checkExisting, checkNewDraft, checkNewPublish, checkQuestions, createBody, editChanges, mappingBody, planSave, savedStatus, tabOf, texts,
   updateBody, uploadPlan, type SaveInput,
 } from '@/features/staff/online-tests/editor/save';
+import { arrive, type Held } from '@/features/staff/online-tests/editor/arrival';
 
 const links = (list: EditorQuestion[]) => list.map((q) => [q.otq_prev_ques_id, q.otq_id, q.otq_next_ques_id]);
 
@@ -222,4 +223,47 @@ describe('the edit card', () => {
     ['blank option', (q: EditorQuestion) => ({ ...q, options: q.options.map((o, i) => (i ? { ...o, oto_option: '' } : o)) }), 'Option text cannot be empty'],
     ['no correct option', (q: EditorQuestion) => ({ ...q, options: q.options.map((o) => ({ ...o, oto_is_answer: false })) }), 'Please select at least one option as the answer'],
   ])('refuses %s', (_n, change, message) => expect(edit(change)).toEqual({ ok: false, message }));
+});
+
+describe('the test arriving again', () => {
+  const server = (over: Partial<EditorQuestion> = {}) => ({ ...choiceQ('1'), otq_id: '501', otq_prev_ques_id: null, otq_next_ques_id: '502', ...over });
+  const saved = [server(), server({ otq_id: '502', otq_prev_ques_id: '501', otq_next_ques_id: null })];
+  const test = { ...ready, ot_id: '72', questions: saved, mappings: full };
+  const held = (over: Partial<Held> = {}): Held => ({ form: ready, mappings: full, mappingsChanged: false, questions: [], ...over });
+  const known = { form: ready, mappings: full };
+
+  it('fills the list with the server\'s questions whatever the page held of them', () => {
+    expect(arrive(test, held({ questions: saved }), known, new Set()).questions).toEqual(saved);
+    expect(arrive(test, held(), null, new Set()).questions).toEqual(saved);
+  });
+
+  it('drops the questions the save sent and keeps those added since, linked after the saved ones', () => {
+    const [a, b] = appendQuestion(appendQuestion([], 10), 20);
+    const next = arrive(test, held({ questions: [...saved, a, b] }), known, new Set([a.otq_id]));
+    expect(links(next.questions)).toEqual([[null, '501', '502'], ['501', '502', 'ques20'], ['502', 'ques20', null]]);
+    expect(links(arrive({ ...test, questions: [] }, held({ questions: [b] }), known, new Set()).questions)).toEqual([[null, 'ques20', null]]);
+  });
+
+  it.each([
+    ['a field typed since the save is kept', { ...ready, ot_desc: 'typed' }, ready, { ot_desc: 'typed' }],
+    ['a field the server changed comes in', ready, { ...ready, ot_duration: 45 }, { ot_duration: 45 }],
+    ['both changed: the server wins', { ...ready, ot_title: 'mine' }, { ...ready, ot_title: 'theirs' }, { ot_title: 'theirs' }],
+    ['published: the flags come from the server', ready, { ...ready, ot_is_draft: false, ot_is_active: true }, { ot_is_draft: false, ot_is_active: true }],
+  ])('%s', (_n, mine, theirs, expected) => {
+    expect(arrive({ ...test, ...theirs }, held({ form: mine }), known, new Set()).form).toEqual({ ...ready, ...expected });
+  });
+
+  it('takes the whole test when it is another one', () => {
+    const next = arrive(test, held({ form: { ...ready, ot_desc: 'other test' }, mappings: none, mappingsChanged: true }), null, new Set());
+    expect([next.form.ot_desc, next.mappings, next.mappingsChanged]).toEqual([ready.ot_desc, full, false]);
+  });
+
+  it.each([
+    ['picked since, server unchanged: kept', { ...none, courseMappings: [12] }, full, { ...none, courseMappings: [12] }, true],
+    ['untouched: the server\'s', full, { ...none, courseMappings: [10] }, { ...none, courseMappings: [10] }, false],
+    ['both changed: the server\'s', { ...none, courseMappings: [12] }, { ...none, courseMappings: [10] }, { ...none, courseMappings: [10] }, false],
+  ])('mappings %s', (_n, mine, theirs, mappings, changed) => {
+    const next = arrive({ ...test, mappings: theirs }, held({ mappings: mine, mappingsChanged: mine !== full }), known, new Set());
+    expect([next.mappings, next.mappingsChanged]).toEqual([mappings, changed]);
+  });
 });

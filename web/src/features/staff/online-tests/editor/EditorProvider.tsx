@@ -11,6 +11,7 @@ import { fetchEditorTest, createEditorTest, fetchParents, SaveFailed, updateEdit
 import { ConfirmDialog } from '@/ui';
 import { useLeaveGuard } from '@/features/staff/useLeaveGuard';
 import { formOf, isUnsaved, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/features/staff/online-tests/editor/model';
+import { arrive, type Known } from '@/features/staff/online-tests/editor/arrival';
 import { PictureCounter, pictureBusyText } from '@/features/staff/online-tests/editor/picture';
 import {
   anchorOf, createBody, createFailedText, mappingBody, picksInstitute, picturesFailedText, planSave, savedText, sentOrder, tabOf, updateBody,
@@ -114,15 +115,38 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     setQuestionsState(questionsRef.current);
   }, []);
 
-  // each arrival of the test (first load, or the reload after a save) fills the page afresh
+  // What the page holds, for an arrival handled outside a render.
+  const held = useRef({ form, mappings, mappingsChanged });
+  held.current = { form, mappings, mappingsChanged };
+  /** The server's state the page's edits started from, per test. */
+  const known = useRef<(Known & { id: string }) | null>(null);
+  /** The arrival last handled: a reply equal to the one before is still an arrival. */
+  const handled = useRef<{ id: string; at: number } | null>(null);
+  /** Questions the last save sent: the next arrival holds them under the server's ids. */
+  const sent = useRef<ReadonlySet<string>>(new Set());
+
+  const arrived = useCallback(
+    (id: string, test: EditorTest, at: number) => {
+      if (handled.current?.id === id && handled.current.at === at) return;
+      handled.current = { id, at };
+      const base = known.current?.id === id ? known.current : null;
+      const next = arrive(test, { ...held.current, questions: questionsRef.current }, base, sent.current);
+      sent.current = new Set();
+      known.current = { id, form: formOf(test), mappings: test.mappings };
+      setFormState(next.form);
+      setLoadedMappings(test.mappings);
+      setMappingsState(next.mappings);
+      setMappingsChanged(next.mappingsChanged);
+      setQuestions(() => next.questions);
+    },
+    [setQuestions],
+  );
+
+  // every arrival of the test fills the page, an identical reply too
+  const arrivedAt = query.dataUpdatedAt;
   useEffect(() => {
-    if (!loaded) return;
-    setFormState(formOf(loaded));
-    setLoadedMappings(loaded.mappings);
-    setMappingsState(loaded.mappings);
-    setMappingsChanged(false);
-    setQuestions(() => loaded.questions);
-  }, [loaded, setQuestions]);
+    if (loaded && testId) arrived(testId, loaded, arrivedAt);
+  }, [arrived, arrivedAt, loaded, testId]);
 
   const readOnly = Boolean(loaded?.ot_is_active);
   // questions only this page holds: every one of a new test (AI ones too), the unsaved ones of a saved test
@@ -175,12 +199,19 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         if (!done) return;
         const id = done.testId ?? loaded?.ot_id ?? null;
         const uploads = uploadPlan(sentOrder(toSend), done.questionUrls, done.optionUrls);
-        setQuestions(() => []);
+        // The list stays until the test arrives again, which brings the sent questions under the
+        // server's ids; what was typed or added meanwhile is kept over it.
+        sent.current = new Set(toSend.map((q) => q.otq_id));
+        if (id) known.current = { id: String(id), form, mappings };
         setEditingIdRaw(null);
         if (done.testId && done.testId !== testId) await setOtId(done.testId);
-        if (id) void queryClient.invalidateQueries(panelTestKey(id));
+        const reloaded = id ? queryClient.invalidateQueries(panelTestKey(id)) : Promise.resolve();
         void queryClient.invalidateQueries(testListKey);
         const failed = await uploadPictures(uploads);
+        // Save stays busy until the test is back, so the next press sees the refilled list.
+        await reloaded;
+        const fresh = id ? queryClient.getQueryState<EditorTest>(panelTestKey(id)) : undefined;
+        if (id && fresh?.data && fresh.status === 'success') arrived(String(id), fresh.data, fresh.dataUpdatedAt);
         showToast('success', savedText);
         if (failed) showToast('warning', picturesFailedText(failed));
         if (publish && id) setPublished(String(id));
@@ -192,7 +223,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         setSaving(false);
       }
     },
-    [fail, form, leaveTo, loaded, mappings, mappingsChanged, pictures, queryClient, readOnly, role, setEditingIdRaw, setOtId, setQuestions, showToast, testId],
+    [arrived, fail, form, leaveTo, loaded, mappings, mappingsChanged, pictures, queryClient, readOnly, role, setEditingIdRaw, setOtId, showToast, testId],
   );
 
   const value: EditorState = {
