@@ -290,6 +290,7 @@ test('typed code survives leaving and coming back: the attempt keeps its code an
   const before = reads();
   await page.getByRole('link', { name: 'Tamsket' }).click();
   await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/app');
+  await page.locator('.contest-problem').waitFor({ state: 'detached' });
   await page.goBack();
   await okFullScreen(page);
   await statementHeading(page, 'Contest 705 P1').waitFor();

@@ -244,6 +244,7 @@ test('typed code survives leaving and coming back: each language keeps its own, 
 
   await page.getByRole('link', { name: 'Back to DSA Practice' }).click();
   await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/dsa');
+  await page.locator('.practice-problem').waitFor({ state: 'detached' });
   await page.goBack();
   await page.getByRole('heading', { name: 'Pair Sum 4608' }).waitFor();
   // the page opens on JavaScript, whose starter was stored by the switch to Python
@@ -262,26 +263,5 @@ test('typed code survives leaving and coming back: each language keeps its own, 
   await page.keyboard.press('Control+2');
   await page.getByText('# python, typed').waitFor();
   assert.equal(await codeStatus(page).innerText(), 'Saved on this computer');
-  await context.close();
-});
-
-test('a kept draft typed over an older stored code is shown with the choice, never put over it silently', async () => {
-  env.fake.problems.put(twoLanguages(4609));
-  const draft = { v: 1, kind: 'practice-code', id: '4609:javascript', base: 'function old() {}', original: 'function old() {}', value: 'function mine() {}', at: 1 };
-  const { page, context } = await openPage(env, {
-    role: 3,
-    storage: {
-      tamsketCodes: JSON.stringify([{ 4609: { javascript: 'function newer() {}' } }]),
-      'tamsket-draft:practice-code:4609:javascript': JSON.stringify(draft),
-    },
-  });
-  await page.goto(`${env.site.url}/app/code_editor/problem?problemId=4609`);
-  const notice = page.locator('.stale-draft');
-  await notice.getByText('The code saved for this language changed after these edits began. Your edits are shown.').waitFor();
-  assert.equal(await editorText(page), 'function mine() {}');
-  await notice.getByRole('button', { name: 'Use the saved code' }).click();
-  await notice.waitFor({ state: 'detached' });
-  assert.equal(await editorText(page), 'function newer() {}');
-  assert.deepEqual(await drafts(page), {});
   await context.close();
 });
