@@ -31,6 +31,12 @@ export function hackathonRoutes(h, contests, user) {
       if (!user(req)) return unauthorised;
       const failure = failed('GET /hackathon/user');
       if (failure) return failure;
+      if (url.searchParams.get('flag') === 'ENDED') {
+        // the attempt is over: the result page lists it ended, and a new start makes a new one
+        const ended = (h.attempts.get(params.id) ?? []).find((a) => a.attachment_id === url.searchParams.get('attachment_id'));
+        if (ended) ended.flag = 'ENDED';
+        return { status: 200, body: { message: 'ok' } };
+      }
       if (url.searchParams.get('flag') !== 'STARTED') return { status: 200, body: { message: 'ok' } };
       const given = h.startReplies.get(params.id);
       if (given) return { status: 200, body: given };

@@ -16,17 +16,20 @@ import { FullScreenPrompt } from '@/features/online-tests/test-page/TestDialogs'
 import { AddToPlaylistDialog } from '@/features/practice/AddToPlaylistDialog';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { setProblems } from '@/store/hackathonSlice';
-import { contestOf, endHackathon, fetchHackathon } from '@/features/hackathons';
+import { attemptEnded, setProblems, storeHolds, type HackathonProblems } from '@/store/hackathonSlice';
+import { contestOf, endHackathon, fetchAttempts, fetchHackathon } from '@/features/hackathons';
+import { resultHrefFor } from '@/features/hackathons/links';
 import { backInApp } from '@/lib/routing/inAppBack';
 import {
-  cleanTail, contestAvailable, contestErrorText, contestLanguages, countdownText, currentAfterStarters, fetchProblem, languageByName,
-  neighbours, problemPageTitle, publicCaseText, saveCode, savedCode, submitCode, useFailedAttempts, usePlaylist, useProblemTimer, type ContestLanguage,
+  cleanTail, contestAvailable, contestCodeIdentity, contestErrorText, contestLanguages, countdownText, currentAfterStarters, dropAttemptDrafts,
+  fetchProblem, languageByName, neighbours, practiceCodeIdentity, problemPageTitle, publicCaseText, saveCode, savedCode, submitCode,
+  useCodeCopy, useFailedAttempts, usePlaylist, useProblemTimer, type ContestLanguage,
   type JudgeResult, type LanguageName, type LoadedProblem, type PlaylistQuestion, type ShortKey, type SubmitBody,
 } from '@/features/practice';
 import { ContestHeader, Countdown, type Crumb } from './ContestHeader';
 import { HeaderTimer } from './HeaderTimer';
 import { ProblemListDrawer } from './ProblemListDrawer';
+import { StaleDraftNotice } from '@/features/practice/StaleDraftNotice';
 
 const codingProblems = 'Coding Problems';
 const narrowBelow = 1024;
@@ -62,12 +65,31 @@ type ContestLoad = 'idle' | 'loading' | 'missing' | 'failed';
 
 const notFoundReply = (e: unknown) => (e as { response?: { status?: number } } | null)?.response?.status === 404;
 
+/** The server lists the attempt as ended; an unreadable answer opens it as before. */
+async function attemptIsEnded(hackathonId: string, attempt: string): Promise<boolean> {
+  try {
+    const found = (await fetchAttempts(hackathonId)).find((a) => a.attachmentId === attempt);
+    return found?.status === 'ended';
+  } catch (e) {
+    console.warn('Failed to read the attempts:', e);
+    return false;
+  }
+}
+
 export interface ContestProblemLayoutProps {
   /** The staff route: the page's own remaining time stays 0, so no submission carries the attempt. */
   staff?: boolean;
 }
 
-export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProps) {
+const noContest: HackathonProblems = { problemIds: [], totalTime: 0, problemName: [] };
+
+/** One contest and attempt per mount: another one in the address (history back or forward) starts afresh. */
+export function ContestProblemLayout(props: ContestProblemLayoutProps) {
+  const { query } = useRouter();
+  return <ContestAttemptLayout key={`${one(query.hackathonId)}|${one(query.attachmentId)}`} {...props} />;
+}
+
+function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
   const router = useRouter();
   const problemId = one(router.query.problemId);
   const playlistQuery = one(router.query.playlist);
@@ -76,7 +98,11 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
   const inContest = Boolean(hackathonId || attempt);
   const role = Number(useAppSelector((s) => s.userData.role_id)) || 0;
   const userId = String(useAppSelector((s) => s.userData.user_id) ?? '');
-  const contest = useAppSelector((s) => s.hackathonSlice);
+  const store = useAppSelector((s) => s.hackathonSlice);
+  // only what the store holds for this very contest and attempt; anything else is read again
+  const held = inContest && storeHolds(store, hackathonId, attempt);
+  const ended = Boolean(attempt) && store.ended.includes(attempt);
+  const contest = held && !ended ? store : noContest;
   const dispatch = useAppDispatch();
   const { showToast } = useToast();
   const narrow = useNarrow();
@@ -85,12 +111,13 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
   const playlistApplies = !inContest && Boolean(playlistQuery) && (role === 1 || role === 3 || role >= 6);
   const playlist = usePlaylist(playlistApplies ? playlistQuery : null);
 
-  // A reload empties the memory-only contest store: read the contest again rather than count down from 0.
-  const contestKnown = contest.problemIds.length > 0 || contest.totalTime > 0;
+  // A reload empties the memory-only contest store, and it may hold another contest or attempt:
+  // read the contest again rather than count down from 0 or show another contest's problems.
+  const contestKnown = held && !ended;
   const [contestLoad, setContestLoad] = useState<ContestLoad>('idle');
   const [loadTry, setLoadTry] = useState(0);
   useEffect(() => {
-    if (!router.isReady || !inContest || contestKnown) return;
+    if (!router.isReady || !inContest || contestKnown || ended) return;
     // without the contest's id only the query's problem can be shown
     if (!hackathonId) {
       setContestLoad(problemId ? 'idle' : 'missing');
@@ -99,10 +126,22 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
     let live = true;
     setContestLoad('loading');
     fetchHackathon(hackathonId)
-      .then((h) => {
+      .then(async (h) => {
         if (!live) return;
-        if (h) dispatch(setProblems(contestOf(h)));
-        setContestLoad(h ? 'idle' : 'missing');
+        if (!h) {
+          setContestLoad('missing');
+          return;
+        }
+        // an attempt the server already ended is not opened again
+        if (attempt && (await attemptIsEnded(hackathonId, attempt))) {
+          if (!live) return;
+          dispatch(attemptEnded(attempt));
+          setContestLoad('idle');
+          return;
+        }
+        if (!live) return;
+        dispatch(setProblems(contestOf(h, attempt)));
+        setContestLoad('idle');
       })
       .catch((e) => {
         if (!live) return;
@@ -112,25 +151,27 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
     return () => {
       live = false;
     };
-  }, [router.isReady, inContest, hackathonId, problemId, contestKnown, dispatch, loadTry]);
+  }, [router.isReady, inContest, hackathonId, attempt, problemId, contestKnown, ended, dispatch, loadTry]);
 
   // Both the countdown and the page's remaining time start from the allowed time once it is known.
   // A contest whose time is not known (missing, 0 or unreadable) never ends on its own.
   const timeLimited = contest.totalTime > 0;
   const [deadline, setDeadline] = useState<number | null>(null);
   useEffect(() => {
-    setDeadline(inContest && timeLimited ? Date.now() + contest.totalTime * 60_000 : null);
-  }, [inContest, timeLimited, contest.totalTime]);
+    setDeadline(inContest && timeLimited && !ended ? Date.now() + contest.totalTime * 60_000 : null);
+  }, [inContest, timeLimited, contest.totalTime, ended]);
   const secondsLeft = useSecondsLeft(deadline);
   // while no allowed time is known, a learner's attempt still counts as running
-  const remaining = staff ? 0 : secondsLeft ?? (attempt ? Infinity : 0);
-  const untimed = inContest && !timeLimited && (contestKnown || (router.isReady && !hackathonId && Boolean(problemId)));
+  const remaining = staff || ended ? 0 : secondsLeft ?? (attempt ? Infinity : 0);
+  const untimed = inContest && !ended && !timeLimited && (contestKnown || (router.isReady && !hackathonId && Boolean(problemId)));
 
   const [index, setIndex] = useState(0);
   const shownId = problemId || (attempt ? String(contest.problemIds[index] ?? '') : '');
   const isLast = index >= contest.problemIds.length - 1;
 
   const [problem, setProblem] = useState<LoadedProblem | null>(null);
+  // the problem id the shown problem was loaded for: a request never sends another one
+  const [loadedFor, setLoadedFor] = useState('');
   const [starters, setStarters] = useState<Partial<Record<ShortKey, string>>>({});
   const [language, setLanguage] = useState<LanguageName>('javascript');
   const [code, setCode] = useState('');
@@ -146,25 +187,41 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
   const [fullScreenAsk, setFullScreenAsk] = useState(false);
   const timer = useProblemTimer();
   const { failed, addFailure } = useFailedAttempts(userId, shownId, noHints, () => {});
-  // In a contest the code last in the editor per problem and language, kept for this visit.
-  const visitCodes = useRef(new Map<string, string>());
+  // The typed code per problem and language: the attempt's own in a contest, else the practice page's.
+  const { copy } = useCodeCopy();
+  const [stale, setStale] = useState(false);
+  const attemptKey = attempt || hackathonId;
+  const identityOf = useCallback(
+    (id: string, lang: LanguageName) => (inContest ? contestCodeIdentity(attemptKey, id, lang) : practiceCodeIdentity(id, lang)),
+    [inContest, attemptKey],
+  );
   const now = useRef({ code, language, shownId, starters });
   now.current = { code, language, shownId, starters };
 
   usePageTitle(problemPageTitle(problem?.question.name), { exact: true });
 
+  // asked once the attempt is known not to have ended (an ended one is never entered again)
+  const checking = inContest && !contestKnown && !ended && Boolean(hackathonId) && contestLoad !== 'missing' && contestLoad !== 'failed';
+  const askedFullScreen = useRef(false);
   useEffect(() => {
-    if (router.isReady && attempt) setFullScreenAsk(true);
-  }, [router.isReady, attempt]);
+    if (ended) setFullScreenAsk(false);
+    else if (router.isReady && attempt && !checking && !askedFullScreen.current) {
+      askedFullScreen.current = true;
+      setFullScreenAsk(true);
+    }
+  }, [router.isReady, attempt, ended, checking]);
 
+  // The start code (the stored code outside a contest, else the starter), under the kept draft if there is one.
   const codeFor = useCallback(
     (id: string, lang: LanguageName, s: Partial<Record<ShortKey, string>>) => {
       const starter = s[languageByName(lang)!.short] ?? '';
-      if (inContest) return visitCodes.current.get(`${id}:${lang}`) ?? starter;
-      const saved = savedCode(id, lang);
-      return saved !== undefined ? cleanTail(saved) : starter;
+      const saved = inContest ? undefined : savedCode(id, lang);
+      const opened = copy.open(identityOf(id, lang), saved !== undefined ? cleanTail(saved) : starter, { stored: saved !== undefined });
+      // in a contest the draft is the learner's own work over a starter: it simply comes back
+      setStale(opened.stale && !inContest);
+      return opened.code;
     },
-    [inContest],
+    [inContest, copy, identityOf],
   );
 
   useEffect(() => {
@@ -182,6 +239,7 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
         }
         const lang = currentAfterStarters(now.current.language, s);
         setProblem(loaded);
+        setLoadedFor(shownId);
         setStarters(s);
         setLanguage(lang);
         setCode(codeFor(shownId, lang, s));
@@ -197,13 +255,20 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
 
   const chooseLanguage = useCallback(
     (l: ContestLanguage) => {
-      const { code: text, language: from, shownId: id, starters: s } = now.current;
+      const { language: from, shownId: id, starters: s } = now.current;
       if (l.language.name === from) return;
-      if (inContest && id) visitCodes.current.set(`${id}:${from}`, text);
       setLanguage(l.language.name);
       setCode(id ? codeFor(id, l.language.name, s) : s[l.language.short] ?? '');
     },
-    [inContest, codeFor],
+    [codeFor],
+  );
+
+  const edit = useCallback(
+    (text: string) => {
+      setCode(text);
+      copy.edit(text);
+    },
+    [copy],
   );
 
   const endContest = useCallback(async () => {
@@ -212,6 +277,12 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
     try {
       if (!hackathonId) throw new Error('no contest');
       await endHackathon(hackathonId, attempt);
+      // the attempt is over: it never opens again in this visit, and its typed code goes
+      copy.discard();
+      if (attempt) {
+        dispatch(attemptEnded(attempt));
+        dropAttemptDrafts(attemptKey);
+      }
       showToast('success', 'Hackathon ended successfully');
       // opened straight from a link there is no page of ours to go back to: the contest's own page
       backInApp(router, `${staff ? '/panel' : '/app'}/hackathon/open_hackathon?hackathonId=${encodeURIComponent(hackathonId)}`);
@@ -220,7 +291,7 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
     } finally {
       setEnding(false);
     }
-  }, [ending, hackathonId, attempt, showToast, router, staff]);
+  }, [ending, hackathonId, attempt, attemptKey, copy, dispatch, showToast, router, staff]);
 
   // The countdown at 0 ends the contest once, without any action of the learner.
   const endedByTime = useRef(false);
@@ -235,8 +306,8 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
 
   const request = useCallback(
     async (kind: 'run' | 'submit') => {
-      if (!problem || busy) return;
-      const { code: text, language: lang } = now.current;
+      if (!problem || busy || ended || loadedFor !== now.current.shownId) return;
+      const { code: text, language: lang, shownId: id } = now.current;
       const body: SubmitBody & { attachment_id?: string; attachment_type?: string } = {
         question_id: problem.question.id,
         lang: languageByName(lang)!.short,
@@ -276,10 +347,12 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
         }
       } finally {
         saveCode(problem.question.id, lang, text);
+        // in a contest the attempt's draft stays: it is what a reload of the attempt shows again
+        if (!inContest) copy.saved(identityOf(id, lang), text);
         setBusy(null);
       }
     },
-    [problem, busy, attempt, remaining, addFailure, timer.finish, inContest, isLast, endContest, narrow],
+    [problem, busy, ended, loadedFor, attempt, remaining, addFailure, timer.finish, inContest, isLast, endContest, narrow, copy, identityOf],
   );
 
   const keys = useRef({ request, chooseLanguage, available, blocked: resetAsk || fullScreenAsk });
@@ -327,7 +400,9 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
   crumbs.push({ label: problem?.question.name ?? 'Loading…' });
 
   const confirmReset = () => {
-    setCode(starters[current.language.short] ?? '');
+    // the stored code changes only at the next run or submission; the draft follows the editor
+    edit(starters[current.language.short] ?? '');
+    setStale(false);
     setResetAsk(false);
   };
 
@@ -337,7 +412,21 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
       Back to hackathons
     </Button>
   );
-  const contestState = !inContest ? null : contestLoad === 'loading' ? (
+  const contestState = !inContest ? null : ended ? (
+    <EmptyState
+      title="This attempt has ended"
+      message="Its submissions are recorded. Start the contest again from its page to make a new attempt."
+      action={
+        hackathonId ? (
+          <Button component={Link} href={resultHrefFor(role, hackathonId)} variant="light">
+            View result
+          </Button>
+        ) : (
+          backToList
+        )
+      }
+    />
+  ) : contestLoad === 'loading' ? (
     <LoadingState label="Loading contest…" />
   ) : contestLoad === 'missing' ? (
     <EmptyState title="Hackathon Not Found" message="The contest may have been removed, or the link is old." action={backToList} />
@@ -355,8 +444,20 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
   );
   const editorSide = (
     <Stack gap="sm" style={{ minWidth: 0 }}>
+      {stale ? (
+        <StaleDraftNotice
+          onKeep={() => {
+            copy.keepDraft();
+            setStale(false);
+          }}
+          onUseSaved={() => {
+            setCode(copy.discard());
+            setStale(false);
+          }}
+        />
+      ) : null}
       <Box style={{ height: 420, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
-        <CodeEditor value={code} languageId={current.language.editorId} fontSize={14} onChange={setCode} />
+        <CodeEditor value={code} languageId={current.language.editorId} fontSize={14} onChange={edit} />
       </Box>
       <TestCasePanel
         testCases={problem?.question.public_test_case}
@@ -400,7 +501,7 @@ export function ContestProblemLayout({ staff = false }: ContestProblemLayoutProp
           ) : null
         }
         onReset={() => setResetAsk(true)}
-        contestSubmit={inContest ? { onSubmit: () => void endContest(), busy: ending } : null}
+        contestSubmit={inContest && !ended ? { onSubmit: () => void endContest(), busy: ending } : null}
       />
       <Box p="md">
         {contestState ? (

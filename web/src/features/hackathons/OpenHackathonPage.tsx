@@ -49,7 +49,7 @@ function EntryCard({ h, now }: { h: Hackathon; now: number }) {
       if (reply.message) showToast(opens ? 'success' : 'info', reply.message);
       else if (!opens) showToast('error', 'This contest has no problems to open.');
       if (!opens) return;
-      dispatch(setProblems(contestOf(h)));
+      dispatch(setProblems(contestOf(h, reply.attachmentId!)));
       await router.push(contestLayoutHref(role, reply.attachmentId!, h.id));
     } catch (e) {
       showToast('error', errorText(e));

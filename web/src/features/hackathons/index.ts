@@ -85,11 +85,12 @@ export async function fetchHackathons(client: AxiosInstance = authorisedHttpClie
   return readHackathonList((await client.get(apiUrl('GET /hackathon/list'))).data);
 }
 
-/** What the contest store holds for a started or resumed contest. */
-export const contestOf = (h: Hackathon): HackathonProblems => ({
+/** What the contest store holds for a started or resumed contest, and which contest and attempt it is for. */
+export const contestOf = (h: Hackathon, attachmentId?: string): HackathonProblems => ({
   problemIds: h.questions,
   totalTime: h.allowed_time,
   problemName: h.question_list,
+  ...(attachmentId === undefined ? {} : { hackathonId: String(h.id), attachmentId }),
 });
 
 /** Ends the learner's attempt (GET /hackathon/user/{id}?flag=ENDED&attachment_id=). */

@@ -12,9 +12,9 @@ import NeedsInternetNotice from '@/layouts/NeedsInternetNotice';
 import { connectivity } from '@/lib/cache/connectivity';
 import { useAppSelector } from '@/store/hooks';
 import {
-  availableLanguages, cleanTail, examplesOf, expectedKind, fetchHints, fetchProblem, hintAvailableText, inputFields, languageByName,
-  neighbours, offlineRunText, problemPageTitle, openHintCount, practiceKeys, publicCaseText, readExpected, requestErrorText, saveCode, savedCode,
-  starterCodes, submitCode, unanswered, useFailedAttempts, usePlaylist, useProblemTimer, verdictOf, type Hint, type JudgeResult,
+  availableLanguages, cleanTail, codeStatusText, examplesOf, expectedKind, fetchHints, fetchProblem, hintAvailableText, inputFields, languageByName,
+  neighbours, offlineRunText, practiceCodeIdentity, problemPageTitle, openHintCount, practiceKeys, publicCaseText, readExpected, requestErrorText,
+  saveCode, savedCode, starterCodes, submitCode, unanswered, useCodeCopy, useFailedAttempts, usePlaylist, useProblemTimer, verdictOf, type Hint, type JudgeResult,
   type LanguageName, type LoadedProblem, type PlaylistQuestion, type ProblemLanguage, type ShortKey, type SubmitBody,
 } from '@/features/practice';
 import { ProblemHeader, type Back } from './ProblemHeader';
@@ -27,6 +27,7 @@ import { SubmissionsTab, submissionsKey } from './SubmissionsTab';
 import { TimerControl } from './TimerControl';
 import { AddToPlaylistDialog } from './AddToPlaylistDialog';
 import { dsaContext, problemOpened, problemSubmitted } from './dsaEvents';
+import { StaleDraftNotice } from './StaleDraftNotice';
 
 const codingProblems = 'Coding Problems';
 const narrowBelow = 880;
@@ -85,6 +86,9 @@ export function PracticeProblemPage() {
   const [resetAsk, setResetAsk] = useState(false);
   const [statementTab, setStatementTab] = useState('problem');
   const [playlistAsk, setPlaylistAsk] = useState(false);
+  // the shown code is a kept draft typed over another code than the one stored now
+  const [stale, setStale] = useState(false);
+  const { copy, status: codeStatus } = useCodeCopy();
   const submits = useRef(0);
   const openedAt = useRef(Date.now());
   // example runs since the last submission, for the DSA usage events
@@ -104,6 +108,18 @@ export function PracticeProblemPage() {
   const examples = useMemo(() => (problem ? examplesOf(problem.question) : []), [problem]);
 
   usePageTitle(problemPageTitle(problem?.question.name), { exact: true });
+
+  // The code of a language: its kept draft, else the stored code, else the starter.
+  const openCode = useCallback(
+    (id: string, lang: LanguageName, s: Partial<Record<ShortKey, string>>) => {
+      const stored = savedCode(id, lang);
+      const start = cleanTail(stored ?? s[languageByName(lang)!.short] ?? '');
+      const opened = copy.open(practiceCodeIdentity(id, lang), start, { stored: stored !== undefined });
+      setStale(opened.stale);
+      return opened.code;
+    },
+    [copy],
+  );
 
   useEffect(() => {
     if (!problemId) return;
@@ -127,7 +143,7 @@ export function PracticeProblemPage() {
         setLoadedFor(problemId);
         setStarters(s);
         setLanguage('javascript');
-        setCode(cleanTail(savedCode(problemId, 'javascript') ?? s.js ?? ''));
+        setCode(openCode(problemId, 'javascript', s));
         setCustom(initialCustomInput(inputFields(loaded.question)));
         return fetchHints(problemId).then((h) => live && setHints(h));
       })
@@ -135,7 +151,7 @@ export function PracticeProblemPage() {
     return () => {
       live = false;
     };
-  }, [problemId]);
+  }, [problemId, openCode]);
 
   // inside a DSA playlist: once per problem, when the playlist details have loaded or failed
   const dsa = dsaPlaylist && problem && loadedFor === problemId && !playlist.isLoading ? dsaContext(problem, dsaPlaylist, playlist.data) : null;
@@ -153,10 +169,19 @@ export function PracticeProblemPage() {
       const { code: text, language: from, problemId: id } = now.current;
       if (l.name === from || !id) return;
       saveCode(id, from, text);
+      copy.saved(practiceCodeIdentity(id, from), text);
       setLanguage(l.name);
-      setCode(cleanTail(savedCode(id, l.name) ?? starters[l.short] ?? ''));
+      setCode(openCode(id, l.name, starters));
     },
-    [starters],
+    [starters, openCode, copy],
+  );
+
+  const edit = useCallback(
+    (text: string) => {
+      setCode(text);
+      copy.edit(text);
+    },
+    [copy],
   );
 
   const run = useCallback(
@@ -232,10 +257,11 @@ export function PracticeProblemPage() {
         }
       } finally {
         saveCode(id, lang, text);
+        copy.saved(practiceCodeIdentity(id, lang), text);
         setBusy(null);
       }
     },
-    [problem, busy, fields, custom, narrow, queryClient, showToast, hints, addFailure, timer.finish],
+    [problem, busy, fields, custom, narrow, queryClient, showToast, hints, addFailure, timer.finish, copy],
   );
 
   const openCustom = useCallback(() => {
@@ -271,7 +297,12 @@ export function PracticeProblemPage() {
   const confirmReset = () => {
     const starter = cleanTail(starters[current.short] ?? '');
     setCode(starter);
-    if (problemId) saveCode(problemId, language, starter, { onlyExisting: true });
+    setStale(false);
+    if (problemId) {
+      saveCode(problemId, language, starter, { onlyExisting: true });
+      if (savedCode(problemId, language) === starter) copy.saved(practiceCodeIdentity(problemId, language), starter);
+      else copy.edit(starter);
+    }
     setResetAsk(false);
   };
 
@@ -318,8 +349,8 @@ export function PracticeProblemPage() {
         title={
           <Group gap="xs" component="span">
             <span>{current.file}</span>
-            <Text span size="xs" c="dimmed" fw={400}>
-              Draft saved to your account
+            <Text span size="xs" c="dimmed" fw={400} role="status" className="code-status">
+              {codeStatusText[codeStatus]}
             </Text>
           </Group>
         }
@@ -329,8 +360,20 @@ export function PracticeProblemPage() {
           </Button>
         }
       >
+        {stale ? (
+          <StaleDraftNotice
+            onKeep={() => {
+              copy.keepDraft();
+              setStale(false);
+            }}
+            onUseSaved={() => {
+              setCode(copy.discard());
+              setStale(false);
+            }}
+          />
+        ) : null}
         <Box style={{ minHeight: 460, height: 460, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
-          <CodeEditor value={code} languageId={current.editorId} fontSize={14} onChange={setCode} handle={editor} />
+          <CodeEditor value={code} languageId={current.editorId} fontSize={14} onChange={edit} handle={editor} />
         </Box>
         {narrow ? (
           <Group gap={4} mt="xs" aria-label="Insert characters">

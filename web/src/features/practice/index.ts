@@ -1,6 +1,7 @@
 // Bank problems, shared by the practice page, the contest layout and the DSA pages.
 export * from './languages';
 export * from './codeStore';
+export * from './codeCopy';
 export * from './tags';
 export * from './record';
 export * from './statement';

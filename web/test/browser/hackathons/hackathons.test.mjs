@@ -129,3 +129,72 @@ test('the problem list sends "EASY" for Easy and its counts follow the reply and
   assert.match(await page.getByRole('link', { name: 'Two Sum' }).getAttribute('href'), /^\/app\/code_editor\/problem\/?\?problemId=61$/);
   await context.close();
 });
+
+test('two contests and Back never cross: B\'s attempt is never sent A\'s problem, and an ended attempt never reopens', async () => {
+  const c = env.fake.contests;
+  const b = [5301, 5302];
+  const a = [5311, 5312];
+  [...b, ...a].forEach((id, i) => env.fake.problems.put(problem(id, `${i < 2 ? 'B' : 'A'} problem ${(i % 2) + 1}`)));
+  c.putHackathon({ id: 851, name: 'Cup B', ...times.open, allowed_time: 60, questions: b, question_list: ['B problem 1', 'B problem 2'] });
+  c.putHackathon({ id: 852, name: 'Cup A', ...times.open, allowed_time: 20, questions: a, question_list: ['A problem 1', 'A problem 2'] });
+  const heading = (page, name) => page.locator('.problem-statement').getByRole('heading', { name });
+  const okFullScreen = async (page) => {
+    const prompt = page.getByRole('dialog', { name: 'Full Screen' });
+    await prompt.getByRole('button', { name: 'OK' }).click();
+    await prompt.waitFor({ state: 'detached' });
+  };
+  const start = async (page) => {
+    await page.getByRole('button', { name: 'Start contest' }).click();
+    await page.waitForURL((u) => u.searchParams.has('attachmentId'));
+    await okFullScreen(page);
+    return new URL(page.url()).searchParams.get('attachmentId');
+  };
+
+  const { page, context } = await openAt(env, openPage, '/app/hackathon/open_hackathon?hackathonId=851');
+  const attemptB = await start(page);
+  await heading(page, 'B problem 1').waitFor();
+  await page.evaluate(() => window.next.router.push('/app/hackathon/open_hackathon?hackathonId=852'));
+  const attemptA = await start(page);
+  await heading(page, 'A problem 1').waitFor();
+  assert.notEqual(attemptA, attemptB);
+
+  // two presses of Back: B's address, with A's problems still in the store
+  const readsOfB = () => env.fake.requests('GET', '/api/v1/hackathon/list').filter((r) => r.query.id === '851').length;
+  const before = readsOfB();
+  await page.goBack();
+  await page.getByRole('button', { name: 'Start contest' }).or(page.getByRole('button', { name: 'Resume contest' })).waitFor();
+  await page.goBack();
+  await page.waitForURL((u) => u.searchParams.get('attachmentId') === attemptB);
+  await okFullScreen(page);
+  await heading(page, 'B problem 1').waitFor();
+  assert.ok(readsOfB() > before, 'the contest of the address is read again');
+  await page.getByText(/^(01H:00M:00S|00H:59M:\d\dS)$/).waitFor();
+  await page.getByRole('button', { name: 'Submit & Next' }).click();
+  await heading(page, 'B problem 2').waitFor();
+  await page.getByRole('button', { name: 'Submit & Finish' }).click();
+  await page.locator('.toast').filter({ hasText: 'Hackathon ended successfully' }).waitFor();
+  await page.waitForURL((u) => !u.searchParams.has('attachmentId'));
+
+  const sent = env.fake.requests('POST', '/sapi/v1/code/submit').filter((r) => r.body.attachment_id);
+  assert.deepEqual(sent.map((r) => [r.body.attachment_id, r.body.question_id]), [[attemptB, b[0]], [attemptB, b[1]]]);
+  const ends = env.fake.log.filter((r) => r.method === 'GET' && /\/hackathon\/user\//.test(r.path) && r.query.flag === 'ENDED');
+  assert.deepEqual(ends.map((r) => [r.path, r.query.attachment_id]), [['/api/v1/hackathon/user/851', attemptB]]);
+
+  // forward to the ended attempt: no countdown, no prompt, nothing to submit; after a reload the server says so
+  const submitted = env.fake.requests('POST', '/sapi/v1/code/submit').length;
+  for (const step of ['forward', 'reload']) {
+    if (step === 'forward') await page.goForward();
+    else await page.reload();
+    await page.waitForURL((u) => u.searchParams.get('attachmentId') === attemptB);
+    await page.getByText('This attempt has ended').waitFor();
+    assert.equal(await page.getByText(/\d\dH:\d\dM:\d\dS/).count(), 0, step);
+    assert.equal(await page.getByRole('dialog', { name: 'Full Screen' }).count(), 0, step);
+    assert.equal(await page.getByRole('button', { name: /^Submit/ }).count(), 0, step);
+    await page.keyboard.press('Control+Shift+Enter');
+  }
+  await page.getByRole('link', { name: 'View result' }).waitFor();
+  assert.equal(env.fake.requests('POST', '/sapi/v1/code/submit').length, submitted);
+  await context.close();
+  c.clear();
+  env.fake.hackathons.clear();
+});

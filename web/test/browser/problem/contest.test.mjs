@@ -230,3 +230,73 @@ test('staff on the panel route: no attempt, the timer, a passed verdict, and the
   await page.getByText('Page 2 of 3').waitFor({ state: 'detached' });
   await context.close();
 });
+
+const okFullScreen = async (page) => {
+  const prompt = page.getByRole('dialog', { name: 'Full Screen' });
+  await prompt.getByRole('button', { name: 'OK' }).click();
+  await prompt.waitFor({ state: 'detached' });
+};
+const editorText = (page) => page.locator('.cm-content').innerText();
+const draftHolds = (page, key, text) =>
+  page.waitForFunction(([k, t]) => JSON.parse(localStorage.getItem(k) ?? 'null')?.value?.includes(t), [key, text]);
+
+test('typed code survives a reload: an attempt shows its stored and typed code again, the staff layout its draft', async () => {
+  contest(704, 4841, 60);
+  const { page, context } = await openContest(704, 'A4', { clock: false });
+  await statementHeading(page, 'Contest 704 P1').waitFor();
+  await page.locator('.cm-content').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('function solve(a) { return a; } // run in the attempt');
+  await page.getByRole('button', { name: 'Run', exact: true }).click();
+  await page.getByRole('tab', { name: 'Result', selected: true }).waitFor();
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tamsketCodes'))[0][4841].javascript);
+  assert.equal(stored, 'function solve(a) { return a; } // run in the attempt');
+  await page.locator('.cm-content').click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(' // typed after the run');
+  await draftHolds(page, 'tamsket-draft:contest-code:A4:4841:javascript', 'typed after the run');
+
+  await page.reload();
+  await okFullScreen(page);
+  await statementHeading(page, 'Contest 704 P1').waitFor();
+  await page.getByText('// typed after the run').waitFor();
+  assert.equal(await editorText(page), 'function solve(a) { return a; } // run in the attempt // typed after the run');
+  await context.close();
+
+  env.fake.problems.put(problem(4844, 'Staff Draft'));
+  const staff = await openPage(env, { role: 1, storage: { tamsketCodes: JSON.stringify([{ 4844: { javascript: 'function stored() {}' } }]) } });
+  await staff.page.goto(`${env.site.url}/panel/code_editor/problem?problemId=4844`);
+  await statementHeading(staff.page, 'Staff Draft').waitFor();
+  await staff.page.getByText('function stored() {}').waitFor();
+  await staff.page.locator('.cm-content').click();
+  await staff.page.keyboard.press('Control+End');
+  await staff.page.keyboard.type(' // and typed');
+  await draftHolds(staff.page, 'tamsket-draft:practice-code:4844:javascript', 'and typed');
+  await staff.page.reload();
+  await staff.page.getByText('function stored() {} // and typed').waitFor();
+  // typing never touches the stored code
+  assert.equal(await staff.page.evaluate(() => JSON.parse(localStorage.getItem('tamsketCodes'))[0][4844].javascript), 'function stored() {}');
+  await staff.context.close();
+});
+
+test('typed code survives leaving and coming back: the attempt keeps its code and its contest', async () => {
+  contest(705, 4851, 60);
+  const { page, context } = await openContest(705, 'A5', { clock: false });
+  await statementHeading(page, 'Contest 705 P1').waitFor();
+  await page.locator('.cm-content').click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(' // left and back');
+  const reads = () => env.fake.requests('GET', '/api/v1/hackathon/list').filter((r) => r.query.id === '705').length;
+  const before = reads();
+  await page.getByRole('link', { name: 'Tamsket' }).click();
+  await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/app');
+  await page.locator('.contest-problem').waitFor({ state: 'detached' });
+  await page.goBack();
+  await okFullScreen(page);
+  await statementHeading(page, 'Contest 705 P1').waitFor();
+  await page.getByText('// left and back').waitFor();
+  assert.equal(await editorText(page), `${jsStarter(4851)} // left and back`);
+  // the store still held this very attempt: nothing read again
+  assert.equal(reads(), before);
+  await context.close();
+});

@@ -92,3 +92,24 @@ test('without a playlist a learner goes back to DSA Practice, staff to the codin
     await context.close();
   }
 });
+
+test('a kept draft typed over an older stored code is shown with the choice, never put over it silently', async () => {
+  env.fake.problems.put(problem(4641, 'Stale Draft'));
+  const draft = { v: 1, kind: 'practice-code', id: '4641:javascript', base: 'function old() {}', original: 'function old() {}', value: 'function mine() {}', at: 1 };
+  const { page, context } = await openPage(env, {
+    role: 3,
+    storage: {
+      tamsketCodes: JSON.stringify([{ 4641: { javascript: 'function newer() {}' } }]),
+      'tamsket-draft:practice-code:4641:javascript': JSON.stringify(draft),
+    },
+  });
+  await page.goto(`${env.site.url}/app/code_editor/problem?problemId=4641`);
+  const notice = page.locator('.stale-draft');
+  await notice.getByText('The code saved for this language changed after these edits began. Your edits are shown.').waitFor();
+  assert.equal(await page.locator('.cm-content').innerText(), 'function mine() {}');
+  await notice.getByRole('button', { name: 'Use the saved code' }).click();
+  await notice.waitFor({ state: 'detached' });
+  assert.equal(await page.locator('.cm-content').innerText(), 'function newer() {}');
+  assert.equal(await page.evaluate(() => localStorage.getItem('tamsket-draft:practice-code:4641:javascript')), null);
+  await context.close();
+});

@@ -192,3 +192,76 @@ test('a description with script, an onerror picture and a javascript: link runs 
   assert.equal(page.url(), url);
   await context.close();
 });
+
+const twoLanguages = (id) =>
+  problem(id, {
+    code_languages: [
+      { language: 'js', starter_code: 'function pairSum(nums, target) {\n  return [];\n}\n' },
+      { language: 'py', starter_code: 'def pair_sum(nums, target):\n    pass\n' },
+    ],
+  });
+const codeStatus = (page) => page.locator('.problem-editor .code-status');
+const typeAtEnd = async (page, text) => {
+  await page.locator('.cm-content').click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(text);
+};
+const drafts = (page) =>
+  page.evaluate(() => Object.fromEntries(Object.keys(localStorage).filter((k) => k.startsWith('tamsket-draft:')).map((k) => [k, JSON.parse(localStorage.getItem(k)).value])));
+
+test('typed code survives a reload: kept on this computer as it is typed, stored by "Run examples" only', async () => {
+  env.fake.problems.put(twoLanguages(4607));
+  const { page, context } = await open(4607);
+  await codeStatus(page).getByText('Starter code').waitFor();
+  await typeAtEnd(page, '// typed, never run');
+  await codeStatus(page).getByText('Draft saved on this computer').waitFor();
+  // nothing is sent or stored while typing
+  assert.equal(submits(4607).length, 0);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tamsketCodes')), null);
+
+  await page.reload();
+  await page.getByRole('heading', { name: 'Pair Sum 4607' }).waitFor();
+  await page.getByText('// typed, never run').waitFor();
+  assert.equal(await codeStatus(page).innerText(), 'Draft saved on this computer');
+
+  await page.getByRole('button', { name: 'Run examples' }).click();
+  await page.getByText('Example test case failed').waitFor();
+  await codeStatus(page).getByText('Saved on this computer').waitFor();
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tamsketCodes'))[0][4607].javascript);
+  assert.match(stored, /\/\/ typed, never run$/);
+  // the run stored the code: the draft equal to it is gone
+  assert.deepEqual(await drafts(page), {});
+  await context.close();
+});
+
+test('typed code survives leaving and coming back: each language keeps its own, the switch stores the one left', async () => {
+  env.fake.problems.put(twoLanguages(4608));
+  const { page, context } = await open(4608);
+  await page.keyboard.press('Control+2');
+  await page.getByText('solution.py').waitFor();
+  await typeAtEnd(page, '# python, typed');
+  await codeStatus(page).getByText('Draft saved on this computer').waitFor();
+
+  await page.getByRole('link', { name: 'Back to DSA Practice' }).click();
+  await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/dsa');
+  await page.locator('.practice-problem').waitFor({ state: 'detached' });
+  await page.goBack();
+  await page.getByRole('heading', { name: 'Pair Sum 4608' }).waitFor();
+  // the page opens on JavaScript, whose starter was stored by the switch to Python
+  await page.getByText('solution.js').waitFor();
+  assert.match(await editorText(page), /return \[\];/);
+  await page.keyboard.press('Control+2');
+  await page.getByText('solution.py').waitFor();
+  await page.getByText('# python, typed').waitFor();
+
+  // switching away stores the Python code; coming back shows what the switch stored
+  await page.keyboard.press('Control+1');
+  await page.getByText('solution.js').waitFor();
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tamsketCodes'))[0][4608]);
+  assert.match(stored.python, /# python, typed$/);
+  assert.deepEqual(await drafts(page), {});
+  await page.keyboard.press('Control+2');
+  await page.getByText('# python, typed').waitFor();
+  assert.equal(await codeStatus(page).innerText(), 'Saved on this computer');
+  await context.close();
+});

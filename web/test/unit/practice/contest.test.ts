@@ -3,7 +3,7 @@ import {
   contestAvailable, countdownText, currentAfterStarters, idBatches, isPlacementRunnerPath, submitLabel,
 } from '@/features/practice';
 import { makeStore } from '@/store';
-import hackathonReducer, { addProblem, clearProblems, setProblems, setTotalTime } from '@/store/hackathonSlice';
+import hackathonReducer, { addProblem, attemptEnded, clearProblems, setProblems, setTotalTime, storeHolds } from '@/store/hackathonSlice';
 import { contestOf, readHackathonList } from '@/features/hackathons';
 
 describe('contest countdown', () => {
@@ -66,15 +66,40 @@ describe('placement runner paths', () => {
   ])('%s → %s', (path, yes) => expect(isPlacementRunnerPath(path)).toBe(yes));
 });
 
+const empty = { problemIds: [], totalTime: 0, problemName: [], hackathonId: '', attachmentId: '', ended: [] };
+
 describe('contest store', () => {
   it('replaces, appends, sets the time and clears', () => {
     let s = hackathonReducer(undefined, { type: 'init' });
-    expect(s).toEqual({ problemIds: [], totalTime: 0, problemName: [] });
-    s = hackathonReducer(s, setProblems({ problemIds: [1, 2], totalTime: 90, problemName: ['A', 'B'] }));
+    expect(s).toEqual(empty);
+    s = hackathonReducer(s, setProblems({ problemIds: [1, 2], totalTime: 90, problemName: ['A', 'B'], hackathonId: '5', attachmentId: 'X1' }));
     s = hackathonReducer(s, addProblem(3));
     s = hackathonReducer(s, setTotalTime(45));
-    expect(s).toEqual({ problemIds: [1, 2, 3], totalTime: 45, problemName: ['A', 'B'] });
-    expect(hackathonReducer(s, clearProblems())).toEqual({ problemIds: [], totalTime: 0, problemName: [] });
+    expect(s).toEqual({ ...empty, problemIds: [1, 2, 3], totalTime: 45, problemName: ['A', 'B'], hackathonId: '5', attachmentId: 'X1' });
+    expect(hackathonReducer(s, clearProblems())).toEqual(empty);
+  });
+
+  it('holds one contest and attempt: another contest, another attempt or none is not what it holds', () => {
+    const s = hackathonReducer(undefined, setProblems({ problemIds: [1], totalTime: 30, problemName: ['A'], hackathonId: '5', attachmentId: 'X1' }));
+    expect(storeHolds(s, '5', 'X1')).toBe(true);
+    expect(storeHolds(s, '6', 'X1')).toBe(false);
+    expect(storeHolds(s, '5', 'X2')).toBe(false);
+    expect(storeHolds(s, '5', '')).toBe(false);
+    // a store filled without its ids holds no attempt
+    const bare = hackathonReducer(undefined, setProblems({ problemIds: [1], totalTime: 30, problemName: ['A'] }));
+    expect(storeHolds(bare, '', '')).toBe(false);
+    expect(storeHolds(bare, '5', 'X1')).toBe(false);
+  });
+
+  it('an ended attempt is remembered across later contests and clears; its problems go', () => {
+    let s = hackathonReducer(undefined, setProblems({ problemIds: [1], totalTime: 30, problemName: ['A'], hackathonId: '5', attachmentId: 'X1' }));
+    s = hackathonReducer(s, attemptEnded('X1'));
+    expect(s).toEqual({ ...empty, ended: ['X1'] });
+    s = hackathonReducer(s, setProblems({ problemIds: [2], totalTime: 20, problemName: ['B'], hackathonId: '6', attachmentId: 'Y1' }));
+    // ending an attempt the store does not hold keeps the one it holds
+    s = hackathonReducer(s, attemptEnded('X9'));
+    expect(s).toMatchObject({ problemIds: [2], attachmentId: 'Y1', ended: ['X1', 'X9'] });
+    expect(hackathonReducer(s, clearProblems()).ended).toEqual(['X1', 'X9']);
   });
 
   it('lives in the application store as hackathonSlice and is never persisted', async () => {
@@ -84,12 +109,13 @@ describe('contest store', () => {
     await persistor.flush();
     const saved = JSON.parse(localStorage.getItem('persist:root') ?? '{}');
     expect(Object.keys(saved)).not.toContain('hackathonSlice');
-    expect(makeStore().store.getState().hackathonSlice).toEqual({ problemIds: [], totalTime: 0, problemName: [] });
+    expect(makeStore().store.getState().hackathonSlice).toEqual(empty);
   });
 
-  it('is filled from the contest record as the contest page does', () => {
+  it('is filled from the contest record as the contest page does, with its contest and attempt', () => {
     const [h] = readHackathonList({ data: [{ id: 5, name: 'Spring', allowed_time: '90', questions: '[11,12]', question_list: '["One","Two"]' }] });
     expect(contestOf(h)).toEqual({ problemIds: [11, 12], totalTime: 90, problemName: ['One', 'Two'] });
+    expect(contestOf(h, 'X1')).toEqual({ problemIds: [11, 12], totalTime: 90, problemName: ['One', 'Two'], hackathonId: '5', attachmentId: 'X1' });
     const [broken] = readHackathonList({ data: { id: 6, questions: 'not json', allowed_time: null } });
     expect(contestOf(broken)).toEqual({ problemIds: [], totalTime: 0, problemName: [] });
   });
