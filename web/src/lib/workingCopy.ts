@@ -98,7 +98,7 @@ export function threeWayMerge<T>(original: T, mine: T, theirs: T): { merged: T; 
     conflicts.push(path || '(whole)');
     return t;
   };
-  return { merged: walk(original, mine, theirs) as T, conflicts };
+  return { merged: walk(original, mine, theirs, '') as T, conflicts };
 }
 
 /** The words shown when a kept draft started from an older version than the server's. */
