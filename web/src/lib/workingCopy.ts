@@ -38,6 +38,11 @@ export type Restored<T> =
 
 type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
+interface PageEvents {
+  addEventListener(type: 'pagehide', listener: () => void): void;
+  removeEventListener(type: 'pagehide', listener: () => void): void;
+}
+
 export interface WorkingCopyOptions<T> {
   /** The storage key; default draftKey(identity), which follows the identity when it is rebound. */
   key?: string;
@@ -51,7 +56,7 @@ export interface WorkingCopyOptions<T> {
   debounceMs?: number;
   now?: () => number;
   /** The page whose pagehide flushes the draft; default `window` when there is one. */
-  target?: Pick<Window, 'addEventListener' | 'removeEventListener'> | null;
+  target?: PageEvents | null;
 }
 
 /** A storage key of the working copies' own: "tamsket-draft:{kind}:{id}". */
