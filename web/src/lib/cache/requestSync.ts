@@ -44,6 +44,15 @@ export interface RequestSyncOptions {
   userId?: () => number;
   notify?: (type: NoticeType, message: string) => void;
   now?: () => number;
+  /** True once the page is going away: a send failing then was cut off, not refused. */
+  leaving?: () => boolean;
+}
+
+let pageLeaving = false;
+if (typeof window !== 'undefined') {
+  window.addEventListener('pagehide', () => (pageLeaving = true));
+  // back from the page cache
+  window.addEventListener('pageshow', () => (pageLeaving = false));
 }
 
 type UncertainListener = (userId: number, records: QueueRecord[]) => void;
@@ -78,6 +87,7 @@ export class RequestSync {
   readonly #userId: () => number;
   readonly #notify: (type: NoticeType, message: string) => void;
   readonly #now: () => number;
+  readonly #leaving: () => boolean;
 
   constructor(options: RequestSyncOptions = {}) {
     this.#queue = options.queue ?? defaultQueue;
@@ -85,6 +95,7 @@ export class RequestSync {
     this.#userId = options.userId ?? (() => signedInUser());
     this.#notify = options.notify ?? cacheNotice;
     this.#now = options.now ?? Date.now;
+    this.#leaving = options.leaving ?? (() => pageLeaving);
   }
 
   get running(): boolean {
@@ -147,6 +158,8 @@ export class RequestSync {
         result.synced += 1;
         result.sent.push(record);
       } catch (e) {
+        // the window closing aborted it: it stays in flight for the next start to judge
+        if (this.#leaving()) return;
         const failure = failureOf(e);
         const last = record.retry_count + 1 >= maxAttempts || (failure.status !== undefined && finalRefusal(failure.status));
         await this.#queue.mark(record, { status: last ? 'failed' : 'pending', error: failure.message });

@@ -237,6 +237,14 @@ describe('offline request sync', () => {
     expect((await rows())[0].status).toBe('synced');
   });
 
+  it('a send the closing window aborts stays in flight, with no attempt spent and nothing claimed', async () => {
+    const client = { request: async () => Promise.reject(Object.assign(new Error('Request aborted'), { code: 'ECONNABORTED' })) } as any;
+    await queue.enqueue(write());
+    expect(await replayer({ client, leaving: () => true }).replay()).toMatchObject({ synced: 0, failed: 0 });
+    expect((await rows())[0]).toMatchObject({ status: 'sending', retry_count: 0 });
+    expect(notices).toEqual([['info', 'Syncing 1 offline requests...']]);
+  });
+
   describe('a write found in flight at the start of a replay', () => {
     beforeEach(() => {
       server.route('PUT /api/v1/school/:id', () => ({ status: 200, body: { message: 'ok' } }));
