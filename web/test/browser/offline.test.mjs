@@ -125,10 +125,11 @@ test('a replayed write is sent once across a reload', async () => {
     assert.equal(posts().length, 0);
 
     await context.setOffline(false);
+    await context.unroute(`${env.site.url}/**`);
     await until(() => posts().length === 1, 'the replayed leave to reach the server');
     // its answer is still on the way when the window reloads
     await page.reload();
-    const ask = page.getByRole('alertdialog', { name: 'A change may have been sent' });
+    const ask = page.getByRole('alertdialog').filter({ hasText: 'A change may have been sent' });
     await ask.getByText(/\(POST \/api\/v1\/student\/leave\) may have been sent before the window was closed or reloaded\./).waitFor();
     await ask.getByRole('button', { name: 'Drop' }).click();
     await ask.waitFor({ state: 'hidden' });

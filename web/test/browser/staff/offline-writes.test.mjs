@@ -103,7 +103,8 @@ test('an expired sign-in never reports a sync', async () => {
   await page.goto(url('/panel/institute/'));
   const status = page.getByRole('switch', { name: 'Status of North Campus' });
   await status.waitFor();
-  const writes = () => env.fake.log.filter((r) => r.path.startsWith('/api/v1/school/'));
+  const from = env.fake.log.length;
+  const writes = () => env.fake.log.slice(from).filter((r) => r.path.startsWith('/api/v1/school/'));
   const queue = () => bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_requests.db', query: 'SELECT method, status, retry_count FROM request_queue' });
   const synced = async () => (await page.evaluate(() => window.__toastsShown)).filter((t) => /synced/i.test(t));
 
@@ -115,6 +116,7 @@ test('an expired sign-in never reports a sync', async () => {
   // the sign-in runs out while the computer is offline
   await page.evaluate(() => localStorage.setItem('token_expiry', new Date(Date.now() - 60_000).toISOString()));
   await context.setOffline(false);
+  await context.unroute(`${env.site.url}/**`);
   await page.locator('#toast-root').getByText('🌐 Back online! Syncing data...').waitFor();
   await settled(page);
   assert.deepEqual(await synced(), []);
