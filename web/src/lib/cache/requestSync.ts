@@ -20,11 +20,10 @@ export const notReplayedText = 'Not sent again: the page asked the user to retry
 
 // Sending one of these twice leaves the server as sending it once.
 const repeatable = new Set(['PUT', 'PATCH', 'DELETE']);
-export const mayHaveBeenSentText = 'may have been sent';
 export const droppedText = 'Dropped by the user: it may have been sent before';
 
 export interface ReplayResult {
-  /** Set when nothing was sent: "Sync already in progress", or why the replay ended early. */
+  /** Why nothing was sent ("Sync already in progress", nobody signed in) or why the replay ended early. */
   message?: string;
   synced: number;
   failed: number;
@@ -88,6 +87,9 @@ export class RequestSync {
   readonly #notify: (type: NoticeType, message: string) => void;
   readonly #now: () => number;
   readonly #leaving: () => boolean;
+  /** Per user, the uncertain writes the last replay found, less those the user settled since. */
+  #uncertain = new Map<number, QueueRecord[]>();
+  #uncertainListeners = new Set<UncertainListener>();
 
   constructor(options: RequestSyncOptions = {}) {
     this.#queue = options.queue ?? defaultQueue;
@@ -181,9 +183,6 @@ export class RequestSync {
     const user = record.user_id;
     this.#tellUncertain(user, (this.#uncertain.get(user) ?? []).filter((r) => r.id !== record.id));
   }
-
-  #uncertain = new Map<number, QueueRecord[]>();
-  #uncertainListeners = new Set<UncertainListener>();
 
   /** Hears the uncertain writes of a user after each replay and each choice; returns the removal. */
   onUncertain(listener: UncertainListener): () => void {
