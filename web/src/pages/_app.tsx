@@ -15,6 +15,7 @@ import DefaultLayout from '@/layouts/DefaultLayout';
 import { installInterceptors } from '@/lib/api/install';
 import { Startup } from '@/lib/startup/Startup';
 import CacheUpdateNotice from '@/lib/cache/CacheUpdateNotice';
+import UncertainWrites from '@/lib/cache/UncertainWrites';
 import { AnalyticsRouteTracker } from '@/lib/analytics/AnalyticsRouteTracker';
 import UpdateChecker from '@/lib/native/UpdateChecker';
 import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
@@ -91,6 +92,7 @@ export default function App({ Component, pageProps }: AppProps) {
                   </Startup>
                   <AnalyticsRouteTracker />
                   <CacheUpdateNotice />
+                  <UncertainWrites />
                   <ImageProcessingMonitor />
                   <Updates />
                 </ToastProvider>

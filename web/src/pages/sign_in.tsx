@@ -10,7 +10,7 @@ import { PasswordField, TextField, usePageTitle } from '@/ui';
 import { IconLock, IconUser, iconSize } from '@/ui/icons';
 import { showToast } from '@/components/Toast';
 import { homePath } from '@/lib/session';
-import { afterSignInPath, fetchIssuedCertificates, learnerSignedIn, requestSignIn } from '@/lib/session/signIn';
+import { afterSignInPath, fetchIssuedCertificates, learnerSignedIn, requestSignIn, sendWaitingWrites } from '@/lib/session/signIn';
 
 function lastCachedUser(): string | null {
   try {
@@ -67,6 +67,7 @@ function SignIn() {
     }
     dispatch(setUserData(result.user));
     void queryClient.invalidateQueries();
+    sendWaitingWrites();
     await router.replace(afterSignInPath(router.query.redirect, result.user.role_id));
     if (Number(result.user.role_id) === 3) {
       const id = Number(result.user.user_id ?? result.user.id);

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer, settled } from './harness.mjs';
+import { startEnvironment, openPage, cutOffServer, settled, toastShown, until } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -87,4 +87,64 @@ test('offline without a stored copy: the request fails with the internet notice'
   await page.locator('#toast-root').getByText('🌐 This request requires internet connection').waitFor();
   await page.locator('#toast-root').getByText('Could not get certificates').waitFor();
   await context.close();
+});
+
+const pad = (n) => String(n).padStart(2, '0');
+/** A local "YYYY-MM-DD" `n` days from now, as the page's date fields hold it. */
+const dayFromNow = (n) => {
+  const d = new Date(Date.now() + n * 86_400_000);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+};
+
+test('a replayed write is sent once across a reload', async () => {
+  // the server keeps the leave as it arrives and holds its answer until the test lets it go
+  const leaves = [];
+  let answer;
+  const held = new Promise((r) => (answer = r));
+  env.fake.route('GET /api/v1/student/leave', () => ({ status: 200, body: { leaves } }));
+  env.fake.route('POST /api/v1/student/leave', async (req, body) => {
+    leaves.unshift({ leave_id: 100 + leaves.length, ...body });
+    await held;
+    return { status: 200, body: { message: 'Leave added' } };
+  });
+  const posts = () => env.fake.requests('POST', '/api/v1/student/leave');
+  const { page, context, goOffline, bridge, problems } = await learner();
+  try {
+    await page.goto(`${env.site.url}/app/timetable/leave/`);
+    await page.getByText('No leaves yet').waitFor();
+    await settled(page);
+    await goOffline();
+    await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
+    await page.getByRole('button', { name: '+ Apply for Leave' }).click();
+    const form = page.getByRole('dialog', { name: 'Apply for Leave' });
+    await form.getByLabel('Leave Reason').fill('Family wedding');
+    await form.getByLabel('Leave Start Date').fill(dayFromNow(3));
+    await form.getByLabel('Leave End Date').fill(dayFromNow(4));
+    await form.getByRole('button', { name: 'Submit' }).click();
+    await toastShown(page, 'You are offline. The change is waiting and will be sent when the connection returns.');
+    assert.equal(posts().length, 0);
+
+    await context.setOffline(false);
+    await context.unroute(`${env.site.url}/**`);
+    await until(() => posts().length === 1, 'the replayed leave to reach the server');
+    // its answer is still on the way when the window reloads
+    await page.reload();
+    const ask = page.getByRole('alertdialog').filter({ hasText: 'A change may have been sent' });
+    await ask.getByText(/\(POST \/api\/v1\/student\/leave\) may have been sent before the window was closed or reloaded\./).waitFor();
+    await ask.getByRole('button', { name: 'Drop' }).click();
+    await ask.waitFor({ state: 'hidden' });
+    answer();
+    await settled(page);
+
+    assert.equal(posts().length, 1);
+    assert.deepEqual(leaves.map((l) => l.leave_reason), ['Family wedding']);
+    const queue = await bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_requests.db', query: 'SELECT method, status, retry_count, last_error FROM request_queue' });
+    assert.deepEqual(queue, [{ method: 'POST', status: 'failed', retry_count: 0, last_error: 'Dropped by the user: it may have been sent before' }]);
+    const toasts = await page.evaluate(() => window.__toastsShown);
+    assert.deepEqual(toasts.filter((t) => /synced/i.test(t)), []);
+    assert.deepEqual(problems.filter((p) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(p)), []);
+  } finally {
+    answer();
+    await context.close();
+  }
 });

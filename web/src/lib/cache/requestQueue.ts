@@ -11,7 +11,8 @@ export interface QueueRecord {
   headers: Record<string, string>;
   body?: unknown;
   timestamp: number;
-  status: 'pending' | 'synced' | 'failed';
+  /** "sending": handed to the network by a replay that has not seen the outcome yet. */
+  status: 'pending' | 'sending' | 'synced' | 'failed';
   retry_count: number;
   last_error?: string;
 }
@@ -75,12 +76,12 @@ export class RequestQueue {
     }
     if (!db) {
       const list = this.readStorage(record.user_id);
-      if (list.filter((r) => r.status === 'pending').length >= maxPendingPerUser) throw new QueueFull();
+      if (list.filter(waiting).length >= maxPendingPerUser) throw new QueueFull();
       list.push({ id: list.reduce((n, r) => Math.max(n, Number(r.id) || 0), 0) + 1, ...record });
       localStorage.setItem(this.storageKey(record.user_id), JSON.stringify(list));
       return;
     }
-    const [{ n }] = await db.select<{ n: number }>("SELECT COUNT(*) AS n FROM request_queue WHERE user_id = $1 AND status = 'pending'", [record.user_id]);
+    const [{ n }] = await db.select<{ n: number }>("SELECT COUNT(*) AS n FROM request_queue WHERE user_id = $1 AND status IN ('pending', 'sending')", [record.user_id]);
     if (n >= maxPendingPerUser) throw new QueueFull();
     await db.execute('INSERT INTO request_queue (user_id, url, method, headers, body, timestamp, status, retry_count) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)', [
       record.user_id,
@@ -95,12 +96,13 @@ export class RequestQueue {
   }
 
   /**
-   * The user's pending writes with fewer than `maxAttempts` attempts, oldest first: the file's
-   * rows and any kept in local storage while the file could not be opened.
+   * The user's writes not sent yet ("pending") or whose send never reported back ("sending"),
+   * with fewer than `maxAttempts` attempts, oldest first: the file's rows and any kept in local
+   * storage while the file could not be opened.
    */
   async pending(userId: number, maxAttempts = Infinity): Promise<QueueRecord[]> {
     const stored = this.readStorage(userId)
-      .filter((r) => r.status === 'pending' && r.retry_count < maxAttempts)
+      .filter((r) => waiting(r) && r.retry_count < maxAttempts)
       .map((r) => ({ ...r, [inStorage]: true }));
     let db;
     try {
@@ -108,7 +110,7 @@ export class RequestQueue {
     } catch {
       return stored;
     }
-    const found = await db.select<any>("SELECT * FROM request_queue WHERE user_id = $1 AND status = 'pending' AND retry_count < $2 ORDER BY timestamp, id", [
+    const found = await db.select<any>("SELECT * FROM request_queue WHERE user_id = $1 AND status IN ('pending', 'sending') AND retry_count < $2 ORDER BY timestamp, id", [
       userId,
       Number.isFinite(maxAttempts) ? maxAttempts : Number.MAX_SAFE_INTEGER,
     ]);
@@ -120,15 +122,32 @@ export class RequestQueue {
   async mark(record: QueueRecord, outcome: { status: 'synced' } | { status: 'pending' | 'failed'; error: string }): Promise<void> {
     const retries = outcome.status === 'synced' ? record.retry_count : record.retry_count + 1;
     const error = outcome.status === 'synced' ? record.last_error ?? null : outcome.error;
+    await this.#write(record, outcome.status, retries, error);
+  }
+
+  /** Written before the record goes out, so a send cut off by a reload is known at the next start. */
+  markSending(record: QueueRecord): Promise<void> {
+    return this.#write(record, 'sending', record.retry_count, record.last_error ?? null);
+  }
+
+  /**
+   * A send that never reported back, settled by the user: "pending" to send it again (no attempt
+   * counted), or "failed" with the reason it is not sent.
+   */
+  settle(record: QueueRecord, outcome: { status: 'pending' } | { status: 'failed'; error: string }): Promise<void> {
+    return this.#write(record, outcome.status, record.retry_count, outcome.status === 'failed' ? outcome.error : record.last_error ?? null);
+  }
+
+  async #write(record: QueueRecord, status: QueueRecord['status'], retries: number, error: string | null): Promise<void> {
     if ((record as StoredRecord)[inStorage]) {
       const list = this.readStorage(record.user_id).map((r) =>
-        r.id === record.id ? { ...r, status: outcome.status, retry_count: retries, ...(error === null ? {} : { last_error: error }) } : r,
+        r.id === record.id ? { ...r, status, retry_count: retries, ...(error === null ? {} : { last_error: error }) } : r,
       );
       localStorage.setItem(this.storageKey(record.user_id), JSON.stringify(list));
       return;
     }
     const db = await this.database.open();
-    await db.execute('UPDATE request_queue SET status = $1, retry_count = $2, last_error = $3 WHERE id = $4', [outcome.status, retries, error, record.id ?? null]);
+    await db.execute('UPDATE request_queue SET status = $1, retry_count = $2, last_error = $3 WHERE id = $4', [status, retries, error, record.id ?? null]);
   }
 
   /** Deletes the user's synced records queued before `time`. */
@@ -144,6 +163,10 @@ export class RequestQueue {
     }
     await db.execute("DELETE FROM request_queue WHERE user_id = $1 AND status = 'synced' AND timestamp < $2", [userId, time]);
   }
+}
+
+function waiting(r: QueueRecord) {
+  return r.status === 'pending' || r.status === 'sending';
 }
 
 function parseOr(text: unknown, fallback: unknown) {

@@ -6,6 +6,7 @@ import { clearInterviewStorage } from '@/features/interview/storage';
 import { clearAuthToken, decodeTokenPayload, setAuthToken, tokenExpiry } from './tokenStore';
 import { desktopClientHeader } from './desktopClient';
 import { cacheManager, type CacheManager } from '@/lib/cache/cacheManager';
+import { connectivity, type ConnectivityMonitor } from '@/lib/cache/connectivity';
 import { apiUrl } from '@/lib/api/inventory';
 
 export type SignInResult =
@@ -90,4 +91,12 @@ export async function learnerSignedIn(userId: unknown, manager: CacheManager = c
   } catch (e) {
     console.error('[Sign-in] could not reset the cache for the new learner:', e);
   }
+}
+
+/**
+ * The writes queued while offline wait for a good sign-in; the replay sends the signed-in user's
+ * only. The page calls this once it stays after the sign-in (a reload would cut the sends off).
+ */
+export function sendWaitingWrites(monitor: Pick<ConnectivityMonitor, 'triggerRequestSync'> = connectivity): void {
+  void monitor.triggerRequestSync().catch((e) => console.error('[Cache] offline request sync failed:', e));
 }

@@ -2,7 +2,7 @@
 // connection returns, with the token of that moment, and the list shows what the server holds.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, settled, toastShown } from '../harness.mjs';
 import { mintToken } from '../../fake-server/server.mjs';
 import { userByRole } from '../../fake-server/fixtures.mjs';
 
@@ -94,5 +94,50 @@ test('a status flip, a delete and a refused flip made offline reach the server o
     { method: 'PATCH', status: 'failed', retry_count: 1, last_error: 'HTTP 422: Unprocessable Entity' },
   ]);
   assert.deepEqual(problems.filter((p) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED|status of 422/.test(p)), []);
+  await context.close();
+});
+
+test('an expired sign-in never reports a sync', async () => {
+  const schools = institutes();
+  const { page, context, problems, url, bridge } = await openPage(env, { role: 1, bridge: true });
+  await page.goto(url('/panel/institute/'));
+  const status = page.getByRole('switch', { name: 'Status of North Campus' });
+  await status.waitFor();
+  const from = env.fake.log.length;
+  const writes = () => env.fake.log.slice(from).filter((r) => r.path.startsWith('/api/v1/school/'));
+  const queue = () => bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_requests.db', query: 'SELECT method, status, retry_count FROM request_queue' });
+  const synced = async () => (await page.evaluate(() => window.__toastsShown)).filter((t) => /synced/i.test(t));
+
+  await cutOffServer(env, context);
+  await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
+  await status.focus();
+  await page.keyboard.press('Space');
+  await toastShown(page, waiting);
+  // the sign-in runs out while the computer is offline
+  await page.evaluate(() => localStorage.setItem('token_expiry', new Date(Date.now() - 60_000).toISOString()));
+  await context.setOffline(false);
+  await context.unroute(`${env.site.url}/**`);
+  await page.locator('#toast-root').getByText('🌐 Back online! Syncing data...').waitFor();
+  await settled(page);
+  assert.deepEqual(await synced(), []);
+
+  // the next page asks for a sign-in; its start sends nothing either
+  await page.reload();
+  await page.waitForURL((u) => u.pathname.startsWith('/sign_in'));
+  await page.getByRole('button', { name: 'Sign in' }).waitFor();
+  await settled(page);
+  assert.deepEqual(writes(), []);
+  assert.deepEqual(await queue(), [{ method: 'PATCH', status: 'pending', retry_count: 0 }]);
+
+  await page.getByLabel('Email', { exact: true }).fill('admin@example.test');
+  await page.getByLabel('Password', { exact: true }).fill('admin-pass');
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await toastShown(page, 'Successfully synced 1 requests');
+  const token = await page.evaluate(() => localStorage.getItem('token'));
+  assert.deepEqual(writes().map((r) => [`${r.method} ${r.path}`, r.headers.authorization]), [['PATCH /api/v1/school/status/21', `Bearer ${token}`]]);
+  assert.equal(schools.find((s) => s.id === 21).active, 0);
+  assert.deepEqual(await synced(), ['Successfully synced 1 requests']);
+  assert.deepEqual(await queue(), [{ method: 'PATCH', status: 'synced', retry_count: 0 }]);
+  assert.deepEqual(problems.filter((p) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED|status of 401/.test(p)), []);
   await context.close();
 });

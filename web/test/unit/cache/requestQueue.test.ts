@@ -55,5 +55,21 @@ describe('requestQueue', () => {
     }
     await expect(q.enqueue({ user_id: 1, url: '/x', method: 'POST' })).rejects.toBeInstanceOf(QueueFull);
     await expect(q.enqueue({ user_id: 2, url: '/x', method: 'POST' })).resolves.toBeUndefined();
+    // one in flight still waits
+    await db.execute("UPDATE request_queue SET status = 'sending' WHERE user_id = 1 AND timestamp = 0");
+    await expect(q.enqueue({ user_id: 1, url: '/x', method: 'POST' })).rejects.toBeInstanceOf(QueueFull);
+  });
+
+  it('a record in flight stays listed, with its attempts, until its outcome or the user settles it', async () => {
+    const q = new RequestQueue();
+    await q.enqueue({ user_id: 9, url: '/a', method: 'POST', timestamp: 1 });
+    await q.enqueue({ user_id: 9, url: '/b', method: 'POST', timestamp: 2 });
+    const [a, b] = await q.pending(9);
+    await q.markSending(a);
+    await q.markSending(b);
+    expect((await q.pending(9)).map((r) => [r.url, r.status, r.retry_count])).toEqual([['/a', 'sending', 0], ['/b', 'sending', 0]]);
+    await q.mark(a, { status: 'pending', error: 'Network Error' });
+    await q.settle(b, { status: 'failed', error: 'dropped' });
+    expect((await q.pending(9)).map((r) => [r.url, r.status, r.retry_count, r.last_error])).toEqual([['/a', 'pending', 1, 'Network Error']]);
   });
 });

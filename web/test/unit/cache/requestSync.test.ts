@@ -221,6 +221,139 @@ describe('offline request sync', () => {
     monitor.dispose();
   });
 
+  it('a write is marked in flight in the file before it goes out', async () => {
+    let release!: () => void;
+    let seen: string | undefined;
+    server.route('PATCH /api/v1/school/status/:id', async () => {
+      seen = (await rows())[0].status;
+      return new Promise((r) => (release = () => r({ status: 200, body: {} })));
+    });
+    await queue.enqueue(write());
+    const running = replayer().replay();
+    await vi.waitFor(() => expect(release).toBeTypeOf('function'));
+    expect(seen).toBe('sending');
+    release();
+    await running;
+    expect((await rows())[0].status).toBe('synced');
+  });
+
+  it('a send the closing window aborts stays in flight, with no attempt spent and nothing claimed', async () => {
+    const client = { request: async () => Promise.reject(Object.assign(new Error('Request aborted'), { code: 'ECONNABORTED' })) } as any;
+    await queue.enqueue(write());
+    expect(await replayer({ client, leaving: () => true }).replay()).toMatchObject({ synced: 0, failed: 0 });
+    expect((await rows())[0]).toMatchObject({ status: 'sending', retry_count: 0 });
+    expect(notices).toEqual([['info', 'Syncing 1 offline requests...']]);
+  });
+
+  describe('a write found in flight at the start of a replay', () => {
+    beforeEach(() => {
+      server.route('PUT /api/v1/school/:id', () => ({ status: 200, body: { message: 'ok' } }));
+      server.route('POST /api/v1/school', () => ({ status: 200, body: { message: 'created' } }));
+    });
+    // a reload cut the earlier send off: it may or may not have reached the server
+    const cutOff = async (method: string, where: 'file' | 'storage') => {
+      const record = write({ method, url: `${server.apiBase}/school${method === 'POST' ? '' : method === 'PATCH' ? '/status/21' : '/21'}`, timestamp: t0 });
+      if (where === 'storage') {
+        localStorage.setItem('duzivev_queue_301', JSON.stringify([{ id: 1, ...record, headers: {}, status: 'sending', retry_count: 0 }]));
+      } else {
+        await queue.enqueue(record);
+        await queue.markSending((await queue.pending(301))[0]);
+      }
+      return record.url.slice(server.origin.length);
+    };
+    const sends = (method: string, path: string) => server.requests(method, path).length;
+
+    it.each([
+      ['PUT', 'file'],
+      ['PATCH', 'file'],
+      ['DELETE', 'file'],
+      ['PATCH', 'storage'],
+    ] as const)('a %s (%s) is sent again: sending it twice does no harm', async (method, where) => {
+      const path = await cutOff(method, where);
+      const result = await replayer().replay();
+      expect(result).toMatchObject({ synced: 1, failed: 0, uncertain: [] });
+      expect(sends(method, path)).toBe(1);
+      expect(notices).toEqual([['info', 'Syncing 1 offline requests...'], ['success', 'Successfully synced 1 requests']]);
+    });
+
+    it.each(['file', 'storage'] as const)('a POST (%s) is not sent again and waits for the user, with nothing claimed', async (where) => {
+      const path = await cutOff('POST', where);
+      const heard: [number, string[]][] = [];
+      const r = replayer();
+      const off = r.onUncertain((user, records) => heard.push([user, records.map((x) => x.method)]));
+      const result = await r.replay();
+      expect(result).toMatchObject({ synced: 0, failed: 0 });
+      expect(result.uncertain.map((x) => [x.method, x.status])).toEqual([['POST', 'sending']]);
+      expect(heard).toEqual([[301, ['POST']]]);
+      expect(sends('POST', path)).toBe(0);
+      expect(notices).toEqual([]);
+      // asked again at the next replay, still not sent
+      await r.replay();
+      expect(heard).toHaveLength(2);
+      expect(sends('POST', path)).toBe(0);
+      off();
+    });
+
+    it('the user sends it again: it goes out once more; or drops it: it never does', async () => {
+      const path = await cutOff('POST', 'file');
+      await queue.enqueue(write({ method: 'POST', url: `${server.apiBase}/school`, body: { name: 'West' }, timestamp: t0 + 1 }));
+      await queue.markSending((await queue.pending(301))[1]);
+      const r = replayer();
+      const heard: number[] = [];
+      r.onUncertain((user, records) => heard.push(records.length));
+      const [first, second] = (await r.replay()).uncertain;
+      expect(heard).toEqual([2]);
+
+      await r.settle(first, 'send');
+      await r.settle(second, 'drop');
+      expect(heard).toEqual([2, 1, 0]);
+      expect(await r.replay()).toMatchObject({ synced: 1, uncertain: [] });
+      expect(server.requests('POST', path).map((x) => x.body)).toEqual([{ active: 0 }]);
+      expect((await rows()).map((x) => [x.status, x.retry_count, x.last_error])).toEqual([
+        ['synced', 0, null],
+        ['failed', 0, sync.droppedText],
+      ]);
+    });
+  });
+
+  describe('the sign-in', () => {
+    it('an expired one sends nothing and says nothing; the next sign-in sends the write', async () => {
+      await queue.enqueue(write());
+      tokens.setAuthToken(token(), new Date(Date.now() - 1000));
+      const byToken = () => replayer({ userId: undefined });
+      expect(await byToken().replay()).toMatchObject({ synced: 0, failed: 0, message: 'Nobody is signed in' });
+      expect(server.log.filter((r) => r.path.startsWith('/api/v1/school/'))).toEqual([]);
+      expect(notices).toEqual([]);
+      expect(localStorage.getItem('token')).toBe(token());
+
+      const renewed = token({ ...learner, iat: 7 });
+      tokens.setAuthToken(renewed, new Date(Date.now() + 3_600_000));
+      expect(await byToken().replay()).toMatchObject({ synced: 1 });
+      expect(server.requests('PATCH', '/api/v1/school/status/21').map((r) => r.headers.authorization)).toEqual([`Bearer ${renewed}`]);
+      expect(notices.at(-1)).toEqual(['success', 'Successfully synced 1 requests']);
+      expect((await rows())[0]).toMatchObject({ status: 'synced', retry_count: 0 });
+    });
+
+    it('one that ends before the first send claims no sync and spends no attempt', async () => {
+      await queue.enqueue(write());
+      const users = [301, 0];
+      const result = await replayer({ userId: () => users.shift() ?? 0 }).replay();
+      expect(result).toMatchObject({ synced: 0, failed: 0, message: 'The signed-in user changed' });
+      expect(notices).toEqual([['info', 'Syncing 1 offline requests...']]);
+      expect((await rows())[0]).toMatchObject({ status: 'pending', retry_count: 0 });
+    });
+
+    it('a refused one (401) stops the replay: the other writes wait for the next sign-in', async () => {
+      server.route('PATCH /api/v1/school/status/:id', () => ({ status: 401, body: { message: 'Unauthorized' } }));
+      await queue.enqueue(write({ timestamp: t0 + 1 }));
+      await queue.enqueue(write({ url: `${server.apiBase}/school/21`, method: 'DELETE', body: undefined, timestamp: t0 + 2 }));
+      expect(await replayer().replay()).toMatchObject({ synced: 0, failed: 1, message: 'The sign-in was refused' });
+      expect(server.requests('DELETE', '/api/v1/school/21')).toHaveLength(0);
+      expect((await rows()).map((r) => [r.status, r.retry_count])).toEqual([['pending', 1], ['pending', 0]]);
+      expect(notices.at(-1)).toEqual(['error', 'Failed to sync requests']);
+    });
+  });
+
   it.each([
     ['https://x.test/api/v1/school/status/21?a=1', 'https://x.test/api/v1/school'],
     ['https://x.test/sapi/v1/company/5', 'https://x.test/sapi/v1/company'],
