@@ -2,7 +2,7 @@
 // page (a reload or a window closed within the autosave's wait) is offered back on the next opening.
 // The copy remembers the server version and the saved state it started from, so restoring it onto
 // a résumé changed since (on another computer) only brings back the fields it changed.
-import { WorkingCopy, threeWayMerge, type DocumentIdentity, type DraftRecord, type ServerState } from '@/lib/workingCopy';
+import { WorkingCopy, threeWayMerge, type DocumentIdentity, type DraftRecord, type ServerState, type WorkingCopyOptions } from '@/lib/workingCopy';
 import type { Resume } from './model';
 
 type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -13,12 +13,7 @@ export const resumeIdentity = (resumeId: string): DocumentIdentity => ({ kind: '
 
 export type ResumeCopy = WorkingCopy<Resume>;
 
-export interface CopyOptions {
-  storage?: () => Store | null;
-  target?: Pick<Window, 'addEventListener' | 'removeEventListener'> | null;
-  now?: () => number;
-  debounceMs?: number;
-}
+export type CopyOptions = Pick<WorkingCopyOptions<Resume>, 'storage' | 'target' | 'now' | 'debounceMs'>;
 
 const isResume = (v: unknown): v is Resume => Boolean(v) && typeof v === 'object' && Boolean((v as Resume).settings);
 const isPlainObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
