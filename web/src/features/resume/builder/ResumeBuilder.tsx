@@ -165,7 +165,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   // An offered copy stays as it was until the learner restores or discards it.
   const offeredRef = useRef(offered);
   offeredRef.current = offered;
-  const [conflict, setConflict] = useState<{ keepNewer: Resume; useEdits: Resume } | null>(null);
+  const [conflict, setConflict] = useState(false);
   const templates = useLearnerTemplates();
   const template: ResumeTemplate = templateById(live.settings.template, templates.data ?? []);
 
@@ -238,7 +238,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const settle = () => {
     setOffered(null);
     offeredRef.current = null;
-    setConflict(null);
+    setConflict(false);
     if (serverRef.current) copyRef.current?.markSaved(serverRef.current, { keepNewerEdits: false });
   };
   const apply = (r: Resume) => {
@@ -246,11 +246,13 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
     form.reset(r, { keepDefaultValues: true });
     sync();
   };
-  const restore = () => {
+  /** Restores the offered copy onto what the builder holds now; where both changed a field, `choice` decides. */
+  const restore = (choice?: 'keepNewer' | 'useEdits') => {
     if (!offered) return;
     const result = restoreOnto(offered, structuredClone(getValues()));
     if (result.state === 'clean') apply(result.value);
-    else setConflict(result);
+    else if (choice) apply(result[choice]);
+    else setConflict(true);
   };
   const discard = () => {
     settle();
@@ -396,15 +398,15 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
               <Group gap="xs">
                 {conflict ? (
                   <>
-                    <Button size="xs" onClick={() => apply(conflict.keepNewer)}>
+                    <Button size="xs" onClick={() => restore('keepNewer')}>
                       Keep the newer version
                     </Button>
-                    <Button size="xs" variant="light" onClick={() => apply(conflict.useEdits)}>
+                    <Button size="xs" variant="light" onClick={() => restore('useEdits')}>
                       Use these edits
                     </Button>
                   </>
                 ) : (
-                  <Button size="xs" onClick={restore}>
+                  <Button size="xs" onClick={() => restore()}>
                     Restore changes
                   </Button>
                 )}
