@@ -17,19 +17,25 @@ export function formField(raw, name) {
   return hit ? hit[1] : null;
 }
 
-/** Answers the list, rename and delete from `records` (changed in place); returns the list. */
-export function installResumes(fake, records, { templates = [] } = {}) {
+/**
+ * Answers the list, rename and delete from `records` (changed in place); returns the list.
+ * `holdCreate` slows a create for the test: `beforeMaking` (a promise) holds it before the record
+ * is made, `beforeAnswer` after it is made and before the answer leaves.
+ */
+export function installResumes(fake, records, { templates = [], holdCreate = {} } = {}) {
   const list = [...records];
   fake.route('GET /sapi/v1/admin/resume', () => json(200, { data: list }));
   fake.route('GET /sapi/v1/admin/resume/:id', (req, body, params) => {
     const row = list.find((r) => String(r.id) === params.id);
     return row ? json(200, { data: row }) : json(404, { message: 'Resume not found' });
   });
-  fake.route('POST /sapi/v1/admin/resume', (req, body) => {
+  fake.route('POST /sapi/v1/admin/resume', async (req, body) => {
+    await holdCreate.beforeMaking;
     const id = Math.max(500, ...list.map((r) => Number(r.id) || 0)) + 1;
     const row = { id, file_name: formField(body, 'file_name'), updated_at: new Date().toISOString() };
     for (const k of ['section', 'theme_color', 'font_size', 'score']) row[k] = formField(body, k);
     list.push(row);
+    await holdCreate.beforeAnswer;
     return json(200, { message: 'Resume created', data: row });
   });
   fake.route('PUT /sapi/v1/admin/resume/:id', (req, body, params) => {

@@ -6,6 +6,7 @@ import { ConfirmDialog, Dialog, TextField } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { deleteResume, renameResume, resumeLimit, sampleResume, writeSection, type LinkedEntry, type ResumeRow } from '@/features/resume';
 import { writeErrorText } from './useResumes';
+import { newDraftKey } from './newDraft';
 
 const draftId = () =>
   typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function'
@@ -18,7 +19,7 @@ export function storeDraft(id: string, fileName: string, template: string, entry
   resume.settings.template = template;
   resume.settings.entry = entry;
   try {
-    sessionStorage.setItem(`resume-draft:${id}`, JSON.stringify({ file_name: fileName, section: writeSection(resume), created_at: Date.now() }));
+    sessionStorage.setItem(newDraftKey(id), JSON.stringify({ file_name: fileName, section: writeSection(resume), created_at: Date.now() }));
     return true;
   } catch {
     return false;

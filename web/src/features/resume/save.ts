@@ -37,29 +37,49 @@ export function holdsOnlySample(r: Resume): boolean {
   return texts.every((t) => !t.trim() || isSampleText(t));
 }
 
+const recordOf = (body: unknown): Record<string, unknown> | null => {
+  const b = body as { data?: unknown } | null;
+  const rec = b && typeof b === 'object' && b.data && typeof b.data === 'object' && !Array.isArray(b.data) ? b.data : b;
+  return rec && typeof rec === 'object' && !Array.isArray(rec) ? (rec as Record<string, unknown>) : null;
+};
+
 const idOf = (body: unknown): string | null => {
-  const b = body as { id?: unknown; data?: { id?: unknown } } | null;
-  const id = b?.data?.id ?? b?.id;
+  const id = recordOf(body)?.id;
   return typeof id === 'number' || (typeof id === 'string' && id !== '') ? String(id) : null;
 };
 
-/** POST /admin/resume with the name; the new id. */
-export async function createResume(r: Resume, fileName: string, client: AxiosInstance = authorisedHttpClient): Promise<string> {
-  const res = await client.post(apiUrl('POST /admin/resume'), resumeForm(r, fileName));
+/** The record's update time as the server gives it: the version a local copy is based on. */
+export const versionOf = (record: unknown): string | null => {
+  const v = (record as { updated_at?: unknown } | null)?.updated_at;
+  return typeof v === 'string' && v !== '' ? v : null;
+};
+
+/**
+ * POST /admin/resume with the name; the new id and the version of the answer's record (null when
+ * it has none). `stamp` is the time stamp of the parts' ids.
+ */
+export async function createResume(
+  r: Resume,
+  fileName: string,
+  stamp: number = Date.now(),
+  client: AxiosInstance = authorisedHttpClient,
+): Promise<{ id: string; version: string | null }> {
+  const res = await client.post(apiUrl('POST /admin/resume'), resumeForm(r, fileName, stamp));
   const id = idOf(res.data);
   if (id === null) throw new Error('The server did not return the new resume.');
-  return id;
+  return { id, version: versionOf(recordOf(res.data)) };
 }
 
-export function updateResume(id: string, r: Resume, client: AxiosInstance = authorisedHttpClient) {
-  return client.put(apiUrl('PUT /admin/resume/{}', id), resumeForm(r));
+/** PUT /admin/resume/{id}; the version of the answer's record (null when it has none). */
+export async function updateResume(id: string, r: Resume, client: AxiosInstance = authorisedHttpClient): Promise<string | null> {
+  const res = await client.put(apiUrl('PUT /admin/resume/{}', id), resumeForm(r));
+  return versionOf(recordOf(res.data));
 }
 
 /** The one record of GET /admin/resume/{id} ({ data: record } or the record itself). */
 export async function fetchResume(id: string, client: AxiosInstance = authorisedHttpClient) {
   const res = await client.get(apiUrl('GET /admin/resume/{}', id));
-  const body = res.data;
-  const rec = body && typeof body === 'object' && body.data && typeof body.data === 'object' && !Array.isArray(body.data) ? body.data : body;
-  if (!rec || typeof rec !== 'object' || Array.isArray(rec)) throw new Error('No resume in the answer');
-  return rec as Record<string, unknown>;
+  const rec = recordOf(res.data);
+  if (!rec) throw new Error('No resume in the answer');
+  return rec;
 }

@@ -57,6 +57,55 @@ test('a sample-only draft is never sent; the first real edit creates it once and
   await context.close();
 });
 
+test('a reload during the first save makes one résumé', async () => {
+  const hold = {};
+  const list = installResumes(env.fake, [], { holdCreate: hold });
+  const { page, context, problems } = await openPage(env, { role: 3 });
+  await page.clock.install();
+  await page.goto(`${env.site.url}/app/resume/`);
+  // the save arrives and its answer is slow; or the server is slow to make it at all
+  const stages = ['beforeAnswer', 'beforeMaking'];
+  for (const [i, stage] of stages.entries()) {
+    let release;
+    hold[stage] = new Promise((r) => (release = r));
+    const before = posts().length;
+    await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
+    const dialog = page.getByRole('dialog', { name: 'A slot is free' });
+    await dialog.getByLabel('Resume name').fill(`Data analyst ${i}`);
+    await dialog.getByRole('button', { name: 'Create' }).click();
+    await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+    await page.getByLabel('Full name').fill('Meera Nair');
+    await page.clock.runFor(2_100);
+    await until(() => posts().length === before + 1);
+    await page.getByText('Saving…').waitFor();
+
+    const lists = () => env.fake.requests('GET', '/sapi/v1/admin/resume').length;
+    const listed = lists();
+    await page.reload();
+    // the reloaded page asks the list before the slow save is let through
+    await until(() => lists() > listed);
+    release();
+    delete hold[stage];
+    await until(() => list.length === i + 1);
+    const id = String(list[i].id);
+    await page.getByLabel('Full name').waitFor();
+    assert.equal(await page.getByLabel('Full name').inputValue(), 'Meera Nair', stage);
+    // the page finds the résumé its first save made, at once or when it saves next
+    await page.clock.runFor(2_100);
+    await page.waitForURL((u) => u.searchParams.get('id') === id);
+    await page.getByLabel('Full name').fill('Meera N.');
+    await page.clock.runFor(2_100);
+    await until(() => /Meera N\./.test(formField(env.fake.requests('PUT', `/sapi/v1/admin/resume/${id}`).at(-1)?.body, 'section') ?? ''));
+    assert.equal(posts().length, before + 1, `${stage}: one create`);
+    assert.equal(list.length, i + 1, stage);
+
+    await page.getByRole('button', { name: 'My resumes' }).click();
+    await page.getByText(`${i + 1} of 10 used`).waitFor();
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('"Improve with AI" that fails says so and keeps the text', async () => {
   installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
   env.fake.route('POST /sapi/v1/resume/improve', () => ({ status: 500, body: { message: 'Model down' } }));

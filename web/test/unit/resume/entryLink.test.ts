@@ -1,6 +1,5 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { emptyResume, isBuilderShape, linkedEntryOf, writeSection } from '@/features/resume';
-import { localCopies } from '@/features/resume/localCopy';
 import { resumesOf } from '@/features/placement/overview/figures';
 import { entryChoices } from '@/features/resume/builder/EntryLink';
 
@@ -38,29 +37,5 @@ describe('builder-made résumés in the older editor', () => {
     expect(isBuilderShape(JSON.stringify([{ id: 's', name: 'summary', values: { summary: 'x' }, status: { summary: true } }]))).toBe(false);
     expect(isBuilderShape('')).toBe(false);
     expect(isBuilderShape('{not json')).toBe(false);
-  });
-});
-
-describe("the builder's local copy", () => {
-  it('is offered back while it differs from what the server holds, per user and résumé, and dropped otherwise', () => {
-    const saved = emptyResume();
-    const edited = emptyResume();
-    edited.profile.name = 'Meera Nair';
-    localCopies(301, '5', localStorage).keep(edited, 1000);
-    expect(localCopies(302, '5', localStorage).offer(saved)).toBeNull();
-    expect(localCopies(301, '6', localStorage).offer(saved)).toBeNull();
-    expect(localCopies(301, '5', localStorage).offer(saved)).toEqual({ resume: edited, at: 1000 });
-    // the server got it after all
-    expect(localCopies(301, '5', localStorage).offer(edited)).toBeNull();
-    expect(localStorage.getItem('resume-unsaved:301:5')).toBeNull();
-    localStorage.setItem('resume-unsaved:301:5', '{"resume": 1');
-    expect(localCopies(301, '5', localStorage).offer(saved)).toBeNull();
-  });
-
-  it('a full storage only warns', () => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const full = { getItem: () => null, setItem: () => { throw new DOMException('full', 'QuotaExceededError'); }, removeItem: () => {} };
-    localCopies(301, '5', full).keep(emptyResume());
-    expect(warn).toHaveBeenCalled();
   });
 });

@@ -11,10 +11,13 @@ import { useMounted } from '@/layouts/frame';
 import { exportFile } from '@/lib/native/fileExport';
 import {
   Autosave, autosaveTexts, createResume, fetchResume, holdsOnlySample, readSection, resumeTitle, scoreResume, templateById,
-  updateResume, withTemplate, writeSection, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
+  updateResume, versionOf, withTemplate, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
 } from '@/features/resume';
-import { localCopies } from '@/features/resume/localCopy';
+import { openResumeCopy, restoreOnto, type ResumeCopy } from '@/features/resume/localCopy';
+import { dropNewDraft, findCreated, keepNewDraft, markCreating, readNewDraft, type NewDraft } from '@/features/resume/newDraft';
+import { fetchMyResumes } from '@/features/placement/useReadiness';
 import { currentUserId } from '@/lib/auth/currentUser';
+import { changedAfterEditsText, type DraftRecord, type ServerState } from '@/lib/workingCopy';
 import { ResumeDocument, lookOf } from '../ResumeDocument';
 import { TemplateGallery } from '../TemplateGallery';
 import { useLearnerTemplates } from '../useResumes';
@@ -23,8 +26,6 @@ import { LayoutPanel, ScorePanel, SettingsCard } from './Panels';
 import { StepForm, builderSteps, type StepKey } from './Steps';
 import { EntryLink } from './EntryLink';
 
-const draftKey = (id: string) => `resume-draft:${id}`;
-
 type Source = { kind: 'id'; id: string } | { kind: 'draft'; id: string } | { kind: 'none' };
 
 interface Loaded {
@@ -32,25 +33,26 @@ interface Loaded {
   fileName: string;
   /** null until the server has it. */
   id: string | null;
+  /** The record's update time (the version a local copy is based on). */
+  version: string | null;
   draft: string | null;
+  /** The stamp of a first save already sent for the draft. */
+  creating: number | null;
 }
 
-function readDraft(id: string): Loaded | null {
-  let raw: string | null = null;
-  try {
-    raw = sessionStorage.getItem(draftKey(id));
-  } catch {
-    return null;
+/**
+ * The draft's first save was sent before the page went: the résumé it made, found in the list and
+ * opened in its place, the draft's later text kept as its local copy.
+ */
+function adoptCreated(draft: NewDraft, record: Record<string, unknown>): string {
+  const id = String(record.id);
+  const read = readSection(record.section, record);
+  if (read.ok) {
+    const { copy } = openResumeCopy(currentUserId(), id, { value: read.resume, version: versionOf(record) }, null, { target: null });
+    copy.edit(draft.resume);
+    copy.dispose();
   }
-  if (!raw) return null;
-  try {
-    const d = JSON.parse(raw) as { file_name?: unknown; section?: unknown };
-    const read = readSection(d.section);
-    if (!read.ok) return null;
-    return { resume: read.resume, fileName: typeof d.file_name === 'string' ? d.file_name : `resume_${Date.now()}`, id: null, draft: id };
-  } catch {
-    return null;
-  }
+  return id;
 }
 
 export function ResumeBuilder() {
@@ -75,22 +77,46 @@ export function ResumeBuilder() {
     cacheTime: 0,
     refetchOnWindowFocus: false,
   });
+  const draft = useMemo(() => (source?.kind === 'draft' && mounted ? readNewDraft(source.id) : null), [source, mounted]);
+  // A first save was sent for this draft: the résumé it made may be in the list already.
+  const created = useQuery({
+    queryKey: ['resume-first-save', source?.kind === 'draft' ? source.id : null],
+    queryFn: async () => findCreated(await fetchMyResumes(), draft!.fileName, draft!.creating!),
+    enabled: draft?.creating != null,
+    retry: 1,
+    staleTime: Infinity,
+    cacheTime: 0,
+    refetchOnWindowFocus: false,
+  });
+  const adopting = source?.kind === 'draft' && draft !== null && created.data != null;
+  useEffect(() => {
+    if (!adopting || source?.kind !== 'draft' || !draft || !created.data) return;
+    const id = adoptCreated(draft, created.data);
+    dropNewDraft(source.id);
+    setSource({ kind: 'id', id });
+    void router.replace({ pathname: router.pathname, query: { id } }, undefined, { shallow: true });
+  }, [adopting, source, draft, created.data, router]);
+
   const loaded = useMemo<Loaded | null | 'unreadable'>(() => {
     if (!source || !mounted) return null;
-    if (source.kind === 'draft') return readDraft(source.id);
+    if (source.kind === 'draft') return draft && { ...draft, id: null, version: null, draft: source.id };
     if (source.kind === 'id' && saved.data) {
       const read = readSection(saved.data.section, saved.data);
-      return read.ok ? { resume: read.resume, fileName: String(saved.data.file_name ?? ''), id: source.id, draft: null } : 'unreadable';
+      return read.ok
+        ? { resume: read.resume, fileName: String(saved.data.file_name ?? ''), id: source.id, version: versionOf(saved.data), draft: null, creating: null }
+        : 'unreadable';
     }
     return null;
-  }, [source, mounted, saved.data]);
+  }, [source, mounted, saved.data, draft]);
 
   const back = (
     <Button onClick={() => void router.push('/app/resume')} variant="light">
       Back to my resumes
     </Button>
   );
-  if (!source || !mounted || (source.kind === 'id' && saved.isLoading)) return <LoadingState label="Loading resume..." />;
+  if (!source || !mounted || (source.kind === 'id' && saved.isLoading) || (source.kind === 'draft' && (created.isInitialLoading || adopting))) {
+    return <LoadingState label="Loading resume..." />;
+  }
   if (source.kind === 'id' && (saved.isError || loaded === 'unreadable')) {
     return (
       <Box p="xl">
@@ -123,25 +149,60 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const [panel, setPanel] = useState('design');
   const [generating, setGenerating] = useState(false);
   const idRef = useRef<string | null>(loaded.id);
+  const creatingRef = useRef<number | null>(loaded.creating);
+  const mountedRef = useRef(true);
+  // what the server holds, as far as this page knows
+  const serverRef = useRef<ServerState<Resume> | null>(loaded.id === null ? null : { value: loaded.resume, version: loaded.version });
   // the state the server does not hold yet, kept on this computer until it does
-  const copy = useCallback(() => (idRef.current === null ? null : localCopies(currentUserId(), idRef.current, localStorage)), []);
-  const [restorable, setRestorable] = useState(() => (loaded.id === null ? null : localCopies(currentUserId(), loaded.id, localStorage).offer(loaded.resume)));
+  const copyRef = useRef<ResumeCopy | null>(null);
+  const [offered, setOffered] = useState<DraftRecord<Resume> | null>(() => {
+    if (loaded.id === null || !serverRef.current) return null;
+    const changedAt = loaded.version === null ? null : Date.parse(loaded.version);
+    const opened = openResumeCopy(currentUserId(), loaded.id, serverRef.current, Number.isNaN(changedAt) ? null : changedAt);
+    copyRef.current = opened.copy;
+    return opened.offered;
+  });
+  // An offered copy stays as it was until the learner restores or discards it.
+  const offeredRef = useRef(offered);
+  offeredRef.current = offered;
+  const [conflict, setConflict] = useState(false);
   const templates = useLearnerTemplates();
   const template: ResumeTemplate = templateById(live.settings.template, templates.data ?? []);
 
   const save = useCallback(
     async (r: Resume) => {
-      if (idRef.current === null) {
-        const id = await createResume(r, loaded.fileName);
-        idRef.current = id;
-        try {
-          if (loaded.draft) sessionStorage.removeItem(draftKey(loaded.draft));
-        } catch {
-          // a draft left behind is only read again by its own address
+      let id = idRef.current;
+      let version: string | null = null;
+      if (id === null) {
+        const draft = loaded.draft ?? '';
+        if (creatingRef.current !== null) {
+          // an earlier first save may have made the résumé without its answer arriving
+          const found = findCreated(await fetchMyResumes(), loaded.fileName, creatingRef.current);
+          if (found) {
+            id = String(found.id);
+            version = await updateResume(id, r);
+          }
+        } else {
+          creatingRef.current = Date.now();
+          markCreating(draft, creatingRef.current);
         }
-        void router.replace({ pathname: router.pathname, query: { id } }, undefined, { shallow: true });
+        if (id === null) ({ id, version } = await createResume(r, loaded.fileName, creatingRef.current));
+        idRef.current = id;
+        dropNewDraft(draft);
+        serverRef.current = { value: r, version };
+        const opened = openResumeCopy(currentUserId(), id, serverRef.current, null);
+        copyRef.current = opened.copy;
+        if (mountedRef.current) {
+          // what was typed while the save was on its way
+          opened.copy.edit(structuredClone(getValues()));
+          void router.replace({ pathname: router.pathname, query: { id } }, undefined, { shallow: true });
+        } else {
+          opened.copy.dispose();
+        }
       } else {
-        await updateResume(idRef.current, r);
+        version = await updateResume(id, r);
+        serverRef.current = { value: r, version };
+        if (!offeredRef.current) copyRef.current?.markSaved(serverRef.current);
       }
       void queryClient.invalidateQueries({ queryKey: ['resume', 'mine'] });
     },
@@ -154,10 +215,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
         {
           save,
           held: (r) => idRef.current === null && holdsOnlySample(r),
-          onStatus: (s) => {
-            setStatus(s);
-            if (s === 'saved') copy()?.drop();
-          },
+          onStatus: setStatus,
         },
         loaded.id === null ? null : loaded.resume,
       ),
@@ -165,48 +223,60 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
     [],
   );
 
-  const keepLocally = useCallback(
-    (v: Resume) => {
-      if (!autosave.pending) return;
-      const c = copy();
-      if (c) return c.keep(v);
-      if (!loaded.draft) return;
-      try {
-        sessionStorage.setItem(draftKey(loaded.draft), JSON.stringify({ file_name: loaded.fileName, section: writeSection(v) }));
-      } catch {
-        // the draft keeps its last text
-      }
-    },
-    [autosave, copy, loaded],
-  );
-
   const sync = useCallback(() => {
     const v = structuredClone(getValues());
     setLive(v);
     autosave.change(v);
-    keepLocally(v);
-  }, [getValues, autosave, keepLocally]);
+    if (idRef.current === null) {
+      if (loaded.draft) keepNewDraft(loaded.draft, v);
+    } else if (!offeredRef.current) {
+      copyRef.current?.edit(v);
+    }
+  }, [getValues, autosave, loaded]);
 
-  const restore = (r: Resume) => {
+  /** The offered copy is answered: from now on the copy follows the builder again. */
+  const settle = () => {
+    setOffered(null);
+    offeredRef.current = null;
+    setConflict(false);
+    if (serverRef.current) copyRef.current?.markSaved(serverRef.current, { keepNewerEdits: false });
+  };
+  const apply = (r: Resume) => {
+    settle();
     form.reset(r, { keepDefaultValues: true });
-    setRestorable(null);
     sync();
   };
+  /** Restores the offered copy onto what the builder holds now; where both changed a field, `choice` decides. */
+  const restore = (choice?: 'keepNewer' | 'useEdits') => {
+    if (!offered) return;
+    const result = restoreOnto(offered, structuredClone(getValues()));
+    if (result.state === 'clean') apply(result.value);
+    else if (choice) apply(result[choice]);
+    else setConflict(true);
+  };
   const discard = () => {
-    copy()?.drop();
-    setRestorable(null);
+    settle();
+    // edits made meanwhile are kept as the copy
+    copyRef.current?.edit(structuredClone(getValues()));
+  };
+  const changedOn = () => {
+    const t = Date.parse(serverRef.current?.version ?? '');
+    return Number.isNaN(t) ? Date.now() : t;
   };
 
   useEffect(() => {
+    mountedRef.current = true;
     autosave.change(structuredClone(getValues()));
     const sub = watch(sync);
     const leave = () => void autosave.flush();
     router.events.on('routeChangeStart', leave);
     window.addEventListener('pagehide', leave);
     return () => {
+      mountedRef.current = false;
       sub.unsubscribe();
       router.events.off('routeChangeStart', leave);
       window.removeEventListener('pagehide', leave);
+      copyRef.current?.dispose();
       void autosave.flush().finally(() => autosave.dispose());
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -314,16 +384,32 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
             </Group>
           }
         />
-        {restorable ? (
+        {offered ? (
           <Alert color="yellow" variant="light" mb="md" title="Unsaved changes on this computer" className="resume-restore">
             <Stack gap="xs">
               <Text size="sm">
-                Changes made here on {new Date(restorable.at).toLocaleString()} didn&apos;t reach your account before the page closed. Restore them to keep working on them.
+                Changes made here on {new Date(offered.at).toLocaleString()} didn&apos;t reach your account before the page closed. Restore them to keep working on them.
               </Text>
+              {conflict ? (
+                <Text size="sm" fw={600} role="alert">
+                  {changedAfterEditsText('resume', changedOn())}
+                </Text>
+              ) : null}
               <Group gap="xs">
-                <Button size="xs" onClick={() => restore(restorable.resume)}>
-                  Restore changes
-                </Button>
+                {conflict ? (
+                  <>
+                    <Button size="xs" onClick={() => restore('keepNewer')}>
+                      Keep the newer version
+                    </Button>
+                    <Button size="xs" variant="light" onClick={() => restore('useEdits')}>
+                      Use these edits
+                    </Button>
+                  </>
+                ) : (
+                  <Button size="xs" onClick={() => restore()}>
+                    Restore changes
+                  </Button>
+                )}
                 <Button size="xs" variant="default" onClick={discard}>
                   Discard
                 </Button>

@@ -1,0 +1,133 @@
+// Restoring the builder's local copy (an edit whose save died with the page) never overwrites what
+// the server got since: the copy's changes go onto the newer version, a field both changed is the
+// learner's to choose, and the offer stands until it is answered.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startEnvironment, openPage, pauseClock } from '../harness.mjs';
+import { formField, installResumes } from '../../fake-server/resume.mjs';
+
+// One page for the group: each case leaves no copy behind.
+let env, page, context, problems;
+before(async () => {
+  env = await startEnvironment();
+  ({ page, context, problems } = await openPage(env, { role: 3 }));
+  await page.clock.install();
+});
+after(async () => {
+  await context?.close();
+  await env?.close();
+});
+
+const lena = { name: 'Lena Learner', email: 'lena@mail.test', phone: '98765 43210', url: 'https://lena.dev', location: 'Pune' };
+const summary = 'Analyst who likes maps and tidy tables.';
+const newer = 'Analyst who builds route planners for 300 riders.';
+const changedLater = '2025-03-01T12:00:00.000Z';
+
+/** A résumé with a profile and a summary, last changed at `updated`. */
+function summaryRecord(id, profile, text, updated = '2025-01-05T00:00:00.000Z') {
+  const section = JSON.stringify([
+    { id: `profile-${id}`, name: 'profile', values: profile },
+    { id: `summary-${id}`, name: 'summary', values: text },
+  ]);
+  return { id, file_name: `CV ${id}`, section, theme_color: '#289DE9', font_size: 11, score: 40, updated_at: updated };
+}
+const partOf = (section, name) => JSON.parse(section).find((p) => p.name === name)?.values;
+const copies = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('resume-unsaved:')).length);
+const banner = (page) => page.getByText('Unsaved changes on this computer');
+
+/** The record as another computer's save leaves it. */
+const savedElsewhere = (list, record) => Object.assign(list[0], record);
+
+/**
+ * Opens résumé `id` in the builder, fills `fields` (label → text) and reloads within the
+ * autosave's wait while the save that goes with the page dies (after `meanwhile`, what happens
+ * elsewhere before the page opens again): the page comes back offering them. Saves pass again
+ * afterwards.
+ */
+async function editAndLoseTheSave(page, id, fields, meanwhile = () => {}) {
+  const dropSaves = (route) => (route.request().method() === 'PUT' ? route.abort() : route.continue());
+  await page.route(`**/sapi/v1/admin/resume/${id}`, dropSaves);
+  await page.goto(`${env.site.url}/new-resume-builder/?id=${id}`);
+  await page.getByLabel('Full name').waitFor();
+  await pauseClock(page);
+  for (const [label, text] of Object.entries(fields)) await page.getByLabel(label, { exact: true }).fill(text);
+  meanwhile();
+  await page.reload({ waitUntil: 'commit' });
+  await page.clock.resume();
+  await banner(page).waitFor();
+  await page.unroute(`**/sapi/v1/admin/resume/${id}`, dropSaves);
+}
+
+/** Runs the autosave's wait out and waits for the save. */
+async function autosaved(page) {
+  await page.clock.runFor(2_100);
+  await page.getByText('All changes saved').waitFor();
+}
+
+test('restore never overwrites a newer server version', async () => {
+  const list = installResumes(env.fake, [summaryRecord(5, lena, summary)]);
+  // meanwhile the résumé is saved on another computer with a new summary
+  await editAndLoseTheSave(page, 5, { Location: 'Mumbai' }, () => savedElsewhere(list, summaryRecord(5, lena, newer, changedLater)));
+  assert.equal(await page.getByLabel('Location', { exact: true }).inputValue(), 'Pune');
+  await page.getByRole('button', { name: 'Restore changes' }).click();
+  assert.equal(await page.getByLabel('Location', { exact: true }).inputValue(), 'Mumbai');
+  await autosaved(page);
+  assert.equal(partOf(list[0].section, 'profile').location, 'Mumbai');
+  assert.equal(partOf(list[0].section, 'summary'), newer, 'the newer summary the copy never touched stays');
+  await page.getByRole('navigation', { name: 'Steps' }).getByText('Professional Summary').click();
+  assert.equal(await page.getByRole('textbox', { name: 'Professional Summary' }).inputValue(), newer);
+  assert.equal(await copies(page), 0);
+  assert.deepEqual(problems, []);
+});
+
+test('restoring where both changed a field says so and the learner chooses; other changes stay either way', async () => {
+  const cases = [
+    { choice: 'Keep the newer version', name: 'Lena L.' },
+    { choice: 'Use these edits', name: 'Meera Nair' },
+  ];
+  for (const { choice, name } of cases) {
+    const list = installResumes(env.fake, [summaryRecord(5, lena, summary)]);
+    await editAndLoseTheSave(page, 5, { 'Full name': 'Meera Nair', Location: 'Mumbai' }, () =>
+      savedElsewhere(list, summaryRecord(5, { ...lena, name: 'Lena L.' }, newer, changedLater)),
+    );
+    await page.getByRole('button', { name: 'Restore changes' }).click();
+    await page.getByText(/^This resume was changed on March 1, 2025\b.* after these edits$/).waitFor();
+    assert.equal(await page.getByLabel('Full name').inputValue(), 'Lena L.', `${choice}: nothing restored before the choice`);
+    await page.getByRole('button', { name: choice }).click();
+    assert.equal(await banner(page).count(), 0);
+    assert.equal(await page.getByLabel('Full name').inputValue(), name, choice);
+    await autosaved(page);
+    const profile = partOf(list[0].section, 'profile');
+    assert.deepEqual([profile.name, profile.location, partOf(list[0].section, 'summary')], [name, 'Mumbai', newer], choice);
+    assert.equal(await copies(page), 0, choice);
+  }
+});
+
+test('an offered copy stays until Restore or Discard; a reverted edit leaves none', async () => {
+  const list = installResumes(env.fake, [summaryRecord(6, lena, summary)]);
+  await editAndLoseTheSave(page, 6, { 'Full name': 'Meera Nair' });
+  // the learner works on without answering: the save of that edit leaves the offer standing
+  await page.getByLabel('Location', { exact: true }).fill('Mumbai');
+  await autosaved(page);
+  assert.equal(partOf(list[0].section, 'profile').location, 'Mumbai');
+  await page.reload();
+  await banner(page).waitFor();
+  assert.equal(await page.getByLabel('Location', { exact: true }).inputValue(), 'Mumbai');
+  await page.getByRole('button', { name: 'Discard' }).click();
+  assert.equal(await banner(page).count(), 0);
+  assert.equal(await copies(page), 0);
+  assert.equal(await page.getByLabel('Full name').inputValue(), 'Lena Learner');
+
+  // typed and typed back before any save: nothing to offer
+  await pauseClock(page);
+  const name = page.getByLabel('Full name');
+  await name.fill('Lena X');
+  await name.fill('Lena Learner');
+  await page.reload({ waitUntil: 'commit' });
+  await page.clock.resume();
+  await name.waitFor();
+  assert.equal(await copies(page), 0);
+  assert.equal(await banner(page).count(), 0);
+  assert.equal(env.fake.requests('PUT', '/sapi/v1/admin/resume/6').filter((r) => /Lena X/.test(formField(r.body, 'section') ?? '')).length, 0);
+  assert.deepEqual(problems, []);
+});
