@@ -1,19 +1,8 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { WorkingCopy, changedAfterEditsText, draftKey, readDraft, threeWayMerge, type DraftRecord } from './workingCopy';
+import { MemoryStore } from '../../test/unit/support/memoryStore';
 
-class MemoryStore {
-  items = new Map<string, string>();
-  getItem(k: string) {
-    return this.items.has(k) ? this.items.get(k)! : null;
-  }
-  setItem(k: string, v: string) {
-    this.items.set(k, v);
-  }
-  removeItem(k: string) {
-    this.items.delete(k);
-  }
-}
 
 class Page {
   listeners = new Set<() => void>();

@@ -115,6 +115,21 @@ export function changedAfterEditsText(thing: string, changedAt: Date | number | 
   return `This ${thing} was changed on ${when} after these edits`;
 }
 
+/** Removes every key that starts with `prefix` (one user's drafts, an ended attempt's drafts). */
+export function removeKeysWithPrefix(prefix: string, storage: Pick<Storage, 'key' | 'length' | 'removeItem'> | null): void {
+  if (!storage) return;
+  try {
+    const keys: string[] = [];
+    for (let i = 0; i < storage.length; i++) {
+      const k = storage.key(i);
+      if (k?.startsWith(prefix)) keys.push(k);
+    }
+    for (const k of keys) storage.removeItem(k);
+  } catch {
+    // nothing kept
+  }
+}
+
 /** Reads a record at `key` when it belongs to `identity`; anything else (another document, unreadable) is none. */
 export function readDraft<T>(store: Store | null, key: string, identity: DocumentIdentity): DraftRecord<T> | null {
   if (!store) return null;

@@ -444,18 +444,7 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
   );
   const editorSide = (
     <Stack gap="sm" style={{ minWidth: 0 }}>
-      {stale ? (
-        <StaleDraftNotice
-          onKeep={() => {
-            copy.keepDraft();
-            setStale(false);
-          }}
-          onUseSaved={() => {
-            setCode(copy.discard());
-            setStale(false);
-          }}
-        />
-      ) : null}
+      {stale ? <StaleDraftNotice copy={copy} onCode={setCode} onClose={() => setStale(false)} /> : null}
       <Box style={{ height: 420, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
         <CodeEditor value={code} languageId={current.language.editorId} fontSize={14} onChange={edit} />
       </Box>

@@ -1,6 +1,7 @@
 // Unsaved editor text in local storage. Keys: "ovx-ide-{user}-{language}" for the unsaved editor,
 // "ovx-ide-{user}-p-{localId}" for an opened project, with ".base" and ".pending" beside them.
 import { getAuthToken } from '@/lib/auth/token';
+import { removeKeysWithPrefix } from '@/lib/workingCopy';
 import { userIdOf } from './sync';
 import { templateFor } from './languages';
 
@@ -94,18 +95,13 @@ export class DraftStore {
 
   /** Every key of one user, when the signed-in user changes to another. */
   removeUser(userId: number): void {
+    let storage: Storage | null = null;
     try {
-      const s = this.storage();
-      const prefix = `ovx-ide-${userId}-`;
-      const keys: string[] = [];
-      for (let i = 0; i < s.length; i++) {
-        const k = s.key(i);
-        if (k?.startsWith(prefix)) keys.push(k);
-      }
-      for (const k of keys) s.removeItem(k);
+      storage = this.storage();
     } catch {
-      // nothing to do
+      return;
     }
+    removeKeysWithPrefix(`ovx-ide-${userId}-`, storage);
   }
 }
 

@@ -360,18 +360,7 @@ export function PracticeProblemPage() {
           </Button>
         }
       >
-        {stale ? (
-          <StaleDraftNotice
-            onKeep={() => {
-              copy.keepDraft();
-              setStale(false);
-            }}
-            onUseSaved={() => {
-              setCode(copy.discard());
-              setStale(false);
-            }}
-          />
-        ) : null}
+        {stale ? <StaleDraftNotice copy={copy} onCode={setCode} onClose={() => setStale(false)} /> : null}
         <Box style={{ minHeight: 460, height: 460, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
           <CodeEditor value={code} languageId={current.editorId} fontSize={14} onChange={edit} handle={editor} />
         </Box>

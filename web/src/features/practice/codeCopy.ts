@@ -3,7 +3,7 @@
 // store ("tamsketCodes") is still written only on a run, a submission, a language switch or a reset;
 // the draft holds what was typed since.
 import { useEffect, useRef, useState } from 'react';
-import { WorkingCopy, type DocumentIdentity } from '@/lib/workingCopy';
+import { WorkingCopy, removeKeysWithPrefix, type DocumentIdentity } from '@/lib/workingCopy';
 
 /** The practice page's and the layout's code outside a contest: shared, like "tamsketCodes". */
 export const practiceCodeIdentity = (problemId: string | number, language: string): DocumentIdentity => ({
@@ -151,17 +151,7 @@ export class CodeCopy {
 
 /** Drops the drafts of an ended contest attempt. */
 export function dropAttemptDrafts(attempt: string, storage: Store & Pick<Storage, 'key' | 'length'> = localStorage): void {
-  const prefix = `tamsket-draft:contest-code:${attempt}:`;
-  try {
-    const keys: string[] = [];
-    for (let i = 0; i < storage.length; i++) {
-      const k = storage.key(i);
-      if (k?.startsWith(prefix)) keys.push(k);
-    }
-    for (const k of keys) storage.removeItem(k);
-  } catch {
-    // nothing kept
-  }
+  removeKeysWithPrefix(`tamsket-draft:contest-code:${attempt}:`, storage);
 }
 
 /** One code copy for the page's lifetime, with its status for the editor's label. */

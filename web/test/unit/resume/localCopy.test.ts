@@ -4,19 +4,8 @@ import { emptyResume, resumeForm, type Resume } from '@/features/resume';
 import { localCopyKey, openResumeCopy, restoreOnto } from '@/features/resume/localCopy';
 import { findCreated, keepNewDraft, markCreating, newDraftKey, readNewDraft } from '@/features/resume/newDraft';
 import { writeSection } from '@/features/resume/write';
+import { MemoryStore } from '../support/memoryStore';
 
-class MemoryStore {
-  items = new Map<string, string>();
-  getItem(k: string) {
-    return this.items.has(k) ? this.items.get(k)! : null;
-  }
-  setItem(k: string, v: string) {
-    this.items.set(k, v);
-  }
-  removeItem(k: string) {
-    this.items.delete(k);
-  }
-}
 
 let store: MemoryStore;
 beforeEach(() => {
