@@ -258,7 +258,11 @@ bool attach_allowed(const std::filesystem::path& folder, const char* name) {
 // user may write. VACUUM INTO shows up here as the ATTACH of its target, when it runs.
 int authorize(void* folder, int action, const char* name, const char*, const char*, const char*) {
   if (action != SQLITE_ATTACH) return SQLITE_OK;
-  return attach_allowed(*static_cast<const std::filesystem::path*>(folder), name) ? SQLITE_OK : SQLITE_DENY;
+  try {
+    return attach_allowed(*static_cast<const std::filesystem::path*>(folder), name) ? SQLITE_OK : SQLITE_DENY;
+  } catch (...) {
+    return SQLITE_DENY;  // nothing may unwind through SQLite
+  }
 }
 
 std::string count_error(std::size_t used, std::size_t given) {
