@@ -167,6 +167,19 @@ void strip_trailing_dots(Chars& s) {
   while (!s.empty() && s.back() == U'.') s.pop_back();
 }
 
+// The bytes `c` takes in the name: a stray byte carried through is one.
+std::size_t utf8_size(char32_t c) {
+  if (c >= 0x110000 || c < 0x80) return 1;
+  return c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// Drops whole characters from the end until the stem takes at most `max_bytes`.
+void cut_to_bytes(Chars& s, std::size_t max_bytes) {
+  std::size_t bytes = 0, keep = 0;
+  while (keep < s.size() && bytes + utf8_size(s[keep]) <= max_bytes) bytes += utf8_size(s[keep++]);
+  s.resize(keep);
+}
+
 // ---- files ---------------------------------------------------------------------------
 
 std::optional<std::filesystem::path> real_path(const std::filesystem::path& p) {
@@ -253,6 +266,11 @@ Result<std::string> download_file_name(std::string_view wanted) {
   strip_leading_dots(stem);
   strip_trailing_dots(stem);
   if (stem.size() > kDownloadStemLimit) stem.resize(kDownloadStemLimit);
+  // Characters of several bytes each can take the stem past the file system's name limit:
+  // it keeps as many whole characters as leave room for the dot, the extension and the
+  // longest number a taken name gets.
+  static const std::size_t kNumberBytes = fmt::format(" ({})", kLastDownloadNumber).size();
+  cut_to_bytes(stem, kMaxFileNameBytes - kNumberBytes - 1 - encode(ext).size());
   trim(stem);
   strip_trailing_dots(stem);
   if (stem.empty()) stem = U"download";

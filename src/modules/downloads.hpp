@@ -15,6 +15,8 @@ inline constexpr std::string_view kKindNotAllowed = "That kind of file can't be 
 inline constexpr std::string_view kNotSaved = "The file couldn't be saved.";
 inline constexpr std::string_view kNotInDownloads = "That file isn't in the Downloads folder any more.";
 inline constexpr std::size_t kDownloadStemLimit = 150;
+// The longest file name the file systems take, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
 inline constexpr int kLastDownloadNumber = 9999;
 
 // Where the Downloads folder is looked up: the home folder and XDG_CONFIG_HOME.
@@ -30,7 +32,8 @@ struct UserDirsEnv {
 // Whether the folder exists is not tested.
 Result<std::filesystem::path> downloads_folder(const UserDirsEnv& env);
 
-// The wanted name reduced to a plain "stem.ext" with an allowed extension.
+// The wanted name reduced to a plain "stem.ext" with an allowed extension, short enough in
+// bytes to be created, also with a number added.
 Result<std::string> download_file_name(std::string_view wanted);
 
 // Decodes the content and writes it under the first free name, "x.pdf", "x (2).pdf", ...

@@ -10,6 +10,7 @@
 
 #include "modules/duzivev_labs/lab_fixture.hpp"
 #include "testing/command_runner.hpp"
+#include "testing/special_files.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace tamsket {
@@ -47,8 +48,9 @@ TEST(LabCommands, ListAndRemove) {
                   .starts_with("invalid args `labId` for command `duzivev_lab_remove`: invalid type: "));
 }
 
+// Bounded, so that a command that hangs fails its case instead of the whole run.
 std::string harness(const std::string& args) {
-  std::string cmd = std::string(TAMSKET_HARNESS) + " " + args;
+  std::string cmd = "timeout -s KILL 60 " + std::string(TAMSKET_HARNESS) + " " + args;
   FILE* p = ::popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf{};
@@ -64,6 +66,29 @@ TEST(LabCommands, ThroughTheHarness) {
   EXPECT_TRUE(fs::is_empty(t.path()));
   EXPECT_EQ(harness("--data " + d + R"( duzivev_lab_remove '{"labId":"7"}')"),
             "err invalid args `labId` for command `duzivev_lab_remove`: invalid type: string \"7\", expected i64\n");
+}
+
+// A FIFO (or a socket, or a device) at the labs key file: the listing answers at once with
+// the key's error and deletes no lab; a folder there is just as unreadable.
+TEST(LabCommands, ASpecialFileAtTheLabsKeyFileAnswersAtOnce) {
+  for (auto kind : testing::kSpecialKinds) {
+    const std::string what(testing::special_kind_name(kind));
+    testing::TempDir t;
+    {
+      DuzivevLabs store(t.path());
+      ASSERT_TRUE(testing::put_lab(store, 5, {{"index.html", {"abc"}}}));
+    }
+    const auto key = t / ".duzivev_labs.key";
+    fs::remove(key);
+    testing::make_special(key, kind);
+    const std::string cause =
+        kind == testing::SpecialKind::Folder ? "Is a directory (os error 21)" : "Not a regular file";
+    EXPECT_EQ(harness("--data " + t.path().string() + " duzivev_lab_list '{}'"),
+              "err Could not read the labs key: " + cause + "\n")
+        << what;
+    EXPECT_TRUE(testing::special_unchanged(key, kind)) << what;
+    EXPECT_TRUE(fs::exists(t / "duzivev_labs_v2" / "5" / "index.bin")) << what;
+  }
 }
 
 }  // namespace

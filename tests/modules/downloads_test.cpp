@@ -26,8 +26,9 @@ TEST(DownloadFileName, CleansTheWantedName) {
     std::string wanted, saved;
   };
   const std::string stem200(200, 's');
-  std::string two_byte150;
+  std::string two_byte150, two_byte122;
   for (int i = 0; i < 150; ++i) two_byte150 += "é";
+  for (int i = 0; i < 122; ++i) two_byte122 += "é";
   const Case cases[] = {
       {"report.PDF", "report.pdf"},
       {"  report  .Pdf", "report.pdf"},
@@ -51,7 +52,7 @@ TEST(DownloadFileName, CleansTheWantedName) {
       {"../labs/resources.zip", "resources.zip"},
       {".zip", "download.zip"},
       {stem200 + ".pdf", std::string(150, 's') + ".pdf"},
-      {two_byte150 + ".pdf", two_byte150 + ".pdf"},
+      {two_byte150 + ".pdf", two_byte122 + ".pdf"},  // 300 bytes would pass the name limit
       {std::string(149, 's') + " x.pdf", std::string(149, 's') + ".pdf"},  // cut, then trimmed again
       {std::string(149, 's') + "..x.pdf", std::string(149, 's') + ".pdf"},
   };
@@ -65,6 +66,37 @@ TEST(DownloadFileName, CleansTheWantedName) {
     auto r = download_file_name(refused);
     ASSERT_FALSE(r) << refused;
     EXPECT_EQ(r.error().message, "That kind of file can't be saved.") << refused;
+  }
+}
+
+std::string times(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A stem of many-byte characters is cut at a character boundary, so that the name, and the
+// same name with any number added, is one the file system takes (255 bytes).
+TEST(DownloadFileName, ALongStemIsCutAtACharacterBoundaryWithinTheNameLimit) {
+  struct Case {
+    std::string what, wanted, saved;
+  };
+  const Case cases[] = {
+      {"ASCII", times("s", 200) + ".xlsx", times("s", 150) + ".xlsx"},
+      {"long multi-byte", times("é", 150) + ".pdf", times("é", 122) + ".pdf"},            // 244 bytes
+      {"long three-byte", times("\u2713", 150) + ".pdf", times("\u2713", 81) + ".pdf"},  // 243 bytes
+      {"emoji at the boundary, fitting", times("é", 120) + "\U0001F600tail.pdf",
+       times("é", 120) + "\U0001F600.pdf"},
+      {"emoji at the boundary, with a longer extension", times("é", 120) + "\U0001F600tail.xlsx",
+       times("é", 120) + ".xlsx"},
+      {"emoji only, with a shorter extension", times("\U0001F600", 70) + ".db", times("\U0001F600", 61) + ".db"},
+      {"cut, then trimmed again", times("é", 121) + " éé.pdf", times("é", 121) + ".pdf"},
+      {"cut, then its dot removed", times("é", 121) + ".éé.pdf", times("é", 121) + ".pdf"},
+  };
+  for (const auto& c : cases) {
+    auto r = download_file_name(c.wanted);
+    ASSERT_TRUE(r) << c.what << ": " << r.error().message;
+    EXPECT_EQ(*r, c.saved) << c.what;
   }
 }
 
@@ -153,6 +185,25 @@ TEST(SaveToDownloads, WritesUnderFreeNumberedNames) {
   EXPECT_EQ(*read_file(h.downloads() / "report (2).pdf"), "mine");
 }
 
+TEST(SaveToDownloads, LongNamesAreCreatedPlainAndNumbered) {
+  Home h;
+  for (const std::string& wanted : {times("é", 150) + ".pdf", times("\U0001F600", 70) + ".db",
+                                   times("é", 120) + "\U0001F600tail.xlsx"}) {
+    auto first = save_to_downloads(h.env(), wanted, "aGk=");
+    ASSERT_TRUE(first) << wanted << ": " << first.error().message;
+    auto second = save_to_downloads(h.env(), wanted, "aGk=");
+    ASSERT_TRUE(second) << wanted << ": " << second.error().message;
+    const std::string name = std::filesystem::path(*first).filename().string();
+    const auto dot = name.rfind('.');
+    EXPECT_EQ(*second, (h.downloads() / (name.substr(0, dot) + " (2)" + name.substr(dot))).string());
+    // The highest number fits as well.
+    const auto last = h.downloads() / (name.substr(0, dot) + " (9999)" + name.substr(dot));
+    EXPECT_LE(last.filename().string().size(), 255u);
+    write_text(last, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(last)) << last;
+  }
+}
+
 TEST(SaveToDownloads, RefusesBadContentBeforeTouchingAnything) {
   for (const char* bad : {"aGk", "aGk=\n", "aG k=", "aGk=aGk=", "aGl=", "a===", "aGk-", "data:application/pdf;base64,aGk="}) {
     Home h;
@@ -186,11 +237,18 @@ TEST(SaveToDownloads, AllNumbersTaken) {
 
 TEST(SaveToDownloads, OtherCreationFailure) {
   Home h;
-  std::string long_stem;
-  for (int i = 0; i < 100; ++i) long_stem += "\xe2\x9c\x93";  // 300 bytes: past the name limit
-  auto r = save_to_downloads(h.env(), long_stem + ".pdf", "aGk=");
+  std::filesystem::create_directories(h.downloads());
+  // No descriptor left for the file: root ignores the folder's modes.
+  rlimit old{};
+  ::getrlimit(RLIMIT_NOFILE, &old);
+  rlimit none = old;
+  none.rlim_cur = 0;
+  ::setrlimit(RLIMIT_NOFILE, &none);
+  auto r = save_to_downloads(h.env(), "report.pdf", "aGk=");
+  ::setrlimit(RLIMIT_NOFILE, &old);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "The file couldn't be saved: File name too long (os error 36)");
+  EXPECT_EQ(r.error().message, "The file couldn't be saved: Too many open files (os error 24)");
+  EXPECT_TRUE(std::filesystem::is_empty(h.downloads()));
 }
 
 TEST(SaveToDownloads, ConcurrentSavesOfOneNameGetTwoFiles) {

@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "modules/duzivev_labs/file_io.hpp"
 #include "support/crypto.hpp"
 #include "support/fs.hpp"
 #include "support/log.hpp"
@@ -174,17 +174,14 @@ std::expected<Result<std::string>, int> LabCipher::open_file(std::string_view aa
 
 Result<LabCipher> set_up_cipher(const std::filesystem::path& data_dir, bool labs_exist) {
   const auto key_path = data_dir / kKeyFileName;
-  int fd = ::open(key_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    // Only a key that is certainly absent or of the wrong length is replaced; one we
-    // merely failed to read may still be the key every installed lab was sealed with.
-    auto existing = read_file(key_path);
-    if (!existing) return fail(fmt::format("Could not read the labs key: {}", existing.error().message));
-    if (existing->size() == kAesKeySize) return LabCipher(std::move(*existing));
-  } else if (errno != ENOENT && errno != ENOTDIR) {
-    return fail(fmt::format("Could not read the labs key: {}", last_os_error().message));
-  }
+  // Opened without blocking, so a FIFO or device standing there is refused unread: the
+  // first listing runs on the window's thread. Only a key that is certainly absent or of the
+  // wrong length is replaced; one we merely failed to read may still be the key every
+  // installed lab was sealed with.
+  auto existing = read_whole(key_path, kAesKeySize);
+  if (existing && existing->size() == kAesKeySize) return LabCipher(std::move(*existing));
+  if (!existing && !is_gone(existing.error()) && existing.error() != EFBIG)
+    return fail(fmt::format("Could not read the labs key: {}", read_failure_text(existing.error(), kAesKeySize)));
   if (labs_exist) log::warn("[offline store] encryption key missing; existing data is unreadable");
   auto key = random_bytes(kAesKeySize);
   if (!key) return fail(fmt::format("Could not store the labs key: {}", key.error().message));

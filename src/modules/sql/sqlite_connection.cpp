@@ -234,6 +234,37 @@ class RowWriter {
   std::vector<std::string> keys_, names_;
 };
 
+// Whether an ATTACH may open `name`, resolved as SQLite resolves it (a relative name against
+// the working folder, symbolic links followed): a file below `folder`, ":memory:", or ""
+// (a temporary database SQLite deletes again; a plain VACUUM attaches one). A URI is refused,
+// since its query may choose another mode or file system layer, and so is a name SQLite
+// cannot show before the statement runs (an expression or a bound value).
+bool attach_allowed(const std::filesystem::path& folder, const char* name) {
+  if (!name) return false;
+  const std::string_view n(name);
+  if (n.empty() || n == ":memory:") return true;
+  if (n.starts_with("file:")) return false;
+  std::error_code ec;
+  std::filesystem::path full(n);
+  if (full.is_relative()) full = std::filesystem::current_path(ec) / full;
+  if (ec) return false;
+  const auto resolved = std::filesystem::weakly_canonical(full, ec);
+  if (ec) return false;
+  auto [f, r] = std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
+  return f == folder.end() && r != resolved.end() && !r->empty();
+}
+
+// Page SQL is outside input: it must not make the plug-in write database files anywhere the
+// user may write. VACUUM INTO shows up here as the ATTACH of its target, when it runs.
+int authorize(void* folder, int action, const char* name, const char*, const char*, const char*) {
+  if (action != SQLITE_ATTACH) return SQLITE_OK;
+  try {
+    return attach_allowed(*static_cast<const std::filesystem::path*>(folder), name) ? SQLITE_OK : SQLITE_DENY;
+  } catch (...) {
+    return SQLITE_DENY;  // nothing may unwind through SQLite
+  }
+}
+
 std::string count_error(std::size_t used, std::size_t given) {
   return fmt::format("wrong number of parameters: the query uses {} but {} {} given", used, given,
                      given == 1 ? "was" : "were");
@@ -252,14 +283,24 @@ Result<SqliteConnection> SqliteConnection::open(const std::filesystem::path& fil
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // A folder that cannot be resolved is compared as written: what lies outside stays refused.
+  std::error_code ec;
+  auto parent = std::filesystem::absolute(file, ec).parent_path();
+  if (ec) parent = file.parent_path();
+  auto resolved = std::filesystem::weakly_canonical(parent, ec);
+  auto folder = std::make_unique<std::filesystem::path>(ec ? parent.lexically_normal() : std::move(resolved));
+  sqlite3_set_authorizer(db, authorize, folder.get());
   // Write-ahead log: one sync per commit instead of several, and readers never block the
   // writer. A file that cannot switch (read-only media) keeps its journal.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  return SqliteConnection(db);
+  return SqliteConnection(db, std::move(folder));
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)), ages_(std::move(other.ages_)) {
+    : db_(std::exchange(other.db_, nullptr)),
+      folder_(std::move(other.folder_)),
+      cache_(std::move(other.cache_)),
+      ages_(std::move(other.ages_)) {
   other.cache_.clear();
   other.ages_.clear();
 }
@@ -269,6 +310,7 @@ SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
     drop_cache();
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    folder_ = std::move(other.folder_);
     cache_ = std::move(other.cache_);
     ages_ = std::move(other.ages_);
     other.cache_.clear();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,7 +32,9 @@ struct ExecuteResult {
 
 class SqliteConnection {
  public:
-  // Opens the file read-write, creating it when missing.
+  // Opens the file read-write, creating it when missing. Its statements may attach other
+  // databases (ATTACH, and VACUUM INTO, which attaches its target) only from the file's own
+  // folder; in-memory and temporary databases too, since they leave no file behind.
   static Result<SqliteConnection> open(const std::filesystem::path& file);
 
   SqliteConnection(SqliteConnection&& other) noexcept;
@@ -63,7 +66,8 @@ class SqliteConnection {
     std::list<std::string>::iterator age;
   };
 
-  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  SqliteConnection(sqlite3* db, std::unique_ptr<std::filesystem::path> folder)
+      : db_(db), folder_(std::move(folder)) {}
   template <class OnRow>
   Result<void> run(std::string_view query, const Json& values, OnRow&& on_row, ExecuteResult* counts);
   template <class OnRow>
@@ -72,6 +76,8 @@ class SqliteConnection {
   void drop_cache();
 
   sqlite3* db_ = nullptr;
+  // The resolved folder the authorizer holds on to; on the heap, so a move keeps it in place.
+  std::unique_ptr<std::filesystem::path> folder_;
   // Looked up by the query's own text, without a copy.
   struct TextHash {
     using is_transparent = void;

@@ -1,6 +1,8 @@
 #include "modules/duzivev_labs/sealing.hpp"
 
 #include <csignal>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <sys/resource.h>
@@ -12,6 +14,7 @@
 #include "modules/duzivev_labs/log_capture.hpp"
 #include "modules/duzivev_labs/store.hpp"
 #include "support/fs.hpp"
+#include "testing/special_files.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace tamsket::duzivev_labs {
@@ -196,6 +199,29 @@ TEST(LabSealing, UnreadableKeyIsAnErrorAndNeverReplaced) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "Could not read the labs key: Is a directory (os error 21)");
   EXPECT_TRUE(fs::is_directory(t / ".duzivev_labs.key" / "inside"));
+}
+
+// The set-up may run on the window's thread: what stands where the key belongs is refused
+// at once, never waited on nor read without end, and never replaced by a new key.
+TEST(LabSealing, ASpecialFileAtTheKeyIsAnErrorAtOnce) {
+  for (auto kind : {testing::SpecialKind::Fifo, testing::SpecialKind::Socket, testing::SpecialKind::Device}) {
+    const std::string what(testing::special_kind_name(kind));
+    TempDir t;
+    const auto key = t / ".duzivev_labs.key";
+    testing::make_special(key, kind);
+    // Leaked when it hangs: the thread may still be using it.
+    auto* store = new DuzivevLabs(t.path());
+    auto sealed = std::make_shared<std::promise<Result<std::string>>>();
+    auto answer = sealed->get_future();
+    std::thread([store, sealed] { sealed->set_value(store->seal("aad", "x")); }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << what;
+    auto r = answer.get();
+    ASSERT_FALSE(r) << what;
+    EXPECT_EQ(r.error().message, "Could not read the labs key: Not a regular file") << what;
+    EXPECT_EQ(store->open("aad", std::string(28, 'z')).error().message, r.error().message) << what;
+    delete store;
+    EXPECT_TRUE(testing::special_unchanged(key, kind)) << what;
+  }
 }
 
 TEST(LabSealing, FailedSetUpIsFinalButTruncationComesFirst) {
