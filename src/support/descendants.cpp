@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -155,6 +156,45 @@ bool is_guardian(pid_t pid) {
   return false;
 }
 
+// The children of every thread of `pid`, as the kernel lists them; nothing where it keeps
+// no such lists.
+std::optional<std::vector<pid_t>> children_of(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+  DIR* dir = ::opendir(path);
+  if (!dir) return std::vector<pid_t>{};  // gone meanwhile
+  std::vector<pid_t> out;
+  bool kept = true;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    char file[320];
+    std::snprintf(file, sizeof file, "/proc/%d/task/%s/children", static_cast<int>(pid), e->d_name);
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) {
+        struct stat st;
+        std::snprintf(file, sizeof file, "/proc/%d/task/%s", static_cast<int>(pid), e->d_name);
+        if (::stat(file, &st) == 0) kept = false;  // the thread is there, its list is not
+      }
+      continue;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    for (const char* at = text.c_str(); *at;) {
+      char* end;
+      const long v = std::strtol(at, &end, 10);
+      if (end == at) break;
+      out.push_back(static_cast<pid_t>(v));
+      at = end;
+    }
+  }
+  ::closedir(dir);
+  if (!kept) return std::nullopt;
+  return out;
+}
+
 // Descendants of `roots` in one listing, the roots among them.
 std::set<pid_t> closure(const std::vector<ProcessInfo>& all, std::set<pid_t> roots) {
   std::multimap<pid_t, pid_t> children;
@@ -191,18 +231,30 @@ struct Known {
   }
 
   // Everything below the app but what shares its group (the helpers that end on their own,
-  // and their children) and what was handed over to the user's desktop.
+  // and their children) and what was handed over to the user's desktop. Read from the
+  // kernel's lists of children where it keeps them, which costs what the app has started,
+  // not what the whole system runs.
   void look() {
-    const auto all = list_processes();
-    std::multimap<pid_t, const ProcessInfo*> children;
-    for (const auto& p : all) children.emplace(p.ppid, &p);
     std::map<pid_t, std::uint64_t> now;
     std::vector<pid_t> todo{app};
+    std::multimap<pid_t, ProcessInfo> listed;
+    bool listed_all = false;
     while (!todo.empty()) {
       const pid_t at = todo.back();
       todo.pop_back();
-      for (auto [it, end] = children.equal_range(at); it != end; ++it) {
-        const ProcessInfo& c = *it->second;
+      std::vector<ProcessInfo> children;
+      if (!listed_all) {
+        if (auto pids = children_of(at)) {
+          for (pid_t c : *pids)
+            if (auto p = read_stat(c); p && p->ppid == at) children.push_back(*p);
+        } else {
+          for (auto& p : list_processes()) listed.emplace(p.ppid, p);
+          listed_all = true;
+        }
+      }
+      if (listed_all)
+        for (auto [it, end] = listed.equal_range(at); it != end; ++it) children.push_back(it->second);
+      for (const ProcessInfo& c : children) {
         if (is_guardian(c.pid) || c.group == app_group || handed_over.contains(c.group)) continue;
         if (now.emplace(c.pid, c.start).second) todo.push_back(c.pid);
       }
