@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <dirent.h>
@@ -150,6 +151,120 @@ void close_all_but(int keep) {
   }
 }
 
+// The app's own cgroup, where the system lets it make one (a cgroup v2 tree delegated to
+// the user, as a desktop's per-application scope is): everything the app starts is born
+// in it and cannot leave it, however it detaches, so the guardians find all of it there.
+namespace cgroup {
+
+std::string read_all(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return ok;
+}
+
+// The folder of the cgroup this process is in, on the cgroup v2 tree; empty without one.
+std::string own_folder() {
+  std::string mount, mount_root;
+  std::istringstream info(read_all("/proc/self/mountinfo"));
+  for (std::string line; std::getline(info, line);) {
+    const auto dash = line.find(" - ");
+    if (dash == std::string::npos || line.compare(dash + 3, 8, "cgroup2 ") != 0) continue;
+    std::istringstream fields(line.substr(0, dash));
+    std::string id, parent, dev, root, point;
+    if (fields >> id >> parent >> dev >> root >> point) {
+      mount = point;
+      mount_root = root;
+      break;
+    }
+  }
+  if (mount.empty() || mount.find('\\') != std::string::npos) return {};
+  std::istringstream groups(read_all("/proc/self/cgroup"));
+  for (std::string line; std::getline(groups, line);) {
+    if (!line.starts_with("0::")) continue;
+    std::string path = line.substr(3);
+    if (mount_root != "/") {
+      if (!path.starts_with(mount_root)) return {};
+      path = path.substr(mount_root.size());
+    }
+    if (path.find("/..") != std::string::npos) return {};
+    return path == "/" || path.empty() ? mount : mount + path;
+  }
+  return {};
+}
+
+std::vector<pid_t> members(const std::string& folder) {
+  std::vector<pid_t> out;
+  std::istringstream in(read_all(folder + "/cgroup.procs"));
+  for (long p; in >> p;) out.push_back(static_cast<pid_t>(p));
+  return out;
+}
+
+bool populated(const std::string& folder) {
+  const std::string events = read_all(folder + "/cgroup.events");
+  if (events.empty()) return !members(folder).empty();
+  return events.find("populated 1") != std::string::npos;
+}
+
+// Kills all that a cgroup holds and removes it, waiting a moment for the kills.
+void end_and_remove(const std::string& folder) {
+  if (!write_text(folder + "/cgroup.kill", "1"))
+    for (pid_t p : members(folder))
+      if (auto info = read_stat(p)) signal_exact(*info, SIGKILL);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (populated(folder) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  (void)::rmdir(folder.c_str());
+}
+
+constexpr std::string_view kPrefix = "tamsket-";
+
+// What an earlier start left, when both its guardians ended with it (`pkill -9 -f`): the
+// cgroups of apps that are gone.
+void end_what_earlier_starts_left(const std::string& parent) {
+  DIR* dir = ::opendir(parent.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(kPrefix)) continue;
+    const std::string_view number = name.substr(kPrefix.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const pid_t owner = static_cast<pid_t>(std::atol(std::string(number).c_str()));
+    if (read_stat(owner)) continue;  // still there (or its number taken: left as it is)
+    stale.push_back(parent + "/" + std::string(name));
+  }
+  ::closedir(dir);
+  for (const auto& folder : stale) end_and_remove(folder);
+}
+
+// Makes the app's own cgroup beside the guardians' and moves the app into it; its folder,
+// or empty where the system does not allow it.
+std::string enter_own(const std::string& parent, pid_t app) {
+  if (parent.empty()) return {};
+  end_what_earlier_starts_left(parent);
+  const std::string folder = parent + "/" + std::string(kPrefix) + std::to_string(app);
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return {};
+  if (!write_text(folder + "/cgroup.procs", std::to_string(app))) {
+    (void)::rmdir(folder.c_str());
+    return {};
+  }
+  return folder;
+}
+
+}  // namespace cgroup
+
 bool is_guardian(pid_t pid) {
   for (auto& g : g_guardians)
     if (g.load() == pid) return true;
@@ -285,7 +400,7 @@ struct Known {
 };
 
 // The guardian: a fork of the app taken before any thread existed, so ordinary code is safe.
-[[noreturn]] void guardian(int fd, pid_t app, pid_t app_group) {
+[[noreturn]] void guardian(int fd, pid_t app, pid_t app_group, const std::string& own_cgroup) {
   // Out of the app's group and session: a kill of the app's group (a supervisor, a
   // terminal's hang-up) must not end it with the app.
   (void)::setsid();
@@ -335,6 +450,25 @@ struct Known {
   std::map<pid_t, std::uint64_t> starts;
   for (const auto& p : list_processes()) starts.emplace(p.pid, p.start);
   end_whole([&](const ProcessInfo& p) { return known.chosen(p, starts); });
+  if (!own_cgroup.empty()) {
+    // All the app started is in its cgroup, however it detached; the helpers that share
+    // the app's group and what was handed to the user's desktop end on their own.
+    for (int pass = 0; pass < 5; ++pass) {
+      const auto in = cgroup::members(own_cgroup);
+      const std::set<pid_t> inside(in.begin(), in.end());
+      bool found = false;
+      end_whole([&](const ProcessInfo& p) {
+        if (!inside.contains(p.pid) || p.group == app_group || known.handed_over.contains(p.group)) return false;
+        found = true;
+        return true;
+      });
+      if (!found) break;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (cgroup::populated(own_cgroup) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)::rmdir(own_cgroup.c_str());
+  }
   ::_exit(0);
 }
 
@@ -438,6 +572,11 @@ Result<void> take_charge() {
   if (g_in_charge.exchange(true)) return {};
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return std::unexpected(last_os_error());
   const pid_t app = ::getpid(), app_group = ::getpgrp();
+  // The guardians stay where the app was; the app moves into a cgroup of its own after
+  // they are forked.
+  const std::string parent = cgroup::own_folder();
+  const std::string own =
+      parent.empty() ? std::string() : parent + "/" + std::string(cgroup::kPrefix) + std::to_string(app);
   for (int i = 0; i < kGuardians; ++i) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_os_error());
@@ -450,12 +589,15 @@ Result<void> take_charge() {
     }
     if (pid == 0) {
       ::close(fds[1]);
-      guardian(fds[0], app, app_group);
+      guardian(fds[0], app, app_group, own);
     }
     ::close(fds[0]);
     g_guardians[i] = pid;
     g_pipes[i] = fds[1];
   }
+  // Without one (no cgroup v2, or not the user's to divide), the guardians know what
+  // escaped by looking.
+  if (!own.empty()) (void)cgroup::enter_own(parent, app);
   std::thread(reap_orphans).detach();
   return {};
 }

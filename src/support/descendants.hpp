@@ -13,7 +13,11 @@
 //   of runs, sessions and shells are registered with them while they live, and they keep
 //   looking at the app's descendants, so they know what escaped too (a double fork, a
 //   session of its own). When the app ends, even by SIGKILL or a crash, the pipe reads end
-//   of file and the guardians end whole what is still the app's, then exit.
+//   of file and the guardians end whole what is still the app's, then exit;
+// - where the system lets it divide its cgroup (cgroup v2, delegated to the user), it moves
+//   into a cgroup of its own, "tamsket-PID" beside the guardians: what it starts cannot
+//   leave it, so the guardians end all of it, however it detached, and a later start ends
+//   what is left in the cgroup of an app that is gone (its guardians killed with it).
 //
 // Every process is known by its pid and its start time: a kill looks again through a
 // process descriptor, so a pid handed to someone else in the meantime is never signalled.

@@ -388,5 +388,90 @@ TEST_F(Teardown, AClosedTerminalsSessionIdReusedByAnUnrelatedSessionIsLeftIntact
   }
 }
 
+// The folder of the harness's own cgroup, when the system gave it one.
+std::optional<fs::path> own_cgroup_of(LiveHarness& h) {
+  // Once it answers, it has taken charge.
+  h.send("get_platform");
+  if (!h.wait_for(std::regex(R"(^ok "linux")"))) return std::nullopt;
+  const pid_t pid = h.pid();
+  std::ifstream in(fmt::format("/proc/{}/cgroup", pid));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("0::")) continue;
+    const std::string name = fmt::format("/tamsket-{}", pid);
+    if (!line.ends_with(name)) return std::nullopt;
+    std::ifstream mounts("/proc/self/mounts");
+    for (std::string m; std::getline(mounts, m);) {
+      std::istringstream fields(m);
+      std::string dev, point, type;
+      if (fields >> dev >> point >> type && type == "cgroup2") return fs::path(point + line.substr(3));
+    }
+  }
+  return std::nullopt;
+}
+
+class InItsOwnCgroup : public Teardown {
+ protected:
+  // A session whose grandchild detaches (a session of its own, its parent gone) and says
+  // its pid once it has.
+  pid_t start_escape(LiveHarness& h) {
+    const fs::path file = data_.path() / "escaped.pid";
+    const std::string code =
+        "import os, time\\n"
+        "if os.fork() == 0:\\n"
+        "    os.setsid()\\n"
+        "    if os.fork() == 0:\\n"
+        "        open(" + json_quote(file.string() + ".part") + ", 'w').write(str(os.getpid()))\\n"
+        "        os.rename(" + json_quote(file.string() + ".part") + ", " + json_quote(file.string()) + ")\\n"
+        "        time.sleep(600)\\n"
+        "    os._exit(0)\\n"
+        "time.sleep(600)\\n";
+    h.send(R"(run_code_interactive {"language":"python","sessionId":"e","code":")" + code + "\"}");
+    EXPECT_TRUE(wait_until([&] { return fs::exists(file); }, std::chrono::seconds(60)));
+    std::ifstream in(file);
+    long pid = 0;
+    in >> pid;
+    fs::remove(file);
+    return static_cast<pid_t>(pid);
+  }
+};
+
+// Killed the moment a process escaped, before anyone could have looked: the cgroup holds it.
+TEST_F(InItsOwnCgroup, AnEscapeJustBeforeTheKillEndsToo) {
+  LiveHarness h(data_.path(), tmp_.path());
+  if (!own_cgroup_of(h)) GTEST_SKIP() << "no cgroup of its own on this system";
+  const pid_t escaped = start_escape(h);
+  ASSERT_GT(escaped, 0);
+  ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+  ASSERT_TRUE(h.child().wait());
+  EXPECT_TRUE(wait_until([&] { return gone(escaped); }, std::chrono::seconds(10)));
+}
+
+// Its guardians killed with it (`pkill -9 -f`): the next start ends what it left, and
+// removes its cgroup.
+TEST_F(InItsOwnCgroup, WhatAKillOfEverythingLeftEndsWithTheNextStart) {
+  pid_t escaped = 0;
+  std::optional<fs::path> folder;
+  {
+    LiveHarness h(data_.path(), tmp_.path());
+    folder = own_cgroup_of(h);
+    if (!folder) GTEST_SKIP() << "no cgroup of its own on this system";
+    escaped = start_escape(h);
+    ASSERT_GT(escaped, 0);
+    const auto guardians = h.guardians();
+    ASSERT_EQ(guardians.size(), 2u);
+    for (pid_t g : guardians) ASSERT_EQ(::kill(g, SIGKILL), 0);
+    ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+    ASSERT_TRUE(h.child().wait());
+  }
+  ASSERT_FALSE(gone(escaped));
+  subprocess::Options o{.argv = {TAMSKET_HARNESS, "--data", data_.path().string(), "get_platform"}};
+  o.env_set = {{"TMPDIR", tmp_.path().string()}};
+  auto next = subprocess::run(o, {}, {.timeout = std::chrono::seconds(60)});
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->out, "ok \"linux\"\n");
+  EXPECT_TRUE(wait_until([&] { return gone(escaped); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(fs::exists(*folder));
+}
+
 }  // namespace
 }  // namespace tamsket
