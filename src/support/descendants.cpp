@@ -426,14 +426,19 @@ struct Known {
   known.app_group = app_group;
   char buf[sizeof(Record) * 256];
   std::size_t have = 0;
+  auto look_at = std::chrono::steady_clock::now();
   for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(kLookEvery.count()));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) {
+    // Due however busy the pipe is.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= look_at) {
       known.look();
-      continue;
+      look_at = now + kLookEvery;
     }
+    pollfd p{fd, POLLIN, 0};
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(look_at - now).count();
+    const int ready = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(wait, 0, kLookEvery.count())));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     const ssize_t n = ::read(fd, buf + have, sizeof buf - have);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;  // the app has ended
@@ -459,7 +464,7 @@ struct Known {
       bool found = false;
       end_whole([&](const ProcessInfo& p) {
         if (!inside.contains(p.pid) || p.group == app_group || known.handed_over.contains(p.group)) return false;
-        found = true;
+        found = found || !dead(p);
         return true;
       });
       if (!found) break;
@@ -592,6 +597,9 @@ Result<void> take_charge() {
       guardian(fds[0], app, app_group, own);
     }
     ::close(fds[0]);
+    // A guardian that cannot read (halted by SIGSTOP) must not halt the app: a record that
+    // finds the pipe full is dropped, and the guardian's looking finds what it was about.
+    (void)::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     g_guardians[i] = pid;
     g_pipes[i] = fds[1];
   }
