@@ -389,6 +389,8 @@ struct Known {
   }
 
   bool chosen(const ProcessInfo& p, const std::map<pid_t, std::uint64_t>& starts) const {
+    // Seen before it was handed over, perhaps: the user's all the same.
+    if (handed_over.contains(p.group)) return false;
     const auto same = [&](const std::map<pid_t, std::uint64_t>& m) {
       const auto it = m.find(p.pid);
       return it != m.end() && (it->second == 0 || it->second == p.start);
