@@ -53,6 +53,10 @@ std::atomic<bool> g_in_charge{false};
 // Set in a guardian: the app it watches, which it never signals.
 pid_t g_watched_app = -1;
 
+// The cgroup the app was started in, once it has moved into one of its own (see cgroup
+// below); set before any thread starts, empty without.
+std::string g_parent_cgroup;
+
 // A guardian looks at the app's descendants this often, so that it knows what escaped.
 constexpr auto kLookEvery = std::chrono::milliseconds(200);
 
@@ -454,12 +458,20 @@ struct Known {
     std::memmove(buf, buf + used, have - used);
     have -= used;
   }
+  if (!own_cgroup.empty()) {
+    // First out of the cgroup: the helpers that share the app's group, which end on their
+    // own, and what was handed to the user's desktop, which is theirs. A later start ends
+    // what an app that is gone left in its cgroup.
+    const std::string parent = own_cgroup.substr(0, own_cgroup.rfind('/'));
+    for (pid_t pid : cgroup::members(own_cgroup))
+      if (auto p = read_stat(pid); p && (p->group == app_group || known.handed_over.contains(p->group)))
+        (void)cgroup::write_text(parent + "/cgroup.procs", std::to_string(pid));
+  }
   std::map<pid_t, std::uint64_t> starts;
   for (const auto& p : list_processes()) starts.emplace(p.pid, p.start);
   end_whole([&](const ProcessInfo& p) { return known.chosen(p, starts); });
   if (!own_cgroup.empty()) {
-    // All the app started is in its cgroup, however it detached; the helpers that share
-    // the app's group and what was handed to the user's desktop end on their own.
+    // All the app started is in its cgroup, however it detached.
     for (int pass = 0; pass < 5; ++pass) {
       const auto in = cgroup::members(own_cgroup);
       const std::set<pid_t> inside(in.begin(), in.end());
@@ -471,9 +483,9 @@ struct Known {
       });
       if (!found) break;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (cgroup::populated(own_cgroup) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     (void)::rmdir(own_cgroup.c_str());
   }
   ::_exit(0);
@@ -607,7 +619,7 @@ Result<void> take_charge() {
   }
   // Without one (no cgroup v2, or not the user's to divide), the guardians know what
   // escaped by looking.
-  if (!own.empty()) (void)cgroup::enter_own(parent, app);
+  if (!own.empty() && !cgroup::enter_own(parent, app).empty()) g_parent_cgroup = parent;
   std::thread(reap_orphans).detach();
   return {};
 }
@@ -622,6 +634,8 @@ void forget_process(pid_t pid) { send(kForgetProcess, pid); }
 void hand_over(pid_t group) {
   if (group <= 0) return;
   send(kHandOver, group);
+  // The user's, so out of the app's cgroup: where the app started.
+  if (!g_parent_cgroup.empty()) (void)cgroup::write_text(g_parent_cgroup + "/cgroup.procs", std::to_string(group));
   std::lock_guard lock(g_handed_mutex);
   g_handed_over.insert(group);
 }
