@@ -9,6 +9,7 @@
 #include "languages/cpp.hpp"
 #include "languages/java.hpp"
 #include "languages/javascript.hpp"
+#include "languages/language.hpp"
 #include "languages/one_shot_runs.hpp"
 #include "languages/php.hpp"
 #include "languages/python.hpp"
@@ -224,6 +225,16 @@ CommandResult run_code_interactive(const Args& args) {
 
   fs::path target = source;
   const auto compile_failed = [](const Error& e) { return err_text(fmt::format("Compilation failed: {}", e.message)); };
+  // A Stop of this session while its program compiles ends the compile; the run then
+  // never starts.
+  auto stop = (*manager)->prepare(*session_id);
+  struct Prepared {
+    ProcessManager& manager;
+    const std::string& id;
+    const std::shared_ptr<subprocess::GroupSet>& set;
+    ~Prepared() { manager.prepared(id, set); }
+  } prepared{**manager, *session_id, stop};
+  const languages::StopsCompiles stops(stop.get());
   switch (*language) {
     case Language::C:
       target = files->work_dir() / file_id;
@@ -285,8 +296,14 @@ CommandResult run_code_interactive(const Args& args) {
   if (!found) return err_text(found.error().message);
   program = std::move(*found);
 
+  if (stop->closed()) return err_text("Failed to spawn process: the run was stopped");
   if (auto spawned = (*manager)->spawn_process(*session_id, program, program_args); !spawned)
     return err_text(spawned.error().message);
+  // Stopped while it was being started.
+  if (stop->closed()) {
+    (void)(*manager)->terminate_process(*session_id);
+    return err_text("Failed to spawn process: the run was stopped");
+  }
   return ok_null();
 }
 

@@ -26,6 +26,13 @@ Result<subprocess::Output> run_to_end(AppHandle& app, std::vector<std::string> a
   return subprocess::run(options, input ? std::string_view(*input) : std::string_view(), limits);
 }
 
+namespace {
+thread_local subprocess::GroupSet* t_stop = nullptr;
+}
+
+StopsCompiles::StopsCompiles(subprocess::GroupSet* stop) : previous_(std::exchange(t_stop, stop)) {}
+StopsCompiles::~StopsCompiles() { t_stop = previous_; }
+
 Result<std::string> run_compiler(AppHandle& app, std::vector<std::string> argv) {
   auto runs = one_shot_runs(app);
   subprocess::Options options;
@@ -33,9 +40,12 @@ Result<std::string> run_compiler(AppHandle& app, std::vector<std::string> argv) 
   options.stdin_mode = subprocess::Stdio::Null;  // compilers read no input
   subprocess::RunLimits limits;
   limits.max_output = kMaxOutputBytes;
+  limits.timeout = runs->timeout();
   limits.groups = &runs->groups();
+  limits.stop = t_stop;
   auto out = subprocess::run(options, {}, limits);
   if (!out) return std::unexpected(out.error());
+  if (out->timed_out) return fail("Compilation failed:\n" + time_limit_text(out->time_limit, "compiler"));
   if (!out->status.success()) return fail("Compilation failed:\n" + stream_text(out->err, out->err_truncated));
   return stream_text(out->out, out->out_truncated);
 }
@@ -45,11 +55,11 @@ std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
-std::string time_limit_text(std::chrono::milliseconds limit) {
+std::string time_limit_text(std::chrono::milliseconds limit, std::string_view what) {
   const auto ms = limit.count();
   const std::string span = ms % 1000 == 0 ? fmt::format("{} second{}", ms / 1000, ms == 1000 ? "" : "s")
                                           : fmt::format("{} ms", ms);
-  return fmt::format("Time limit exceeded: the program ran longer than {} and was stopped.", span);
+  return fmt::format("Time limit exceeded: the {} ran longer than {} and was stopped.", what, span);
 }
 
 ExecutionResult make_result(const subprocess::Output& out, std::chrono::steady_clock::time_point start) {

@@ -34,11 +34,25 @@ Result<subprocess::Output> run_to_end(AppHandle& app, std::vector<std::string> a
                                       const std::optional<std::string>& input);
 
 // Runs a compiler: its standard output on exit status 0, else "Compilation failed:\n" and
-// its standard error. It has no time bound but ends with the app.
+// its standard error. It has the runs' time bound, ends with the app and with a Stop of
+// the run it compiles for (see StopsCompiles).
 Result<std::string> run_compiler(AppHandle& app, std::vector<std::string> argv);
 
-// The error of a program stopped at its time bound.
-std::string time_limit_text(std::chrono::milliseconds limit);
+// While alive, the compiles this thread runs are registered in `stop` too, so that closing
+// it (a Stop of the run being prepared) ends them.
+class StopsCompiles {
+ public:
+  explicit StopsCompiles(subprocess::GroupSet* stop);
+  ~StopsCompiles();
+  StopsCompiles(const StopsCompiles&) = delete;
+  StopsCompiles& operator=(const StopsCompiles&) = delete;
+
+ private:
+  subprocess::GroupSet* previous_;
+};
+
+// The error of a program (or a compiler: `what`) stopped at its time bound.
+std::string time_limit_text(std::chrono::milliseconds limit, std::string_view what = "program");
 
 // Whole milliseconds since `start`, truncated.
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start);

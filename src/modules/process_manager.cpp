@@ -108,6 +108,8 @@ struct Shared {
   std::map<std::uint64_t, std::shared_ptr<Run>> runs;
   std::uint64_t next_generation = 1;
   std::atomic<bool> stopping{false};
+  // Runs being prepared (compiling), by session id.
+  std::unordered_multimap<std::string, std::shared_ptr<subprocess::GroupSet>> preparing;
 
   std::mutex monitors_mutex;
   std::condition_variable monitors_cv;
@@ -321,6 +323,8 @@ ProcessManager::~ProcessManager() {
     }
     shared_->sessions.clear();
     shared_->runs.clear();
+    for (auto& [id, set] : shared_->preparing) set->close_and_kill();
+    shared_->preparing.clear();
   }
   for (auto& run : runs) asio::post(run->strand, [run] { Monitors::cancel(*run); });
   std::unique_lock lock(shared_->monitors_mutex);
@@ -407,21 +411,47 @@ Result<void> ProcessManager::write_to_process(std::string_view session_id, std::
 Result<void> ProcessManager::terminate_process(std::string_view session_id) {
   const std::string id(session_id);
   std::lock_guard lock(shared_->table_mutex);
+  // A run still compiling for this session ends there and never starts.
+  const auto [first, last] = shared_->preparing.equal_range(id);
+  const bool was_preparing = first != last;
+  for (auto p = first; p != last; ++p) p->second->close_and_kill();
+  shared_->preparing.erase(first, last);
   auto it = shared_->sessions.find(id);
-  if (it == shared_->sessions.end()) return fail(fmt::format("Process session not found: {}", id));
+  if (it == shared_->sessions.end()) {
+    if (was_preparing) return {};
+    return fail(fmt::format("Process session not found: {}", id));
+  }
   Session session = std::move(it->second);
   shared_->sessions.erase(it);
   Run& run = *session.run;
   if (!run.exited) {
-    // The program's own pid only: what it started runs on (and ends with the app).
-    if (auto sent = run.child.signal(SIGKILL); !sent)
-      return fail(fmt::format("Failed to kill process: {}", sent.error().message));
+    // The whole group, with what its members started elsewhere: a child left serving a
+    // port would keep the next run from binding it.
+    run.child.kill_group();
     auto status = run.child.wait_exit();
     if (!status) return fail(fmt::format("Failed to kill process: {}", status.error().message));
     run.exited = *status;
   }
   shared_->finish_if_done(run);
   return {};
+}
+
+std::shared_ptr<subprocess::GroupSet> ProcessManager::prepare(const std::string& session_id) {
+  auto set = std::make_shared<subprocess::GroupSet>();
+  std::lock_guard lock(shared_->table_mutex);
+  if (shared_->stopping.load()) set->close_and_kill();
+  shared_->preparing.emplace(session_id, set);
+  return set;
+}
+
+void ProcessManager::prepared(const std::string& session_id, const std::shared_ptr<subprocess::GroupSet>& set) {
+  std::lock_guard lock(shared_->table_mutex);
+  for (auto [p, last] = shared_->preparing.equal_range(session_id); p != last; ++p) {
+    if (p->second == set) {
+      shared_->preparing.erase(p);
+      return;
+    }
+  }
 }
 
 std::vector<std::string> ProcessManager::session_ids() const {

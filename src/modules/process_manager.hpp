@@ -12,6 +12,7 @@
 
 #include "lib/app_handle.hpp"
 #include "support/error.hpp"
+#include "support/subprocess.hpp"
 #include "support/json.hpp"
 
 namespace tamsket {
@@ -48,9 +49,15 @@ class ProcessManager {
   // while the write waits for the program to read.
   Result<void> write_to_process(std::string_view session_id, std::string_view text);
 
-  // Removes the session and kills its program by its own pid; what the program started runs
-  // on until it ends (or the app does).
+  // Removes the session and kills its program's whole group, with what its members started
+  // elsewhere.
   Result<void> terminate_process(std::string_view session_id);
+
+  // A run of `session_id` being prepared (its program compiling): a Stop of that session
+  // meanwhile closes the set, which ends what is registered in it, and `terminate_process`
+  // answers as for a running session. Dropped with `prepared`.
+  std::shared_ptr<subprocess::GroupSet> prepare(const std::string& session_id);
+  void prepared(const std::string& session_id, const std::shared_ptr<subprocess::GroupSet>& set);
 
   // Registered session ids (for tests and diagnostics).
   std::vector<std::string> session_ids() const;

@@ -51,6 +51,9 @@ struct Channel {
   bool shutdown = false;
   std::chrono::steady_clock::time_point terminated_at;
   bool reader_done = false;
+  // Set, under the mutex, just before the shell is collected: until then its pid, group
+  // and session ids are its own.
+  bool collecting = false;
 
   void signal_closed() {
     const std::uint64_t one = 1;
@@ -64,9 +67,15 @@ struct Channel {
   }
 };
 
+struct Leftovers {
+  std::mutex mutex;
+  std::vector<descendants::ProcessInfo> processes;
+};
+
 }  // namespace pty_detail
 
 using pty_detail::Channel;
+using pty_detail::Leftovers;
 
 namespace {
 
@@ -78,6 +87,11 @@ constexpr std::size_t kReadBuffer = 8192;
 constexpr std::size_t kMaxLine = 64 * 1024;
 // On shutdown a hung-up shell gets this long before it is killed.
 constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
+// A reader whose output does not end (something escaped still holds the terminal) looks
+// this often whether the manager is going away.
+constexpr int kLookAgainMs = 200;
+// The teardown waits this long for the readers, then leaves them.
+constexpr auto kJoinBound = std::chrono::seconds(5);
 
 constexpr std::string_view kReady = "\xE2\x9C\x85 Terminal session established and ready for commands.\r\n";
 constexpr std::array<std::string_view, 5> kDroppedBanners = {
@@ -114,8 +128,9 @@ void emit(AppHandle& app, const Channel& ch, std::string data, OutputType type) 
 // reaps the shell and reports its end.
 class ReaderLoop {
  public:
-  ReaderLoop(AppHandle& app, std::shared_ptr<Channel> ch, std::chrono::milliseconds grace)
-      : app_(app), ch_(std::move(ch)), grace_(grace) {}
+  ReaderLoop(AppHandle& app, std::shared_ptr<Channel> ch, std::shared_ptr<Leftovers> leftovers,
+             std::chrono::milliseconds grace)
+      : app_(app), ch_(std::move(ch)), leftovers_(std::move(leftovers)), grace_(grace) {}
 
   void run() {
     read_output();
@@ -195,7 +210,10 @@ class ReaderLoop {
       const int r = ::poll(fds.data(), closed_seen_ ? 1 : 2, timeout);
       if (r < 0 && errno != EINTR) return;
       if (!closed_seen_ && (fds[1].revents & POLLIN)) closed_seen_ = true;
-      if (closed_seen_) timeout = escalate();
+      if (closed_seen_) {
+        timeout = escalate();
+        if (timeout < 0) timeout = kLookAgainMs;
+      }
       if (r <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       const ssize_t n = ::read(ch_->master, buf, sizeof buf);
       if (n > 0) {
@@ -253,7 +271,7 @@ class ReaderLoop {
       siginfo_t info{};
       int r = ::waitid(P_PID, static_cast<id_t>(ch_->pid), &info, WEXITED | WNOHANG | WNOWAIT);
       if (r == 0 && info.si_pid == ch_->pid) {
-        descendants::forget_group(ch_->pid);
+        leave_session();
         do r = ::waitpid(ch_->pid, &status, 0);
         while (r < 0 && errno == EINTR);
         if (r == ch_->pid) return true;
@@ -275,8 +293,29 @@ class ReaderLoop {
     }
   }
 
+  // The shell has ended and is collected next: what is left of its session (a background
+  // job) is kept by pid and start time, and the session's id is given up while it is still
+  // the shell's own, so a session that takes the number later is never touched.
+  void leave_session() {
+    std::lock_guard lock(ch_->mutex);
+    ch_->collecting = true;
+    std::vector<descendants::ProcessInfo> left;
+    for (const auto& p : descendants::list_processes())
+      if (p.session == ch_->pid && p.pid != ch_->pid && p.state != 'Z' && p.state != 'X') left.push_back(p);
+    {
+      std::lock_guard l(leftovers_->mutex);
+      for (const auto& p : left) {
+        descendants::watch_process(p.pid, p.start);
+        leftovers_->processes.push_back(p);
+      }
+    }
+    descendants::forget_group(ch_->pid);
+    descendants::forget_session(ch_->pid);
+  }
+
   AppHandle& app_;
   std::shared_ptr<Channel> ch_;
+  std::shared_ptr<Leftovers> leftovers_;
   std::chrono::milliseconds grace_;
   bool first_line_ = true;
   bool closed_seen_ = false;
@@ -314,13 +353,27 @@ void write_end_of_input(int master) {
 
 }  // namespace
 
-PtyManager::PtyManager(AppHandle& app, PtyOptions options) : app_(app), options_(std::move(options)) {}
+PtyManager::PtyManager(AppHandle& app, PtyOptions options)
+    : app_(app), options_(std::move(options)), leftovers_(std::make_shared<Leftovers>()) {}
 
 PtyManager::~PtyManager() {
   std::vector<Reader> readers;
   {
     std::lock_guard lock(readers_mutex_);
     readers = std::move(readers_);
+  }
+  // First what the terminals run: a background job holds its terminal open, and its
+  // reader would wait for the end of output for ever. A shell not collected yet keeps its
+  // session's id its own while the members are ended.
+  for (auto& r : readers) {
+    std::lock_guard lock(r.channel->mutex);
+    if (!r.channel->collecting) descendants::kill_session_members({r.channel->pid});
+  }
+  {
+    std::lock_guard lock(leftovers_->mutex);
+    descendants::end_processes(leftovers_->processes);
+    for (const auto& p : leftovers_->processes) descendants::forget_process(p.pid);
+    leftovers_->processes.clear();
   }
   for (auto& r : readers) {
     {
@@ -330,13 +383,26 @@ PtyManager::~PtyManager() {
     r.channel->cv.notify_all();
     r.channel->signal_closed();
   }
-  for (auto& r : readers)
-    if (r.thread.joinable()) r.thread.join();
-  // Every shell has been collected now; what any of them left running goes with the app.
-  // While any of it lives, a session id cannot be handed to anyone else.
-  std::lock_guard lock(readers_mutex_);
-  descendants::kill_session_members(shells_);
-  for (pid_t sid : shells_) descendants::forget_session(sid);
+  // Bounded: the app always ends.
+  const auto until = std::chrono::steady_clock::now() + kJoinBound;
+  for (auto& r : readers) {
+    for (;;) {
+      {
+        std::lock_guard lock(r.channel->mutex);
+        if (r.channel->reader_done) break;
+      }
+      if (std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard lock(r.channel->mutex);
+    if (!r.thread.joinable()) continue;
+    if (r.channel->reader_done) {
+      r.thread.join();
+    } else {
+      log::warn("[PtyManager] the reader of {} did not end; left behind", r.channel->id);
+      r.thread.detach();
+    }
+  }
 }
 
 void PtyManager::join_finished_readers() {
@@ -432,10 +498,10 @@ Result<std::string> PtyManager::create_session() {
   // A shell that failed to start, or is given up at once: nothing of it outlives the app.
   const auto collect_failed = [pid] {
     descendants::forget_group(pid);
+    descendants::forget_session(pid);
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    descendants::forget_session(pid);
   };
   slave.reset();
   err_write.reset();
@@ -465,8 +531,8 @@ Result<std::string> PtyManager::create_session() {
 
   Reader reader{ch, {}};
   try {
-    reader.thread = std::thread([&app = app_, ch, grace = options_.end_grace] {
-      ReaderLoop(app, ch, grace).run();
+    reader.thread = std::thread([&app = app_, ch, leftovers = leftovers_, grace = options_.end_grace] {
+      ReaderLoop(app, ch, leftovers, grace).run();
     });
   } catch (const std::system_error& e) {
     ::kill(pid, SIGKILL);
@@ -476,7 +542,6 @@ Result<std::string> PtyManager::create_session() {
   {
     std::lock_guard lock(readers_mutex_);
     readers_.push_back(std::move(reader));
-    shells_.push_back(pid);
   }
   {
     std::lock_guard lock(sessions_mutex_);

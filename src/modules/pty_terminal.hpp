@@ -29,12 +29,14 @@ struct PtyOptions {
 
 namespace pty_detail {
 struct Channel;
+struct Leftovers;
 }
 
 class PtyManager {
  public:
   explicit PtyManager(AppHandle& app, PtyOptions options = {});
-  // Hangs up the shells that still run and waits for their readers.
+  // Ends what the terminals run and left running, hangs up the shells and waits a bounded
+  // time for their readers.
   ~PtyManager();
   PtyManager(const PtyManager&) = delete;
   PtyManager& operator=(const PtyManager&) = delete;
@@ -81,8 +83,9 @@ class PtyManager {
   std::unordered_map<std::string, std::shared_ptr<pty_detail::Channel>> sessions_;
   std::mutex readers_mutex_;
   std::vector<Reader> readers_;
-  // Every shell started, so that what a shell left running can be ended with the app.
-  std::vector<pid_t> shells_;
+  // What closed terminals left running (a background job), by pid and start time, so that
+  // it ends with the app and nothing that took its ids later is touched.
+  std::shared_ptr<pty_detail::Leftovers> leftovers_;
 };
 
 // The managed state: the manager behind the lock that every terminal command takes before

@@ -6,15 +6,20 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,17 +29,36 @@
 namespace tamsket::descendants {
 namespace {
 
-enum Op : std::int32_t { kWatchGroup = 1, kForgetGroup, kWatchSession, kForgetSession };
+enum Op : std::int32_t {
+  kWatchGroup = 1,
+  kForgetGroup,
+  kWatchSession,
+  kForgetSession,
+  kWatchProcess,
+  kForgetProcess,
+  kHandOver,
+};
 
 // One registration; a pipe write of this size is atomic, so threads need no lock to send.
 struct Record {
   std::int32_t op;
   std::int32_t id;
+  std::uint64_t start;
 };
 
-std::atomic<int> g_pipe{-1};
-std::atomic<pid_t> g_guardian{-1};
+constexpr int kGuardians = 2;
+std::atomic<int> g_pipes[kGuardians] = {-1, -1};
+std::atomic<pid_t> g_guardians[kGuardians] = {-1, -1};
 std::atomic<bool> g_in_charge{false};
+// Set in a guardian: the app it watches, which it never signals.
+pid_t g_watched_app = -1;
+
+// The cgroup the app was started in, once it has moved into one of its own (see cgroup
+// below); set before any thread starts, empty without.
+std::string g_parent_cgroup;
+
+// A guardian looks at the app's descendants this often, so that it knows what escaped.
+constexpr auto kLookEvery = std::chrono::milliseconds(200);
 
 std::mutex g_handed_mutex;
 std::set<pid_t> g_handed_over;
@@ -43,14 +67,26 @@ std::vector<std::string> g_spared_prefixes;
 // Orphans that end are looked for this often.
 constexpr auto kReapEvery = std::chrono::seconds(3);
 
-void send(Op op, pid_t id) {
-  const int fd = g_pipe.load();
-  if (fd < 0 || id <= 0) return;
-  const Record r{op, static_cast<std::int32_t>(id)};
-  ssize_t n;
-  do n = ::write(fd, &r, sizeof r);
-  while (n < 0 && errno == EINTR);
-  // A guardian that is gone (EPIPE) changes nothing for the app itself.
+std::optional<ProcessInfo> read_stat(pid_t pid);
+
+void send(Op op, pid_t id, std::uint64_t start = 0) {
+  if (id <= 0) return;
+  const Record r{op, static_cast<std::int32_t>(id), start};
+  for (auto& pipe : g_pipes) {
+    const int fd = pipe.load();
+    if (fd < 0) continue;
+    ssize_t n;
+    do n = ::write(fd, &r, sizeof r);
+    while (n < 0 && errno == EINTR);
+    // A guardian that is gone (EPIPE) changes nothing for the app itself.
+  }
+}
+
+// Registered by pid and start time: a leader just started is still the process itself.
+void send_with_start(Op op, pid_t id) {
+  if (g_pipes[0].load() < 0 && g_pipes[1].load() < 0) return;
+  const auto p = read_stat(id);
+  send(op, id, p ? p->start : 0);
 }
 
 std::optional<ProcessInfo> read_stat(pid_t pid) {
@@ -72,10 +108,17 @@ std::optional<ProcessInfo> read_stat(pid_t pid) {
   p.pid = pid;
   if (open && close && close > open) p.name.assign(open + 1, close);
   int ppid, group, session;
-  if (!close || std::sscanf(close + 1, " %c %d %d %d", &p.state, &ppid, &group, &session) != 4) return std::nullopt;
+  unsigned long long start;
+  // state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt utime stime
+  // cutime cstime priority nice num_threads itrealvalue starttime
+  if (!close || std::sscanf(close + 1,
+                            " %c %d %d %d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                            &p.state, &ppid, &group, &session, &start) != 5)
+    return std::nullopt;
   p.ppid = ppid;
   p.group = group;
   p.session = session;
+  p.start = start;
   return p;
 }
 
@@ -112,12 +155,267 @@ void close_all_but(int keep) {
   }
 }
 
+// The app's own cgroup, where the system lets it make one (a cgroup v2 tree delegated to
+// the user, as a desktop's per-application scope is): everything the app starts is born
+// in it and cannot leave it, however it detaches, so the guardians find all of it there.
+namespace cgroup {
+
+std::string read_all(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return ok;
+}
+
+// The folder of the cgroup this process is in, on the cgroup v2 tree; empty without one.
+std::string own_folder() {
+  std::string mount, mount_root;
+  std::istringstream info(read_all("/proc/self/mountinfo"));
+  for (std::string line; std::getline(info, line);) {
+    const auto dash = line.find(" - ");
+    if (dash == std::string::npos || line.compare(dash + 3, 8, "cgroup2 ") != 0) continue;
+    std::istringstream fields(line.substr(0, dash));
+    std::string id, parent, dev, root, point;
+    if (fields >> id >> parent >> dev >> root >> point) {
+      mount = point;
+      mount_root = root;
+      break;
+    }
+  }
+  if (mount.empty() || mount.find('\\') != std::string::npos) return {};
+  std::istringstream groups(read_all("/proc/self/cgroup"));
+  for (std::string line; std::getline(groups, line);) {
+    if (!line.starts_with("0::")) continue;
+    std::string path = line.substr(3);
+    if (mount_root != "/") {
+      if (!path.starts_with(mount_root)) return {};
+      path = path.substr(mount_root.size());
+    }
+    if (path.find("/..") != std::string::npos) return {};
+    return path == "/" || path.empty() ? mount : mount + path;
+  }
+  return {};
+}
+
+std::vector<pid_t> members(const std::string& folder) {
+  std::vector<pid_t> out;
+  std::istringstream in(read_all(folder + "/cgroup.procs"));
+  for (long p; in >> p;) out.push_back(static_cast<pid_t>(p));
+  return out;
+}
+
+bool populated(const std::string& folder) {
+  const std::string events = read_all(folder + "/cgroup.events");
+  if (events.empty()) return !members(folder).empty();
+  return events.find("populated 1") != std::string::npos;
+}
+
+// Kills all that a cgroup holds and removes it, waiting a moment for the kills.
+void end_and_remove(const std::string& folder) {
+  if (!write_text(folder + "/cgroup.kill", "1"))
+    for (pid_t p : members(folder))
+      if (auto info = read_stat(p)) signal_exact(*info, SIGKILL);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (populated(folder) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  (void)::rmdir(folder.c_str());
+}
+
+constexpr std::string_view kPrefix = "tamsket-";
+
+// What an earlier start left, when both its guardians ended with it (`pkill -9 -f`): the
+// cgroups of apps that are gone.
+void end_what_earlier_starts_left(const std::string& parent) {
+  DIR* dir = ::opendir(parent.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(kPrefix)) continue;
+    const std::string_view number = name.substr(kPrefix.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const pid_t owner = static_cast<pid_t>(std::atol(std::string(number).c_str()));
+    if (read_stat(owner)) continue;  // still there (or its number taken: left as it is)
+    stale.push_back(parent + "/" + std::string(name));
+  }
+  ::closedir(dir);
+  for (const auto& folder : stale) end_and_remove(folder);
+}
+
+// Makes the app's own cgroup beside the guardians' and moves the app into it; its folder,
+// or empty where the system does not allow it.
+std::string enter_own(const std::string& parent, pid_t app) {
+  if (parent.empty()) return {};
+  end_what_earlier_starts_left(parent);
+  const std::string folder = parent + "/" + std::string(kPrefix) + std::to_string(app);
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return {};
+  if (!write_text(folder + "/cgroup.procs", std::to_string(app))) {
+    (void)::rmdir(folder.c_str());
+    return {};
+  }
+  return folder;
+}
+
+}  // namespace cgroup
+
+bool is_guardian(pid_t pid) {
+  for (auto& g : g_guardians)
+    if (g.load() == pid) return true;
+  return false;
+}
+
+// The children of every thread of `pid`, as the kernel lists them; nothing where it keeps
+// no such lists.
+std::optional<std::vector<pid_t>> children_of(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+  DIR* dir = ::opendir(path);
+  if (!dir) return std::vector<pid_t>{};  // gone meanwhile
+  std::vector<pid_t> out;
+  bool kept = true;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    char file[320];
+    std::snprintf(file, sizeof file, "/proc/%d/task/%s/children", static_cast<int>(pid), e->d_name);
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) {
+        struct stat st;
+        std::snprintf(file, sizeof file, "/proc/%d/task/%s", static_cast<int>(pid), e->d_name);
+        if (::stat(file, &st) == 0) kept = false;  // the thread is there, its list is not
+      }
+      continue;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    for (const char* at = text.c_str(); *at;) {
+      char* end;
+      const long v = std::strtol(at, &end, 10);
+      if (end == at) break;
+      out.push_back(static_cast<pid_t>(v));
+      at = end;
+    }
+  }
+  ::closedir(dir);
+  if (!kept) return std::nullopt;
+  return out;
+}
+
+// Descendants of `roots` in one listing, the roots among them.
+std::set<pid_t> closure(const std::vector<ProcessInfo>& all, std::set<pid_t> roots) {
+  std::multimap<pid_t, pid_t> children;
+  for (const auto& p : all) children.emplace(p.ppid, p.pid);
+  std::vector<pid_t> todo(roots.begin(), roots.end());
+  while (!todo.empty()) {
+    const pid_t at = todo.back();
+    todo.pop_back();
+    for (auto [it, end] = children.equal_range(at); it != end; ++it)
+      if (roots.insert(it->second).second) todo.push_back(it->second);
+  }
+  return roots;
+}
+
+// What a guardian knows of the app.
+struct Known {
+  std::map<pid_t, std::uint64_t> groups, sessions, processes;
+  std::set<pid_t> handed_over;
+  // The app's descendants as last seen, by pid and start time.
+  std::map<pid_t, std::uint64_t> seen;
+  pid_t app = -1, app_group = -1;
+
+  void apply(const Record& r) {
+    switch (r.op) {
+      case kWatchGroup: groups[r.id] = r.start; break;
+      case kForgetGroup: groups.erase(r.id); break;
+      case kWatchSession: sessions[r.id] = r.start; break;
+      case kForgetSession: sessions.erase(r.id); break;
+      case kWatchProcess: processes[r.id] = r.start; break;
+      case kForgetProcess: processes.erase(r.id); break;
+      case kHandOver: handed_over.insert(r.id); break;
+      default: break;
+    }
+  }
+
+  // Everything below the app but what shares its group (the helpers that end on their own,
+  // and their children) and what was handed over to the user's desktop. Read from the
+  // kernel's lists of children where it keeps them, which costs what the app has started,
+  // not what the whole system runs.
+  void look() {
+    std::map<pid_t, std::uint64_t> now;
+    std::vector<pid_t> todo{app};
+    std::multimap<pid_t, ProcessInfo> listed;
+    bool listed_all = false;
+    while (!todo.empty()) {
+      const pid_t at = todo.back();
+      todo.pop_back();
+      std::vector<ProcessInfo> children;
+      if (!listed_all) {
+        if (auto pids = children_of(at)) {
+          for (pid_t c : *pids)
+            if (auto p = read_stat(c); p && p->ppid == at) children.push_back(*p);
+        } else {
+          for (auto& p : list_processes()) listed.emplace(p.ppid, p);
+          listed_all = true;
+        }
+      }
+      if (listed_all)
+        for (auto [it, end] = listed.equal_range(at); it != end; ++it) children.push_back(it->second);
+      for (const ProcessInfo& c : children) {
+        if (is_guardian(c.pid) || c.group == app_group || handed_over.contains(c.group)) continue;
+        if (now.emplace(c.pid, c.start).second) todo.push_back(c.pid);
+      }
+    }
+    seen = std::move(now);
+  }
+
+  // A registered leader's id names its own group or session as long as the leader is
+  // there with its start time, or gone with members left (its id cannot be reused while
+  // they live); a leader of that number started later is a newcomer.
+  static bool still_ours(const std::map<pid_t, std::uint64_t>& registered, pid_t id,
+                         const std::map<pid_t, std::uint64_t>& starts) {
+    const auto r = registered.find(id);
+    if (r == registered.end()) return false;
+    const auto s = starts.find(id);
+    return s == starts.end() || r->second == 0 || s->second == r->second;
+  }
+
+  bool chosen(const ProcessInfo& p, const std::map<pid_t, std::uint64_t>& starts) const {
+    // Seen before it was handed over, perhaps: the user's all the same.
+    if (handed_over.contains(p.group)) return false;
+    const auto same = [&](const std::map<pid_t, std::uint64_t>& m) {
+      const auto it = m.find(p.pid);
+      return it != m.end() && (it->second == 0 || it->second == p.start);
+    };
+    if (same(seen) || same(processes)) return true;
+    if (still_ours(groups, p.group, starts)) return true;
+    return still_ours(sessions, p.session, starts);
+  }
+};
+
 // The guardian: a fork of the app taken before any thread existed, so ordinary code is safe.
-[[noreturn]] void guardian(int fd) {
+[[noreturn]] void guardian(int fd, pid_t app, pid_t app_group, const std::string& own_cgroup) {
+  // Out of the app's group and session: a kill of the app's group (a supervisor, a
+  // terminal's hang-up) must not end it with the app.
+  (void)::setsid();
   ::prctl(PR_SET_NAME, "tamsket-guard");
-  // Signals meant for the app (Ctrl+C, a hang-up, a polite kill of its group) must not end
-  // the guardian first: it ends when the app has.
-  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) ::signal(sig, SIG_IGN);
+  // Signals meant for the app (Ctrl+C, a hang-up, a polite kill, a stop from the terminal)
+  // must not end or halt the guardian first: it ends when the app has.
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2})
+    ::signal(sig, SIG_IGN);
+  g_watched_app = app;
   if (fd < 3) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (moved < 0) ::_exit(1);
@@ -129,35 +427,73 @@ void close_all_but(int keep) {
   }
   close_all_but(fd);
 
-  std::vector<pid_t> groups, sessions;
+  Known known;
+  known.app = app;
+  known.app_group = app_group;
   char buf[sizeof(Record) * 256];
   std::size_t have = 0;
+  auto look_at = std::chrono::steady_clock::now();
   for (;;) {
+    // Due however busy the pipe is.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= look_at) {
+      known.look();
+      look_at = now + kLookEvery;
+    }
+    pollfd p{fd, POLLIN, 0};
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(look_at - now).count();
+    const int ready = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(wait, 0, kLookEvery.count())));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     const ssize_t n = ::read(fd, buf + have, sizeof buf - have);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;  // the app has ended
     have += static_cast<std::size_t>(n);
     std::size_t used = 0;
     for (; have - used >= sizeof(Record); used += sizeof(Record)) {
       Record r;
       std::memcpy(&r, buf + used, sizeof r);
-      switch (r.op) {
-        case kWatchGroup: groups.push_back(r.id); break;
-        case kForgetGroup: std::erase(groups, r.id); break;
-        case kWatchSession: sessions.push_back(r.id); break;
-        case kForgetSession: std::erase(sessions, r.id); break;
-        default: break;
-      }
+      known.apply(r);
     }
     std::memmove(buf, buf + used, have - used);
     have -= used;
   }
-  for (pid_t g : groups) ::kill(-g, SIGKILL);
-  kill_session_members(sessions);
+  if (!own_cgroup.empty()) {
+    // First out of the cgroup: the helpers that share the app's group, which end on their
+    // own, and what was handed to the user's desktop, which is theirs. A later start ends
+    // what an app that is gone left in its cgroup.
+    const std::string parent = own_cgroup.substr(0, own_cgroup.rfind('/'));
+    for (pid_t pid : cgroup::members(own_cgroup))
+      if (auto p = read_stat(pid); p && (p->group == app_group || known.handed_over.contains(p->group)))
+        (void)cgroup::write_text(parent + "/cgroup.procs", std::to_string(pid));
+  }
+  std::map<pid_t, std::uint64_t> starts;
+  for (const auto& p : list_processes()) starts.emplace(p.pid, p.start);
+  end_whole([&](const ProcessInfo& p) { return known.chosen(p, starts); });
+  if (!own_cgroup.empty()) {
+    // All the app started is in its cgroup, however it detached.
+    for (int pass = 0; pass < 5; ++pass) {
+      const auto in = cgroup::members(own_cgroup);
+      const std::set<pid_t> inside(in.begin(), in.end());
+      bool found = false;
+      end_whole([&](const ProcessInfo& p) {
+        if (!inside.contains(p.pid) || p.group == app_group || known.handed_over.contains(p.group)) return false;
+        found = found || !dead(p);
+        return true;
+      });
+      if (!found) break;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (cgroup::populated(own_cgroup) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    (void)::rmdir(own_cgroup.c_str());
+  }
   ::_exit(0);
 }
 
 }  // namespace
+
+std::optional<ProcessInfo> process_info(pid_t pid) { return read_stat(pid); }
 
 std::vector<ProcessInfo> list_processes() {
   std::vector<ProcessInfo> out;
@@ -172,51 +508,134 @@ std::vector<ProcessInfo> list_processes() {
   return out;
 }
 
+bool signal_exact(const ProcessInfo& p, int signo) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, p.pid, 0));
+  if (fd < 0) {
+    if (errno != ENOSYS) return false;
+    // A kernel without process descriptors: look again just before the kill.
+    const auto now = read_stat(p.pid);
+    return now && now->start == p.start && ::kill(p.pid, signo) == 0;
+  }
+  // The descriptor holds the process it was opened for; it is the one meant if the pid
+  // still shows the same start time now.
+  const auto now = read_stat(p.pid);
+  const bool same = now && now->start == p.start;
+  const bool sent = same && ::syscall(SYS_pidfd_send_signal, fd, signo, nullptr, 0) == 0;
+  ::close(fd);
+  return sent;
+}
+
+void end_whole(const std::function<bool(const ProcessInfo&)>& chosen) {
+  const pid_t self = ::getpid();
+  std::map<pid_t, ProcessInfo> stopped;
+  // Stopped processes start nothing new; a fork under way when its parent stopped shows
+  // up as a child of a stopped one in the next listing.
+  for (int pass = 0; pass < 20; ++pass) {
+    const auto all = list_processes();
+    std::set<pid_t> roots;
+    std::map<pid_t, const ProcessInfo*> by_pid;
+    for (const auto& p : all) {
+      by_pid[p.pid] = &p;
+      if (p.pid == self || p.pid == g_watched_app || is_guardian(p.pid)) continue;
+      if (stopped.contains(p.pid) || chosen(p)) roots.insert(p.pid);
+    }
+    bool found = false;
+    for (pid_t pid : closure(all, roots)) {
+      const ProcessInfo& p = *by_pid[pid];
+      if (pid == self || pid == g_watched_app || is_guardian(pid) || dead(p)) continue;
+      if (auto it = stopped.find(pid); it != stopped.end() && it->second.start == p.start) continue;
+      if (signal_exact(p, SIGSTOP)) {
+        stopped[pid] = p;
+        found = true;
+      }
+    }
+    if (!found) break;
+  }
+  for (const auto& [pid, p] : stopped) signal_exact(p, SIGKILL);
+  // A kill takes effect a moment later; what they held (a port, a terminal) is free once
+  // they have ended.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto ended = [](const ProcessInfo& p) {
+    const auto now = read_stat(p.pid);
+    return !now || now->start != p.start || dead(*now);
+  };
+  while (!std::all_of(stopped.begin(), stopped.end(), [&](const auto& e) { return ended(e.second); }) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void end_group(pid_t group) {
+  if (group <= 0) return;
+  end_whole([group](const ProcessInfo& p) { return p.group == group; });
+}
+
 void kill_session_members(std::vector<pid_t> sessions) {
   std::sort(sessions.begin(), sessions.end());
   if (sessions.empty()) return;
-  for (int pass = 0; pass < 3; ++pass) {
-    bool found = false;
-    for (const auto& p : list_processes()) {
-      if (dead(p) || p.pid == p.session) continue;
-      if (!std::binary_search(sessions.begin(), sessions.end(), p.session)) continue;
-      found = true;
-      ::kill(p.pid, SIGKILL);
-    }
-    if (!found) return;
-  }
+  end_whole([&](const ProcessInfo& p) {
+    return p.pid != p.session && std::binary_search(sessions.begin(), sessions.end(), p.session);
+  });
+}
+
+void end_processes(const std::vector<ProcessInfo>& known) {
+  if (known.empty()) return;
+  std::map<pid_t, std::uint64_t> starts;
+  for (const auto& p : known) starts[p.pid] = p.start;
+  end_whole([&](const ProcessInfo& p) {
+    const auto it = starts.find(p.pid);
+    return it != starts.end() && it->second == p.start;
+  });
 }
 
 Result<void> take_charge() {
   if (g_in_charge.exchange(true)) return {};
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return std::unexpected(last_os_error());
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_os_error());
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    const Error e = last_os_error();
+  const pid_t app = ::getpid(), app_group = ::getpgrp();
+  // The guardians stay where the app was; the app moves into a cgroup of its own after
+  // they are forked.
+  const std::string parent = cgroup::own_folder();
+  const std::string own =
+      parent.empty() ? std::string() : parent + "/" + std::string(cgroup::kPrefix) + std::to_string(app);
+  for (int i = 0; i < kGuardians; ++i) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_os_error());
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      const Error e = last_os_error();
+      ::close(fds[0]);
+      ::close(fds[1]);
+      return std::unexpected(e);
+    }
+    if (pid == 0) {
+      ::close(fds[1]);
+      guardian(fds[0], app, app_group, own);
+    }
     ::close(fds[0]);
-    ::close(fds[1]);
-    return std::unexpected(e);
+    // A guardian that cannot read (halted by SIGSTOP) must not halt the app: a record that
+    // finds the pipe full is dropped, and the guardian's looking finds what it was about.
+    (void)::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    g_guardians[i] = pid;
+    g_pipes[i] = fds[1];
   }
-  if (pid == 0) {
-    ::close(fds[1]);
-    guardian(fds[0]);
-  }
-  ::close(fds[0]);
-  g_guardian = pid;
-  g_pipe = fds[1];
+  // Without one (no cgroup v2, or not the user's to divide), the guardians know what
+  // escaped by looking.
+  if (!own.empty() && !cgroup::enter_own(parent, app).empty()) g_parent_cgroup = parent;
   std::thread(reap_orphans).detach();
   return {};
 }
 
-void watch_group(pid_t group) { send(kWatchGroup, group); }
+void watch_group(pid_t group) { send_with_start(kWatchGroup, group); }
 void forget_group(pid_t group) { send(kForgetGroup, group); }
-void watch_session(pid_t session) { send(kWatchSession, session); }
+void watch_session(pid_t session) { send_with_start(kWatchSession, session); }
 void forget_session(pid_t session) { send(kForgetSession, session); }
+void watch_process(pid_t pid, std::uint64_t start) { send(kWatchProcess, pid, start); }
+void forget_process(pid_t pid) { send(kForgetProcess, pid); }
 
 void hand_over(pid_t group) {
   if (group <= 0) return;
+  send(kHandOver, group);
+  // The user's, so out of the app's cgroup: where the app started.
+  if (!g_parent_cgroup.empty()) (void)cgroup::write_text(g_parent_cgroup + "/cgroup.procs", std::to_string(group));
   std::lock_guard lock(g_handed_mutex);
   g_handed_over.insert(group);
 }
@@ -229,7 +648,7 @@ void spare_own_helpers(std::string prefix) {
 
 void end_all(std::chrono::milliseconds bound) {
   if (!g_in_charge.load()) return;
-  const pid_t self = ::getpid(), spared = g_guardian.load(), own_group = ::getpgrp();
+  const pid_t self = ::getpid(), own_group = ::getpgrp();
   std::set<pid_t> handed;
   std::vector<std::string> helpers;
   {
@@ -244,11 +663,13 @@ void end_all(std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   for (;;) {
     bool alive = false;
-    for (const auto& p : list_processes()) {
-      if (p.ppid != self || p.pid == spared || handed.contains(p.group) || dead(p) || helper(p)) continue;
+    // Our children (orphans adopted as subreaper among them) with all they started: every
+    // one is ours, as a child of ours or of one of them.
+    end_whole([&](const ProcessInfo& p) {
+      if (p.ppid != self || is_guardian(p.pid) || handed.contains(p.group) || dead(p) || helper(p)) return false;
       alive = true;
-      ::kill(p.pid, SIGKILL);
-    }
+      return true;
+    });
     if (!alive) return;
     if (std::chrono::steady_clock::now() >= deadline) {
       log::warn("[teardown] child processes still running after {} ms", bound.count());

@@ -1,21 +1,34 @@
 #pragma once
-// Nothing the app started outlives it, however the app ends.
+// Nothing the app started outlives it, however the app ends; nothing else is ever touched.
 //
 // The app's own process (the program, the harness) takes charge once, before any thread
 // starts:
 // - it becomes the child subreaper of its descendants, so a process that left its group
 //   (setsid) and lost its parent comes back to the app instead of init, and the teardown
 //   (`end_all`) ends it too; orphans that end meanwhile are reaped in the background;
-// - it forks a guardian: a small process that holds the read end of a pipe whose write end
-//   only the app holds (close-on-exec, and every child closes what is above its three
-//   streams). The process groups and terminal sessions of runs, sessions and shells are
-//   registered with it while they live. When the app ends, even by SIGKILL or a crash, the
-//   pipe reads end of file and the guardian kills what is still registered, then exits.
+// - it forks two guardians (either alone suffices, so a kill that reaches one first leaves
+//   the other): small processes that leave the app's group and session at once, each
+//   holding the read end of a pipe whose write end only the app holds (close-on-exec, and
+//   every child closes what is above its three streams). The groups and terminal sessions
+//   of runs, sessions and shells are registered with them while they live, and they keep
+//   looking at the app's descendants, so they know what escaped too (a double fork, a
+//   session of its own). When the app ends, even by SIGKILL or a crash, the pipe reads end
+//   of file and the guardians end whole what is still the app's, then exit;
+// - where the system lets it divide its cgroup (cgroup v2, delegated to the user), it moves
+//   into a cgroup of its own, "tamsket-PID" beside the guardians: what it starts cannot
+//   leave it, so the guardians end all of it, however it detached, and a later start ends
+//   what is left in the cgroup of an app that is gone (its guardians killed with it).
+//
+// Every process is known by its pid and its start time: a kill looks again through a
+// process descriptor, so a pid handed to someone else in the meantime is never signalled.
 //
 // PR_SET_PDEATHSIG is not the tie used: it ends only the direct child and not its group or
 // session, it fires when the spawning *thread* ends (the runtime's pools and the tests
 // start children from short-lived threads), and posix_spawn has no place to set it.
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +43,15 @@ namespace tamsket::descendants {
 Result<void> take_charge();
 
 // Registered groups are killed whole, sessions are ended member by member, when the app
-// ends. A group is forgotten before its leader is collected, so that its id still belongs
-// to it; a session is forgotten once nothing of it is left.
+// ends, with every descendant of theirs. A group or a session is forgotten before its
+// leader is collected, while its id is still the leader's own.
 void watch_group(pid_t group);
 void forget_group(pid_t group);
 void watch_session(pid_t session);
 void forget_session(pid_t session);
+// A single process (what a closed terminal left running), known by its start time.
+void watch_process(pid_t pid, std::uint64_t start);
+void forget_process(pid_t pid);
 
 // A group started for the user's own desktop (the opener: their file manager or browser)
 // belongs to them, not to the app: the teardown leaves it running.
@@ -60,14 +76,33 @@ struct ProcessInfo {
   pid_t ppid = 0;
   pid_t group = 0;
   pid_t session = 0;
+  std::uint64_t start = 0;  // clock ticks after boot: with the pid, who the process is
 };
+std::optional<ProcessInfo> process_info(pid_t pid);
 // Every process the system shows (those that vanish while being read are skipped).
 std::vector<ProcessInfo> list_processes();
 
-// Kills the members of the given sessions that do not lead one, a few passes over, so that
-// what a member starts while it is being killed goes too. A session id stays reserved while
-// any member lives, so a process leading a session of that number is a newcomer and is
-// left alone.
+// Sends `signo` to the process if it is still the one described (same pid, same start
+// time); false when it is gone or someone else.
+bool signal_exact(const ProcessInfo& p, int signo);
+
+// Ends whole the processes `chosen` picks and all their descendants, wherever they went
+// (another group, a session of their own): each is stopped first, so that none can start
+// anything new while the rest is found, then all are killed. The app itself and its
+// guardians are never chosen.
+void end_whole(const std::function<bool(const ProcessInfo&)>& chosen);
+
+// A group whose leader is not collected yet (its id cannot be anyone else's), with what
+// its members started.
+void end_group(pid_t group);
+
+// The members of sessions whose leaders are not collected yet (their ids cannot be anyone
+// else's), with what they started. A leader of the same number that is not the registered
+// one is a newcomer and is left alone with its session.
 void kill_session_members(std::vector<pid_t> sessions);
+
+// Processes known by pid and start time, with what they started; those that are someone
+// else now are left.
+void end_processes(const std::vector<ProcessInfo>& known);
 
 }  // namespace tamsket::descendants

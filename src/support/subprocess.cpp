@@ -264,7 +264,7 @@ Result<ExitStatus> Child::kill_and_wait() {
 
 void Child::kill_group() {
   if (status_ || pid_ <= 0) return;
-  if (group_) ::kill(-pid_, SIGKILL);
+  if (group_) descendants::end_group(pid_);
   else ::kill(pid_, SIGKILL);
 }
 
@@ -272,14 +272,14 @@ Result<ExitStatus> Child::kill_group_and_wait() {
   if (!group_) return kill_and_wait();
   if (status_) return *status_;
   // The leader, even as a zombie, keeps the group alive until it is collected below.
-  if (::kill(-pid_, SIGKILL) < 0 && errno != ESRCH) return std::unexpected(last_os_error());
+  descendants::end_group(pid_);
   return wait();
 }
 
 bool GroupSet::add(pid_t group) {
   std::lock_guard lock(mutex_);
   if (closed_) {
-    ::kill(-group, SIGKILL);
+    descendants::end_group(group);
     return false;
   }
   groups_.push_back(group);
@@ -294,7 +294,7 @@ void GroupSet::remove(pid_t group) {
 void GroupSet::close_and_kill() {
   std::lock_guard lock(mutex_);
   closed_ = true;
-  for (pid_t g : groups_) ::kill(-g, SIGKILL);
+  for (pid_t g : groups_) descendants::end_group(g);
 }
 
 bool GroupSet::closed() const {
@@ -396,13 +396,16 @@ Result<Output> run(const Options& options, std::string_view input, const RunLimi
   // While registered, the group may be killed by the set's owner at any moment; it leaves
   // the set before its leader is collected.
   GroupSet* const groups = limits.groups;
+  GroupSet* const stop = groups ? limits.stop : nullptr;
   if (groups) groups->add(child.pid());
-  const auto collect = [&, groups](bool kill) -> Result<ExitStatus> {
+  if (stop) stop->add(child.pid());
+  const auto collect = [&, groups, stop](bool kill) -> Result<ExitStatus> {
     if (groups) {
       // The leader is still uncollected here, so the group id is still its own; whatever
       // it left running in its group ends with the run.
       child.kill_group();
       groups->remove(child.pid());
+      if (stop) stop->remove(child.pid());
       return child.wait();
     }
     return kill ? child.kill_and_wait() : child.wait();

@@ -130,11 +130,13 @@ class Child {
   Result<ExitStatus> kill_and_wait();
   // Sends a signal to the child's own pid; does nothing once it is collected.
   Result<void> signal(int signo);
-  // For a child started with `new_process_group`: SIGKILL to its whole group (also while
-  // the leader is an uncollected zombie, whose group id cannot be reused yet), then waits
-  // until the leader is collected. Without a group of its own it is `kill_and_wait`.
+  // For a child started with `new_process_group`: SIGKILL to its whole group and to what its
+  // members started elsewhere (a session of its own, say), also while the leader is an
+  // uncollected zombie, whose group id cannot be reused yet; then waits until the leader is
+  // collected. Without a group of its own it is `kill_and_wait`.
   Result<ExitStatus> kill_group_and_wait();
-  // SIGKILL to the child's group, without waiting; nothing once the leader is collected.
+  // SIGKILL to the child's group and what its members started elsewhere, without waiting;
+  // nothing once the leader is collected.
   void kill_group();
   bool leads_group() const { return group_; }
 
@@ -187,6 +189,9 @@ struct RunLimits {
   // runs; once the child has ended, whatever it left running in its group is killed, so
   // that a leftover process holding the output pipes cannot keep the run open.
   GroupSet* groups = nullptr;
+  // With `groups`: a second set the group is registered in while it runs (one that a Stop
+  // closes); a set already closed ends the child at once.
+  GroupSet* stop = nullptr;
 };
 
 struct Output {

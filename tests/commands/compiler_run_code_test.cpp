@@ -4,6 +4,7 @@
 #include <thread>
 #include <future>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -290,6 +291,8 @@ TEST_F(RunCode, AnEndlessProgramIsStoppedAtTheTimeBound) {
       {"c", "#include <stdio.h>\nint main(void) { printf(\"started\\n\"); fflush(stdout); for (;;) {} }"},
       // The loop runs in a child of the program: the whole group is stopped.
       {"javascript", "console.log('started');\nrequire('child_process').spawnSync('sh', ['-c', 'while :; do :; done'], {stdio: 'inherit'});"},
+      // A child that left for a session of its own ends with the run too.
+      {"python", "import os\nif os.fork() == 0:\n    os.setsid()\n    while True:\n        pass\nprint('started', flush=True)\nwhile True:\n    pass\n"},
   };
   for (const auto& [language, code] : loops) {
     SCOPED_TRACE(language);
@@ -308,6 +311,19 @@ TEST_F(RunCode, AnEndlessProgramIsStoppedAtTheTimeBound) {
             "Time limit exceeded: the program ran longer than 60 seconds and was stopped.");
   EXPECT_EQ(languages::time_limit_text(std::chrono::seconds(1)),
             "Time limit exceeded: the program ran longer than 1 second and was stopped.");
+}
+
+// The compiler waits for ever on a header that is a FIFO nobody writes.
+TEST_F(RunCode, ACompileThatNeverEndsIsStoppedAtTheTimeBound) {
+  runner_->app().state().manage(std::make_shared<languages::OneShotRuns>(std::chrono::seconds(3)));
+  const auto fifo = data_.path() / "never.h";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto r = run("c", "#include \"" + fifo.string() + "\"\nint main(void) { return 0; }\n");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(),
+            "Compilation failed: Compilation failed:\nTime limit exceeded: the compiler ran longer than 3 seconds and was "
+            "stopped.");
+  EXPECT_TRUE(eventually([&] { return processes_using(tmp_.path()).empty(); }));
 }
 
 TEST_F(RunCode, AProgramThatLeavesAProcessHoldingItsOutputEndsWithIt) {

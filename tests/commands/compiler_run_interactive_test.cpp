@@ -1,4 +1,10 @@
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -135,6 +141,51 @@ TEST_F(RunInteractive, TerminateStopsARunningProgram) {
   EXPECT_EQ(runner_->call("terminate_process", Json{{"sessionId", "t"}}), err_text("Process session not found: t"));
   EXPECT_EQ(runner_->call("send_process_input", Json{{"sessionId", "t"}, {"input", "x"}}),
             err_text("Process session not found: t"));
+}
+
+// Live processes whose command line names something under `dir` (the run's files live there).
+bool anything_runs_under(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const auto name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "cmdline", std::ios::binary);
+    std::string cmdline;
+    std::getline(in, cmdline, '\n');
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    const bool zombie = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+    if (!zombie && cmdline.find(dir.string()) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool eventually(const std::function<bool()>& pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The compiler waits for ever on a header that is a FIFO nobody writes: Stop ends the
+// compile, the call answers and the program never starts.
+TEST_F(RunInteractive, ACompileThatNeverEndsAnswersStop) {
+  const auto fifo = data_.path() / "never.h";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto pending = runner_->start("run_code_interactive",
+                                Json{{"language", "c"},
+                                     {"code", "#include \"" + fifo.string() + "\"\nint main(void) { return 0; }\n"},
+                                     {"sessionId", "c"}});
+  ASSERT_TRUE(eventually([&] { return anything_runs_under(tmp_.path()); }));
+  EXPECT_EQ(runner_->call("terminate_process", Json{{"sessionId", "c"}}), "null");
+  ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_FALSE(pending.get());
+  EXPECT_TRUE(eventually([&] { return !anything_runs_under(tmp_.path()); }));
+  EXPECT_EQ(runner_->call("terminate_process", Json{{"sessionId", "c"}}), err_text("Process session not found: c"));
 }
 
 }  // namespace

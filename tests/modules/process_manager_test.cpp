@@ -5,6 +5,7 @@
 #include <csignal>
 #include <sstream>
 #include <thread>
+#include <fstream>
 #include <future>
 
 #include <sys/wait.h>
@@ -284,6 +285,14 @@ namespace tamsket {
 namespace {
 
 bool gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+// Ended, even if whoever adopted it has not collected it yet.
+bool ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
 
 std::vector<pid_t> pids_in(const std::string& text) {
   std::vector<pid_t> pids;
@@ -315,7 +324,9 @@ TEST(ProcessManager, NothingASessionStartedOutlivesTheManager) {
       started.insert(started.end(), pids.begin(), pids.end());
     }
     ASSERT_EQ(started.size(), 7u);
-    for (pid_t p : {started[0], started[1], started[3], started[5]}) EXPECT_FALSE(gone(p)) << p;
+    for (pid_t p : {started[0], started[1], started[3]}) EXPECT_FALSE(gone(p)) << p;
+    // Stop ended the terminated program's group at once.
+    for (pid_t p : {started[5], started[6]}) EXPECT_TRUE(ended(p)) << p;
   }
   const auto until = std::chrono::steady_clock::now() + 5s;
   const auto all_gone = [&] { return std::all_of(started.begin(), started.end(), gone); };
@@ -323,15 +334,39 @@ TEST(ProcessManager, NothingASessionStartedOutlivesTheManager) {
   for (pid_t p : started) EXPECT_TRUE(gone(p)) << p;
 }
 
-TEST(ProcessManager, TerminateKillsTheProgramAloneAndItsChildrenStream) {
+// Stop ends the program's whole group and what its members started elsewhere: a child
+// that listens on a port, and a grandchild that left for a session of its own.
+TEST(ProcessManager, StopOfASessionWhoseChildListensOnAPortFreesThePort) {
   EventLog log;
   ProcessManager pm(log.app());
-  ASSERT_TRUE(sh(pm, "t", "(sleep 0.5; echo late) & echo started; exec sleep 60"));
-  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return joined_in(ev, "t").find("started\n") != std::string::npos; }));
-  ASSERT_TRUE(pm.terminate_process("t"));
-  ASSERT_TRUE(log.wait_for([&](const Events& ev) { return joined_in(ev, "t").find("late\n") != std::string::npos; }));
-  std::this_thread::sleep_for(200ms);
-  for (const auto& o : outputs(log, "t")) EXPECT_NE(o.type, "exit");
+  const std::string server =
+      "import os, socket, time\n"
+      "s = socket.socket()\n"
+      "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+      "s.bind(('127.0.0.1', int(os.environ.get('PORT', '0'))))\n"
+      "s.listen()\n"
+      "if os.fork() == 0:\n"
+      "    if os.fork() == 0:\n"
+      "        os.setsid()\n"
+      "        time.sleep(600)\n"
+      "    print('PORT', s.getsockname()[1], os.getpid(), flush=True)\n"
+      "    time.sleep(600)\n"
+      "s.close()\n"
+      "time.sleep(600)\n";
+  ASSERT_TRUE(pm.spawn_process("first", "python3", {"-c", server}));
+  std::string port, child;
+  ASSERT_TRUE(log.wait_for([&](const Events& ev) {
+    std::istringstream in(joined_in(ev, "first"));
+    std::string word;
+    return in >> word >> port >> child && word == "PORT";
+  })) << joined(log, "first", "stdout");
+  ASSERT_TRUE(pm.terminate_process("first"));
+  EXPECT_TRUE(ended(static_cast<pid_t>(std::stol(child))));
+  // The next run of the same program binds the same port.
+  ASSERT_TRUE(pm.spawn_process("second", "/bin/sh", {"-c", "PORT=" + port + " exec python3 -c \"$0\"", server}));
+  EXPECT_TRUE(log.wait_for([&](const Events& ev) { return joined_in(ev, "second").starts_with("PORT " + port + " "); }))
+      << joined(log, "second", "stderr");
+  ASSERT_TRUE(pm.terminate_process("second"));
 }
 
 }  // namespace

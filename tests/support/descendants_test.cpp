@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -50,6 +52,9 @@ class LiveHarness {
   LiveHarness(const fs::path& data, const fs::path& tmp) {
     subprocess::Options o{.argv = {TAMSKET_HARNESS, "--data", data.string(), "-"}};
     o.env_set = {{"TMPDIR", tmp.string()}};
+    // Its own group, as a program started from a terminal: a kill of the group reaches
+    // only it.
+    o.new_process_group = true;
     o.stderr_mode = subprocess::Stdio::Inherit;
     auto child = subprocess::spawn(o);
     EXPECT_TRUE(child) << child.error().message;
@@ -63,6 +68,15 @@ class LiveHarness {
   subprocess::Child& child() { return *child_; }
 
   void send(const std::string& line) { ASSERT_TRUE(write_all(child_->stdin_fd(), line + "\n")); }
+  void end_script() { ::close(child_->take_stdin().release()); }
+
+  // Its guardians: the children named so.
+  std::vector<pid_t> guardians() const {
+    std::vector<pid_t> found;
+    for (const auto& p : descendants::list_processes())
+      if (p.ppid == child_->pid() && p.name == "tamsket-guard") found.push_back(p.pid);
+    return found;
+  }
 
   // The first line not looked at yet that matches, within a generous bound.
   std::optional<std::smatch> wait_for(const std::regex& re) {
@@ -108,8 +122,9 @@ class Teardown : public ::testing::Test {
   fs::path work_folder() const { return tmp_.path() / fmt::format("halvik-compiler-{}", ::getuid()); }
 
   // Starts a forking session (whose second child leaves its group and session when
-  // `detached` is set), a terminal with a background job and, last, an endless one-shot
-  // run that forked; returns every process of them, all running.
+  // `detached` is set), a terminal with background jobs (`&`, `nohup`, `setsid`, `setsid
+  // -f`, two of them holding the terminal) and, last, an endless one-shot run that forked
+  // twice, once into a session of its own; returns every process of them, all running.
   std::vector<pid_t> start_everything(LiveHarness& h, bool detached) {
     std::vector<pid_t> pids;
     const std::string session =
@@ -134,12 +149,29 @@ class Teardown : public ::testing::Test {
     h.send("create_terminal_session");
     auto id = h.wait_for(std::regex(R"(^ok "([0-9a-f-]{36})\")"));
     if (!id) return {};
-    h.send(R"(write_to_terminal {"sessionId":")" + (*id)[1].str() +
-           R"(","data":"nohup sleep 602 >/dev/null 2>&1 &\r echo JOB $! SH $$\r"})");
+    const fs::path detached_pid = data_.path() / "setsid.pid", forked_pid = data_.path() / "setsid-f.pid";
+    const auto writes_pid = [](const fs::path& file) {
+      return "sh -c 'echo $$ > " + file.string() + ".part; mv " + file.string() + ".part " + file.string() +
+             "; exec sleep 604'";
+    };
+    const std::string jobs = "sleep 603 & echo BG $!\r"
+                             "nohup sleep 602 >/dev/null 2>&1 &\r echo JOB $! SH $$\r"
+                             "setsid " + writes_pid(detached_pid) + " >/dev/null 2>&1 &\r"
+                             "setsid -f " + writes_pid(forked_pid) + "\r";
+    h.send("write_to_terminal " + Json{{"sessionId", (*id)[1].str()}, {"data", jobs}}.dump());
+    auto bg = h.wait_for(std::regex(R"(^event terminal-output .*BG (\d+))"));
+    if (!bg) return {};
+    pids.push_back(to_pid((*bg)[1]));
     auto job = h.wait_for(std::regex(R"(^event terminal-output .*JOB (\d+) SH (\d+))"));
     if (!job) return {};
     pids.push_back(to_pid((*job)[1]));
     pids.push_back(to_pid((*job)[2]));
+    for (const auto& file : {detached_pid, forked_pid}) {
+      EXPECT_TRUE(wait_until([&] { return fs::exists(file); }, std::chrono::seconds(60))) << file;
+      std::ifstream in(file);
+      for (long p; in >> p;) pids.push_back(static_cast<pid_t>(p));
+      fs::remove(file);
+    }
 
     const fs::path pid_file = data_.path() / "run.pids";
     const std::string run =
@@ -147,17 +179,24 @@ class Teardown : public ::testing::Test {
         "c = os.fork()\\n"
         "if c == 0:\\n"
         "    time.sleep(600)\\n"
-        "open(" + json_quote(pid_file.string() + ".part") + ", 'w').write(f'{os.getpid()} {c}')\\n"
+        "d = os.fork()\\n"
+        "if d == 0:\\n"
+        "    os.setsid()\\n"
+        "    time.sleep(600)\\n"
+        "open(" + json_quote(pid_file.string() + ".part") + ", 'w').write(f'{os.getpid()} {c} {d}')\\n"
         "os.rename(" + json_quote(pid_file.string() + ".part") + ", " + json_quote(pid_file.string()) + ")\\n"
         "while True: pass\\n";
     h.send(R"(run_code {"language":"python","code":")" + run + "\"}");
     EXPECT_TRUE(wait_until([&] { return fs::exists(pid_file); }, std::chrono::seconds(60)));
     std::ifstream in(pid_file);
     for (long p; in >> p;) pids.push_back(static_cast<pid_t>(p));
-    EXPECT_EQ(pids.size(), 7u);
+    fs::remove(pid_file);
+    EXPECT_EQ(pids.size(), kStarted);
     for (pid_t p : pids) EXPECT_FALSE(gone(p)) << p;
     return pids;
   }
+
+  static constexpr std::size_t kStarted = 11;
 
   // A JSON string's text as it goes inside the code's JSON text (escaped once more).
   static std::string json_quote(const std::string& text) {
@@ -175,7 +214,7 @@ TEST_F(Teardown, AStopSignalRunsTheTeardownAndEndsEverything) {
     LiveHarness h(data_.path(), tmp_.path());
     // The session's second child leaves its group and session: the teardown ends it too.
     const auto pids = start_everything(h, true);
-    ASSERT_EQ(pids.size(), 7u) << what;
+    ASSERT_EQ(pids.size(), kStarted) << what;
     ASSERT_EQ(::kill(h.pid(), signo), 0);
     auto status = h.child().wait();
     ASSERT_TRUE(status);
@@ -184,7 +223,6 @@ TEST_F(Teardown, AStopSignalRunsTheTeardownAndEndsEverything) {
     EXPECT_TRUE(wait_until([&] { return std::all_of(pids.begin(), pids.end(), gone); }, std::chrono::seconds(10)))
         << what;
     for (pid_t p : pids) EXPECT_TRUE(gone(p)) << what << " " << p;
-    fs::remove(data_.path() / "run.pids");
   }
 }
 
@@ -193,7 +231,7 @@ TEST_F(Teardown, KilledOutrightItLeavesNothingRunning) {
   {
     LiveHarness h(data_.path(), tmp_.path());
     pids = start_everything(h, false);
-    ASSERT_EQ(pids.size(), 7u);
+    ASSERT_EQ(pids.size(), kStarted);
     ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
     ASSERT_TRUE(h.child().wait());
   }
@@ -224,6 +262,215 @@ TEST_F(Teardown, KilledOutrightItLeavesNothingRunning) {
   EXPECT_EQ(next->out, "ok \"linux\"\n");
   EXPECT_TRUE(named(run).empty()) << ::testing::PrintToString(named(run));
   EXPECT_EQ(named("").size(), 1u) << "the session's source stays: " << ::testing::PrintToString(named(""));
+}
+
+// However the program is killed, nothing it started runs on: a kill only it sees, a kill
+// of its whole group (as `timeout -s KILL` and supervisors send), and a kill that reaches a
+// guardian first.
+TEST_F(Teardown, AKillOfAnyKindLeavesNothingRunning) {
+  struct Kill {
+    std::string what;
+    std::function<void(LiveHarness&)> send;
+  };
+  const std::vector<Kill> kills = {
+      {"SIGKILL", [](LiveHarness& h) { ASSERT_EQ(::kill(h.pid(), SIGKILL), 0); }},
+      {"SIGQUIT", [](LiveHarness& h) { ASSERT_EQ(::kill(h.pid(), SIGQUIT), 0); }},
+      {"a kill of the program's group", [](LiveHarness& h) { ASSERT_EQ(::kill(-h.pid(), SIGKILL), 0); }},
+      {"the guardian first",
+       [](LiveHarness& h) {
+         const auto guardians = h.guardians();
+         ASSERT_FALSE(guardians.empty());
+         ASSERT_EQ(::kill(guardians.front(), SIGKILL), 0);
+         ASSERT_TRUE(wait_until([&] { return gone(guardians.front()); }, std::chrono::seconds(10)));
+         ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+       }},
+  };
+  for (const auto& kill : kills) {
+    SCOPED_TRACE(kill.what);
+    LiveHarness h(data_.path(), tmp_.path());
+    const auto pids = start_everything(h, true);
+    ASSERT_EQ(pids.size(), kStarted);
+    kill.send(h);
+    ASSERT_TRUE(h.child().wait());
+    EXPECT_TRUE(wait_until([&] { return std::all_of(pids.begin(), pids.end(), gone); }, std::chrono::seconds(10)));
+    for (pid_t p : pids) EXPECT_TRUE(gone(p)) << p;
+  }
+}
+
+TEST_F(Teardown, TerminateTerminalWithABackgroundJobThenTheEnd) {
+  LiveHarness h(data_.path(), tmp_.path());
+  h.send("create_terminal_session");
+  auto id = h.wait_for(std::regex(R"(^ok "([0-9a-f-]{36})\")"));
+  ASSERT_TRUE(id);
+  const std::string session = (*id)[1].str();
+  h.send("write_to_terminal " + Json{{"sessionId", session}, {"data", "sleep 600 &\r echo JOB $! SH $$\r"}}.dump());
+  auto job = h.wait_for(std::regex(R"(^event terminal-output .*JOB (\d+) SH (\d+))"));
+  ASSERT_TRUE(job);
+  const std::vector<pid_t> pids{to_pid((*job)[1]), to_pid((*job)[2])};
+  h.send("terminate_terminal " + Json{{"sessionId", session}}.dump());
+  h.end_script();
+  // The end of the script is the program's end: it does not wait for the job.
+  auto status = h.child().wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+  EXPECT_TRUE(wait_until([&] { return std::all_of(pids.begin(), pids.end(), gone); }, std::chrono::seconds(10)));
+  for (pid_t p : pids) EXPECT_TRUE(gone(p)) << p;
+}
+
+// The session of an unrelated program, started by the test, that got the number of a
+// closed terminal's shell (forced through the kernel's last pid): its members, and its
+// leader.
+struct Unrelated {
+  std::optional<subprocess::Child> leader;
+  std::vector<pid_t> pids;
+  ~Unrelated() {
+    for (pid_t p : pids) ::kill(p, SIGKILL);
+    if (leader) (void)leader->kill_and_wait();
+  }
+};
+
+// False when this machine does not let the test choose the next pid.
+bool start_session_numbered(pid_t wanted, Unrelated& out) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    {
+      std::ofstream last("/proc/sys/kernel/ns_last_pid");
+      if (!last) return false;
+      last << wanted - 1;
+      if (!last.flush()) return false;
+    }
+    // Not a group leader, so setsid leaves its group in place: its pid is the session's id.
+    subprocess::Options o{.argv = {"setsid", "sh", "-c", "sleep 600 & a=$!; sleep 600 & echo $$ $a $!; wait"}};
+    o.stdin_mode = subprocess::Stdio::Null;
+    auto child = subprocess::spawn(o);
+    if (!child) return false;
+    if (child->pid() != wanted) {
+      (void)child->kill_and_wait();
+      continue;  // someone else on the machine took it first
+    }
+    std::string line;
+    char c;
+    while (::read(child->stdout_fd(), &c, 1) == 1 && c != '\n') line += c;
+    std::istringstream in(line);
+    out.pids.clear();
+    for (long p; in >> p;) out.pids.push_back(static_cast<pid_t>(p));
+    out.leader.emplace(std::move(*child));
+    return out.pids.size() == 3 && out.pids[0] == wanted;
+  }
+  return false;
+}
+
+TEST_F(Teardown, AClosedTerminalsSessionIdReusedByAnUnrelatedSessionIsLeftIntact) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "after SIGKILL" : "after the orderly end");
+    LiveHarness h(data_.path(), tmp_.path());
+    h.send("create_terminal_session");
+    auto id = h.wait_for(std::regex(R"(^ok "([0-9a-f-]{36})\")"));
+    ASSERT_TRUE(id);
+    h.send("write_to_terminal " + Json{{"sessionId", (*id)[1].str()}, {"data", "echo SH $$\r exit\r"}}.dump());
+    auto shell = h.wait_for(std::regex(R"(^event terminal-output .*SH (\d+))"));
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(h.wait_for(std::regex(R"(^event terminal-output .*Terminal session closed)")));
+    // The shell is collected now: its number is free.
+    ASSERT_TRUE(wait_until([&] { return !descendants::process_info(to_pid((*shell)[1])); }, std::chrono::seconds(10)));
+    Unrelated other;
+    if (!start_session_numbered(to_pid((*shell)[1]), other)) GTEST_SKIP() << "the next pid cannot be chosen here";
+    const auto guardians = h.guardians();
+    if (killed) {
+      ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+    } else {
+      h.end_script();
+    }
+    ASSERT_TRUE(h.child().wait());
+    // The guardians have done what they do at the end once they are gone.
+    EXPECT_TRUE(wait_until([&] { return std::all_of(guardians.begin(), guardians.end(), gone); },
+                           std::chrono::seconds(10)));
+    for (pid_t p : other.pids) EXPECT_FALSE(gone(p)) << p;
+  }
+}
+
+// The folder of the harness's own cgroup, when the system gave it one.
+std::optional<fs::path> own_cgroup_of(LiveHarness& h) {
+  // Once it answers, it has taken charge.
+  h.send("get_platform");
+  if (!h.wait_for(std::regex(R"(^ok "linux")"))) return std::nullopt;
+  const pid_t pid = h.pid();
+  std::ifstream in(fmt::format("/proc/{}/cgroup", pid));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("0::")) continue;
+    const std::string name = fmt::format("/tamsket-{}", pid);
+    if (!line.ends_with(name)) return std::nullopt;
+    std::ifstream mounts("/proc/self/mounts");
+    for (std::string m; std::getline(mounts, m);) {
+      std::istringstream fields(m);
+      std::string dev, point, type;
+      if (fields >> dev >> point >> type && type == "cgroup2") return fs::path(point + line.substr(3));
+    }
+  }
+  return std::nullopt;
+}
+
+class InItsOwnCgroup : public Teardown {
+ protected:
+  // A session whose grandchild detaches (a session of its own, its parent gone) and says
+  // its pid once it has.
+  pid_t start_escape(LiveHarness& h) {
+    const fs::path file = data_.path() / "escaped.pid";
+    const std::string code =
+        "import os, time\\n"
+        "if os.fork() == 0:\\n"
+        "    os.setsid()\\n"
+        "    if os.fork() == 0:\\n"
+        "        open(" + json_quote(file.string() + ".part") + ", 'w').write(str(os.getpid()))\\n"
+        "        os.rename(" + json_quote(file.string() + ".part") + ", " + json_quote(file.string()) + ")\\n"
+        "        time.sleep(600)\\n"
+        "    os._exit(0)\\n"
+        "time.sleep(600)\\n";
+    h.send(R"(run_code_interactive {"language":"python","sessionId":"e","code":")" + code + "\"}");
+    EXPECT_TRUE(wait_until([&] { return fs::exists(file); }, std::chrono::seconds(60)));
+    std::ifstream in(file);
+    long pid = 0;
+    in >> pid;
+    fs::remove(file);
+    return static_cast<pid_t>(pid);
+  }
+};
+
+// Killed the moment a process escaped, before anyone could have looked: the cgroup holds it.
+TEST_F(InItsOwnCgroup, AnEscapeJustBeforeTheKillEndsToo) {
+  LiveHarness h(data_.path(), tmp_.path());
+  if (!own_cgroup_of(h)) GTEST_SKIP() << "no cgroup of its own on this system";
+  const pid_t escaped = start_escape(h);
+  ASSERT_GT(escaped, 0);
+  ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+  ASSERT_TRUE(h.child().wait());
+  EXPECT_TRUE(wait_until([&] { return gone(escaped); }, std::chrono::seconds(10)));
+}
+
+// Its guardians killed with it (`pkill -9 -f`): the next start ends what it left, and
+// removes its cgroup.
+TEST_F(InItsOwnCgroup, WhatAKillOfEverythingLeftEndsWithTheNextStart) {
+  pid_t escaped = 0;
+  std::optional<fs::path> folder;
+  {
+    LiveHarness h(data_.path(), tmp_.path());
+    folder = own_cgroup_of(h);
+    if (!folder) GTEST_SKIP() << "no cgroup of its own on this system";
+    escaped = start_escape(h);
+    ASSERT_GT(escaped, 0);
+    const auto guardians = h.guardians();
+    ASSERT_EQ(guardians.size(), 2u);
+    for (pid_t g : guardians) ASSERT_EQ(::kill(g, SIGKILL), 0);
+    ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+    ASSERT_TRUE(h.child().wait());
+  }
+  ASSERT_FALSE(gone(escaped));
+  subprocess::Options o{.argv = {TAMSKET_HARNESS, "--data", data_.path().string(), "get_platform"}};
+  o.env_set = {{"TMPDIR", tmp_.path().string()}};
+  auto next = subprocess::run(o, {}, {.timeout = std::chrono::seconds(60)});
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->out, "ok \"linux\"\n");
+  EXPECT_TRUE(wait_until([&] { return gone(escaped); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(fs::exists(*folder));
 }
 
 }  // namespace
