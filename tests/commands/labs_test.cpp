@@ -12,6 +12,7 @@
 #include "testing/command_runner.hpp"
 #include "testing/special_files.hpp"
 #include "testing/temp_dir.hpp"
+#include "local/shell_run.hpp"
 
 namespace tamsket {
 namespace {
@@ -50,13 +51,7 @@ TEST(LabCommands, ListAndRemove) {
 
 // Bounded, so that a command that hangs fails its case instead of the whole run.
 std::string harness(const std::string& args) {
-  std::string cmd = "timeout -s KILL 60 " + std::string(TAMSKET_HARNESS) + " " + args;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (auto n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
+  return tamsket::testing::run_shell("timeout -s KILL 60 " + tamsket::testing::harness_path() + " " + args).out;
 }
 
 TEST(LabCommands, ThroughTheHarness) {

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "testing/temp_dir.hpp"
+#include "local/shell_run.hpp"
 
 namespace tamsket::sql {
 namespace {
@@ -114,13 +115,7 @@ TEST(SqliteConnection, AttachAndVacuumIntoStayInTheDatabasesFolder) {
 }
 
 std::string harness(const std::string& args) {
-  std::string cmd = "timeout -s KILL 60 " + std::string(TAMSKET_HARNESS) + " " + args;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (auto n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
+  return tamsket::testing::run_shell("timeout -s KILL 60 " + tamsket::testing::harness_path() + " " + args).out;
 }
 
 TEST(SqliteConnection, AttachAndVacuumIntoThroughThePlugInsExecute) {
