@@ -15,12 +15,14 @@
 #include "modules/bundled_compilers/fake_toolchains.hpp"
 #include "modules/filesystem.hpp"
 #include "testing/command_runner.hpp"
+#include "testing/processes.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace tamsket {
 namespace {
 
 using testing::CommandRunner;
+using testing::processes_using;
 using testing::TempDir;
 
 // Installed toolchains linked to this machine's compilers, and a work folder of the test's own.
@@ -250,28 +252,6 @@ TEST_F(RunCode, LanguageErrors) {
 TEST_F(RunCode, AnInstalledToolchainSendsNoProgress) {
   ASSERT_TRUE(run("python", "print(1)"));
   EXPECT_TRUE(runner_->events().empty());
-}
-
-// Processes whose command line names something under `dir` (the run's files live there).
-std::vector<pid_t> processes_using(const std::filesystem::path& dir) {
-  std::vector<pid_t> found;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    const auto name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // getline, not a stream iterator: a process that ends while it is read fails the read,
-    // which the iterator throws and getline turns into a failed stream.
-    std::ifstream in(e.path() / "cmdline", std::ios::binary);
-    std::string cmdline;
-    std::getline(in, cmdline, '\n');
-    char state = '?';
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    if (auto close = line.rfind(')'); close != std::string::npos && close + 2 < line.size()) state = line[close + 2];
-    if (state != 'Z' && cmdline.find(dir.string()) != std::string::npos) found.push_back(std::stoi(name));
-  }
-  return found;
 }
 
 bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {

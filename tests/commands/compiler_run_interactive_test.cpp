@@ -12,12 +12,14 @@
 
 #include "modules/bundled_compilers/fake_toolchains.hpp"
 #include "testing/command_runner.hpp"
+#include "testing/processes.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace tamsket {
 namespace {
 
 using testing::CommandRunner;
+using testing::processes_using;
 using testing::TempDir;
 using Events = std::vector<testing::Event>;
 
@@ -143,25 +145,6 @@ TEST_F(RunInteractive, TerminateStopsARunningProgram) {
             err_text("Process session not found: t"));
 }
 
-// Live processes whose command line names something under `dir` (the run's files live there).
-bool anything_runs_under(const std::filesystem::path& dir) {
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    const auto name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path() / "cmdline", std::ios::binary);
-    std::string cmdline;
-    std::getline(in, cmdline, '\n');
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    const bool zombie = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-    if (!zombie && cmdline.find(dir.string()) != std::string::npos) return true;
-  }
-  return false;
-}
-
 bool eventually(const std::function<bool()>& pred) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!pred()) {
@@ -180,11 +163,11 @@ TEST_F(RunInteractive, ACompileThatNeverEndsAnswersStop) {
                                 Json{{"language", "c"},
                                      {"code", "#include \"" + fifo.string() + "\"\nint main(void) { return 0; }\n"},
                                      {"sessionId", "c"}});
-  ASSERT_TRUE(eventually([&] { return anything_runs_under(tmp_.path()); }));
+  ASSERT_TRUE(eventually([&] { return !processes_using(tmp_.path()).empty(); }));
   EXPECT_EQ(runner_->call("terminate_process", Json{{"sessionId", "c"}}), "null");
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_FALSE(pending.get());
-  EXPECT_TRUE(eventually([&] { return !anything_runs_under(tmp_.path()); }));
+  EXPECT_TRUE(eventually([&] { return processes_using(tmp_.path()).empty(); }));
   EXPECT_EQ(runner_->call("terminate_process", Json{{"sessionId", "c"}}), err_text("Process session not found: c"));
 }
 
