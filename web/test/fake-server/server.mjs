@@ -41,7 +41,8 @@ export function decodeToken(token) {
   }
 }
 
-const tokenUser = (req) => {
+/** The signed-in user of a request's bearer token, or null. */
+export const tokenUser = (req) => {
   const auth = req.headers.authorization ?? '';
   const claims = auth.startsWith('Bearer ') ? decodeToken(auth.slice(7)) : null;
   return claims && users.find((u) => u.user_id === claims.user_id) ? claims : null;

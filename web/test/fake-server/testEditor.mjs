@@ -1,7 +1,10 @@
 // The test editor's endpoints for the browser tests: a draft test (72) with two saved questions,
 // creation and update that keep the questions sent and answer with upload addresses, and the
 // question edit. Tests change `data`.
+import { tokenUser } from './server.mjs';
+
 const json = (status, body) => ({ status, body });
+const unauthorised = json(401, { message: 'Unauthorized' });
 
 const formFields = ['ot_title', 'ot_desc', 'ot_campus_id', 'ot_passing_percentage', 'ot_duration', 'ot_maximum_attempts', 'ot_start_date', 'ot_end_date', 'ot_is_draft', 'ot_is_active'];
 const mappingLevels = [['categories', 'cats'], ['sub_categories', 'sub_cats'], ['divisions', 'divisions']];
@@ -64,6 +67,7 @@ export function installTestEditorRoutes(fake, uploadUrl) {
       return t ? json(200, { data: t }) : json(404, { message: 'Test not found' });
     },
     'POST /api/v1/test/v2/': (req, body) => {
+      if (!tokenUser(req)) return unauthorised;
       const id = data.nextId++;
       const { questions, mappings, ...fields } = body;
       data.tests[id] = {
@@ -74,6 +78,7 @@ export function installTestEditorRoutes(fake, uploadUrl) {
       return json(201, { test_id: id, question_upload_urls: urls, options_upload_urls: [] });
     },
     'PATCH /api/v1/test/v2': async (req, body) => {
+      if (!tokenUser(req)) return unauthorised;
       if (data.holdUpdate) await data.holdUpdate;
       const t = data.tests[body?.ot_id];
       if (!t) return json(404, { message: 'Test not found' });
