@@ -38,7 +38,7 @@ export type Restored<T> =
 
 type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
-interface PageEvents {
+export interface PageEvents {
   addEventListener(type: 'pagehide', listener: () => void): void;
   removeEventListener(type: 'pagehide', listener: () => void): void;
 }
@@ -57,6 +57,8 @@ export interface WorkingCopyOptions<T> {
   now?: () => number;
   /** The page whose pagehide flushes the draft; default `window` when there is one. */
   target?: PageEvents | null;
+  /** Called after each flush that had an edit to write (a label showing whether it is kept). */
+  onFlushed?: () => void;
 }
 
 /** A storage key of the working copies' own: "tamsket-draft:{kind}:{id}". */
@@ -71,7 +73,8 @@ export function newDraftId(): string {
 
 const jsonEquals = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
 
-const defaultStorage = (): Store | null => {
+/** The page's local storage, or null where there is none (or it cannot be reached). */
+export const browserStorage = (): Store | null => {
   try {
     return typeof localStorage === 'undefined' ? null : localStorage;
   } catch {
@@ -158,6 +161,7 @@ export class WorkingCopy<T> {
   readonly #debounceMs: number;
   readonly #now: () => number;
   readonly #target: WorkingCopyOptions<T>['target'];
+  readonly #onFlushed: WorkingCopyOptions<T>['onFlushed'];
   #saved: ServerState<T> | null = null;
   #pending: T | undefined = undefined;
   #timer: ReturnType<typeof setTimeout> | null = null;
@@ -167,11 +171,12 @@ export class WorkingCopy<T> {
   constructor(options: WorkingCopyOptions<T>) {
     this.#fixedKey = options.key ?? null;
     this.#identity = options.identity;
-    this.#storage = options.storage ?? defaultStorage;
+    this.#storage = options.storage ?? browserStorage;
     this.#equals = options.equals ?? jsonEquals;
     this.#merge = options.merge ?? ((o, m, t) => (isPlainObject(o) && isPlainObject(m) && isPlainObject(t) ? threeWayMerge(o, m, t) : null));
     this.#debounceMs = options.debounceMs ?? 400;
     this.#now = options.now ?? Date.now;
+    this.#onFlushed = options.onFlushed;
     this.#target = options.target === undefined ? (typeof window === 'undefined' ? null : window) : options.target;
     this.#target?.addEventListener('pagehide', this.#onHide);
   }
@@ -229,7 +234,9 @@ export class WorkingCopy<T> {
     if (this.#pending === undefined) return true;
     const value = this.#pending;
     this.#pending = undefined;
-    return this.#write(value);
+    const kept = this.#write(value);
+    this.#onFlushed?.();
+    return kept;
   }
 
   /** True while an edit waits to be written. */

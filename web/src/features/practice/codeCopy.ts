@@ -3,7 +3,7 @@
 // store ("tamsketCodes") is still written only on a run, a submission, a language switch or a reset;
 // the draft holds what was typed since.
 import { useEffect, useRef, useState } from 'react';
-import { WorkingCopy, removeKeysWithPrefix, type DocumentIdentity } from '@/lib/workingCopy';
+import { WorkingCopy, removeKeysWithPrefix, type DocumentIdentity, type PageEvents } from '@/lib/workingCopy';
 
 /** The practice page's and the layout's code outside a contest: shared, like "tamsketCodes". */
 export const practiceCodeIdentity = (problemId: string | number, language: string): DocumentIdentity => ({
@@ -43,7 +43,7 @@ type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
 export interface CodeCopyOptions {
   storage?: () => Store | null;
-  target?: Pick<Window, 'addEventListener' | 'removeEventListener'> | null;
+  target?: PageEvents | null;
   debounceMs?: number;
   onStatus?: (s: CodeStatus) => void;
 }
@@ -54,7 +54,6 @@ export class CodeCopy {
   #start = '';
   #startStored = false;
   #code = '';
-  #timer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(options: CodeCopyOptions = {}) {
     this.#options = options;
@@ -69,10 +68,9 @@ export class CodeCopy {
    * "tamsketCodes"). Edits waiting for the previous identity are written under it first.
    */
   open(identity: DocumentIdentity, start: string, { stored = false }: { stored?: boolean } = {}): OpenedCode {
-    this.#clearTimer();
     if (!this.#wc) {
       const { storage, target, debounceMs } = this.#options;
-      this.#wc = new WorkingCopy<string>({ identity, storage, target, debounceMs: debounceMs ?? 400 });
+      this.#wc = new WorkingCopy<string>({ identity, storage, target, debounceMs: debounceMs ?? 400, onFlushed: () => this.#emit() });
     } else this.#wc.rebind(identity);
     this.#start = start;
     this.#startStored = stored;
@@ -88,12 +86,6 @@ export class CodeCopy {
     this.#code = code;
     this.#wc.edit(code);
     this.#emit();
-    this.#clearTimer();
-    this.#timer = setTimeout(() => {
-      this.#timer = null;
-      this.#wc?.flush();
-      this.#emit();
-    }, this.#options.debounceMs ?? 400);
   }
 
   /**
@@ -111,14 +103,12 @@ export class CodeCopy {
 
   /** Keeps a stale draft: from now on it counts as typed over the start code the page has. */
   keepDraft(): void {
-    this.#clearTimer();
     this.#wc?.markSaved({ value: this.#start, version: this.#start });
     this.#emit();
   }
 
   /** Drops the draft: the editor shows the start code again. */
   discard(): string {
-    this.#clearTimer();
     this.#wc?.discard();
     this.#code = this.#start;
     this.#emit();
@@ -134,14 +124,8 @@ export class CodeCopy {
 
   /** Writes what waits; the copy can be opened again later. */
   dispose(): void {
-    this.#clearTimer();
     this.#wc?.dispose();
     this.#wc = null;
-  }
-
-  #clearTimer() {
-    if (this.#timer) clearTimeout(this.#timer);
-    this.#timer = null;
   }
 
   #emit() {

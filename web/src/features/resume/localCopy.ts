@@ -2,7 +2,7 @@
 // page (a reload or a window closed within the autosave's wait) is offered back on the next opening.
 // The copy remembers the server version and the saved state it started from, so restoring it onto
 // a résumé changed since (on another computer) only brings back the fields it changed.
-import { WorkingCopy, threeWayMerge, type DocumentIdentity, type DraftRecord, type ServerState, type WorkingCopyOptions } from '@/lib/workingCopy';
+import { WorkingCopy, browserStorage, threeWayMerge, type DocumentIdentity, type DraftRecord, type ServerState, type WorkingCopyOptions } from '@/lib/workingCopy';
 import type { Resume } from './model';
 
 type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -53,14 +53,6 @@ function upgradeOldCopy(store: Store | null, key: string, identity: DocumentIden
   }
 }
 
-const defaultStore = (): Store | null => {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-};
-
 /**
  * The copy of résumé `resumeId` opened at the server's state, with the kept copy to offer back
  * (null for none, or one equal to the server's state, which is dropped). `changedAt`: the
@@ -73,7 +65,7 @@ export function openResumeCopy(
   changedAt: number | null,
   options: CopyOptions = {},
 ): { copy: ResumeCopy; offered: DraftRecord<Resume> | null } {
-  const storage = options.storage ?? defaultStore;
+  const storage = options.storage ?? browserStorage;
   const copy = new WorkingCopy<Resume>({ key: localCopyKey(userId, resumeId), identity: resumeIdentity(resumeId), debounceMs: 300, ...options, storage });
   upgradeOldCopy(storage(), copy.key, copy.identity, saved, changedAt);
   const opened = copy.open(saved);
