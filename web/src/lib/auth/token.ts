@@ -51,6 +51,16 @@ export function storedToken(): string | null {
   return readCookie('token');
 }
 
+/** True once the stored expiry has passed (none stored: not expired); unreadable storage counts as expired. */
+export function tokenExpired(now: number = Date.now()): boolean {
+  try {
+    const at = Date.parse(localStorage.getItem('token_expiry') ?? '');
+    return Number.isFinite(at) && at < now;
+  } catch {
+    return true;
+  }
+}
+
 /** The token, or null; an expired token is dropped unless the browser is offline. */
 export function getAuthToken(): string | null {
   try {
@@ -61,17 +71,13 @@ export function getAuthToken(): string | null {
       localStorage.setItem('token', token);
       console.log('[AUTH DEBUG] Found token in cookie (fallback)');
     }
-    const expiry = localStorage.getItem('token_expiry');
-    if (expiry) {
-      const at = Date.parse(expiry);
-      if (Number.isFinite(at) && at < Date.now()) {
-        if (browserOffline()) {
-          console.log('[AUTH DEBUG] Token expired while offline — keeping it until back online');
-          return token;
-        }
-        clearAuthToken();
-        return null;
+    if (tokenExpired()) {
+      if (browserOffline()) {
+        console.log('[AUTH DEBUG] Token expired while offline — keeping it until back online');
+        return token;
       }
+      clearAuthToken();
+      return null;
     }
     return token;
   } catch (e) {

@@ -2,7 +2,7 @@
 // replay at a time. Each goes through the default client, whose fixer puts the current token on.
 import type { AxiosInstance, AxiosRequestConfig } from 'axios';
 import { httpClient } from '@/lib/api/clients';
-import { decodeTokenPayload, storedToken } from '@/lib/auth/token';
+import { decodeTokenPayload, storedToken, tokenExpired } from '@/lib/auth/token';
 import { ownerFromClaims } from './owner';
 import { queueHeaders, requestQueue as defaultQueue, type QueueRecord, type RequestQueue } from './requestQueue';
 import { notify as cacheNotice, type NoticeType } from './notices';
@@ -69,13 +69,7 @@ function failureOf(e: unknown): { message: string; status?: number } {
 /** The user of the stored token while its expiry has not passed; 0 otherwise. Changes nothing stored. */
 export function signedInUser(now: number = Date.now()): number {
   const token = storedToken();
-  if (!token) return 0;
-  try {
-    const at = Date.parse(localStorage.getItem('token_expiry') ?? '');
-    if (Number.isFinite(at) && at < now) return 0;
-  } catch {
-    return 0;
-  }
+  if (!token || tokenExpired(now)) return 0;
   return ownerFromClaims(decodeTokenPayload(token)).userId;
 }
 
