@@ -1,5 +1,6 @@
 // Makes the test export (out-test/) with the fake platform server's address baked in; the port is
-// chosen here and recorded in out-test.json for the browser tests and the end-to-end programs.
+// chosen here and recorded in out-test.json for the end-to-end programs. The browser tests find
+// the settings text by it and serve it pointing at a fake server of their own.
 //   node scripts/build-test.mjs                 a build of its own (next build)
 //   node scripts/build-test.mjs --from-release  the release export (out/, built from the same
 //       sources) with its settings text swapped for the test one; a build of its own when the

@@ -41,7 +41,20 @@ export function literalForms(text) {
   return [JSON.stringify(text), `'${text}'`, `\`${text}\``];
 }
 
-const textFile = /\.(html|js|mjs|json|css|txt|map)$/;
+/** The export's files that may carry the settings text. */
+export const textFile = /\.(html|js|mjs|json|css|txt|map)$/;
+
+/** `content` with the settings text `from` written as `to`, in each of its literal forms; and how many were. */
+export function swapSettings(content, from, to) {
+  const forms = literalForms(to);
+  let count = 0;
+  literalForms(from).forEach((form, i) => {
+    const parts = content.split(form);
+    count += parts.length - 1;
+    content = parts.join(forms[i]);
+  });
+  return { content, count };
+}
 
 const files = (dir, rel = '') =>
   fs.readdirSync(path.join(dir, rel), { withFileTypes: true }).flatMap((e) => {
@@ -88,7 +101,6 @@ export function deriveExport(releaseDir, into, settings) {
   const changed = settingNames.filter((n) => release[n] != null && release[n] !== settings[n]);
   const words = [...new Set(changed.flatMap((n) => marks(release[n])))];
 
-  const pairs = literalForms(releaseText).map((form, i) => [form, literalForms(testText)[i]]);
   fs.rmSync(into, { recursive: true, force: true });
   let swapped = 0;
   for (const f of all) {
@@ -98,13 +110,7 @@ export function deriveExport(releaseDir, into, settings) {
       fs.copyFileSync(path.join(releaseDir, f), to);
       continue;
     }
-    let content = texts.get(f);
-    let here = 0;
-    for (const [from, by] of pairs) {
-      const parts = content.split(from);
-      here += parts.length - 1;
-      content = parts.join(by);
-    }
+    const { content, count: here } = swapSettings(texts.get(f), releaseText, testText);
     const left = words.find((w) => content.includes(w));
     if (left) return `${f} carries "${left}" outside the settings text`;
     // a file without the text keeps its bytes as they are

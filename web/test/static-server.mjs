@@ -1,10 +1,13 @@
 // Serves an export folder the way the shell serves its asset store: the same lookup with its
-// fallbacks, fresh nonces per page and the policy header with the script hashes.
+// fallbacks, fresh nonces per page and the policy header with the script hashes. `settings`
+// serves the export's settings text `from` as `to` (the test export pointed at a fake server
+// started on a port of its own), as scripts/build-test.mjs --from-release writes it.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import crypto from 'node:crypto';
 import { buildPolicy } from './csp.mjs';
+import { swapSettings, textFile } from '../scripts/export-settings.mjs';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
@@ -78,12 +81,25 @@ export function lookup(files, requestPath) {
   return { key: null, path: p };
 }
 
-export async function startStaticServer({ root, host = '127.0.0.1', port = 0, appOrigin = 'tamsket://localhost' }) {
+/** The files whose bytes differ from the folder's: name -> bytes with the settings text swapped. */
+function swappedFiles(root, names, { from, to }) {
+  const swapped = new Map();
+  for (const name of names.filter((n) => textFile.test(n))) {
+    const text = fs.readFileSync(path.join(root, name), 'utf8');
+    const { content, count } = swapSettings(text, from, to);
+    if (count) swapped.set(name, Buffer.from(content, 'utf8'));
+  }
+  if (!swapped.size) throw new Error(`${root} does not carry the settings text to swap`);
+  return swapped;
+}
+
+export async function startStaticServer({ root, host = '127.0.0.1', port = 0, appOrigin = 'tamsket://localhost', settings = null }) {
   const names = walk(root);
   const files = new Set(names.map((n) => `/${n}`));
-  const globalHashes = names
-    .filter((n) => n.endsWith('.js') || n.endsWith('.mjs'))
-    .map((n) => hashSource(fs.readFileSync(path.join(root, n))));
+  const swapped = settings ? swappedFiles(root, names, settings) : new Map();
+  const bytesOf = (name) => swapped.get(name) ?? fs.readFileSync(path.join(root, name));
+  // the bytes served, not those on disk
+  const globalHashes = names.filter((n) => n.endsWith('.js') || n.endsWith('.mjs')).map((n) => hashSource(bytesOf(n)));
   const requests = [];
 
   const server = http.createServer((req, res) => {
@@ -95,7 +111,7 @@ export async function startStaticServer({ root, host = '127.0.0.1', port = 0, ap
       res.end(`asset not found: ${decoded}`);
       return;
     }
-    const bytes = fs.readFileSync(path.join(root, key.slice(1)));
+    const bytes = bytesOf(key.slice(1));
     const headers = {
       'Content-Type': types[path.extname(key).toLowerCase()] ?? 'application/octet-stream',
       'Access-Control-Allow-Origin': appOrigin,

@@ -1,6 +1,6 @@
 // Shared set-up of the browser tests: Debian's chromium, the test export behind the static
-// server, the fake platform server on the port baked into the test build, the bridge (the
-// native commands run in the program's harness, one per page).
+// server, the fake platform server on a port of its own (the static server points the export's
+// settings at it), the bridge (the native commands run in the program's harness, one per page).
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -9,6 +9,7 @@ import { startStaticServer } from '../static-server.mjs';
 import { startFakeServer, mintToken } from '../fake-server/server.mjs';
 import { installBridge, closeHarnesses } from '../bridge/stand-in.mjs';
 import { userByRole } from '../fake-server/fixtures.mjs';
+import { settingsText, testSettings } from '../../scripts/export-settings.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const exportDir = path.join(web, 'out-test');
@@ -30,11 +31,17 @@ export async function launchBrowser({ fakeMedia = false } = {}) {
   });
 }
 
-/** Starts everything one test file needs; `close()` stops it all. */
+/**
+ * Starts everything one test file needs; `close()` stops it all. The fake server listens on a
+ * port chosen now and kept until then, so runs beside each other never share one; the export's
+ * pages are served pointing at it.
+ */
 export async function startEnvironment({ fakeMedia = false } = {}) {
-  const { port } = testBuild();
-  const fake = await startFakeServer({ port });
-  const site = await startStaticServer({ root: exportDir });
+  const { port: built } = testBuild();
+  const fake = await startFakeServer({ port: 0 });
+  const port = Number(new URL(fake.origin).port);
+  const settings = { from: settingsText(testSettings(built)), to: settingsText(testSettings(port)) };
+  const site = await startStaticServer({ root: exportDir, settings });
   const browser = await launchBrowser({ fakeMedia });
   return {
     fake,
@@ -108,8 +115,8 @@ export async function openPage(env, { role, token, bridge = false, storage = {},
   }
   if (Object.keys(seeded).length) {
     await page.addInitScript((entries) => {
-      // the top page seeds its origin; a sandboxed frame has no storage to seed
-      if (window.top !== window) return;
+      // the top page seeds its origin; a sandboxed frame or a blank page has no storage to seed
+      if (window.top !== window || location.origin === 'null') return;
       if (sessionStorage.getItem('__seeded')) return;
       sessionStorage.setItem('__seeded', '1');
       for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
@@ -172,13 +179,30 @@ export async function visit(env, options, path) {
   return p;
 }
 
+const cutOff = new WeakMap();
+
 /** Cuts the page off the platform's server while the export itself stays reachable, as inside the shell. */
 export async function cutOffServer(env, context) {
-  await context.route(`${env.site.url}/**`, async (route) => {
+  const handler = async (route) => {
     const r = await fetch(route.request().url());
     await route.fulfill({ status: r.status, headers: Object.fromEntries(r.headers), body: Buffer.from(await r.arrayBuffer()) });
-  });
+  };
+  await context.route(`${env.site.url}/**`, handler);
+  cutOff.set(context, handler);
   await context.setOffline(true);
+}
+
+/**
+ * Ends `cutOffServer`. A page loaded while cut off came through the test, which chromium takes
+ * for one outside the loopback address space: its calls to the fake server stay refused. A page
+ * loaded after this call comes from the static server again and reaches it.
+ */
+export async function goOnline(env, context) {
+  const handler = cutOff.get(context);
+  cutOff.delete(context);
+  // the export first, so no page loaded once online comes through the test
+  if (handler) await context.unroute(`${env.site.url}/**`, handler);
+  await context.setOffline(false);
 }
 
 /** Waits until `check()` (it may be async) holds, as long as a loaded machine needs. */

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer, settled, toastShown, until } from './harness.mjs';
+import { startEnvironment, openPage, cutOffServer, goOnline, settled, toastShown, until } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -124,8 +124,7 @@ test('a replayed write is sent once across a reload', async () => {
     await toastShown(page, 'You are offline. The change is waiting and will be sent when the connection returns.');
     assert.equal(posts().length, 0);
 
-    await context.setOffline(false);
-    await context.unroute(`${env.site.url}/**`);
+    await goOnline(env, context);
     await until(() => posts().length === 1, 'the replayed leave to reach the server');
     // its answer is still on the way when the window reloads
     await page.reload();
@@ -145,6 +144,55 @@ test('a replayed write is sent once across a reload', async () => {
     assert.deepEqual(problems.filter((p) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(p)), []);
   } finally {
     answer();
+    await context.close();
+  }
+});
+
+test('reload offline, reopen online, the waiting write is sent once', async () => {
+  const leaves = [];
+  env.fake.route('GET /api/v1/student/leave', () => ({ status: 200, body: { leaves } }));
+  env.fake.route('POST /api/v1/student/leave', (req, body) => {
+    leaves.unshift({ leave_id: 200 + leaves.length, ...body });
+    return { status: 200, body: { message: 'Leave added' } };
+  });
+  // the suite's server has had leaves of other cases
+  const posts = () => env.fake.requests('POST', '/api/v1/student/leave').filter((r) => r.body?.leave_reason === 'Exam week');
+  const { page, context, goOffline, bridge, problems } = await learner();
+  const queue = () => bridge.commands['plugin:sql|select']({ db: 'sqlite:duzivev_requests.db', query: 'SELECT method, url, status, retry_count FROM request_queue' });
+  const leavePage = `${env.site.url}/app/timetable/leave/`;
+  try {
+    await page.goto(leavePage);
+    await page.getByText('No leaves yet').waitFor();
+    await settled(page);
+    await goOffline();
+    await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
+    await page.getByRole('button', { name: '+ Apply for Leave' }).click();
+    const form = page.getByRole('dialog', { name: 'Apply for Leave' });
+    await form.getByLabel('Leave Reason').fill('Exam week');
+    await form.getByLabel('Leave Start Date').fill(dayFromNow(5));
+    await form.getByLabel('Leave End Date').fill(dayFromNow(6));
+    await form.getByRole('button', { name: 'Submit' }).click();
+    await toastShown(page, 'You are offline. The change is waiting and will be sent when the connection returns.');
+
+    await page.reload();
+    await page.getByText('Duzivev Mode').waitFor();
+    await settled(page);
+    const waiting = [{ method: 'POST', url: `${env.fake.apiBase}/student/leave`, status: 'pending', retry_count: 0 }];
+    assert.deepEqual(await queue(), waiting);
+
+    // the page loaded while cut off leaves first: its calls would not reach the fake server
+    await page.goto('about:blank');
+    await goOnline(env, context);
+    await page.goto(leavePage);
+    await until(() => posts().length > 0, 'the waiting leave to reach the server');
+    await page.getByText('Exam week').waitFor();
+    await settled(page);
+    assert.equal(posts().length, 1);
+    assert.deepEqual(leaves.map((l) => l.leave_reason), ['Exam week']);
+    assert.deepEqual(await queue(), [{ ...waiting[0], status: 'synced' }]);
+    assert.equal(await page.getByRole('alertdialog').filter({ hasText: 'A change may have been sent' }).count(), 0);
+    assert.deepEqual(problems.filter((p) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(p)), []);
+  } finally {
     await context.close();
   }
 });

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from './harness.mjs';
+import { startEnvironment, openPage, settled, until } from './harness.mjs';
 
 let env;
 before(async () => {
@@ -62,10 +62,15 @@ test('the bridge stand-in answers commands and refuses unknown ones', async () =
   await context.close();
 });
 
-test('the test export talks to the fake server it was built for', async () => {
-  const { page, context } = await openPage(env);
-  await page.goto(`${env.site.url}/sign_in/`);
-  const status = await page.evaluate((base) => fetch(`${base}/health`).then((r) => r.status), env.fake.apiBase);
-  assert.equal(status, 200);
+test('the test export talks to the fake server of this run, on its own port', async () => {
+  const { page, context, problems } = await openPage(env, { role: 3 });
+  const asked = [];
+  page.on('request', (r) => asked.push(new URL(r.url())));
+  await page.goto(`${env.site.url}/app/`);
+  await until(() => env.fake.requests('GET', '/api/v1/student/coursesv2/dashboard').length > 0, "the dashboard's call");
+  await settled(page);
+  const elsewhere = asked.filter((u) => u.protocol.startsWith('http') && u.origin !== env.site.url && u.origin !== env.fake.origin);
+  assert.deepEqual(elsewhere.map(String), []);
+  assert.deepEqual(problems, []);
   await context.close();
 });

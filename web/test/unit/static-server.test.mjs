@@ -5,6 +5,7 @@ import os from 'node:os';
 import path from 'node:path';
 import crypto from 'node:crypto';
 import { lookup, percentDecode, preparePage, startStaticServer, hashSource } from '../static-server.mjs';
+import { settingsText, testSettings } from '../../scripts/export-settings.mjs';
 
 const files = new Set(['/index.html', '/app/index.html', '/404.html', '/assets/pdf/My Brochure.pdf', '/_next/static/chunks/main.js']);
 
@@ -79,5 +80,58 @@ describe('server', () => {
     expect(res.status).toBe(200);
     expect(await res.text()).toContain('/js/m.js');
     expect(res.headers.get('content-security-policy')).toContain('script-src');
+  });
+});
+
+describe('server with the settings text swapped', () => {
+  const built = settingsText(testSettings(40001));
+  const running = settingsText(testSettings(51234));
+  const script = `let s=JSON.parse('${built}').NEXT_PUBLIC_BASE_URL;`;
+  const inline = `self.__s=JSON.parse(${JSON.stringify(built)});`;
+  let dir;
+  beforeAll(() => {
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'static-'));
+    fs.mkdirSync(path.join(dir, 'js'));
+    fs.writeFileSync(path.join(dir, 'index.html'), `<script src="/js/app.js"></script><script>${inline}</script>`);
+    fs.writeFileSync(path.join(dir, 'js/app.js'), script);
+    fs.writeFileSync(path.join(dir, 'js/other.js'), 'console.log(2)');
+  });
+  afterAll(() => fs.rmSync(dir, { recursive: true }));
+
+  const scriptSrc = (res) => res.headers.get('content-security-policy').split(';').find((d) => d.trim().startsWith('script-src '));
+
+  it('serves the text pointing at the running server, hashed as served, the files on disk untouched', async () => {
+    const server = await startStaticServer({ root: dir, settings: { from: built, to: running } });
+    try {
+      const js = await (await fetch(`${server.url}/js/app.js`)).text();
+      expect(js).toBe(`let s=JSON.parse('${running}').NEXT_PUBLIC_BASE_URL;`);
+      expect(await (await fetch(`${server.url}/js/other.js`)).text()).toBe('console.log(2)');
+      const page = await fetch(`${server.url}/`);
+      const body = await page.text();
+      const served = `self.__s=JSON.parse(${JSON.stringify(running)});`;
+      expect(body).toContain(served);
+      const policy = scriptSrc(page);
+      for (const bytes of [js, served, 'console.log(2)']) expect(policy).toContain(hashSource(bytes));
+      for (const bytes of [script, inline]) expect(policy).not.toContain(hashSource(bytes));
+      expect(fs.readFileSync(path.join(dir, 'js/app.js'), 'utf8')).toBe(script);
+    } finally {
+      await server.close();
+    }
+  });
+
+  it('without a swap serves the files as they are', async () => {
+    const server = await startStaticServer({ root: dir });
+    try {
+      expect(await (await fetch(`${server.url}/js/app.js`)).text()).toBe(script);
+      expect(scriptSrc(await fetch(`${server.url}/`))).toContain(hashSource(script));
+    } finally {
+      await server.close();
+    }
+  });
+
+  it('refuses to start when the export does not carry the text', async () => {
+    await expect(startStaticServer({ root: dir, settings: { from: settingsText(testSettings(40002)), to: running } })).rejects.toThrow(
+      'does not carry the settings text to swap',
+    );
   });
 });
