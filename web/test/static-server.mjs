@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import crypto from 'node:crypto';
 import { buildPolicy } from './csp.mjs';
-import { swapSettings, textFile } from '../scripts/export-settings.mjs';
+import { literalForms, swapSettings, textFile } from '../scripts/export-settings.mjs';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
@@ -84,9 +84,12 @@ export function lookup(files, requestPath) {
 /** The files whose bytes differ from the folder's: name -> bytes with the settings text swapped. */
 function swappedFiles(root, names, { from, to }) {
   const swapped = new Map();
+  const forms = literalForms(from);
   for (const name of names.filter((n) => textFile.test(n))) {
-    const text = fs.readFileSync(path.join(root, name), 'utf8');
-    const { content, count } = swapSettings(text, from, to);
+    const bytes = fs.readFileSync(path.join(root, name));
+    // most files do not carry it: no text decoded for them
+    if (!forms.some((f) => bytes.includes(f))) continue;
+    const { content, count } = swapSettings(bytes.toString('utf8'), from, to);
     if (count) swapped.set(name, Buffer.from(content, 'utf8'));
   }
   if (!swapped.size) throw new Error(`${root} does not carry the settings text to swap`);
