@@ -21,16 +21,6 @@ CommandResult with_store(const Args& args, Body body) {
   return body(KeyValueStore(*dir));
 }
 
-template <class T>
-CommandResult answer(const Result<T>& r) {
-  if (!r) return err_text(r.error().message);
-  if constexpr (std::is_void_v<T>) {
-    return ok_null();
-  } else {
-    return ok_json(Json(*r));
-  }
-}
-
 void register_store_commands(CommandTable& table) {
   using enum CommandId;
   table.add(GetData, CommandKind::Quick, [](const Args& args) -> CommandResult {

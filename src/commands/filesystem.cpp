@@ -20,16 +20,6 @@ auto on_blocking_pool(const Args& args, std::string_view lead_in, F work) -> dec
   }
 }
 
-template <class T>
-CommandResult answer(const Result<T>& r) {
-  if (!r) return err_text(r.error().message);
-  if constexpr (std::is_void_v<T>) {
-    return ok_null();
-  } else {
-    return ok_json(Json(*r));
-  }
-}
-
 // One checked command: read "path", refuse the program's folders, then act.
 template <class Act>
 CommandBody checked(std::string_view lead_in, bool entry_too, Act act) {

@@ -38,6 +38,16 @@ inline CommandResult ok_null() { return std::string("null"); }
 inline std::unexpected<std::string> err_text(std::string text) {
   return std::unexpected<std::string>(std::move(text));
 }
+// A result's value as the answer (null for none), or its error's text.
+template <class T>
+CommandResult answer(const Result<T>& r) {
+  if (!r) return err_text(r.error().message);
+  if constexpr (std::is_void_v<T>) {
+    return ok_null();
+  } else {
+    return ok_json(Json(*r));
+  }
+}
 
 // Reads one call's arguments by key. Every error is the complete text the call fails with.
 class Args {

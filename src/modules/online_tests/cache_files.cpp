@@ -9,6 +9,7 @@
 
 #include "modules/online_tests/image_naming.hpp"
 #include "support/fs.hpp"
+#include "support/json.hpp"
 #include "support/log.hpp"
 #include "support/text.hpp"
 
@@ -83,5 +84,7 @@ Result<void> delete_cache_file(const std::filesystem::path& data_dir, std::strin
   log::info("🗑️  [CACHE] ✅ Deleted file: {}", key);
   return {};
 }
+
+std::string quoted_path(const std::filesystem::path& p) { return to_json_text(Json(lossy_utf8(p.native()))); }
 
 }  // namespace tamsket::online_tests

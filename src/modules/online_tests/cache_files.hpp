@@ -22,4 +22,7 @@ Result<std::optional<std::string>> load_cache_from_file(const std::filesystem::p
 Result<void> save_cache_to_file(const std::filesystem::path& data_dir, std::string_view key, std::string_view value);
 Result<void> delete_cache_file(const std::filesystem::path& data_dir, std::string_view key);
 
+// A path as the cache's log lines show it: a JSON string of its text.
+std::string quoted_path(const std::filesystem::path& p);
+
 }  // namespace tamsket::online_tests

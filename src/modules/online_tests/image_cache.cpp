@@ -19,7 +19,6 @@ namespace {
 std::string path_text(const std::filesystem::path& p) { return lossy_utf8(p.native()); }
 
 // Quoted form of a path for diagnostics.
-std::string quoted(const std::filesystem::path& p) { return to_json_text(Json(path_text(p))); }
 
 }  // namespace
 
@@ -67,7 +66,7 @@ Result<std::string> download_image_with_cache(const std::string& address, const 
   if (path_exists(path)) {
     log::info("✅ [CACHE HIT] Image already cached");
     log::info("   Key: {}", name.safe_key);
-    log::info("   Path: {}", quoted(path));
+    log::info("   Path: {}", quoted_path(path));
     return path_text(path);
   }
   log::info("⬇️  [DOWNLOADING] New image");
@@ -77,7 +76,7 @@ Result<std::string> download_image_with_cache(const std::string& address, const 
   if (!size) return std::unexpected(size.error());
   log::info("💾 [SAVED] Image cached successfully");
   log::info("   Size: {} bytes", *size);
-  log::info("   Path: {}", quoted(path));
+  log::info("   Path: {}", quoted_path(path));
   return path_text(path);
 }
 
@@ -144,7 +143,7 @@ std::optional<std::string> find_cached_image(const std::filesystem::path& data_d
   log::info("  Test ID: {}", test_id);
   if (!is_plain_folder_name(user_id) || !is_plain_folder_name(test_id)) return std::nullopt;
   const auto folder = data_dir / kImageCacheFolder / user_id / test_id;
-  log::info("  Search folder: {}", quoted(folder));
+  log::info("  Search folder: {}", quoted_path(folder));
   if (!path_exists(folder)) {
     log::warn("  ⚠️  Folder does not exist!");
     return std::nullopt;

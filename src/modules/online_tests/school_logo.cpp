@@ -16,8 +16,6 @@ std::filesystem::path logo_folder(const std::filesystem::path& data_dir, std::st
   return data_dir / kCacheFolder / kLogoFolder / std::string(user_id);
 }
 
-std::string quoted(const std::filesystem::path& p) { return to_json_text(Json(lossy_utf8(p.native()))); }
-
 }  // namespace
 
 Result<std::string> cache_school_logo(const std::filesystem::path& data_dir, const std::string& logo_url,
@@ -32,7 +30,7 @@ Result<std::string> cache_school_logo(const std::filesystem::path& data_dir, con
   const auto path = folder / ("school_logo." + extension);
   if (path_exists(path)) {
     log::info("✅ [CACHE HIT] Logo already cached");
-    log::info("   Path: {}", quoted(path));
+    log::info("   Path: {}", quoted_path(path));
     return lossy_utf8(path.native());
   }
   log::info("⬇️  [DOWNLOADING] School logo");
@@ -40,7 +38,7 @@ Result<std::string> cache_school_logo(const std::filesystem::path& data_dir, con
   if (!size) return std::unexpected(size.error());
   log::info("💾 [SAVED] Logo cached successfully");
   log::info("   Size: {} bytes", *size);
-  log::info("   Path: {}", quoted(path));
+  log::info("   Path: {}", quoted_path(path));
   return lossy_utf8(path.native());
 }
 

@@ -14,7 +14,7 @@
 namespace tamsket::online_tests {
 namespace {
 
-void append_string(std::string_view s, std::string& out) { out += to_json_text(Json(std::string(s))); }
+void append_json_text(std::string_view s, std::string& out) { out += to_json_text(Json(std::string(s))); }
 
 std::uint64_t now_millis() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -50,10 +50,10 @@ void log_first_test(const TestList& list) {
 
 std::string FetchTestResponse::to_text() const {
   std::string out = "{\"status\":";
-  append_string(status, out);
+  append_json_text(status, out);
   out += ",\"message\":";
   if (message) {
-    append_string(*message, out);
+    append_json_text(*message, out);
   } else {
     out += "null";
   }
