@@ -52,7 +52,7 @@ try {
 const perSuiteBytes = 1.5 * 2 ** 30;
 const byMachine = Math.min(Math.floor(os.availableParallelism() / 2), Math.floor(os.freemem() / perSuiteBytes));
 const concurrency = Math.max(1, Math.min(jobs ?? byMachine, files.length));
-console.log(`run.mjs: ${files.length} suite file(s), ${concurrency} at a time`);
+console.log(`run.mjs: ${files.length} suite ${files.length === 1 ? 'file' : 'files'}, ${concurrency} at a time`);
 
 // Tests that fetch the interface's pages from node (the offline suites pass them on to the page)
 // read a policy header that lists every script's hash, which outgrows node's 16 KiB default.
