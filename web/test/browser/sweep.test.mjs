@@ -182,11 +182,12 @@ const kindOf = (route) => `${table.routes[route].layout}${table.routes[route].pl
 // the start-up path, the gates and the title before the first paint are seen as a new window
 // sees them. Lanes of a role are about this long; a few lanes run at once.
 const laneLength = 40;
-// A lane is a renderer and a bridge harness of its own: about this much memory at their largest
-// in a sweep. Lanes leave room in memory for the browser's own processes and this one, and
-// leave cores to this process and the servers it runs.
-const laneMemory = 400 * 2 ** 20;
-const sharedMemory = 1024 * 2 ** 20;
+// A lane is its page's renderers and a bridge harness: about 450 MiB of resident memory at the
+// peak of a sweep (six lanes: renderers 2.7 GB, harnesses 0.17 GB); the browser's other
+// processes and this one (servers included) hold about 1.1 GB more. Lanes fit in the free
+// memory, and leave cores to this process and the servers it runs.
+const laneMemory = 450 * 2 ** 20;
+const sharedMemory = 1100 * 2 ** 20;
 const freeMemory = process.availableMemory?.() ?? os.freemem();
 const lanesAtOnce = Math.max(1, Math.min(6, Math.max(2, os.availableParallelism() - 2), Math.floor((freeMemory - sharedMemory) / laneMemory)));
 
