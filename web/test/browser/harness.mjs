@@ -218,3 +218,75 @@ export async function until(check, what, ms = 20_000) {
     await new Promise((r) => setTimeout(r, 25));
   }
 }
+
+/**
+ * Crashes the page's renderer, as the system ending its process would; resolves once the page
+ * knows it has crashed. Chromium refuses while a navigation of the page is pending.
+ */
+export async function crashPage(page) {
+  const crashed = new Promise((resolve) => page.once('crash', () => resolve(null)));
+  const session = await page.context().newCDPSession(page);
+  // answered only by a refusal: the renderer that would answer is gone
+  const refused = session.send('Page.crash').then(() => null, (e) => e);
+  let timer;
+  const late = new Promise((resolve) => (timer = setTimeout(() => resolve(new Error('no crash after 20 s')), 20_000)));
+  const failed = await Promise.race([crashed, refused.then((e) => e ?? crashed), late]);
+  clearTimeout(timer);
+  if (failed) throw new Error(`the page could not be crashed: ${failed.message}`);
+}
+
+/** Whether a call failed because the page's renderer had crashed, not for anything it was doing. */
+const crashError = (e) => /\b(Page|Target) crashed\b/.test(String(e?.message ?? ''));
+
+/**
+ * One page kept for many visits that outlives its renderer. `open()` answers a page as openPage
+ * does (`page`, `context`, `problems`), signed in and ready for a visit; `visit(route, fn)`
+ * answers `fn(opened)`. When the renderer crashes on the way, the page and its context are closed,
+ * `open()` gives a new one, `onCrash(route, console)` hears of it and the visit is made once more;
+ * a visit that crashes twice fails with "the page crashed on {route}" and that page's console.
+ * A visit that fails any other way fails as it did, and is never made again.
+ */
+export async function keepPage(open, { onCrash = (route) => console.warn(`the page crashed on ${route}; the visit is made again in a new page`) } = {}) {
+  let opened;
+  let crashed = true;
+  const reopen = async () => {
+    await opened?.context.close().catch(() => {});
+    const next = await open();
+    next.page.once('crash', () => {
+      if (opened === next) crashed = true;
+    });
+    opened = next;
+    crashed = false;
+  };
+  await reopen();
+  return {
+    get opened() {
+      return opened;
+    },
+    async visit(route, fn) {
+      // a page that crashed after its last visit (or could not be opened again) goes first
+      if (crashed) await reopen();
+      for (let attempt = 1; ; attempt++) {
+        let result;
+        let error;
+        try {
+          result = await fn(opened);
+        } catch (e) {
+          error = e;
+        }
+        if (!crashed && !crashError(error)) {
+          if (error) throw error;
+          return result;
+        }
+        crashed = true;
+        const lines = [...opened.problems];
+        if (attempt > 1) {
+          throw new Error(`the page crashed on ${route}\n${lines.length ? lines.map((l) => `  ${l}`).join('\n') : '  (nothing in its console)'}`);
+        }
+        onCrash(route, lines);
+        await reopen();
+      }
+    },
+    close: () => opened?.context.close(),
+  };
+}

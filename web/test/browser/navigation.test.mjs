@@ -1,7 +1,7 @@
 // The menus as a user sees them: rendered labels per role and language, the current entry.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, startEnvironment, visit as visitPage } from './harness.mjs';
+import { openPage, startEnvironment, visit as visitPage, keepPage } from './harness.mjs';
 import { mintToken } from '../fake-server/server.mjs';
 import { userByRole } from '../fake-server/fixtures.mjs';
 
@@ -47,25 +47,31 @@ const staffMenus = [
   [100, ['Dashboard', 'Research Assistant', '3D Models']],
 ];
 
-test('every role reads the menu labels in English as the menus name them', async () => {
-  const { page, context } = await visit({ role: 3 }, '/app/');
-  assert.deepEqual(await labels(page.getByRole('navigation', { name: 'Learner menu' })), [
-    'Dashboard', 'My Courses', 'My Labs', 'Academics', 'Timetable', 'Attendance', 'DSA Practice', 'Hackathons', 'Virtual Labs', 'Tests',
-    '3D Lab', 'Placement Prep', 'Overview', 'Resume Builder', 'Preparation tests', 'AI interview', 'AI Research', 'Purchases',
-  ]);
+test('every role reads the menu labels in English as the menus name them', async (t) => {
+  // one window for every role (a new one, signed in again, if its renderer crashes)
+  const kept = await keepPage(() => visit({ role: 3 }, '/app/'), {
+    onCrash: (route) => t.diagnostic(`the page crashed on ${route}; the visit was made again in a new page`),
+  });
+  await kept.visit('/app/', async ({ page }) =>
+    assert.deepEqual(await labels(page.getByRole('navigation', { name: 'Learner menu' })), [
+      'Dashboard', 'My Courses', 'My Labs', 'Academics', 'Timetable', 'Attendance', 'DSA Practice', 'Hackathons', 'Virtual Labs', 'Tests',
+      '3D Lab', 'Placement Prep', 'Overview', 'Resume Builder', 'Preparation tests', 'AI interview', 'AI Research', 'Purchases',
+    ]));
   // The other roles in the same window: their session as a sign-in leaves it, then their home.
   for (const [role, expected] of staffMenus) {
     const { password, issued_certificates, ...claims } = userByRole(role);
-    await page.evaluate(([token, user]) => {
-      localStorage.setItem('token', token);
-      localStorage.setItem('persist:root', JSON.stringify({ userData: JSON.stringify(user), _persist: JSON.stringify({ version: -1, rehydrated: true }) }));
-    }, [mintToken(claims), claims]);
-    await page.goto(`${env.site.url}/panel/`);
-    const nav = page.getByRole('navigation', { name: 'Staff menu' });
-    await nav.getByRole('heading', { name: roleCaption[role] }).waitFor();
-    assert.deepEqual(await labels(nav), expected, `role ${role}`);
+    await kept.visit(`/panel/ as role ${role}`, async ({ page }) => {
+      await page.evaluate(([token, user]) => {
+        localStorage.setItem('token', token);
+        localStorage.setItem('persist:root', JSON.stringify({ userData: JSON.stringify(user), _persist: JSON.stringify({ version: -1, rehydrated: true }) }));
+      }, [mintToken(claims), claims]);
+      await page.goto(`${env.site.url}/panel/`);
+      const nav = page.getByRole('navigation', { name: 'Staff menu' });
+      await nav.getByRole('heading', { name: roleCaption[role] }).waitFor();
+      assert.deepEqual(await labels(nav), expected, `role ${role}`);
+    });
   }
-  await context.close();
+  await kept.close();
 });
 
 test('another language still translates the menu', async () => {

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { transformSync } from 'esbuild';
-import { startEnvironment, openPage } from './harness.mjs';
+import { startEnvironment, openPage, keepPage, crashPage, until } from './harness.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const table = await import(
@@ -182,14 +182,37 @@ const kindOf = (route) => `${table.routes[route].layout}${table.routes[route].pl
 // the start-up path, the gates and the title before the first paint are seen as a new window
 // sees them. Lanes of a role are about this long; a few lanes run at once.
 const laneLength = 40;
-const lanesAtOnce = Math.max(2, Math.min(6, os.availableParallelism() - 2));
+// A lane is its page's renderers and a bridge harness: about 450 MiB of resident memory at the
+// peak of a sweep (six lanes: renderers 2.7 GB, harnesses 0.17 GB); the browser's other
+// processes and this one (servers included) hold about 1.1 GB more. Lanes fit in the free
+// memory, and leave cores to this process and the servers it runs.
+const laneMemory = 450 * 2 ** 20;
+const sharedMemory = 1100 * 2 ** 20;
+const freeMemory = process.availableMemory?.() ?? os.freemem();
+const lanesAtOnce = Math.max(1, Math.min(6, Math.max(2, os.availableParallelism() - 2), Math.floor((freeMemory - sharedMemory) / laneMemory)));
+
+function visitOf(route, role) {
+  const v = { route, role, name: visitName(route, role), full: false };
+  v.result = new Promise((resolve) => (v.settle = resolve));
+  return v;
+}
+
+// Lanes of the sweep over three routes whose page fails as the middle one loads: its renderer
+// crashes once or twice, or the server refuses the page (a failure of the visit's own).
+const troubleRoutes = ['/app/profile', '/app/my_courses', '/app/certificates'];
+function troubleLane(what) {
+  const visits = troubleRoutes.map((route) => visitOf(route, 3));
+  // the middle one loads its page afresh: its load is where the trouble is
+  visits[1].full = true;
+  return { role: 3, visits, trouble: { route: troubleRoutes[1], crashes: 0, refusals: 0, ...what, opens: 0, loads: 0, failed: null } };
+}
+const troubled = { once: troubleLane({ crashes: 1 }), twice: troubleLane({ crashes: 2 }), refused: troubleLane({ refusals: 1 }) };
 
 /** The visits of the sweep (in the route table's order) and the lanes that make them. */
 function plan() {
   const byRole = new Map();
   const all = visits().map(([route, role]) => {
-    const v = { route, role, name: visitName(route, role), full: false };
-    v.result = new Promise((resolve) => (v.settle = resolve));
+    const v = visitOf(route, role);
     if (!byRole.has(role)) byRole.set(role, []);
     byRole.get(role).push(v);
     return v;
@@ -204,7 +227,7 @@ function plan() {
     const count = Math.ceil(list.length / laneLength);
     for (let i = 0; i < count; i++) lanes.push({ role, visits: list.filter((_, j) => j % count === i) });
   }
-  return { all, lanes: lanes.sort((a, b) => b.visits.length - a.visits.length) };
+  return { all, lanes: [...lanes.sort((a, b) => b.visits.length - a.visits.length), ...Object.values(troubled)] };
 }
 
 /**
@@ -250,13 +273,38 @@ function traffic(page, calls) {
   };
 }
 
-/** Opens the lane's page, signed in as its role. */
-async function openLane(env, role) {
+/** Opens the lane's page, signed in as its role; `trouble`: what befalls the load of its route. */
+async function openLane(env, role, trouble) {
   const { context, page, problems, bridge } = await openPage(env, {
     ...(role === null ? {} : { role }),
     // the program's connectivity check asks the fake server, as it would ask the internet
     bridge: { probe: `${env.fake.origin}/api/v1/health` },
   });
+  if (trouble) {
+    trouble.opens += 1;
+    const at = new URL(`${env.site.url}${trouble.route}/`);
+    let loading = false;
+    await context.route((u) => u.origin === at.origin && (u.pathname === at.pathname || u.pathname.startsWith('/_next/')), async (load) => {
+      if (new URL(load.request().url()).pathname === at.pathname) {
+        trouble.loads += 1;
+        if (trouble.refusals > 0) {
+          trouble.refusals -= 1;
+          return load.fulfill({ status: 500, contentType: 'text/html', body: '<!doctype html><title>Refused</title><p>Refused</p>' });
+        }
+        loading = trouble.crashes > 0;
+        return load.continue();
+      }
+      // the route's document has come and asks for its scripts: the renderer goes while one is held
+      if (!loading) return load.continue();
+      loading = false;
+      trouble.crashes -= 1;
+      // something in its console for the failure to show
+      await page.evaluate(() => console.error('the renderer goes now')).catch(() => {});
+      await until(() => problems.includes('console: the renderer goes now'), 'the console line').catch(() => {});
+      const crashed = await crashPage(page).then(() => true, (e) => ((trouble.failed = e.message), false));
+      return crashed ? load.abort().catch(() => {}) : load.continue();
+    });
+  }
   const unrouted = [];
   page.on('response', async (r) => {
     if (r.status() !== 404 || !r.url().startsWith(env.fake.origin)) return;
@@ -344,23 +392,30 @@ async function sweep(env, lane, v) {
   ];
 }
 
-/** Makes a lane's visits in turn; a visit that broke off leaves the next to load afresh. */
-async function runLane(env, { role, visits: list }) {
-  let lane;
+/**
+ * Makes a lane's visits in turn; a visit that broke off leaves the next to load afresh. A page
+ * whose renderer crashes is opened again, signed in as before, and the visit made once more
+ * (each visit notes the routes it crashed on).
+ */
+async function runLane(env, { role, visits: list, trouble }) {
+  let kept;
+  let crashes = [];
   try {
-    lane = await openLane(env, role);
+    kept = await keepPage(() => openLane(env, role, trouble), { onCrash: (route) => crashes.push(route) });
     for (const v of list) {
+      crashes = [];
       try {
-        v.settle({ faults: await sweep(env, lane, v) });
+        const faults = await kept.visit(v.route, (lane) => sweep(env, lane, v));
+        v.settle({ faults, crashes });
       } catch (e) {
-        lane.fresh = true;
-        v.settle({ error: e });
+        kept.opened.fresh = true;
+        v.settle({ error: e, crashes });
       }
     }
   } catch (e) {
-    for (const v of list) v.settle({ error: e });
+    for (const v of list) v.settle({ error: e, crashes });
   } finally {
-    await lane?.context.close();
+    await kept?.close();
   }
 }
 
@@ -388,8 +443,9 @@ after(async () => {
 
 describe('route sweep', { concurrency: true }, () => {
   for (const v of all) {
-    it(v.name, async () => {
-      const { faults, error } = await v.result;
+    it(v.name, async (t) => {
+      const { faults, error, crashes } = await v.result;
+      for (const route of crashes) t.diagnostic(`the page crashed on ${route}; the visit was made again in a new page`);
       if (error) throw error;
       assert.deepEqual(faults, []);
     });
@@ -415,5 +471,38 @@ describe('route sweep', { concurrency: true }, () => {
   it('has a visit for each kind of layout it photographs', () => {
     const names = new Set(all.map((v) => v.name));
     assert.deepEqual(Object.keys(photos).filter((n) => !names.has(n)), []);
+  });
+});
+
+describe('a sweep lane whose page fails on a visit', { concurrency: true }, () => {
+  const results = async (lane) => {
+    const out = await Promise.all(lane.visits.map((v) => v.result));
+    return out.map(({ faults, error, crashes }) => ({ faults: faults ?? String(error?.message ?? error), crashes }));
+  };
+  // the pages the lane opened, and the loads of the troubled route
+  const counts = ({ trouble }) => ({ opens: trouble.opens, loads: trouble.loads });
+  const [, route] = troubleRoutes;
+
+  it('a renderer crash mid-visit: the lane opens a new page, signs in again, and that visit and the next pass', async () => {
+    const got = await results(troubled.once);
+    assert.equal(troubled.once.trouble.failed, null);
+    assert.deepEqual(got, [{ faults: [], crashes: [] }, { faults: [], crashes: [route] }, { faults: [], crashes: [] }]);
+    assert.deepEqual(counts(troubled.once), { opens: 2, loads: 2 });
+  });
+  it(`a visit whose renderer crashes twice fails with "the page crashed on ${route}" and its console; the lane goes on`, async () => {
+    const [first, crashed, next] = await results(troubled.twice);
+    assert.equal(troubled.twice.trouble.failed, null);
+    assert.deepEqual([first, next], [{ faults: [], crashes: [] }, { faults: [], crashes: [] }]);
+    assert.deepEqual(crashed.crashes, [route]);
+    assert.equal(crashed.faults, `the page crashed on ${route}\n  console: the renderer goes now`);
+    // the first page, the one after its first crash, the one after its second
+    assert.deepEqual(counts(troubled.twice), { opens: 3, loads: 2 });
+  });
+  it('a visit that fails for itself (the server refuses its page) fails as it did and is not made again', async () => {
+    const [first, refused, next] = await results(troubled.refused);
+    assert.deepEqual([first, next], [{ faults: [], crashes: [] }, { faults: [], crashes: [] }]);
+    assert.ok(Array.isArray(refused.faults) && refused.faults.length, JSON.stringify(refused.faults));
+    assert.deepEqual(refused.crashes, []);
+    assert.deepEqual(counts(troubled.refused), { opens: 1, loads: 1 });
   });
 });

@@ -4,7 +4,7 @@
 // route list sends the user back to the dashboard) without sending its own requests.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, keepPage } from '../harness.mjs';
 import { mintToken } from '../../fake-server/server.mjs';
 import { users } from '../../fake-server/fixtures.mjs';
 import { installStudentRoutes } from '../../fake-server/students.mjs';
@@ -237,20 +237,24 @@ async function visit(page, user, route) {
   return { opened, offered, sent };
 }
 
-test('every staff route opens or is refused for each fixture user as the role lists and tables say, with the actions they grant', async () => {
+test('every staff route opens or is refused for each fixture user as the role lists and tables say, with the actions they grant', async (t) => {
   const routes = Object.keys(opens);
   const faults = [];
   await Promise.all(
     Object.entries(who).map(async ([name, id]) => {
-      const { page, context } = await signedIn(id);
-      // a page every staff user may open, then each route from inside the app
-      await page.goto(`${env.site.url}/panel/research-assistant/`);
-      await appReady(page);
+      // a page every staff user may open, then each route from inside the app (in a new page,
+      // signed in again, if the renderer crashes)
+      const kept = await keepPage(async () => {
+        const p = await signedIn(id);
+        await p.page.goto(`${env.site.url}/panel/research-assistant/`);
+        await appReady(p.page);
+        return p;
+      }, { onCrash: (route) => t.diagnostic(`the page crashed on ${route} as ${name}; the visit was made again in a new page`) });
       // lists already read once may come from the response cache without a request
       const loaded = new Set();
       for (const route of routes) {
         const expected = opens[route].includes(name);
-        const got = await visit(page, name, route);
+        const got = await kept.visit(route, ({ page }) => visit(page, name, route));
         if (got.opened !== expected) faults.push(`${name} ${route}: ${got.opened ? 'opened' : 'refused'}, expected ${expected ? 'opened' : 'refused'}`);
         const own = ownRequest[route];
         if (own && !expected && got.sent.some(own)) faults.push(`${name} ${route}: refused but sent ${got.sent.filter(own).map((r) => `${r.method} ${r.path}`).join(', ')}`);
@@ -266,7 +270,7 @@ test('every staff route opens or is refused for each fixture user as the role li
         const writes = got.sent.filter((r) => ['PATCH', 'PUT', 'DELETE'].includes(r.method));
         if (writes.length) faults.push(`${name} ${route}: sent ${writes.map((r) => `${r.method} ${r.path}`).join(', ')}`);
       }
-      await context.close();
+      await kept.close();
     }),
   );
   assert.deepEqual(faults, []);
