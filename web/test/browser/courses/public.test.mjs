@@ -129,8 +129,16 @@ test('"Buy Course" opens the checkout for the order; a dismissal fails, a paymen
 test('the certificate page: an unknown id is invalid, a known one is verified and drawn', async () => {
   installPublicCourses(env.fake);
   const { page, context, url } = await openPage(env);
+  // the answer waits until the loading state has been seen: a quick one could end it first
+  let answer;
+  const seen = new Promise((resolve) => (answer = resolve));
+  await page.route(`${env.fake.apiBase}/certificate/view/zz`, async (route) => {
+    await seen;
+    await route.continue();
+  });
   await page.goto(url('/certificate/view/?id=zz'));
   await page.getByText('Verifying certificate...').waitFor();
+  answer();
   await page.getByText('Invalid Certificate').waitFor();
   await page.getByText('Certificate ID: zz').waitFor();
   await page.getByText("The certificate you're trying to access is either invalid or has expired.").waitFor();
