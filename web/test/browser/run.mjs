@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { requireHarness } from '../bridge/stand-in.mjs';
+import { idleCores } from './machine.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // Suites sit here and in folders of their own below.
@@ -50,9 +51,9 @@ try {
 // A suite keeps a core busy most of its time (chromium, its harnesses, node) and holds about a
 // gigabyte at its peak.
 const perSuiteBytes = 1.5 * 2 ** 30;
-const byMachine = Math.min(Math.floor(os.availableParallelism() / 2), Math.floor(os.freemem() / perSuiteBytes));
+const byMachine = Math.min(Math.floor(idleCores() / 2), Math.floor(os.freemem() / perSuiteBytes));
 const concurrency = Math.max(1, Math.min(jobs ?? byMachine, files.length));
-console.log(`run.mjs: ${files.length} suite ${files.length === 1 ? 'file' : 'files'}, ${concurrency} at a time`);
+console.log(`run.mjs: ${files.length} suite ${files.length === 1 ? 'file' : 'files'}, ${concurrency} at a time (${os.availableParallelism()} cores, load ${os.loadavg()[0].toFixed(1)})`);
 
 // Tests that fetch the interface's pages from node (the offline suites pass them on to the page)
 // read a policy header that lists every script's hash, which outgrows node's 16 KiB default.

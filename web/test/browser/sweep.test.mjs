@@ -11,6 +11,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { transformSync } from 'esbuild';
 import { startEnvironment, openPage, keepPage, crashPage, until } from './harness.mjs';
+import { idleCores } from './machine.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const table = await import(
@@ -189,7 +190,7 @@ const laneLength = 40;
 const laneMemory = 450 * 2 ** 20;
 const sharedMemory = 1100 * 2 ** 20;
 const freeMemory = process.availableMemory?.() ?? os.freemem();
-const lanesAtOnce = Math.max(1, Math.min(6, Math.max(2, os.availableParallelism() - 2), Math.floor((freeMemory - sharedMemory) / laneMemory)));
+const lanesAtOnce = Math.max(1, Math.min(6, Math.max(2, idleCores() - 2), Math.floor((freeMemory - sharedMemory) / laneMemory)));
 
 function visitOf(route, role) {
   const v = { route, role, name: visitName(route, role), full: false };
