@@ -66,7 +66,10 @@ def painted_on_screen(ctx, d, name):
         if not is_painted(*shots[-1][1]):
             shots.clear()
             return False
-        return shots[-1][0] - shots[0][0] >= 0.5 and same_picture(shots[0][1], shots[-1][1])
+        if not same_picture(shots[0][1], shots[-1][1]):
+            del shots[:-1]  # the page is still changing: the half second starts again
+            return False
+        return shots[-1][0] - shots[0][0] >= 0.5
     try:
         wait_until(painted, timeout=30, interval=0.1, what=f"the {name} painted on the screen")
     except AssertionError:
