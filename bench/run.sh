@@ -25,9 +25,10 @@ cmake -S . -B build/bench-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSKET_AUTO
   -DTAMSKET_BENCH=ON -DTAMSKET_SITE_DIR="$here/$site" "${web_site[@]}" >/dev/null
 cmake --build build/bench-run -j "$jobs" >/dev/null
 
-# A virtual display and a private session bus, without their chatter.
+# A virtual display and a private session bus, without their chatter, in a network namespace
+# of its own (the test export's baked-in port is free beside any other run).
 on_display() {
-  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$@" \
+  scripts/lib/own-network xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$@" \
     2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' -e '^SpiRegistry' >&2)
 }
 

@@ -1,6 +1,8 @@
 """Test registry and runner for the end-to-end suites: each test gets a fresh program with
 its own HOME and XDG folders, driven through WebKitWebDriver."""
+import ctypes
 import os
+import re
 import struct
 import subprocess
 import shutil
@@ -150,6 +152,65 @@ def dump_stacks(ctx):
 def program_windows():
     out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     return [line for line in out.splitlines() if '("tamsket" "Tamsket")' in line]
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def screen_pixels():
+    """The program's main window as the display shows it, what a user sees (a WebDriver screenshot
+    is the web view drawing itself once more on request): (width, height, rows of RGB bytes)."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        m = re.match(r"\s*(0x[0-9a-f]+) .*\(\"tamsket\" \"Tamsket\"\)\s+(\d+)x(\d+)", line)
+        if m:
+            found.append((int(m[2]) * int(m[3]), int(m[1], 16), int(m[2]), int(m[3])))
+    check(found, "the program has a window on the display")
+    _, window, width, height = max(found)
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    check(display, "the display opens")
+    try:
+        image = x11.XGetImage(display, window, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        check(image, "the window's pixels are readable")
+        im = image.contents
+        check(im.bits_per_pixel == 32 and im.byte_order == 0, f"32-bit little-endian pixels ({im.bits_per_pixel}, {im.byte_order})")
+        data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        stride = im.bytes_per_line
+        x11.XFree(im.data)
+        x11.XFree(image)
+    finally:
+        x11.XCloseDisplay(display)
+    rows = []
+    for y in range(height):
+        line = data[y * stride:y * stride + width * 4]  # B, G, R, unused
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+        rows.append(bytes(rgb))
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    """Writes rows of RGB bytes as an 8-bit RGB PNG."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + row for row in rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+    return path
 
 
 def start_window_manager(env):

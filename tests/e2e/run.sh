@@ -2,7 +2,9 @@
 # tests/e2e/run.sh [SUITE...|all]: builds the automation programs beside the release one in
 # build/ (one core for all: build/e2e/tamsket, build/e2e/web/tamsket, build/e2e/tools/
 # tamsket-harness and build/tamsket), then drives the real window through WebKitWebDriver
-# under a virtual display and a private session bus. Prints "N passed, N failed".
+# under a virtual display and a private session bus, in a network namespace of its own
+# (scripts/lib/own-network: the test export's baked-in port is free beside any other run).
+# Prints "N passed, N failed".
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$here"
@@ -18,5 +20,5 @@ fresh=()
 [ -f build/CMakeCache.txt ] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
 cmake -S . -B build "${fresh[@]}" -DTAMSKET_E2E=ON -DTAMSKET_E2E_WEB_SITE="$here/web/out-test" >/dev/null
 cmake --build build --target tamsket tamsket_e2e tamsket_e2e_web tamsket-harness-e2e -j "$jobs" >/dev/null
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+exec scripts/lib/own-network xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
   dbus-run-session -- python3 tests/e2e/run.py "${@:-all}" 2> >(grep -v -e '^dbus-daemon' -e 'portal' -e 'pw\.conf' -e '^$' >&2)

@@ -2,8 +2,9 @@
 console errors or policy violations, and the sign-in page and both frames are painted."""
 import os
 import subprocess
+import time
 
-from harness import WEB_PROGRAM, check, check_eq, read_png, test, wait_until
+from harness import WEB_PROGRAM, check, check_eq, read_png, screen_pixels, test, wait_until, write_png
 from webapp import POLICY_WATCH, Console, FakeServer, find_when_shown, sign_in, wait_for_route
 
 
@@ -13,19 +14,77 @@ def read_png_pixels(path):
     return width, height, [[tuple(line[x:x + 3]) for x in range(0, width * px, px)] for line in rows]
 
 
+def painted_share(width, height, px, rows):
+    """(number of colours, share of the commonest) over every fifth pixel of every fifth row."""
+    counts = {}
+    for line in rows[::5]:
+        for x in range(0, width * px, 5 * px):
+            key = bytes(line[x:x + 3])
+            counts[key] = counts.get(key, 0) + 1
+    return len(counts), max(counts.values()) / sum(counts.values())
+
+
+def is_painted(width, height, px, rows):
+    """A drawn page: window-sized, many colours, none covering nearly all of it."""
+    colours, top = painted_share(width, height, px, rows)
+    return width >= 800 and height >= 500 and colours >= 24 and top < 0.95
+
+
 def check_painted(path):
     """The screenshot shows a drawn page: many colours, none covering nearly all of it."""
-    width, height, rows = read_png_pixels(path)
-    counts = {}
-    for row in rows[::5]:
-        for px in row[::5]:
-            counts[px] = counts.get(px, 0) + 1
-    total = sum(counts.values())
-    top = max(counts.values())
+    width, height, px, rows = read_png(path)
+    colours, top = painted_share(width, height, px, rows)
     check(width >= 800 and height >= 500, f"{path}: a window-sized shot ({width}x{height})")
-    check(len(counts) >= 24 and top / total < 0.95,
-          f"{path} is painted: {len(counts)} colours, the commonest covers {top / total:.0%}")
-    return rows
+    check(colours >= 24 and top < 0.95, f"{path} is painted: {colours} colours, the commonest covers {top:.0%}")
+
+
+def same_picture(a, b):
+    """Whether two pictures (width, height, px, rows) agree on nearly every sampled pixel (a spinner
+    or a caret may move between them)."""
+    (wa, ha, pa, ra), (wb, hb, pb, rb) = a, b
+    if (wa, ha) != (wb, hb):
+        return False
+    differ = total = 0
+    for la, lb in zip(ra[::5], rb[::5]):
+        for x in range(0, wa, 5):
+            total += 1
+            if any(abs(la[x * pa + c] - lb[x * pb + c]) > 16 for c in range(3)):
+                differ += 1
+    return differ / total < 0.05
+
+
+def painted_on_screen(ctx, d, name):
+    """Waits until the window, as the display shows it (what a user sees; a WebDriver screenshot
+    is the web view drawing itself once more on request), holds a drawn page that stays for half a
+    second, and keeps it as NAME.png. Called once the page settled, so the picture is that page
+    and not a frame of the previous one. A window that stays blank fails, with the page's state."""
+    start, shots = time.monotonic(), []
+
+    def painted():
+        width, height, rows = screen_pixels()
+        shots.append((time.monotonic(), (width, height, 3, rows)))
+        if not is_painted(*shots[-1][1]):
+            shots.clear()
+            return False
+        if not same_picture(shots[0][1], shots[-1][1]):
+            del shots[:-1]  # the page is still changing: the half second starts again
+            return False
+        return shots[-1][0] - shots[0][0] >= 0.5
+    try:
+        wait_until(painted, timeout=30, interval=0.1, what=f"the {name} painted on the screen")
+    except AssertionError:
+        width, height, rows = screen_pixels()
+        colours, top = painted_share(width, height, 3, rows)
+        state = d.execute("return {path: location.pathname, loader: !!document.querySelector('.screen_loader'),"
+                          " frame: !!document.querySelector('.frame'), visibility: document.visibilityState}")
+        path = write_png(ctx.artifact(f"{name}.png"), width, height, rows)
+        raise AssertionError(f"{path}: the window shows no painted page for 30 s after it settled ({colours} colours,"
+                             f" the commonest covering {top:.0%}); the page: {state}") from None
+    waited = time.monotonic() - start
+    width, height, _, rows = shots[-1][1]
+    write_png(ctx.artifact(f"{name}.png"), width, height, rows)
+    if waited > 3:
+        print(f"  {ctx.name}: the {name} was painted on the screen {waited:.1f} s after the page settled", flush=True)
 
 
 def settled(d):
@@ -82,7 +141,7 @@ def both_frames_are_painted_with_their_menus(ctx):
     check(labels[:3] == ["Dashboard", "My Courses", "My Labs"], f"learner menu labels: {labels}")
     check(d.execute("return document.querySelectorAll('nav svg.nav-icon').length") >= len(labels), "every entry has its icon")
     settled(d)
-    check_painted(d.screenshot(ctx.artifact("learner-frame.png")))
+    painted_on_screen(ctx, d, "learner-frame")
 
     d.execute("localStorage.clear(); document.cookie = 'token=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT';"
               "location.href = '/sign_in/';")
@@ -90,7 +149,7 @@ def both_frames_are_painted_with_their_menus(ctx):
     wait_until(lambda: d.execute("const h = document.querySelector('nav[aria-label=\"Staff menu\"] h2'); return h && h.textContent") == "Admin",
                what="the staff sidebar's caption")
     settled(d)
-    check_painted(d.screenshot(ctx.artifact("staff-frame.png")))
+    painted_on_screen(ctx, d, "staff-frame")
     check_eq(console.problems(), [], "console errors and refusals in the frames")
 
 
