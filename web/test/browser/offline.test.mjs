@@ -96,6 +96,19 @@ const dayFromNow = (n) => {
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 };
 
+/** Cuts the leave page off and applies for a two-day leave starting `fromDay` days ahead: it waits. */
+async function applyOffline(page, goOffline, reason, fromDay) {
+  await goOffline();
+  await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
+  await page.getByRole('button', { name: '+ Apply for Leave' }).click();
+  const form = page.getByRole('dialog', { name: 'Apply for Leave' });
+  await form.getByLabel('Leave Reason').fill(reason);
+  await form.getByLabel('Leave Start Date').fill(dayFromNow(fromDay));
+  await form.getByLabel('Leave End Date').fill(dayFromNow(fromDay + 1));
+  await form.getByRole('button', { name: 'Submit' }).click();
+  await toastShown(page, 'You are offline. The change is waiting and will be sent when the connection returns.');
+}
+
 test('a replayed write is sent once across a reload', async () => {
   // the server keeps the leave as it arrives and holds its answer until the test lets it go
   const leaves = [];
@@ -113,15 +126,7 @@ test('a replayed write is sent once across a reload', async () => {
     await page.goto(`${env.site.url}/app/timetable/leave/`);
     await page.getByText('No leaves yet').waitFor();
     await settled(page);
-    await goOffline();
-    await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
-    await page.getByRole('button', { name: '+ Apply for Leave' }).click();
-    const form = page.getByRole('dialog', { name: 'Apply for Leave' });
-    await form.getByLabel('Leave Reason').fill('Family wedding');
-    await form.getByLabel('Leave Start Date').fill(dayFromNow(3));
-    await form.getByLabel('Leave End Date').fill(dayFromNow(4));
-    await form.getByRole('button', { name: 'Submit' }).click();
-    await toastShown(page, 'You are offline. The change is waiting and will be sent when the connection returns.');
+    await applyOffline(page, goOffline, 'Family wedding', 3);
     assert.equal(posts().length, 0);
 
     await goOnline(env, context);
@@ -164,15 +169,7 @@ test('reload offline, reopen online, the waiting write is sent once', async () =
     await page.goto(leavePage);
     await page.getByText('No leaves yet').waitFor();
     await settled(page);
-    await goOffline();
-    await page.locator('#toast-root').getByText('📡 You are offline. Showing cached data.').waitFor();
-    await page.getByRole('button', { name: '+ Apply for Leave' }).click();
-    const form = page.getByRole('dialog', { name: 'Apply for Leave' });
-    await form.getByLabel('Leave Reason').fill('Exam week');
-    await form.getByLabel('Leave Start Date').fill(dayFromNow(5));
-    await form.getByLabel('Leave End Date').fill(dayFromNow(6));
-    await form.getByRole('button', { name: 'Submit' }).click();
-    await toastShown(page, 'You are offline. The change is waiting and will be sent when the connection returns.');
+    await applyOffline(page, goOffline, 'Exam week', 5);
 
     await page.reload();
     await page.getByText('Duzivev Mode').waitFor();
