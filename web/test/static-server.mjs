@@ -81,28 +81,39 @@ export function lookup(files, requestPath) {
   return { key: null, path: p };
 }
 
-/** The files whose bytes differ from the folder's: name -> bytes with the settings text swapped. */
-function swappedFiles(root, names, { from, to }) {
+/**
+ * One read of the files that need one at start: the scripts, for the policy's hashes, and with
+ * `settings` the text files, for the settings text. Answers the hashes of the bytes served and
+ * the files whose bytes differ from the folder's (name -> bytes with the text swapped).
+ */
+function readAtStart(root, names, settings) {
   const swapped = new Map();
-  const forms = literalForms(from);
-  for (const name of names.filter((n) => textFile.test(n))) {
-    const bytes = fs.readFileSync(path.join(root, name));
+  const hashes = [];
+  const forms = settings ? literalForms(settings.from) : [];
+  for (const name of names) {
+    const script = name.endsWith('.js') || name.endsWith('.mjs');
+    const carries = settings && textFile.test(name);
+    if (!script && !carries) continue;
+    let bytes = fs.readFileSync(path.join(root, name));
     // most files do not carry it: no text decoded for them
-    if (!forms.some((f) => bytes.includes(f))) continue;
-    const { content, count } = swapSettings(bytes.toString('utf8'), from, to);
-    if (count) swapped.set(name, Buffer.from(content, 'utf8'));
+    if (carries && forms.some((f) => bytes.includes(f))) {
+      const { content, count } = swapSettings(bytes.toString('utf8'), settings.from, settings.to);
+      if (count) {
+        bytes = Buffer.from(content, 'utf8');
+        swapped.set(name, bytes);
+      }
+    }
+    if (script) hashes.push(hashSource(bytes));
   }
-  if (!swapped.size) throw new Error(`${root} does not carry the settings text to swap`);
-  return swapped;
+  if (settings && !swapped.size) throw new Error(`${root} does not carry the settings text to swap`);
+  return { hashes, swapped };
 }
 
 export async function startStaticServer({ root, host = '127.0.0.1', port = 0, appOrigin = 'tamsket://localhost', settings = null }) {
   const names = walk(root);
   const files = new Set(names.map((n) => `/${n}`));
-  const swapped = settings ? swappedFiles(root, names, settings) : new Map();
+  const { hashes: globalHashes, swapped } = readAtStart(root, names, settings);
   const bytesOf = (name) => swapped.get(name) ?? fs.readFileSync(path.join(root, name));
-  // the bytes served, not those on disk
-  const globalHashes = names.filter((n) => n.endsWith('.js') || n.endsWith('.mjs')).map((n) => hashSource(bytesOf(n)));
   const requests = [];
 
   const server = http.createServer((req, res) => {
