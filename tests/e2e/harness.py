@@ -202,14 +202,19 @@ def screen_pixels():
     return width, height, rows
 
 
-def write_png(path, width, height, rows):
-    """Writes rows of RGB bytes as an 8-bit RGB PNG."""
+def png_bytes(width, height, rows, level=6):
+    """An 8-bit RGB PNG of rows of RGB bytes."""
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
     raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
+
+
+def write_png(path, width, height, rows):
+    """Writes rows of RGB bytes as an 8-bit RGB PNG."""
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+        f.write(png_bytes(width, height, rows, level=1))
     return path
 
 

@@ -4,13 +4,11 @@ screen, the picture from the asset protocol, and the submission kept or uploaded
 import base64
 import json
 import os
-import struct
 import subprocess
 import time
-import zlib
 from datetime import datetime, timedelta, timezone
 
-from harness import BUILD, WEB_PROGRAM, check, check_eq, test, wait_until
+from harness import BUILD, WEB_PROGRAM, check, check_eq, png_bytes, test, wait_until
 from test_plugins import start_window_manager
 from test_stores import sign_in
 from test_web import check_painted, settled
@@ -25,13 +23,8 @@ PICTURE_FILE = "q_pic-1.png"
 
 def make_png(width, height):
     """An RGB picture in two colours, drawn here."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    rows = b"".join(b"\x00" + b"".join(bytes((200, 40, 40) if x < width // 2 else (40, 40, 200)) for x in range(width))
-                    for _ in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    row = b"".join(bytes((200, 40, 40) if x < width // 2 else (40, 40, 200)) for x in range(width))
+    return png_bytes(width, height, [row] * height)
 
 
 def b64(text):
