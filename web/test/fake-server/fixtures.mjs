@@ -18,6 +18,12 @@ export const users = [
     ...base, user_id: 602, role_id: 6, sub_role_id: 0, user_name: 'Vera Viewer', email: 'viewer@example.test', password: 'viewer-pass',
     issued_certificates: { 'franchise Admin': ['visible'] },
   },
+  // a mixed table: switches institutes on and off, edits institute administrators without
+  // deleting them, deletes instructors without editing them
+  {
+    ...base, user_id: 603, role_id: 7, sub_role_id: 0, user_name: 'Mona Mixed', email: 'mixed@example.test', password: 'mixed-pass',
+    issued_certificates: { institutes: ['visible', 'active'], 'institute Admin': ['visible', 'update'], instructors: ['visible', 'delete'] },
+  },
   { ...base, user_id: 801, role_id: 8, sub_role_id: 0, user_name: 'Sol Supervisor', email: 'supervisor@example.test', password: 'supervisor-pass' },
   { ...base, user_id: 1001, role_id: 100, sub_role_id: 0, user_name: 'Zed Zida', email: 'zida@example.test', password: 'zida-pass' },
 ];

@@ -77,6 +77,10 @@ export const routes: Readonly<Record<string, RouteInfo>> = {
   // Staff area
   '/panel': titled(S, 'Dashboard'),
   '/panel/3d_models': titled(S, '3D Models'),
+  // menu entries with no screen in this app: a page that says so
+  '/panel/3d_models/manage': titled(S, 'Manage 3D Models'),
+  '/panel/enquiries': titled(S, 'Enquiries'),
+  '/panel/lab_examples': titled(S, 'Lab Examples'),
   '/panel/ai_interview': titled(S, 'AI Interview'),
   '/panel/ai_interview/view': titled(S, 'Create AI Interview'),
   '/panel/ai_interview_results': titled(S, 'AI Interview Results'),

@@ -10,6 +10,7 @@ import { users } from '../../fake-server/fixtures.mjs';
 import { installStudentRoutes } from '../../fake-server/students.mjs';
 import { installReportRoutes } from '../../fake-server/reports.mjs';
 import { installDashboard } from '../../fake-server/dashboard.mjs';
+import { installStaffTestRoutes } from '../../fake-server/staffTests.mjs';
 
 let env;
 before(async () => {
@@ -17,6 +18,7 @@ before(async () => {
   installDashboard(env.fake);
   installStudentRoutes(env.fake);
   installReportRoutes(env.fake);
+  installStaffTestRoutes(env.fake);
   installListRoutes(env.fake);
 });
 after(() => env?.close());
@@ -37,20 +39,29 @@ function installListRoutes(fake) {
   fake.route('GET /api/v1/ourteam', () => ok({ data: [{ id: 81, name: 'Tom Team', designation: 'Mentor', education: 'MSc', order: 1 }] }));
   fake.route('GET /sapi/v1/newsletter', () => ok({ data: [{ nl_id: 91, nl_title: 'Tip One', nl_link: 'https://news.example.test/1', nl_source: 'Blog' }] }));
   fake.route('GET /api/v1/lab_reports', () => ok({ data: [{ id: 901, first_name: 'Ravi', last_name: 'Kumar', email: 'ravi@example.test' }], total: 1 }));
+  // a college of every other institute and the fixture users' own, so that each dashboard lists one
+  const college = { active: 1, students_active: 30, students_total: 40, teachers_active: 1, teachers_total: 4 };
+  fake.route('POST /api/v1/admin/dashboard/university_performance', (req, body) =>
+    ok(body?.active ? { data: [{ ...college, id: 12, name: 'Harbour College' }, { ...college, id: 11, name: 'Fixture College' }], total: 2 } : { data: [], total: 0 }));
 }
 
-// The fixture users: the role 1, 2, 4, 5 and 8 accounts and the two employees with their tables.
+// The fixture users: the role 1, 2, 4, 5, 8 and 100 accounts and the employees with their tables.
 const who = {
-  admin: 101, instructor: 201, institute: 401, franchise: 501, supervisor: 801, hana: 601, vera: 602,
+  admin: 101, instructor: 201, institute: 401, franchise: 501, supervisor: 801, hana: 601, vera: 602, mixed: 603, zida: 1001,
 };
 const all = Object.keys(who);
 const full = ['admin', 'supervisor'];
+/** Employees (role 100 among them, with no table at all): pages that need no right open for each. */
+const employees = ['hana', 'vera', 'mixed', 'zida'];
 /** The users whose role has a route list of its own. */
 const listRoles = new Set(['instructor', 'institute', 'franchise']);
 
 /**
  * Route → who opens it. Roles 2, 4 and 5 by their route lists; roles 1 and 8 always; the
- * employees by their table: Hana has `students` [visible], Vera `franchise Admin` [visible].
+ * employees by their table: Hana has `students` [visible], Vera `franchise Admin` [visible], Mona
+ * `institutes` [visible, active], `institute Admin` [visible, update] and `instructors` [visible,
+ * delete], role 100 none. The test editor asks the right to add tests for a new test and to
+ * update them for an existing one.
  */
 const opens = {
   '/panel': all,
@@ -59,7 +70,7 @@ const opens = {
   '/panel/attendance/board': [...full, 'instructor'],
   '/panel/categories': [...full, 'institute'],
   '/panel/courses': full,
-  '/panel/my_courses': [...full, 'instructor', 'institute', 'hana', 'vera'],
+  '/panel/my_courses': [...full, 'instructor', 'institute', ...employees],
   '/panel/virtual_labs': all,
   '/panel/online_test': [...full, 'instructor', 'institute', 'franchise'],
   '/panel/quiz_reports': all,
@@ -69,16 +80,16 @@ const opens = {
   '/panel/company/resume_templates': full,
   '/panel/newsletter': full,
   '/panel/resume_templates': full,
-  '/panel/hackathon': [...full, 'instructor', 'institute', 'hana', 'vera'],
-  '/panel/dsa': [...full, 'instructor', 'institute', 'hana', 'vera'],
-  '/panel/coding_problem': [...full, 'instructor', 'institute', 'hana', 'vera'],
-  '/panel/coding_problem/playlists': [...full, 'hana', 'vera'],
+  '/panel/hackathon': [...full, 'instructor', 'institute', ...employees],
+  '/panel/dsa': [...full, 'instructor', 'institute', ...employees],
+  '/panel/coding_problem': [...full, 'instructor', 'institute', ...employees],
+  '/panel/coding_problem/playlists': [...full, ...employees],
   '/panel/ai_interview_results': all,
   '/panel/resume': all,
   '/panel/students': [...full, 'instructor', 'institute', 'franchise', 'hana'],
-  '/panel/instructors': [...full, 'institute', 'franchise'],
-  '/panel/institute': full,
-  '/panel/institute-admin': full,
+  '/panel/instructors': [...full, 'institute', 'franchise', 'mixed'],
+  '/panel/institute': [...full, 'mixed'],
+  '/panel/institute-admin': [...full, 'mixed'],
   '/panel/franchise': [...full, 'vera'],
   '/panel/franchise-admin': [...full, 'vera'],
   '/panel/franchise/edit': full,
@@ -88,8 +99,14 @@ const opens = {
   '/panel/employees': full,
   '/panel/team': full,
   '/panel/research-assistant': all,
-  '/panel/3d_models': [...full, 'instructor', 'institute', 'hana', 'vera'],
-  '/panel/users-performance': [...full, 'institute', 'franchise'],
+  '/panel/3d_models': [...full, 'instructor', 'institute', ...employees],
+  '/panel/users-performance': [...full, 'institute', 'franchise', 'mixed'],
+  // menu entries with no screen in this app
+  '/panel/lab_examples': [...full, ...employees],
+  '/panel/3d_models/manage': full,
+  '/panel/enquiries': full,
+  '/test/view': [...full, 'instructor', 'institute', 'franchise'],
+  '/test/view?ot_id=72': [...full, 'instructor', 'institute', 'franchise'],
 };
 
 /** The address opened for a route (pages that need a record get one). */
@@ -98,6 +115,7 @@ const addressOf = (route) =>
     '/panel/franchise/edit': '/panel/franchise/edit/?id=51',
     '/panel/edit-franchise-admin': '/panel/edit-franchise-admin/?id=51',
     '/panel/users-performance': '/panel/users-performance/?school_id=11&role=student',
+    '/test/view?ot_id=72': '/test/view/?ot_id=72',
   })[route] ?? `${route}/`.replace(/^\/panel\/$/, '/panel');
 
 const franchiseList = (r) => r.path === '/api/v1/franchise_admin';
@@ -122,6 +140,9 @@ const ownRequest = {
   '/panel/users-performance': (r) => r.path === '/api/v1/classes',
   '/panel/categories': (r) => r.path === '/api/v1/admin/categories',
   '/panel/courses': (r) => r.path === '/api/v1/admin/coursesv2',
+  // a new test: the institute picker and the courses; an existing one: the test itself
+  '/test/view': (r) => r.path === '/api/v1/school' || r.path.startsWith('/api/v1/classesbyschoolid') || r.path.startsWith('/api/v1/test'),
+  '/test/view?ot_id=72': (r) => r.path === '/api/v1/test/v2/details',
 };
 
 // The actions looked for on the list pages, by kind.
@@ -129,22 +150,76 @@ const button = (name) => (page) => page.getByRole('button', { name, exact: true 
 const edit = (page) => page.getByRole('link', { name: /^Edit\b/ }).or(page.getByRole('button', { name: /^Edit\b/ }));
 const del = (page) => page.getByRole('button', { name: /^Delete\b/ });
 const toggle = (page) => page.getByRole('switch');
-
+const column = (name) => (page) => page.getByRole('columnheader', { name, exact: true });
+const colleges = (page) => page.getByRole('table', { name: 'Active colleges' });
+/** The users who are offered none of a list's row actions, so see no column for them. */
+const everyoneBut = (users) => all.filter((u) => !users.includes(u));
 /**
  * Route → the row that says the list has loaded, and each action → who is offered it (among those
  * who open the page). Roles 2, 4 and 5 keep a page's actions unless the page has its own rule or
  * the action leads to a page outside their route list.
  */
 const actions = {
-  '/panel/institute': { row: 'North Campus', offered: { 'Add Institute': [button('Add Institute'), full], Edit: [edit, full], Delete: [del, full], switch: [toggle, full] } },
-  '/panel/institute-admin': { row: 'Ida Inst', offered: { 'Add Institute Admin': [button('Add Institute Admin'), full], Edit: [edit, full], Delete: [del, full], switch: [toggle, full] } },
-  '/panel/franchise': { row: 'Fay Franchise', offered: { 'Add Franchise Admin': [button('Add Franchise Admin'), full], Edit: [edit, full], Delete: [del, full], switch: [toggle, full] } },
-  '/panel/franchise-admin': { row: 'Fay Franchise', offered: { 'Add Franchise': [button('Add Franchise'), full], Edit: [edit, full], Delete: [del, full] } },
+  // the colleges' status switch: the right to switch institutes, which roles 2, 4 and 5 never hold
+  '/panel': {
+    row: 'Fixture College',
+    offered: {
+      switch: [(page) => colleges(page).getByRole('switch'), [...full, 'mixed']],
+      'status badge': [(page) => colleges(page).getByText('Active', { exact: true }), everyoneBut([...full, 'mixed'])],
+    },
+  },
+  '/panel/institute': {
+    row: 'North Campus',
+    offered: {
+      'Add Institute': [button('Add Institute'), full],
+      Edit: [edit, full],
+      Delete: [del, full],
+      switch: [toggle, [...full, 'mixed']],
+      // Mona may only switch institutes: no row action, so no column
+      'Action column': [column('Action'), full],
+    },
+  },
+  '/panel/institute-admin': {
+    row: 'Ida Inst',
+    offered: { 'Add Institute Admin': [button('Add Institute Admin'), full], Edit: [edit, [...full, 'mixed']], Delete: [del, full], switch: [toggle, full], 'Action column': [column('Action'), [...full, 'mixed']] },
+  },
+  '/panel/franchise': {
+    row: 'Fay Franchise',
+    offered: { 'Add Franchise Admin': [button('Add Franchise Admin'), full], Edit: [edit, full], Delete: [del, full], switch: [toggle, full], 'Action column': [column('Action'), full] },
+  },
+  '/panel/franchise-admin': { row: 'Fay Franchise', offered: { 'Add Franchise': [button('Add Franchise'), full], Edit: [edit, full], Delete: [del, full], 'Action column': [column('Action'), full] } },
   '/panel/instructors': {
     row: 'Tara Teach',
     // the editor is outside role 5's route list
-    offered: { 'Add Instructor': [button('Add Instructor'), [...full, 'institute', 'franchise']], Edit: [edit, [...full, 'institute']], Delete: [del, [...full, 'institute', 'franchise']], switch: [toggle, [...full, 'institute', 'franchise']] },
+    offered: {
+      'Add Instructor': [button('Add Instructor'), [...full, 'institute', 'franchise']],
+      Edit: [edit, [...full, 'institute']],
+      Delete: [del, [...full, 'institute', 'franchise', 'mixed']],
+      switch: [toggle, [...full, 'institute', 'franchise']],
+    },
   },
+  // the create and question pages are outside the route lists of roles 2 and 4; the results are in them
+  '/panel/placement_preparation': {
+    row: 'Aptitude Mock 1',
+    offered: {
+      'Create New': [button('Create New'), full],
+      Result: [(page) => page.getByRole('link', { name: 'Result', exact: true }), [...full, 'instructor', 'institute']],
+      'Edit Detail': [button('Edit Detail'), full],
+      'View Questions': [(page) => page.getByRole('link', { name: 'View Questions', exact: true }), full],
+      Delete: [del, full],
+    },
+  },
+  // the playlists page is outside the route lists of roles 2 and 4
+  '/panel/coding_problem': {
+    row: 'The problem bank your students practise on.',
+    offered: { Playlists: [(page) => page.locator('.page-area').getByRole('link', { name: 'Playlists', exact: true }), [...full, ...employees]] },
+  },
+  // a short screen, not the dashboard
+  '/panel/lab_examples': { row: 'Not in the desktop app', offered: {} },
+  '/panel/3d_models/manage': { row: 'Not in the desktop app', offered: {} },
+  '/panel/enquiries': { row: 'Not in the desktop app', offered: {} },
+  // the editor's title card, once the test has loaded
+  '/test/view?ot_id=72': { row: (page) => page.getByRole('button', { name: 'Edit title and description' }).getByText('Draft Quiz', { exact: true }), offered: {} },
   '/panel/students': {
     row: 'Ravi Kumar',
     offered: {
@@ -152,12 +227,14 @@ const actions = {
       'Upload Students': [button('Upload Students'), [...full, 'instructor', 'institute', 'franchise']],
       'Manage Student Divisions': [button('Manage Student Divisions'), [...full, 'instructor', 'institute', 'franchise']],
       'Generate Certificates': [(page) => page.getByRole('link', { name: 'Generate Certificates' }), full],
+      // Hana may only see the list: no row action, so no column
       Report: [button('Report'), [...full, 'instructor', 'institute', 'franchise']],
       Purchases: [(page) => page.getByRole('link', { name: 'Purchases', exact: true }), [...full, 'institute']],
       Edit: [edit, full],
       Assign: [button('Assign'), [...full, 'instructor', 'institute', 'franchise']],
       Delete: [del, [...full, 'instructor', 'institute', 'franchise']],
       switch: [toggle, [...full, 'instructor', 'institute', 'franchise']],
+      'Actions column': [column('Actions'), [...full, 'instructor', 'institute', 'franchise']],
     },
   },
   '/panel/purchases': { row: 'Mira Shah', offered: { 'Delete Purchase': [button('Delete Purchase'), [...full, 'institute']] } },
@@ -165,7 +242,10 @@ const actions = {
   '/panel/newsletter': { row: 'Tip One', offered: { 'Add Newsletter': [button('Add Newsletter'), full], Edit: [edit, full], Delete: [del, full] } },
   '/panel/employees': { row: 'Esme Employee', offered: { 'Add Employee': [button('Add Employee'), full], 'Manage Roles': [button('Manage Roles'), full], Edit: [edit, full], Delete: [del, full] } },
   '/panel/quiz_reports': { row: 'Ravi Kumar', offered: { 'Export to Excel': [button('Export to Excel'), all], 'Export to PDF': [button('Export to PDF'), all] } },
-  '/panel/users-performance': { row: 'Priya Pupil', offered: { 'Export to Excel': [button('Export to Excel'), [...full, 'institute', 'franchise']], 'Export to PDF': [button('Export to PDF'), [...full, 'institute', 'franchise']] } },
+  '/panel/users-performance': {
+    row: 'Priya Pupil',
+    offered: { 'Export to Excel': [button('Export to Excel'), [...full, 'institute', 'franchise', 'mixed']], 'Export to PDF': [button('Export to PDF'), [...full, 'institute', 'franchise', 'mixed']] },
+  },
 };
 
 /** Signs in a fixture user with its permission table in the stored user, as sign-in leaves it. */
@@ -215,7 +295,7 @@ async function visit(page, user, route) {
   page.on('request', onRequest);
   // resolves once the route's page has been committed to the screen
   await inApp(page, (address) => window.next.router.push(address).catch(() => false), addressOf(route));
-  const seen = await inApp(page, ({ route, noAccess }) => ({ moved: location.pathname.replace(/\/$/, '') !== route, notice: document.body.innerText.includes(noAccess) }), { route: trimmed(route), noAccess });
+  const seen = await inApp(page, ({ route, noAccess }) => ({ moved: location.pathname.replace(/\/$/, '') !== route, notice: document.body.innerText.includes(noAccess) }), { route: trimmed(route.split('?')[0]), noAccess });
   const opened = !seen.moved && !seen.notice;
   // a role held to a route list is sent back to the dashboard; let that finish before moving on
   if (!opened && listRoles.has(user)) await inApp(page, () => new Promise((resolve) => {
@@ -226,7 +306,7 @@ async function visit(page, user, route) {
   let offered = null;
   const check = actions[route];
   if (opened && check) {
-    await page.getByText(check.row, { exact: true }).first().waitFor();
+    await (typeof check.row === 'function' ? check.row(page) : page.getByText(check.row, { exact: true }).first()).waitFor();
     offered = {};
     for (const [name, [locate]] of Object.entries(check.offered)) offered[name] = (await locate(page).count()) > 0;
   }

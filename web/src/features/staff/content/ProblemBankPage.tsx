@@ -10,6 +10,7 @@ import { IconCode, IconPencil, IconPlus, iconSize } from '@/ui/icons';
 import { fetchProblemList, fetchTopicTags, type BankQuestion, type Difficulty } from '@/features/practice';
 import { difficulties, difficultyBadge, picksInstitute } from '@/features/practice/ProblemListPage';
 import { BankTable } from '@/features/practice/BankTable';
+import { mayOpen } from '@/features/staff/kit/access';
 import { DeleteAction } from '../rowActions';
 import { useInstituteOptions, useStaffUser } from '../organisation/common';
 import { bankKeys, deleteProblem } from './problemsApi';
@@ -20,7 +21,8 @@ export const staffEditorHref = (id: string | number) => `/panel/code_editor/prob
 
 export function ProblemBankPage() {
   usePageTitle('Coding Problems');
-  const role = Number(useStaffUser().role_id) || 0;
+  const user = useStaffUser();
+  const role = Number(user.role_id) || 0;
   const qc = useQueryClient();
   const [search, setSearch] = useState('');
   const [name] = useDebouncedValue(search, 300);
@@ -81,9 +83,11 @@ export function ProblemBankPage() {
         description="The problem bank your students practise on."
         actions={
           <Group gap="xs">
-            <Button variant="default" component={Link} href="/panel/coding_problem/playlists">
-              Playlists
-            </Button>
+            {mayOpen(user, '/panel/coding_problem/playlists') ? (
+              <Button variant="default" component={Link} href="/panel/coding_problem/playlists">
+                Playlists
+              </Button>
+            ) : null}
             <Button component={Link} href={editorHref()} leftSection={<IconPlus size={iconSize.inline} />}>
               Add Problem
             </Button>

@@ -68,6 +68,8 @@ const pageRights: Readonly<Record<string, Right | typeof fullRightsOnly>> = {
   // one student's purchases, reached from the students list
   '/panel/purchases/view': ['students', 'purchases'],
   '/panel/purchase_details': ['students', 'purchases'],
+  '/panel/3d_models/manage': visible('manage_3d_models'),
+  '/panel/enquiries': visible('enquiries'),
   '/panel/purchases': fullRightsOnly,
   '/panel/employees': fullRightsOnly,
   '/panel/employees/edit-employee': fullRightsOnly,

@@ -61,14 +61,56 @@ export interface PermissionUser {
 export const fullRights = (user: PermissionUser | null | undefined) => [1, 8].includes(Number(user?.role_id));
 
 /**
+ * Where roles 2, 4 and 5 manage each entity: its list page, and for an action done on a page of
+ * its own, that page. Their route lists decide; an entity with no page in a list gets nothing.
+ */
+const managedAt: { readonly [E in StaffEntity]: { list: string; at?: Partial<Record<StaffAction<E>, string>> } } = {
+  company: { list: '/panel/company' },
+  // the tests are written on the create and question pages; the list alone only reads them
+  placementPreparation: {
+    list: '/panel/placement_preparation',
+    at: {
+      add: '/panel/placement_preparation/create',
+      edit: '/panel/placement_preparation/create',
+      delete: '/panel/placement_preparation/create',
+      result: '/panel/placement_preparation/results',
+    },
+  },
+  timetable: { list: '/panel/timetable' },
+  attendance: { list: '/panel/attendance' },
+  courses: { list: '/panel/courses' },
+  categories: { list: '/panel/categories' },
+  // the divisions panel of the students list
+  'category split': { list: '/panel/students' },
+  'move batch': { list: '/panel/students/student_divisions' },
+  onlineTest: { list: '/panel/online_test' },
+  results: { list: '/panel/test_result' },
+  students: { list: '/panel/students' },
+  instructors: { list: '/panel/instructors' },
+  institutes: { list: '/panel/institute' },
+  'institute Admin': { list: '/panel/institute-admin' },
+  'franchise Admin': { list: '/panel/franchise' },
+  'lab reports': { list: '/panel/lab_reports' },
+  'quiz report': { list: '/panel/quiz_reports' },
+  manage_3d_models: { list: '/panel/3d_models/manage' },
+  enquiries: { list: '/panel/enquiries' },
+  'resume templates': { list: '/panel/resume_templates' },
+};
+
+/**
  * Whether the user may do `action` on `entity`: roles 1 and 8 always; employees (above 5) when
- * their table lists it. Roles 2, 4 and 5 reach a page through their route list, so its buttons
- * show unless the page has a rule of its own for them; everyone else gets nothing.
+ * their table lists it; roles 2, 4 and 5 when their route list holds the page where it is done
+ * (the entity's list, or the action's own page); everyone else nothing.
  */
 export function can<E extends StaffEntity>(user: PermissionUser | null | undefined, entity: E, action: StaffAction<E>): boolean {
   const role = Number(user?.role_id);
   if (role === 1 || role === 8) return true;
-  if ([2, 4, 5].includes(role)) return true;
+  if ([2, 4, 5].includes(role)) {
+    const place = managedAt[entity] as { list: string; at?: Partial<Record<string, string>> } | undefined;
+    if (!place || !reachable(role, place.list)) return false;
+    const own = place.at?.[action];
+    return own === undefined || reachable(role, own);
+  }
   if (!(role > 5)) return false;
   return (permissionTable(user?.issued_certificates)[entity] ?? []).includes(action);
 }

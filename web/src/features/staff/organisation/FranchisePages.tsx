@@ -77,18 +77,18 @@ function FranchiseList({ variant }: { variant: Variant }) {
           },
         ]
       : []),
-    actionColumn({
+    ...actionColumn({
       editPath: paths[variant].edit,
       mayEdit: allowed('update'),
-      remove: (r) =>
-        allowed('delete') ? (
-          <DeleteAction
-            thing={variant === 'current' ? 'franchise admin' : 'franchise'}
-            successText={variant === 'current' ? 'Franchise admin deleted succesfully!!' : 'Franchise deleted succesfully!!'}
-            onDelete={() => deleteUser(r.id)}
-            onDone={list.reload}
-          />
-        ) : null,
+      mayDelete: allowed('delete'),
+      remove: (r) => (
+        <DeleteAction
+          thing={variant === 'current' ? 'franchise admin' : 'franchise'}
+          successText={variant === 'current' ? 'Franchise admin deleted succesfully!!' : 'Franchise deleted succesfully!!'}
+          onDelete={() => deleteUser(r.id)}
+          onDone={list.reload}
+        />
+      ),
     }),
   ];
   return (

@@ -53,13 +53,11 @@ export function InstituteAdminsPage() {
       header: 'Status',
       render: (r) => <StatusCell allowed={can(user, 'institute Admin', 'active')} active={isActive(r)} label={`Status of ${fullName(r)}`} onChange={(next) => setInstituteAdminActive(r.id, next)} />,
     },
-    actionColumn({
+    ...actionColumn({
       editPath: '/panel/edit-institute-admin',
       mayEdit: mayOpen(user, '/panel/edit-institute-admin'),
-      remove: (r) =>
-        can(user, 'institute Admin', 'delete') ? (
-          <DeleteAction thing="institute admin" successText="Institute admin deleted succesfully!!" onDelete={() => deleteUser(r.id)} onDone={list.reload} />
-        ) : null,
+      mayDelete: can(user, 'institute Admin', 'delete'),
+      remove: (r) => <DeleteAction thing="institute admin" successText="Institute admin deleted succesfully!!" onDelete={() => deleteUser(r.id)} onDone={list.reload} />,
     }),
   ];
   return (

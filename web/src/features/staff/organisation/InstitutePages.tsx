@@ -124,13 +124,11 @@ export function InstitutesPage() {
       },
     },
     { key: 'gst', header: 'GST No.', render: (r) => text(r.gst_no) },
-    actionColumn({
+    ...actionColumn({
       editPath: '/panel/edit-institute',
       mayEdit: mayOpen(user, '/panel/edit-institute'),
-      remove: (r) =>
-        can(user, 'institutes', 'delete') ? (
-          <DeleteAction thing="institute" successText="Institute deleted succesfully!!" onDelete={() => deleteInstitute(r.id)} onDone={list.reload} />
-        ) : null,
+      mayDelete: can(user, 'institutes', 'delete'),
+      remove: (r) => <DeleteAction thing="institute" successText="Institute deleted succesfully!!" onDelete={() => deleteInstitute(r.id)} onDone={list.reload} />,
     }),
     {
       key: 'status',

@@ -57,11 +57,11 @@ export function InstructorsPage() {
       header: 'Status',
       render: (r) => <StatusCell allowed={can(user, 'instructors', 'active')} active={isActive(r)} label={`Status of ${fullName(r)}`} onChange={(next) => setUserActive(r.id, next)} />,
     },
-    actionColumn({
+    ...actionColumn({
       editPath: '/panel/edit-instructor',
       mayEdit: mayOpen(user, '/panel/edit-instructor'),
-      remove: (r) =>
-        can(user, 'instructors', 'delete') ? <DeleteAction thing="instructor" successText="Instructor deleted succesfully!" onDelete={() => deleteUser(r.id)} onDone={list.reload} /> : null,
+      mayDelete: can(user, 'instructors', 'delete'),
+      remove: (r) => <DeleteAction thing="instructor" successText="Instructor deleted succesfully!" onDelete={() => deleteUser(r.id)} onDone={list.reload} />,
     }),
   ];
   return (

@@ -120,20 +120,26 @@ export function EntityListPage({ title, addLabel, onAdd, table, children }: {
   );
 }
 
-/** The Action column: Edit (to `editPath?id=…`, where the user may edit) and the row's delete action. */
-export function actionColumn({ editPath, mayEdit, remove }: { editPath: string; mayEdit: boolean; remove: (row: Row) => ReactNode }): DataColumn<Row> {
-  return {
-    key: 'action',
-    header: 'Action',
-    render: (r) => (
-      <Group gap="xs" wrap="nowrap">
-        {mayEdit ? (
-          <Button component={Link} href={`${editPath}?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
-            Edit
-          </Button>
-        ) : null}
-        {remove(r)}
-      </Group>
-    ),
-  };
+/**
+ * The Action column: Edit (to `editPath?id=…`, where the user may edit) and the row's delete
+ * action (where `mayDelete`). A user who may do neither gets no column at all.
+ */
+export function actionColumn({ editPath, mayEdit, mayDelete, remove }: { editPath: string; mayEdit: boolean; mayDelete: boolean; remove: (row: Row) => ReactNode }): DataColumn<Row>[] {
+  if (!mayEdit && !mayDelete) return [];
+  return [
+    {
+      key: 'action',
+      header: 'Action',
+      render: (r) => (
+        <Group gap="xs" wrap="nowrap">
+          {mayEdit ? (
+            <Button component={Link} href={`${editPath}?id=${encodeURIComponent(String(r.id))}`} size="xs" variant="light">
+              Edit
+            </Button>
+          ) : null}
+          {mayDelete ? remove(r) : null}
+        </Group>
+      ),
+    },
+  ];
 }

@@ -51,44 +51,45 @@ export default function CompanyPage() {
   const mayEdit = can(user, 'company', 'edit');
   const mayDelete = can(user, 'company', 'delete');
 
+  const actions: DataColumn<StaffEntry> = {
+    key: 'actions',
+    header: 'Actions',
+    render: (r) => (
+      <Group gap={4} wrap="nowrap">
+        {mayEdit ? (
+          <>
+            <Button size="xs" variant="light" component={Link} href={companyPaths.page('details', r.id)}>
+              Edit Detail
+            </Button>
+            <Menu position="bottom-end">
+              <Menu.Target>
+                <Button size="xs" variant="subtle" aria-label={`More actions for ${r.name}`} leftSection={<IconDots size={14} />}>
+                  More
+                </Button>
+              </Menu.Target>
+              <Menu.Dropdown>
+                <Menu.Item onClick={() => setEditing(r)}>{`Edit ${label}`}</Menu.Item>
+                <Menu.Item component={Link} href={companyPaths.page('syllabus', r.id)}>
+                  Edit Syllabus
+                </Menu.Item>
+                <Menu.Item component={Link} href={companyPaths.page('interview_experience', r.id)}>
+                  Edit Interview Experiences
+                </Menu.Item>
+                <Menu.Item component={Link} href={companyPaths.page('resume_templates', r.id)}>
+                  Edit Resume Templates
+                </Menu.Item>
+              </Menu.Dropdown>
+            </Menu>
+          </>
+        ) : null}
+        {mayDelete ? <DeleteAction thing={label.toLowerCase()} successText={`${label} deleted successfully`} onDelete={() => deleteEntry(r.id)} onDone={refresh} /> : null}
+      </Group>
+    ),
+  };
   const columns: DataColumn<StaffEntry>[] = [
     { key: 'name', header: `${label} name`, render: (r) => r.name || '—' },
     { key: 'get', header: 'What students get', render: (r) => <WhatStudentsGet c={completeness.data?.get(r.id)} /> },
-    {
-      key: 'actions',
-      header: 'Actions',
-      render: (r) => (
-        <Group gap={4} wrap="nowrap">
-          {mayEdit ? (
-            <>
-              <Button size="xs" variant="light" component={Link} href={companyPaths.page('details', r.id)}>
-                Edit Detail
-              </Button>
-              <Menu position="bottom-end">
-                <Menu.Target>
-                  <Button size="xs" variant="subtle" aria-label={`More actions for ${r.name}`} leftSection={<IconDots size={14} />}>
-                    More
-                  </Button>
-                </Menu.Target>
-                <Menu.Dropdown>
-                  <Menu.Item onClick={() => setEditing(r)}>{`Edit ${label}`}</Menu.Item>
-                  <Menu.Item component={Link} href={companyPaths.page('syllabus', r.id)}>
-                    Edit Syllabus
-                  </Menu.Item>
-                  <Menu.Item component={Link} href={companyPaths.page('interview_experience', r.id)}>
-                    Edit Interview Experiences
-                  </Menu.Item>
-                  <Menu.Item component={Link} href={companyPaths.page('resume_templates', r.id)}>
-                    Edit Resume Templates
-                  </Menu.Item>
-                </Menu.Dropdown>
-              </Menu>
-            </>
-          ) : null}
-          {mayDelete ? <DeleteAction thing={label.toLowerCase()} successText={`${label} deleted successfully`} onDelete={() => deleteEntry(r.id)} onDone={refresh} /> : null}
-        </Group>
-      ),
-    },
+    ...(mayEdit || mayDelete ? [actions] : []),
   ];
 
   return (

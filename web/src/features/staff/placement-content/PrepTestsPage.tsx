@@ -5,6 +5,7 @@ import { Button, Group } from '@mantine/core';
 import { PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
 import { IconPlus } from '@/ui/icons';
 import { can } from '@/features/staff/kit/permissions';
+import { mayOpen } from '@/features/staff/kit/access';
 import { useServerList } from '@/features/staff/kit/serverList';
 import { deletePrepTest, fetchPrepTests, prepTestsKey, type PrepTest } from '@/features/staff/placement-content/api';
 import { PagedTable, useStaffScope } from '../PagedTable';
@@ -21,34 +22,42 @@ export default function PrepTestsPage() {
   const list = useServerList<PrepTest>({ key: prepTestsKey, fetch: fetchPrepTests });
   const refresh = () => void queryClient.invalidateQueries({ queryKey: prepTestsKey });
 
+  // each action where the user may do it and open the page it leads to
+  const may = {
+    result: can(user, 'placementPreparation', 'result') && mayOpen(user, '/panel/placement_preparation/results'),
+    edit: can(user, 'placementPreparation', 'edit'),
+    questions: can(user, 'placementPreparation', 'edit') && mayOpen(user, '/panel/placement_preparation/add_ques'),
+    delete: can(user, 'placementPreparation', 'delete'),
+  };
+  const actions: DataColumn<PrepTest> = {
+    key: 'actions',
+    header: 'Actions',
+    render: (r) => (
+      <Group gap={4} wrap="nowrap">
+        {may.result ? (
+          <Button size="xs" variant="light" component={Link} href={prepPaths.results(r.id)}>
+            Result
+          </Button>
+        ) : null}
+        {may.edit ? (
+          <Button size="xs" variant="light" onClick={() => setEditing(r)}>
+            Edit Detail
+          </Button>
+        ) : null}
+        {may.questions ? (
+          <Button size="xs" variant="light" component={Link} href={prepPaths.questions(r.id)}>
+            View Questions
+          </Button>
+        ) : null}
+        {may.delete ? (
+          <DeleteAction thing="placement preparation" successText="Placement Preparation deleted successfully!!" onDelete={() => deletePrepTest(r.id)} onDone={refresh} />
+        ) : null}
+      </Group>
+    ),
+  };
   const columns: DataColumn<PrepTest>[] = [
     { key: 'title', header: 'Title', render: (r) => r.title || '—' },
-    {
-      key: 'actions',
-      header: 'Actions',
-      render: (r) => (
-        <Group gap={4} wrap="nowrap">
-          {can(user, 'placementPreparation', 'result') ? (
-            <Button size="xs" variant="light" component={Link} href={prepPaths.results(r.id)}>
-              Result
-            </Button>
-          ) : null}
-          {can(user, 'placementPreparation', 'edit') ? (
-            <>
-              <Button size="xs" variant="light" onClick={() => setEditing(r)}>
-                Edit Detail
-              </Button>
-              <Button size="xs" variant="light" component={Link} href={prepPaths.questions(r.id)}>
-                View Questions
-              </Button>
-            </>
-          ) : null}
-          {can(user, 'placementPreparation', 'delete') ? (
-            <DeleteAction thing="placement preparation" successText="Placement Preparation deleted successfully!!" onDelete={() => deletePrepTest(r.id)} onDone={refresh} />
-          ) : null}
-        </Group>
-      ),
-    },
+    ...(Object.values(may).some(Boolean) ? [actions] : []),
   ];
 
   return (

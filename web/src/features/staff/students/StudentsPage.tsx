@@ -61,42 +61,51 @@ export default function StudentsPage() {
     setAssigning({ ...s, school: ownSchool, courses: [] });
   };
 
+  // the row actions this user has (the links also need their pages)
+  const may = {
+    report: can(user, 'students', 'report'),
+    purchases: can(user, 'students', 'purchases') && mayOpen(user, '/panel/purchases/view'),
+    delete: can(user, 'students', 'delete'),
+    edit: can(user, 'students', 'update') && mayOpen(user, '/panel/edit-student'),
+    assign: can(user, 'students', 'add'),
+  };
+  const actions: DataColumn<Student> = {
+    key: 'actions',
+    header: 'Actions',
+    render: (s) => {
+      const id = String(s.id);
+      return (
+        <Group gap="xs" wrap="nowrap">
+          {may.report ? (
+            <Button size="xs" variant="light" onClick={() => setReport({ id, name: studentName(s) })}>
+              Report
+            </Button>
+          ) : null}
+          {may.purchases ? (
+            <Button size="xs" variant="light" component={Link} href={`/panel/purchases/view?id=${encodeURIComponent(id)}`}>
+              Purchases
+            </Button>
+          ) : null}
+          {may.delete ? <DeleteAction thing="student" successText="Student deleted successfully" onDelete={() => deleteStudent(s.id)} onDone={list.reload} /> : null}
+          {may.edit ? (
+            <Button size="xs" variant="light" component={Link} href={`/panel/edit-student?id=${encodeURIComponent(id)}`}>
+              Edit
+            </Button>
+          ) : null}
+          {may.assign ? (
+            <Button size="xs" variant="light" onClick={() => setAssigning({ id, name: studentName(s), school: String(s.school_id ?? ownSchool ?? ''), courses: courseIds(s.category) })}>
+              Assign
+            </Button>
+          ) : null}
+        </Group>
+      );
+    },
+  };
   const columns: DataColumn<Student>[] = [
     { key: 'name', header: 'Name', render: studentName },
     { key: 'enrollment_no', header: 'Enrollment No.', render: (s) => s.enrollment_no || '—' },
     { key: 'mobile', header: 'Mobile', render: (s) => s.mobile || '—' },
-    {
-      key: 'actions',
-      header: 'Actions',
-      render: (s) => {
-        const id = String(s.id);
-        return (
-          <Group gap="xs" wrap="nowrap">
-            {can(user, 'students', 'report') ? (
-              <Button size="xs" variant="light" onClick={() => setReport({ id, name: studentName(s) })}>
-                Report
-              </Button>
-            ) : null}
-            {can(user, 'students', 'purchases') && mayOpen(user, '/panel/purchases/view') ? (
-              <Button size="xs" variant="light" component={Link} href={`/panel/purchases/view?id=${encodeURIComponent(id)}`}>
-                Purchases
-              </Button>
-            ) : null}
-            {can(user, 'students', 'delete') ? <DeleteAction thing="student" successText="Student deleted successfully" onDelete={() => deleteStudent(s.id)} onDone={list.reload} /> : null}
-            {can(user, 'students', 'update') && mayOpen(user, '/panel/edit-student') ? (
-              <Button size="xs" variant="light" component={Link} href={`/panel/edit-student?id=${encodeURIComponent(id)}`}>
-                Edit
-              </Button>
-            ) : null}
-            {can(user, 'students', 'add') ? (
-              <Button size="xs" variant="light" onClick={() => setAssigning({ id, name: studentName(s), school: String(s.school_id ?? ownSchool ?? ''), courses: courseIds(s.category) })}>
-                Assign
-              </Button>
-            ) : null}
-          </Group>
-        );
-      },
-    },
+    ...(Object.values(may).some(Boolean) ? [actions] : []),
     {
       key: 'status',
       header: 'Status',

@@ -2,7 +2,7 @@
 // and a footer with the save and publish buttons. Staff only; others get a notice and no request.
 import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
-import { useState, type MouseEvent } from 'react';
+import { useEffect, useState, type MouseEvent } from 'react';
 import { ActionIcon, Box, Button, Group, Stack, Text, Tooltip } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, ScreenState, SectionCard, TabSet, TextField, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconLock, IconPlus, iconSize } from '@/ui/icons';
@@ -10,6 +10,7 @@ import { errorText } from '@/lib/api/errorText';
 import { hasAuthToken } from '@/lib/auth/token';
 import { useMounted } from '@/layouts/frame';
 import { useAppSelector } from '@/store/hooks';
+import { can } from '@/features/staff/kit/permissions';
 import { appendQuestion } from '@/features/staff/online-tests/editor/model';
 import { EditorProvider, testListPath, useEditor } from './EditorProvider';
 import { QuestionCard } from './QuestionCards';
@@ -141,12 +142,23 @@ function EditorFrame() {
   );
 }
 
-/** Staff who are signed in get the editor; others a notice, and nothing is asked of the server. */
+/**
+ * The editor under the staff page rule: a new test needs the right to add tests, an existing one
+ * (an `ot_id` in the address it was opened with) the right to update them. Others get a notice,
+ * and nothing is asked of the server.
+ */
 export default function TestEditorPage() {
   const mounted = useMounted();
   const router = useRouter();
-  const role = Number(useAppSelector((s) => s.userData?.role_id));
-  if (!mounted) return null;
+  const user = useAppSelector((s) => s.userData);
+  // what the page was opened on: a test saved from here keeps the right it was opened with
+  const [opened, setOpened] = useState<'new' | 'existing' | null>(null);
+  const ready = mounted && router.isReady;
+  const otId = router.query.ot_id;
+  useEffect(() => {
+    if (ready && opened === null) setOpened(typeof otId === 'string' && otId.trim() ? 'existing' : 'new');
+  }, [ready, opened, otId]);
+  if (!ready || opened === null) return null;
   if (!hasAuthToken()) {
     return (
       <ScreenState>
@@ -164,7 +176,7 @@ export default function TestEditorPage() {
       </ScreenState>
     );
   }
-  if (!(role > 0) || role === 3) {
+  if (!can(user, 'onlineTest', opened === 'new' ? 'add' : 'update')) {
     return (
       <ScreenState>
         <SectionCard>
