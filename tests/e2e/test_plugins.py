@@ -18,8 +18,8 @@ def app_identity(ctx):
     check_eq(d.invoke("plugin:app|name"), {"ok": "Tamsket"}, "name")
     check_eq(d.invoke("plugin:app|identifier"), {"ok": "com.tamsket.app.automation"}, "identifier")
     check_eq(d.invoke("plugin:app|shell_version"), {"ok": "1.0.10"}, "shell version")
-    # The package-kind marker of the program as built.
-    check_eq(d.invoke("plugin:app|bundle_type"), {"ok": "deb"}, "bundle type")
+    # An unpackaged build reports no package kind: only the packaging step writes one.
+    check_eq(d.invoke("plugin:app|bundle_type"), {"ok": None}, "bundle type")
 
 
 @test("plugins")

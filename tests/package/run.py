@@ -272,7 +272,8 @@ def main():
     finally:
         if "program" in state:
             state["program"].stop()
-        if state.get("installed") or known_to_dpkg():
+        # Only what this run installed: a tamsket that was here before is left alone.
+        if state.get("installed"):
             run(["apt-get", "purge", "-y", "-q", "tamsket"], env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
         log = os.path.join(state["tmp"], "program.log")
         if failed and os.path.exists(log):
