@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 import inspector
 
@@ -126,6 +127,34 @@ class Program:
         self.log.close()
 
 
+def png_rgba(path):
+    """The RGBA bytes of a PNG as scripts/make-icons writes it (8-bit RGBA, rows unfiltered)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    width, height = png_size(path)
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw, stride = zlib.decompress(idat), width * 4 + 1
+    check(all(raw[y * stride] == 0 for y in range(height)), f"{path}: unfiltered rows")
+    return b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(height))
+
+
+def window_icon():
+    """The main window's first _NET_WM_ICON image as RGBA bytes: (width, height, bytes)."""
+    out = run(["xwininfo", "-root", "-tree"]).stdout
+    m = re.search(r'(0x[0-9a-f]+) "Tamsket - AI-Powered Learning Platform"', out)
+    check(m, "the program's window")
+    values = run(["xprop", "-id", m.group(1), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"]).stdout.split("=", 1)[1]
+    numbers = [int(v, 0) for v in re.findall(r"0x[0-9a-f]+|\d+", values)]
+    width, height = numbers[0], numbers[1]
+    argb = numbers[2:2 + width * height]
+    return width, height, b"".join(bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255, (p >> 24) & 255)) for p in argb)
+
+
 def window_classes():
     """WM_CLASS of every window titled as the program's main window."""
     out = run(["xwininfo", "-root", "-tree"]).stdout
@@ -195,6 +224,10 @@ def started_from_its_desktop_entry_it_is_the_deb_package_of_1_0_10(state):
     check_eq(page.invoke("plugin:app|identifier"), {"ok": APP_ID}, "identifier")
     # The dock groups the window with its entry.
     check_eq(wait_until(window_classes, what="the program's window"), [("tamsket", "Tamsket")], "the window's class")
+    # Its icon is the package's picture.
+    width, height, pixels = window_icon()
+    check_eq((width, height), (32, 32), "the window icon's size")
+    check(pixels == png_rgba(f"/usr/share/icons/hicolor/32x32/apps/{APP_ID}.png"), "the window icon is the 32 px icon")
 
 
 @case
