@@ -308,8 +308,10 @@ def process_restart_runs_the_program_again(ctx):
     pages_before = wait_until(lambda: web_processes(pid), what="the page's process")
     d.execute(FIRE, "plugin:process|restart", {})
     try:
-        # The same process runs the program image again, with a fresh web view and main window.
-        wait_until(lambda: cmdline(pid) == b"/proc/self/exe\0", timeout=60, what="the program to run again")
+        # The same process runs the program's file again (the one at its path, which an update
+        # may have replaced), with a fresh web view and main window.
+        wait_until(lambda: cmdline(pid) == b"tamsket\0", timeout=60, what="the program to run again")
+        check_eq(os.readlink(f"/proc/{pid}/exe"), os.path.realpath(ctx.home.env["TAMSKET_E2E_PROGRAM"]), "the file it runs")
         pages_after = wait_until(lambda: [p for p in web_processes(pid) if p not in pages_before], timeout=60,
                                  what="the new page's process")
         check(not set(pages_before) & set(web_processes(pid)), f"the old page's process ended: {pages_before}")
