@@ -2,40 +2,19 @@
 
 #include <fmt/format.h>
 
-#ifndef TAMSKET_BUNDLE_KIND
-#define TAMSKET_BUNDLE_KIND "DEB"
-#endif
-
 namespace tamsket::config {
 namespace {
 
-// Kept in a section of its own so that a packaging step can find and rewrite it.
-[[gnu::used, gnu::section(".tamsket_bundle_kind")]] constinit PackageKindMarker kPackageKind{
-    TAMSKET_BUNDLE_KIND, sizeof(TAMSKET_BUNDLE_KIND) - 1};
+// Each in a section of its own, so that the packaging step finds them in the executable and
+// writes the kind's text into the first and its length into the record. A build that was not
+// packaged keeps length 0: no kind.
+[[gnu::used, gnu::section(".tamsket_bundle_text")]] constinit char kPackageKindText[8] = {};
+[[gnu::used, gnu::section(".tamsket_bundle_kind")]] constinit PackageKindMarker kPackageKind{kPackageKindText, 0};
 
-constexpr std::array<unsigned char, 32 * 32 * 4> make_icon() {
-  // A teal rounded tile with a white "T".
-  std::array<unsigned char, 32 * 32 * 4> px{};
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      unsigned char* p = &px[static_cast<std::size_t>((y * 32 + x) * 4)];
-      int dx = x < 4 ? 4 - x : (x > 27 ? x - 27 : 0);
-      int dy = y < 4 ? 4 - y : (y > 27 ? y - 27 : 0);
-      bool inside = dx * dx + dy * dy <= 16;
-      bool letter = (y >= 7 && y <= 10 && x >= 7 && x <= 24) || (x >= 14 && x <= 17 && y >= 7 && y <= 25);
-      if (!inside) continue;
-      if (letter) {
-        p[0] = 255, p[1] = 255, p[2] = 255;
-      } else {
-        p[0] = 0x12, p[1] = 0x8c, p[2] = 0x9e;
-      }
-      p[3] = 255;
-    }
-  }
-  return px;
-}
-
-constexpr auto kIcon = make_icon();
+// The application picture at 32 x 32, the same pixels as icons/32x32.png.
+constexpr std::array<unsigned char, 32 * 32 * 4> kIcon = {
+#include "context/window_icon.inc"
+};
 
 }  // namespace
 
@@ -92,10 +71,10 @@ std::string build_policy(const std::vector<std::string>& script_nonces, const st
 std::string_view package_kind_text() {
   // Read through a volatile view: the packaging step may rewrite the record after linking.
   const volatile PackageKindMarker& m = kPackageKind;
-  const char* text = m.text;
+  const volatile char* text = m.text;
   std::uint64_t len = m.length;
   if (!text || len != 3) return {};
-  return {text, 3};
+  return {const_cast<const char*>(text), 3};
 }
 
 std::string_view bundle_type() {

@@ -12,8 +12,12 @@
 namespace tamsket::config {
 
 inline constexpr std::string_view kProductName = "Tamsket";
-inline constexpr std::string_view kVersion = "1.0.10";
-inline constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionPatch = 10;
+// "1.0.10" (major 1, minor 0, patch 10); linked per program like the identifier, so that the
+// packaging tests can make an update of another version from the same core.
+inline const std::string_view& kVersion = kAppVersion;
+inline const int& kVersionMajor = kAppVersionMajor;
+inline const int& kVersionMinor = kAppVersionMinor;
+inline const int& kVersionPatch = kAppVersionPatch;
 inline const std::string_view& kIdentifier = kAppIdentifier;
 inline constexpr std::string_view kPackageName = "tamsket";
 inline constexpr std::string_view kPackageDescription = "Tamsket - AI-Powered Learning Management System";
@@ -101,7 +105,8 @@ inline constexpr std::array<std::string_view, 2> kAssetScope = {"$APPDATA/270120
 // The configured capability sets, in order.
 inline constexpr std::array<std::string_view, 5> kCapabilitySets = {"default", "sql", "window", "shell", "updater"};
 
-// Package kind written by the packaging step ("DEB" in released packages).
+// Package kind written by the packaging step ("DEB" in released packages); a program that
+// was not packaged records none.
 struct PackageKindMarker {
   const char* text;
   std::uint64_t length;

@@ -476,6 +476,10 @@ int start_failure(std::string_view cause) {
 
 int Shell::run(ShellOptions options, AppContext context) {
   choose_painter();  // before any web process starts
+  // The executable's path as it is now: a restart after an update must start the file that
+  // the package installer put there, not the replaced one that /proc/self/exe still names.
+  std::error_code exe_error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", exe_error);
   // The web view's processes end when the program does, once they have written out the
   // page's storage; the teardown leaves them to it.
   descendants::spare_own_helpers("WebKit");
@@ -569,9 +573,11 @@ int Shell::run(ShellOptions options, AppContext context) {
   std::fflush(stdout);
   std::fflush(stderr);
   if (impl.restart) {
-    char self_exe[] = "/proc/self/exe";
-    char* args[] = {self_exe, nullptr};
-    ::execv(self_exe, args);
+    char prog[] = "tamsket";
+    char* args[] = {prog, nullptr};
+    if (!exe.empty()) ::execv(exe.c_str(), args);
+    // Gone from its place (removed, or never reachable by path): the running image again.
+    ::execv("/proc/self/exe", args);
   }
   return code;
 }

@@ -18,8 +18,8 @@ def app_identity(ctx):
     check_eq(d.invoke("plugin:app|name"), {"ok": "Tamsket"}, "name")
     check_eq(d.invoke("plugin:app|identifier"), {"ok": "com.tamsket.app.automation"}, "identifier")
     check_eq(d.invoke("plugin:app|shell_version"), {"ok": "1.0.10"}, "shell version")
-    # The package-kind marker of the program as built.
-    check_eq(d.invoke("plugin:app|bundle_type"), {"ok": "deb"}, "bundle type")
+    # An unpackaged build reports no package kind: only the packaging step writes one.
+    check_eq(d.invoke("plugin:app|bundle_type"), {"ok": None}, "bundle type")
 
 
 @test("plugins")
@@ -308,8 +308,10 @@ def process_restart_runs_the_program_again(ctx):
     pages_before = wait_until(lambda: web_processes(pid), what="the page's process")
     d.execute(FIRE, "plugin:process|restart", {})
     try:
-        # The same process runs the program image again, with a fresh web view and main window.
-        wait_until(lambda: cmdline(pid) == b"/proc/self/exe\0", timeout=60, what="the program to run again")
+        # The same process runs the program's file again (the one at its path, which an update
+        # may have replaced), with a fresh web view and main window.
+        wait_until(lambda: cmdline(pid) == b"tamsket\0", timeout=60, what="the program to run again")
+        check_eq(os.readlink(f"/proc/{pid}/exe"), os.path.realpath(ctx.home.env["TAMSKET_E2E_PROGRAM"]), "the file it runs")
         pages_after = wait_until(lambda: [p for p in web_processes(pid) if p not in pages_before], timeout=60,
                                  what="the new page's process")
         check(not set(pages_before) & set(web_processes(pid)), f"the old page's process ended: {pages_before}")
