@@ -21,7 +21,7 @@ const listUrl = '/app/online_test/';
 const rowsOf = (page) => page.locator('table[aria-label="Online tests"] tbody tr');
 
 async function openList(entries, seed = {}) {
-  const opened = await openPage(env, { role: 3, bridge: testListBridge(() => entries) });
+  const opened = await openPage(env, { role: 3, bridge: testListBridge(env.fake, () => entries) });
   for (const [key, value] of Object.entries(seed)) opened.bridge.state.cacheFiles.set(key, cacheFile(value));
   await opened.page.goto(opened.url(listUrl));
   return opened;
@@ -191,7 +191,7 @@ test('the instruction page: the start checks in order, an attempt id made once, 
     testEntry({ id: 24 }),
     testEntry({ id: 25, title: hostile, ot_maximum_attempts: -1, attempts: 9, ot_negative_marking: 1 }),
   ];
-  const opened = await openPage(env, { role: 3, bridge: testListBridge(() => entries) });
+  const opened = await openPage(env, { role: 3, bridge: testListBridge(env.fake, () => entries) });
   const { page, bridge, url, problems } = opened;
   bridge.state.cacheFiles.set('301-tests-list-v2', cacheFile(entries));
   bridge.state.cacheFiles.set('301-submission-map', cacheFile(JSON.stringify({ 24: { test_id: 24, attempt_id: 'waiting' } })));
@@ -265,6 +265,8 @@ test('an unreadable submission map shows a banner on the test list, and starting
 
 test('after the check-failed refusal "Start Test" stays on with the box ticked, and a second press starts', async () => {
   const { page, bridge, url, context } = await openList([testEntry({ id: 32 })]);
+  // the list is in the program's cache once the page shows it
+  await rowsOf(page).first().waitFor();
   // the map's file is a folder: reading it fails in the program, as a disk fault would
   const map = path.join(bridge.harness.data, 'cache', '301-submission-map.json');
   fs.mkdirSync(map, { recursive: true });
