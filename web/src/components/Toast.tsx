@@ -1,6 +1,7 @@
 import { Button, Notification } from '@mantine/core';
 import { IconAlertCircle, IconAlertTriangle, IconCircleCheck, IconInfoCircle } from '@/ui/icons';
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { controlsOnScreen, placeToasts, toastArea } from './toastPlacement';
 
 export type ToastType = 'error' | 'success' | 'info' | 'warning';
 export interface ToastOptions {
@@ -71,11 +72,39 @@ export function ToastProvider({ children }: { children: ReactNode }) {
     };
   }, [show]);
 
+  // the stack goes to the top right, or the nearest spot where it covers no control
+  const root = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const el = root.current;
+    if (!el || !toasts.length) return;
+    const place = () => {
+      const spot = placeToasts(toastArea(), el.offsetWidth, el.offsetHeight, controlsOnScreen(el));
+      el.style.left = `${spot.left}px`;
+      el.style.top = `${spot.top}px`;
+      el.style.right = 'auto';
+    };
+    place();
+    // the page may change under the stack (a section loads or goes): placed again on the next frame
+    let frame = 0;
+    const later = () => {
+      if (!frame) frame = requestAnimationFrame(() => ((frame = 0), place()));
+    };
+    const watch = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(later);
+    watch?.observe(document.body);
+    for (const page of document.querySelectorAll('main, .page-area')) watch?.observe(page);
+    window.addEventListener('resize', later);
+    return () => {
+      watch?.disconnect();
+      window.removeEventListener('resize', later);
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, [toasts]);
+
   const value = useMemo(() => ({ showToast: show }), [show]);
   return (
     <ToastContext.Provider value={value}>
       {children}
-      <div id="toast-root" className="toast-root">
+      <div id="toast-root" className="toast-root" ref={root}>
         {toasts.map((t) => {
           const Picture = icons[t.type];
           return (

@@ -29,4 +29,4 @@ export interface InstalledBridge {
   close(): Promise<void>;
 }
 
-export function installBridge(page: unknown, options?: { commands?: Record<string, CommandBody> }): Promise<InstalledBridge>;
+export function installBridge(page: unknown, options?: { commands?: Record<string, CommandBody>; probe?: string | null; labCa?: string | null }): Promise<InstalledBridge>;

@@ -35,9 +35,13 @@ export async function closeHarnesses() {
 
 /** One harness process in script mode; started on the first call, `close()` ends it. */
 export class Harness {
-  /** `probe`: the address the test list's connectivity check asks instead of the internet's. */
-  constructor({ onEvent = () => {}, probe = null } = {}) {
+  /**
+   * `probe`: the address the test list's connectivity check asks instead of the internet's;
+   * `labCa`: the CA file lab downloads trust instead of the system's (a test's own file server).
+   */
+  constructor({ onEvent = () => {}, probe = null, labCa = null } = {}) {
     this.probe = probe;
+    this.labCa = labCa;
     this.root = fs.mkdtempSync(path.join(os.tmpdir(), 'tamsket-bridge-'));
     this.home = path.join(this.root, 'home');
     this.data = path.join(this.root, 'data');
@@ -67,7 +71,7 @@ export class Harness {
       XDG_CACHE_HOME: path.join(home, '.cache'),
       XDG_STATE_HOME: path.join(home, '.local/state'),
     };
-    const child = spawn(harnessPath, ['--data', this.data, '--config', this.config, ...(this.probe ? ['--probe', this.probe] : []), '-'], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(harnessPath, ['--data', this.data, '--config', this.config, ...(this.probe ? ['--probe', this.probe] : []), ...(this.labCa ? ['--lab-ca', this.labCa] : []), '-'], { env, stdio: ['pipe', 'pipe', 'inherit'] });
     this.exited = new Promise((resolve) => child.once('exit', resolve));
     child.once('exit', () => {
       for (const { reject } of this.pending.values()) reject('the harness ended');
@@ -407,11 +411,13 @@ function windowCommands(state, harness) {
 /**
  * Gives the page the shell's bridge. `commands` adds or replaces command bodies; a body returns
  * the result or throws the error text. Every other command runs in the page's harness; `probe`
- * is the address its connectivity check asks (the fake server, for a test list from there).
+ * is the address its connectivity check asks (the fake server, for a test list from there);
+ * `labCa` the CA file its lab downloads trust.
  */
-export async function installBridge(page, { commands = {}, probe = null } = {}) {
+export async function installBridge(page, { commands = {}, probe = null, labCa = null } = {}) {
   const harness = new Harness({
     probe,
+    labCa,
     onEvent: (event, payload) => {
       page.evaluate(([e, p]) => window.__TAMSKET_STANDIN__?.emit(e, p), [event, payload]).catch(() => {});
     },

@@ -109,6 +109,59 @@ test('a failed sign-out keeps the user signed in with a toast', async () => {
   await context.close();
 });
 
+/** Boxes of the toasts and of every control on screen outside them that a toast overlaps. */
+const coveredControls = (page) =>
+  page.evaluate(() => {
+    const sel = 'a[href], button, input:not([type="hidden"]), select, textarea, [role="button"], [role="tab"], [role="checkbox"], [role="combobox"], [role="menuitem"], [role="switch"], [tabindex]:not([tabindex="-1"])';
+    const root = document.getElementById('toast-root');
+    const toasts = [...root.querySelectorAll('.toast')].map((t) => t.getBoundingClientRect());
+    const hits = [];
+    for (const e of document.querySelectorAll(sel)) {
+      if (root.contains(e)) continue;
+      const r = e.getBoundingClientRect();
+      if (r.width <= 1 || r.height <= 1 || r.bottom <= 0 || r.top >= innerHeight || getComputedStyle(e).visibility === 'hidden') continue;
+      if (toasts.some((t) => t.left < r.right && r.left < t.right && t.top < r.bottom && r.top < t.bottom)) hits.push(`${e.tagName} "${(e.getAttribute('aria-label') || e.textContent || '').trim().slice(0, 40)}"`);
+    }
+    return { hits, stack: root.getBoundingClientRect().toJSON(), count: toasts.length };
+  });
+
+test('toasts never cover a control at 1,024 × 700 and at 1,400 × 900', async () => {
+  const pages = [
+    [3, '/app/virtual_labs/', () => page.locator('.labs-downloadable .lab-card').first()],
+    [1, '/panel/categories/', () => page.getByRole('button', { name: 'Add new category' })],
+  ];
+  let page;
+  for (const [width, height] of [[1024, 700], [1400, 900]]) {
+    for (const [role, path, ready] of pages) {
+      const opened = await openPage(env, { role });
+      page = opened.page;
+      await page.setViewportSize({ width, height });
+      await page.goto(opened.url(path));
+      await ready().waitFor();
+      await page.waitForLoadState('networkidle');
+      // three notices of the connectivity monitor, the page back online at the end
+      await page.evaluate(() => {
+        for (const e of ['duzivev', 'online', 'duzivev', 'online']) window.dispatchEvent(new Event(e));
+      });
+      await page.locator('#toast-root .toast').nth(2).waitFor();
+      await page.waitForLoadState('networkidle');
+      // placed again once the page has settled under the stack
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      const { hits, stack, count } = await coveredControls(page);
+      assert.equal(count, 3);
+      assert.deepEqual(hits, [], `${width} × ${height} ${path}`);
+      const header = await page.locator('.app-header').boundingBox();
+      assert.ok(stack.top >= header.y + header.height, `${width} × ${height} ${path}: the stack is below the header`);
+      if (width === 1400 && role === 3) {
+        // with the right column free the stack keeps to the top right
+        assert.equal(Math.round(stack.right), 1400 - 16);
+        assert.equal(Math.round(stack.top), Math.round(header.y + header.height + 8));
+      }
+      await opened.context.close();
+    }
+  }
+});
+
 test('the certificates dialog lists the server entries with safe links', async () => {
   env.fake.route('GET /api/v1/certificate/list', () => ({
     status: 200,

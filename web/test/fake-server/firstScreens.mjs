@@ -33,6 +33,27 @@ function learnerTest(id, title, fromHours, toHours, { attempts = 0, declared = 0
   };
 }
 
+/** A 3D model record as GET /admin/zede_model/{id} answers it (the list rows have the same fields). */
+function model(am_id, name, extra = {}) {
+  return {
+    am_id, name, model_type: 'INTERNAL', attachment_url: `/models/${am_id}.glb`, hotspots: '[]', has_animation: 0,
+    initial_camera_position_x: 0, initial_camera_position_y: 1.5, initial_camera_position_z: 4,
+    tone_mapping_exposure: 1, mobile_camera_scale: 1.4, hexcode: '#ffffff', ...extra,
+  };
+}
+
+/** The free check's result for a text: a match when it names the river, none otherwise. */
+function plagResult(text) {
+  const words = String(text).trim().split(/\s+/).filter(Boolean).length;
+  const river = /river/i.test(text);
+  return {
+    similarity_score: river ? 41.6 : 0,
+    severity: river ? 'medium' : 'low',
+    word_count: words,
+    matches: river ? [{ title: 'River notes', url: 'https://a.example/river', similarity: 0.42 }] : [],
+  };
+}
+
 /** The lists no installer holds; pages write some of them back (leaves, saved reports). */
 export function createFirstScreenData() {
   const today = day(0);
@@ -59,8 +80,8 @@ export function createFirstScreenData() {
       { user_id: 902, first_name: 'Mira', last_name: 'Shah', email: 'mira@example.test', enrollment_no: 'EN-2' },
     ],
     models: [
-      { am_id: 61, name: 'Human Heart', model_type: 'glb', attachment_url: null, hotspots: null, has_animation: 0 },
-      { am_id: 62, name: 'Solar System', model_type: 'glb', attachment_url: null, hotspots: null, has_animation: 1 },
+      model(61, 'Human Heart', { hotspots: JSON.stringify([{ id: 1, label: 'Left ventricle', position: [120, -340, 80] }]) }),
+      model(62, 'Solar System', { has_animation: 1 }),
     ],
     templates: [{ rt_id: 'tpl-1', rt_name: 'Campus Classic', rt_show_to_students: 1, rt_design: JSON.stringify({ layout: { columns: 2 }, accentColor: '#1c7ed6' }) }],
     prepTests: [
@@ -108,6 +129,8 @@ export function createFirstScreenData() {
     entryRanking: { average: 57.4, rank: 4 },
     credits: 4,
     reports: [],
+    /** Free plagiarism checks started, by operation key: polled once as processing, then done. */
+    plagChecks: new Map(),
     roadmaps: [
       { roadmap: { roadmap_id: 1, name: 'Foundations', description: 'Arrays, strings and two pointers', is_public: true, progress: { total: 6, solved: 2 } } },
       { roadmap: { roadmap_id: 2, name: 'Trees and Graphs', description: 'Traversals and shortest paths', is_public: true, prereq_roadmap_id: 1, prereq_percent: 50, progress: { total: 8, solved: 0 } } },
@@ -169,6 +192,24 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     'GET /api/v1/lab_reports': list(() => data.labStudents),
     'GET /api/v1/admin/zede_model': list(() => data.models, 'total_models'),
     'GET /api/v1/zede/models': list(() => data.models, 'total_models'),
+    'GET /api/v1/admin/zede_model/:id': (req, body, params) => {
+      const found = data.models.find((m) => String(m.am_id) === params.id);
+      return found ? json(200, { data: found }) : json(404, { message: 'Model not found' });
+    },
+    'POST /api/v1/plag/check/free': (req, body) => {
+      const text = typeof body?.text === 'string' ? body.text : '';
+      if (text.trim().length < 50) return json(400, { message: 'Text must be at least 50 characters' });
+      if (typeof body?.language !== 'string' || !/^[a-z]{2}$/.test(body.language)) return json(400, { message: 'language is required' });
+      const op_key = `plag-${data.plagChecks.size + 1}`;
+      data.plagChecks.set(op_key, { text, polls: 0 });
+      return json(200, { op_key });
+    },
+    [`GET ${sapi('/insert/excel/status')}`]: (req, body, params, url) => {
+      const check = data.plagChecks.get(url.searchParams.get('operation_id') ?? '');
+      if (!check) return json(404, { message: 'Operation not found' });
+      check.polls += 1;
+      return json(200, check.polls < 2 ? { status: 'processing' } : { status: 'success', result: plagResult(check.text) });
+    },
     'GET /api/v1/classes/students/:id': () => json(200, { classes: [{ category_id: 5, category_name: 'B.Sc. Maths' }] }),
     'GET /api/v1/plag/get_credits': () => json(200, { data: { credits: data.credits } }),
     'GET /api/v1/plag/reports': (req, body, params, url) => {

@@ -1,6 +1,7 @@
 // One preparation test on the fake server for the runner and result pages: its sections and
 // questions, one attempt the server holds, answer marks (answered by `state.markReply`, which may
-// return a promise to hold a mark back), the ENDED call and the finished attempt's result.
+// return a promise to hold a mark back; an accepted one is kept in the attempt's answers, which
+// the active-attempt answer returns), the ENDED call and the finished attempt's result.
 const json = (status, body) => ({ status, body });
 const sapi = (path) => `/sapi/v1${path}`;
 
@@ -75,9 +76,17 @@ export function installRunner(fake, { coding = false, running = false, now = Dat
     state.attempt = null;
     return json(200, { message: 'ended' });
   });
-  fake.route(`POST ${sapi('/theory/questions/mark')}`, (req, body) => {
+  fake.route(`POST ${sapi('/theory/questions/mark')}`, async (req, body) => {
     state.marks.push(body);
-    return state.markReply(body);
+    const [prefix] = String(body?.attachment_id ?? '').split('-');
+    if (body?.attachment_type !== 'PLACEMENT' || body?.question_id === undefined) return json(400, { message: 'Invalid answer' });
+    if (!state.attempt || String(state.attempt.ppa_id) !== prefix) return json(409, { code: 'ATTEMPT_ENDED', message: 'This attempt has ended' });
+    const reply = await state.markReply(body);
+    if (reply.status === 200) {
+      const kept = (state.answers[body.attachment_id] ?? []).filter((a) => String(a.question_id) !== String(body.question_id));
+      state.answers[body.attachment_id] = [...kept, { question_id: body.question_id, answered: String(body.answered ?? ''), tqa_id: reply.body?.data?.tqa_id ?? body.tqa_id ?? null }];
+    }
+    return reply;
   });
   fake.route(`GET ${sapi(`/placement/attempt${pid}`)}`, (req, body, params, url) => {
     const id = url.searchParams.get('attempt_id');

@@ -1,9 +1,35 @@
 // Bank problems on the fake server, with a small judge for POST /code/submit: a JavaScript
 // solution is correct when it contains the problem's `answer` marker, and a line "// judge says: {text}"
 // makes the judge answer with that error.
+// The default roadmap's topic card (playlist 9, "Two pointers": 3 problems, 1 solved) and its problems.
+const twoPointers = [
+  [9101, 'Pair With Target Sum', 'EASY', true],
+  [9102, 'Remove Duplicates', 'EASY', false],
+  [9103, 'Container With Most Water', 'MEDIUM', false],
+];
+function seed(problems, playlists) {
+  for (const [id, name, difficulty] of twoPointers) {
+    problems.set(String(id), {
+      id, name, difficulty, expected_time: 15, description: `Statement of ${name}`,
+      public_test_case: JSON.stringify([{ input: { a: 1 }, output: 1 }]),
+      code_languages: [{ language: 'js', starter_code: 'function solve(a) {\n  return a;\n}' }],
+      code_tags: [{ tag: 'Two Pointers' }],
+      answer: 'SOLVED',
+    });
+  }
+  playlists.set('9', {
+    playlist: { playlist_id: 9, name: 'Two pointers', description: 'Walk two ends of an array towards each other' },
+    tags: [],
+    progress: { total: 3, solved: 1 },
+    sections: [{ section_id: 31, name: 'Basics', total: 3, solved: 1 }],
+    questions: twoPointers.map(([question_id, name, difficulty, solved]) => ({ question_id, name, difficulty, solved, section_id: 31, playlist_id: 9 })),
+  });
+}
+
 export function createProblemBank() {
   const problems = new Map();
   const playlists = new Map();
+  seed(problems, playlists);
   return {
     /** put({ id, name, ..., code_languages, code_tags, answer }) */
     put(p) {

@@ -101,6 +101,8 @@ function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons
     'PATCH /api/v1/admin/attendence': () => json(200, { message: 'updated' }),
     'POST /sapi/v1/sync/attempts': (req, body) =>
       tokenUser(req) ? json(200, { results: (Array.isArray(body) ? body : []).map((p) => `accepted ${p?.attempt_id}`) }) : json(401, { message: 'Unauthorized' }),
+    // the site's video player page, which lessons frame
+    ...Object.fromEntries(['GET', 'HEAD'].map((m) => [`${m} /proxxy/`, () => ({ status: 200, type: 'text/html; charset=utf-8', raw: '<!doctype html><title>Player</title><video controls></video>' })])),
     // what the staff dashboard warm-up asks at start-up
     'GET /api/v1/school': () => json(200, { data: [] }),
     'GET /api/v1/admin/dashboard/analytics': () => json(200, { data: {} }),

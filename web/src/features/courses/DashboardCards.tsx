@@ -122,7 +122,14 @@ export function ContinueCard({ card, loading, subjectName }: { card: ContinueCar
 }
 
 
-export function ReadinessGauge({ result, lastAttempt }: { result: ReadinessResult; lastAttempt: string }) {
+/** The widget's "Last attempt": its text, or null while it loads; a failed widget says so with a retry. */
+export interface LastAttempt {
+  text: string | null;
+  failed: boolean;
+  retry: () => void;
+}
+
+export function ReadinessGauge({ result, lastAttempt }: { result: ReadinessResult; lastAttempt: LastAttempt }) {
   const { state, readiness: r, retry } = result;
   return (
     <SectionCard title="Placement readiness" className="readiness-card" actions={<Anchor component={Link} href="/app/placement_preparation/dashboard" size="sm">Details</Anchor>}>
@@ -149,7 +156,16 @@ export function ReadinessGauge({ result, lastAttempt }: { result: ReadinessResul
               <StatusBadge tone={r.band ? bandTones[r.band] : 'neutral'}>{r.label}</StatusBadge>
             </Box>
             <Text size="sm" c="dimmed">
-              Last attempt: <span className="readiness-last">{lastAttempt}</span>
+              Last attempt:{' '}
+              <span className="readiness-last">{lastAttempt.failed ? "Couldn't load" : (lastAttempt.text ?? 'Loading…')}</span>
+              {lastAttempt.failed ? (
+                <>
+                  {' '}
+                  <Anchor component="button" type="button" size="sm" onClick={lastAttempt.retry} aria-label="Try loading the last attempt again">
+                    Try again
+                  </Anchor>
+                </>
+              ) : null}
             </Text>
             <Button component={Link} href="/app/placement_preparation" size="sm">
               {r.started ? 'Start mock test' : 'Take your first mock test'}

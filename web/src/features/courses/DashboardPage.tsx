@@ -81,7 +81,15 @@ function Dashboard({ userName }: { userName: unknown }) {
           <ContinueCard card={cont} loading={recordLoading || treeLoading} subjectName={subjectName} />
         </Grid.Col>
         <Grid.Col span={{ base: 12, md: 6 }}>
-          <ReadinessGauge result={readiness} lastAttempt={lastAttemptText(widget.data?.last_taken)} />
+          <ReadinessGauge
+            result={readiness}
+            lastAttempt={{
+              // a widget that failed and has no snapshot is not "Not started"
+              text: widget.data !== undefined ? lastAttemptText(widget.data?.last_taken) : null,
+              failed: widget.data === undefined && widget.isError,
+              retry: () => void widget.refetch(),
+            }}
+          />
         </Grid.Col>
         <Grid.Col span={{ base: 12, md: 6 }}>
           <TopicsCard card={topics} loading={recordLoading || treeLoading} />

@@ -150,34 +150,37 @@ export default function LibraryPage({ staff }: { staff: boolean }) {
         {builtIn.length ? <SimpleGrid cols={grid}>{builtIn.map((l) => card(l, openBuiltIn))}</SimpleGrid> : <Text c="dimmed">No labs match your search.</Text>}
       </SectionCard>
 
-      <SectionCard title="Downloadable labs" className="labs-downloadable" aria-label="Downloadable labs">
-        {downloadable.isError && !pages.length ? (
-          <ErrorState message="The downloadable labs could not be loaded. Please try again." onRetry={() => void downloadable.refetch()} retrying={downloadable.isFetching} />
-        ) : downloadable.isLoading ? (
-          <SimpleGrid cols={grid} aria-busy="true">
-            {Array.from({ length: 4 }, (_, i) => (
-              <SkeletonCard key={i} />
-            ))}
-          </SimpleGrid>
-        ) : pages.length ? (
-          <>
-            <SimpleGrid cols={grid}>{pages.map((l) => card(l, openServerLab))}</SimpleGrid>
-            {downloadable.hasNextPage ? <ScrollSentinel onVisible={() => !downloadable.isFetchingNextPage && void downloadable.fetchNextPage()} /> : null}
-          </>
-        ) : (
-          <EmptyState
-            icon={<IconFlask size={iconSize.state} stroke={1.5} />}
-            title="No downloadable labs"
-            action={
-              filtered ? (
-                <Button variant="light" onClick={clearFilters}>
-                  Clear filters
-                </Button>
-              ) : undefined
-            }
-          />
-        )}
-      </SectionCard>
+      {/* offline the page shows what this device has; the server's list only when a copy of it is kept */}
+      {!online && !pages.length ? null : (
+        <SectionCard title="Downloadable labs" className="labs-downloadable" aria-label="Downloadable labs">
+          {downloadable.isError && !pages.length ? (
+            <ErrorState message="The downloadable labs could not be loaded. Please try again." onRetry={() => void downloadable.refetch()} retrying={downloadable.isFetching} />
+          ) : downloadable.isLoading ? (
+            <SimpleGrid cols={grid} aria-busy="true">
+              {Array.from({ length: 4 }, (_, i) => (
+                <SkeletonCard key={i} />
+              ))}
+            </SimpleGrid>
+          ) : pages.length ? (
+            <>
+              <SimpleGrid cols={grid}>{pages.map((l) => card(l, openServerLab))}</SimpleGrid>
+              {downloadable.hasNextPage ? <ScrollSentinel onVisible={() => !downloadable.isFetchingNextPage && void downloadable.fetchNextPage()} /> : null}
+            </>
+          ) : (
+            <EmptyState
+              icon={<IconFlask size={iconSize.state} stroke={1.5} />}
+              title="No downloadable labs"
+              action={
+                filtered ? (
+                  <Button variant="light" onClick={clearFilters}>
+                    Clear filters
+                  </Button>
+                ) : undefined
+              }
+            />
+          )}
+        </SectionCard>
+      )}
 
       {copies.length ? (
         <SectionCard title="Duzivev labs" className="labs-duzivev" aria-label="Duzivev labs">

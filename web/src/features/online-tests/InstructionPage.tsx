@@ -50,7 +50,7 @@ function Details({ test, userId }: { test: TestRow; userId: number }) {
   const router = useRouter();
   const [agreed, setAgreed] = useState(false);
   const [starting, setStarting] = useState(false);
-  const [startError, setStartError] = useState<string | null>(null);
+  const [startError, setStartError] = useState<{ message: string; retry: boolean } | null>(null);
   const maxAttempts = test.ot_maximum_attempts === -1 ? 'No limit' : String(test.ot_maximum_attempts);
   const title = decodeTestText(test.ot_title);
 
@@ -62,7 +62,7 @@ function Details({ test, userId }: { test: TestRow; userId: number }) {
       await router.push({ pathname: '/test', query: { id: test.ot_id, attempt_id: attemptId } });
     } catch (e) {
       const message = e instanceof StartRefused || (e instanceof Error && e.message) ? (e as Error).message : '';
-      setStartError(message || 'Failed to start test');
+      setStartError({ message: message || 'Failed to start test', retry: e instanceof StartRefused && e.retry });
       setStarting(false);
     }
   };
@@ -124,14 +124,15 @@ function Details({ test, userId }: { test: TestRow; userId: number }) {
           />
           {startError ? (
             <Alert color="red" variant="light" role="alert">
-              {startError}
+              {startError.message}
             </Alert>
           ) : null}
           <Group justify="space-between">
             <BackToTests />
             <Button
               onClick={() => void start()}
-              disabled={!agreed || Boolean(startError) || starting}
+              // a refusal that a retry may clear leaves the button on: the box stays ticked
+              disabled={!agreed || (startError !== null && !startError.retry) || starting}
               leftSection={<IconPlayerPlay size={iconSize.inline} />}
             >
               {starting ? 'Starting...' : 'Start Test'}

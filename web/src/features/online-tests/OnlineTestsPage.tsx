@@ -136,7 +136,8 @@ export function OnlineTestsPage({ ResultDialog }: OnlineTestsPageProps) {
           );
         }
         return (
-          <Group gap="xs" wrap="nowrap">
+          // in a narrow window the two buttons stack, so the table needs no sideways scrolling
+          <Group gap="xs" wrap="wrap">
             {t.status === 'live' ? (
               <Button
                 size="xs"

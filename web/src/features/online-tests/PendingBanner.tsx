@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Alert, Stack, Text } from '@mantine/core';
 import { IconAlertTriangle, iconSize } from '@/ui/icons';
-import { readPending, refusalReasonText, decodeTestText, findTest, type PendingState, type TestRow } from '@/features/online-tests';
+import { readPending, refusalReasonText, decodeTestText, findTest, unreadableSavedText, UnreadableRecord, type PendingState, type TestRow } from '@/features/online-tests';
 
 export const pendingCheckMs = 5_000;
 
@@ -14,7 +14,8 @@ export function usePendingSubmissions(userId: number): PendingState {
     const read = () =>
       readPending(userId)
         .then((s) => live && setState(s))
-        .catch(() => undefined);
+        // a file that holds no record is said; a read that failed keeps what was last read
+        .catch((e) => live && e instanceof UnreadableRecord && setState({ waiting: false, refused: [], unreadable: true }));
     void read();
     const every = setInterval(read, pendingCheckMs);
     return () => {
@@ -26,9 +27,14 @@ export function usePendingSubmissions(userId: number): PendingState {
 }
 
 export function PendingBanner({ state, rows }: { state: PendingState; rows: readonly TestRow[] }) {
-  if (!state.waiting && !state.refused.length) return null;
+  if (!state.waiting && !state.refused.length && !state.unreadable) return null;
   return (
     <Stack gap="sm" mb="md" className="online-tests-pending">
+      {state.unreadable ? (
+        <Alert color="red" variant="light" role="alert" icon={<IconAlertTriangle size={iconSize.nav} />}>
+          {unreadableSavedText}
+        </Alert>
+      ) : null}
       {state.waiting ? (
         <Alert color="yellow" variant="light" role="status">
           ⚠️ You have test results that need to be synced. Please connect to the internet to sync your results.

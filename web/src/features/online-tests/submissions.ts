@@ -51,7 +51,13 @@ export interface PendingState {
   /** Some submission still waits for the upload. */
   waiting: boolean;
   refused: Refusal[];
+  /** The saved submissions could not be read: what they hold is unknown, and nothing is sent. */
+  unreadable?: boolean;
 }
+
+/** Said where the saved submissions cannot be read: retrying will not help, the learner needs help. */
+export const unreadableSavedText =
+  "The test results saved on this computer can't be read, so they can't be sent. They are kept as they are. Please tell your teacher.";
 
 /** Rejects with UnreadableRecord when the saved submissions cannot be read. */
 export async function readPending(userId: string | number, cache: Cache = DuzivevCache): Promise<PendingState> {

@@ -186,9 +186,11 @@ function ResumeTab({ entry, kind }: { entry: Entry; kind: Kind }) {
     (r) => text(linkedEntryOf(r)?.id) === id,
   );
   const all = Array.isArray(resumes.data?.data) ? resumes.data.data.length : 0;
-  const makeOne = () => {
+  const picked = (templates.data ?? []).filter((t) => text(t.rt_id ?? t.id) !== '');
+  // a new résumé for the entry starts on its first picked template, or on the one chosen
+  const makeOne = (template = text(picked[0]?.rt_id ?? picked[0]?.id)) => {
     if (all >= resumeLimit) return showToast('error', 'You can keep up to 10 resumes. Delete one to make room.');
-    const draft = startDraft(`Resume for ${name}`, '', { id, name });
+    const draft = startDraft(`Resume for ${name}`, template, { id, name });
     if (!draft) return showToast('error', 'Could not start a new resume here. Try again.');
     void router.push(`/new-resume-builder?draft=${encodeURIComponent(draft)}`);
   };
@@ -197,7 +199,7 @@ function ResumeTab({ entry, kind }: { entry: Entry; kind: Kind }) {
       <SectionCard
         title="Your resumes for this"
         actions={
-          <Button size="xs" variant="light" onClick={makeOne} disabled={resumes.isLoading}>
+          <Button size="xs" variant="light" onClick={() => makeOne()} disabled={resumes.isLoading || templates.isLoading}>
             {`New resume for ${name}`}
           </Button>
         }
@@ -232,14 +234,20 @@ function ResumeTab({ entry, kind }: { entry: Entry; kind: Kind }) {
           </Text>
         ) : templates.isLoading ? (
           <LoadingState />
-        ) : templates.data?.length ? (
+        ) : picked.length ? (
           <Stack gap="xs">
             <Text size="sm" c="dimmed">{`Picked for this ${kindNames[kind].one}. Each starts with sample text for you to replace.`}</Text>
-            {templates.data.map((t) => (
-              <Text key={text(t.rt_id)} size="sm">
-                {text(t.rt_name ?? t.rt_title ?? t.name)}
-              </Text>
-            ))}
+            {picked.map((t) => {
+              const templateName = text(t.rt_name ?? t.rt_title ?? t.name) || 'Untitled template';
+              return (
+                <Group key={text(t.rt_id ?? t.id)} justify="space-between" wrap="nowrap" className="picked-template">
+                  <Text size="sm">{templateName}</Text>
+                  <Button size="xs" variant="light" onClick={() => makeOne(text(t.rt_id ?? t.id))} disabled={resumes.isLoading} aria-label={`Use template ${templateName}`}>
+                    Use template
+                  </Button>
+                </Group>
+              );
+            })}
             <Button component={Link} href="/app/resume" variant="light" size="xs" w="fit-content">
               Open the Resume Builder
             </Button>

@@ -7,7 +7,7 @@ import { IconSearch, iconSize } from '@/ui/icons';
 import { useQueryState } from '@/lib/routing/queryState';
 import { difficulties, kindNames, salaryFilters, sortChoices, type Entry, type Kind } from '@/features/placement/catalogue';
 import {
-  useCardMeta, useCompanyTypes, useEntryList, useEntryStats, useForYou, useTargets, type CatalogueFilters,
+  pageSize, useCardMeta, useCompanyTypes, useEntryList, useEntryStats, useForYou, useTargets, type CatalogueFilters,
 } from '@/features/placement/queries';
 import { text } from '@/features/placement/records';
 import Link from '@/components/AppLink';
@@ -121,13 +121,22 @@ export function KindTab({ kind }: { kind: Kind }) {
     // the pinned entry leads the list; targets never change a score
     return pinned ? [...unique.filter((e) => String(e.com_id) === pinned), ...unique.filter((e) => String(e.com_id) !== pinned)] : unique;
   }, [withTests.data, pinned]);
-  const soon = useMemo(() => (comingSoon.data?.pages ?? []).flatMap((p) => p.entries), [comingSoon.data]);
-  const ids = useMemo(() => entries.map((e) => String(e.com_id)), [entries]);
+  const soonAll = useMemo(() => (comingSoon.data?.pages ?? []).flatMap((p) => p.entries), [comingSoon.data]);
+  // A reply larger than the page asked for is drawn 30 cards at a time all the same: the grid
+  // grows by a page as its end comes into view, and asks the server once what it has is shown.
+  const listKey = JSON.stringify([kind, filters, savedIds]);
+  const [drawn, setDrawn] = useState({ key: listKey, cards: pageSize, soon: pageSize });
+  const shown = drawn.key === listKey ? drawn : { key: listKey, cards: pageSize, soon: pageSize };
+  const visible = useMemo(() => entries.slice(0, shown.cards), [entries, shown.cards]);
+  const soon = useMemo(() => soonAll.slice(0, shown.soon), [soonAll, shown.soon]);
+  const ids = useMemo(() => visible.map((e) => String(e.com_id)), [visible]);
   const meta = useCardMeta(ids);
   const stats = useEntryStats(ids);
+  const moreCards = entries.length > shown.cards;
   const sentinel = useSentinel(() => {
-    if (withTests.hasNextPage && !withTests.isFetchingNextPage) void withTests.fetchNextPage();
-  }, Boolean(withTests.hasNextPage));
+    if (moreCards) setDrawn({ ...shown, cards: shown.cards + pageSize });
+    else if (withTests.hasNextPage && !withTests.isFetchingNextPage) void withTests.fetchNextPage();
+  }, moreCards || Boolean(withTests.hasNextPage));
 
   const card = (e: Entry, soonCard = false) => {
     const id = String(e.com_id);
@@ -219,7 +228,7 @@ export function KindTab({ kind }: { kind: Kind }) {
         <EmptyState title={`No saved ${names.many} yet`} message={`Save a ${names.one} with its star to find it here.`} />
       ) : entries.length ? (
         <SimpleGrid cols={grid} className="entry-list">
-          {entries.map((e) => card(e))}
+          {visible.map((e) => card(e))}
         </SimpleGrid>
       ) : soon.length ? null : (
         <EmptyState title={`No ${names.many} match these filters`} />
@@ -241,8 +250,13 @@ export function KindTab({ kind }: { kind: Kind }) {
             Their tests are being added. Save one to find it quickly when they arrive.
           </Text>
           <SimpleGrid cols={grid}>{soon.map((e) => card(e, true))}</SimpleGrid>
-          {comingSoon.hasNextPage ? (
-            <Button variant="subtle" mt="sm" onClick={() => void comingSoon.fetchNextPage()} loading={comingSoon.isFetchingNextPage}>
+          {soonAll.length > shown.soon || comingSoon.hasNextPage ? (
+            <Button
+              variant="subtle"
+              mt="sm"
+              onClick={() => (soonAll.length > shown.soon ? setDrawn({ ...shown, soon: shown.soon + pageSize }) : void comingSoon.fetchNextPage())}
+              loading={comingSoon.isFetchingNextPage}
+            >
               Show more
             </Button>
           ) : null}

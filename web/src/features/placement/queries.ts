@@ -1,7 +1,7 @@
 // Server calls of the preparation catalogue and entry pages, and their queries. Every call goes
 // through the authorised client; the cache layer sends these families to the secondary base.
 import type { AxiosInstance } from 'axios';
-import { useInfiniteQuery, useQuery } from '@tanstack/react-query';
+import { useInfiniteQuery, useQueries, useQuery } from '@tanstack/react-query';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { currentUserId } from '@/lib/auth/currentUser';
@@ -412,6 +412,20 @@ export function useHistory() {
 }
 
 export const useEntry = (id: string) => useQuery({ queryKey: placementKeys.entry(id), queryFn: () => fetchEntry(id), enabled: Boolean(id), staleTime: minutes(5) });
+
+/** Catalogue names for entry ids whose links were kept without one (older records keep only `com_id`). */
+export function useEntryNames(ids: readonly string[]): ReadonlyMap<string, string> {
+  const distinct = [...new Set(ids.filter(Boolean))];
+  const results = useQueries({
+    queries: distinct.map((id) => ({ queryKey: placementKeys.entry(id), queryFn: () => fetchEntry(id), staleTime: minutes(5), retry: false })),
+  });
+  const names = new Map<string, string>();
+  distinct.forEach((id, i) => {
+    const name = text(results[i]?.data?.com_name).trim();
+    if (name) names.set(id, name);
+  });
+  return names;
+}
 
 export function useEntryPlan(id: string, enabled: boolean) {
   const userId = currentUserId();

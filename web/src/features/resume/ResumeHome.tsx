@@ -8,7 +8,8 @@ import { useToast } from '@/components/Toast';
 import { useSignInRequired } from './useSignInRequired';
 import { exportFile } from '@/lib/native/fileExport';
 import { bandOf, type Band } from '@/features/placement/bands';
-import { resumeSorts, sortResumes, templateById, usedText, type ResumeRow, type ResumeSort, type ResumeTemplate } from '@/features/resume';
+import { resumeSorts, sortResumes, templateById, usedText, type LinkedEntry, type ResumeRow, type ResumeSort, type ResumeTemplate } from '@/features/resume';
+import { useEntryNames } from '@/features/placement/queries';
 import { CreateResumeDialog, DeleteResumeDialog, RenameResumeDialog } from './ResumeDialogs';
 import { TemplateGallery } from './TemplateGallery';
 import { useLearnerTemplates, useResumes } from './useResumes';
@@ -42,7 +43,11 @@ function ResumeHomeBody({ area }: ResumeHomeProps) {
   const [deleting, setDeleting] = useState<ResumeRow | null>(null);
   const [generating, setGenerating] = useState<ResumeRow['record']['id'] | null>(null);
   const rows = useMemo(() => sortResumes(list.rows, sort), [list.rows, sort]);
-  const madeFor = useMemo(() => list.rows.flatMap((r) => (r.read.ok && r.read.resume.settings.entry ? [r.read.resume.settings.entry] : [])), [list.rows]);
+  const links = useMemo(() => list.rows.flatMap((r) => (r.read.ok && r.read.resume.settings.entry && String(r.read.resume.settings.entry.id ?? '') !== '' ? [r.read.resume.settings.entry] : [])), [list.rows]);
+  // a link kept on the record without a name gets the entry's name from the catalogue
+  const entryNames = useEntryNames(links.flatMap((e) => (e.name ? [] : [String(e.id)])));
+  const entryName = (e: LinkedEntry | null | undefined) => (e ? e.name || entryNames.get(String(e.id)) || '' : '');
+  const madeFor = links.flatMap((e) => (entryName(e) ? [{ id: e.id, name: entryName(e) }] : []));
   const ready = !list.loading && !list.error;
 
   const download = async (row: ResumeRow) => {
@@ -76,8 +81,8 @@ function ResumeHomeBody({ area }: ResumeHomeProps) {
             <Text size="xs" c="red">
               Could not open this resume
             </Text>
-          ) : r.read.resume.settings.entry?.name ? (
-            <Text size="xs" c="dimmed">{`Made for ${r.read.resume.settings.entry.name} in Placement Prep`}</Text>
+          ) : entryName(r.read.resume.settings.entry) ? (
+            <Text size="xs" c="dimmed">{`Made for ${entryName(r.read.resume.settings.entry)} in Placement Prep`}</Text>
           ) : null}
           {r.updated ? (
             <Text size="xs" c="dimmed">{`Edited ${dateText(r.updated)}`}</Text>

@@ -1,6 +1,6 @@
 // The résumé score: six weighted parts, and tips ordered by the points they can still win.
 import type { Resume, SectionKey } from './model';
-import { hasSamplePerson, isSampleEntry, type SampleListKey } from './sample';
+import { hasSamplePerson, isSampleEntry, isSampleText, type SampleListKey } from './sample';
 
 export type ScorePartKey = 'contact' | 'summary' | 'education' | 'experience' | 'skills' | 'extras';
 
@@ -62,7 +62,9 @@ function ownEntries<T extends object>(list: T[], part: SampleListKey): T[] {
 const average = (xs: number[]) => (xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : 0);
 
 function contact(r: Resume): Omit<ScorePart, 'key' | 'label' | 'weight' | 'shown'> {
-  const p = r.profile;
+  // the sample's phone, link and city left in place are not the learner's
+  const field = (s: string | undefined) => (isSampleText(own(s)) ? '' : own(s));
+  const p = { name: field(r.profile.name), email: field(r.profile.email), phone: field(r.profile.phone), url: field(r.profile.url), location: field(r.profile.location) };
   const tips: string[] = [];
   let score = 0;
   const add = (ok: boolean, points: number, tip: string) => {

@@ -100,6 +100,12 @@ export async function readRecord<T extends Record<string, any> = Record<string, 
   throw new UnreadableRecord(key);
 }
 
+function keptUnreadable(e: unknown): null {
+  if (!(e instanceof UnreadableRecord)) throw e;
+  console.warn(`[Results] ${e.message}: left as it is`);
+  return null;
+}
+
 export interface SubmissionSyncDeps {
   cache?: SubmissionCache;
   client?: AxiosInstance;
@@ -159,7 +165,10 @@ export class SubmissionSync {
       const again = await readRecord<SubmissionMap>(this.cache, submissionMapKey(userId));
       const applied = applySyncResults(due, reply, again, statuses, this.now());
       if (!applied) return { status: 'failed', message: 'Unexpected reply', data: null };
-      const ids = applied.accepted.length ? await readRecord(this.cache, attemptIdsKey(userId)) : null;
+      // An attempt-id file that holds no object cannot lose the accepted papers' ids without losing
+      // the others': it is left as it is (starting a test refuses it too), and the accepted papers
+      // still leave the map, or they would go up again on every run. A read that fails ends the run.
+      const ids = applied.accepted.length ? await readRecord(this.cache, attemptIdsKey(userId)).catch(keptUnreadable) : null;
       await this.cache.saveData(submissionMapKey(userId), JSON.stringify(applied.map));
       await this.cache.saveData(submissionStatusKey(userId), JSON.stringify(applied.statuses));
       if (ids) {

@@ -45,6 +45,22 @@ test('the dashboard greets the learner with the streak, today\'s task, readiness
   await context.close();
 });
 
+test('a failed placement widget says so instead of "Not started", and its retry loads it', async () => {
+  learnerData();
+  let up = false;
+  env.fake.route('GET /sapi/v1/company/dashboard/widget', () => (up ? { status: 200, body: { data: { last_taken: null } } } : { status: 500, body: { message: 'down' } }));
+  const { page, context } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}/app/`);
+  const gauge = page.locator('.readiness-card');
+  await gauge.getByText("Couldn't load", { exact: true }).waitFor();
+  assert.doesNotMatch(await gauge.innerText(), /Last attempt: Not started/);
+  up = true;
+  await gauge.getByRole('button', { name: 'Try loading the last attempt again' }).click();
+  await page.waitForFunction(() => document.querySelector('.readiness-last')?.textContent === 'Not started');
+  assert.equal(await gauge.getByRole('button', { name: 'Try loading the last attempt again' }).count(), 0);
+  await context.close();
+});
+
 test('a staff user on /app ends on /panel', async () => {
   const { page, context } = await openPage(env, { role: 1 });
   await page.goto(`${env.site.url}/app/`);

@@ -55,3 +55,20 @@ test('offline the stored tree opens; the video says it needs a connection', asyn
   await page.getByText('Looks like this lesson is empty. Try another one.').waitFor();
   await context.close();
 });
+
+test("with the platform out of reach while the window still reports a network, the lesson's video says so and Retry brings it", async () => {
+  installLesson(env.fake);
+  const p = await openPage(env, { role: 3, bridge: true });
+  const player = `${env.fake.origin}/proxxy/**`;
+  await p.context.route(player, (r) => r.abort('connectionrefused'));
+  await p.page.goto(`${env.site.url}/app/my_courses/lesson/?sub_category_id=${subjectId}&course_id=7&node_id=11`);
+  await p.page.getByRole('heading', { name: 'Integers' }).waitFor();
+  await p.page.getByText("The video service can't be reached. Check your connection, then retry.").waitFor();
+  assert.equal(await p.page.evaluate(() => navigator.onLine), true);
+  assert.equal(await p.page.locator('.video-player iframe').count(), 0);
+  await p.context.unroute(player);
+  await p.page.getByRole('button', { name: 'Retry' }).click();
+  await p.page.locator('.video-player iframe').waitFor();
+  assert.equal(await p.page.locator('.offline-notice').count(), 0);
+  await p.context.close();
+});

@@ -38,7 +38,7 @@ test('DSA overview shows the chosen stage and a locked one; a missing topic card
   await page.context().close();
 });
 
-test('an open DSA page stays when the connection drops, also when only the server is out of reach; a page opened offline needs internet', async () => {
+test('an open DSA page stays when a "duzivev" window event reports offline and when the connection drops; a page opened offline needs internet', async () => {
   const roadmaps = [{ roadmap: { roadmap_id: 1, name: 'Arrays', created_at: '2024-01-01', progress: { total: 3, solved: 2 } } }];
   env.fake.route('GET /sapi/v1/code/roadmaps', ok({ data: roadmaps }));
   env.fake.route('GET /sapi/v1/code/roadmaps/:id', ok({ data: { roadmap: roadmaps[0].roadmap, next: [], playlists: [] } }));
@@ -49,7 +49,8 @@ test('an open DSA page stays when the connection drops, also when only the serve
   await headline.waitFor();
   assert.equal(await page.title(), 'DSA Practice · Tamsket');
   const note = page.getByText("You're offline. Your code stays here; Run and Submit work again once you're back online.");
-  // the network is up but the interface reports the server out of reach
+  // the monitor follows the window's events and the browser's flag and never probes: the event
+  // alone switches it while the browser still has a network
   await page.evaluate(() => window.dispatchEvent(new Event('duzivev')));
   await note.waitFor();
   await cutOffServer(env, context);

@@ -1,13 +1,15 @@
-// Test lists as the native side answers them, and its cache files, for the online-test suites.
+// Test lists in the server's records, as the program's own list command takes them and answers
+// them, and its cache files, for the online-test suites.
 const hour = 3_600_000;
 
-/** A list entry {overview, details, attempts}; dates are hours from now. */
+/** A list entry {overview, details, attempts} as the server sends it; dates are hours from now. */
 export function testEntry({ id, title = `Test ${id}`, fromHours = -1, toHours = 1, attempts = 0, declared = 0, ...overview }) {
   const now = Date.now();
   const attemptIds = Array.from({ length: attempts }, (_, i) => `srv-${id}-${i + 1}`);
   return {
     overview: {
-      ot_id: id,
+      // ids are texts and flags booleans: the program refuses a list that has them otherwise
+      ot_id: String(id),
       ot_title: title,
       ot_desc: `About ${title}`,
       ot_total_marks: 10,
@@ -17,7 +19,14 @@ export function testEntry({ id, title = `Test ${id}`, fromHours = -1, toHours = 
       ot_maximum_attempts: 3,
       ot_start_date: fromHours === null ? '' : new Date(now + fromHours * hour).toISOString(),
       ot_end_date: toHours === null ? '' : new Date(now + toHours * hour).toISOString(),
-      ot_result_declared: declared,
+      ot_result_declared: Boolean(declared),
+      ot_is_active: true,
+      ot_is_draft: false,
+      ot_campus_id: 11,
+      campus_name: 'Fixture School',
+      cat_id: '5',
+      sub_cat_id: '41',
+      division_id: '31',
       ot_no_of_questions: 2,
       total_attempts: attempts,
       attempt_ids: attemptIds.join(','),
@@ -25,7 +34,7 @@ export function testEntry({ id, title = `Test ${id}`, fromHours = -1, toHours = 
       ...overview,
     },
     details: { questions: [] },
-    attempts: attemptIds.map((ta_id) => ({ TestAttemptOverview: { ta_id, ta_test_id: id, ta_updated_at: new Date(now - hour).toISOString() } })),
+    attempts: attemptIds.map((ta_id) => ({ TestAttemptOverview: { ta_id, ta_test_id: String(id), ta_updated_at: new Date(now - hour).toISOString() } })),
   };
 }
 
@@ -33,19 +42,14 @@ export function testEntry({ id, title = `Test ${id}`, fromHours = -1, toHours = 
 export const cacheFile = (data) => JSON.stringify({ data, timestamp: Date.now() });
 
 /**
- * Bridge options whose `fetch_test_v2` answers `list()` and stores it in the user's cache file,
- * as the native command does when the server answered.
+ * Bridge options for a page whose test list comes through the program's own `fetch_test_v2`: the
+ * fake server answers the list `list()` gives, and the program's connectivity check asks it too.
  */
-export function testListBridge(list) {
-  return {
-    commands: {
-      fetch_test_v2: (args, state) => {
-        const data = list();
-        state.cacheFiles.set(`${args.userId}-tests-list-v2`, cacheFile(data));
-        return { status: 'success', message: null, data };
-      },
-    },
-  };
+export function testListBridge(fake, list) {
+  fake.route('GET /sapi/v1/sync/test', (req) =>
+    /^Bearer \S+$/.test(req.headers.authorization ?? '') ? { status: 200, body: { data: list() } } : { status: 401, body: { message: 'Unauthorized' } },
+  );
+  return { probe: `${fake.origin}/api/v1/health` };
 }
 
 export const b64 = (text) => Buffer.from(text, 'utf8').toString('base64');

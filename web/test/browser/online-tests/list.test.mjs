@@ -2,6 +2,8 @@
 // stand-in: statuses and actions, refused submissions, an expired sign-in, the start checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { startEnvironment, openPage, until } from '../harness.mjs';
 import { cacheFile, testEntry, testListBridge } from './fixtures.mjs';
 
@@ -19,7 +21,7 @@ const listUrl = '/app/online_test/';
 const rowsOf = (page) => page.locator('table[aria-label="Online tests"] tbody tr');
 
 async function openList(entries, seed = {}) {
-  const opened = await openPage(env, { role: 3, bridge: testListBridge(() => entries) });
+  const opened = await openPage(env, { role: 3, bridge: testListBridge(env.fake, () => entries) });
   for (const [key, value] of Object.entries(seed)) opened.bridge.state.cacheFiles.set(key, cacheFile(value));
   await opened.page.goto(opened.url(listUrl));
   return opened;
@@ -103,6 +105,27 @@ test('every status word shows whole, at 1,400 and at 1,024 px, beside a long tit
   await context.close();
 });
 
+test("at 1,024 × 700 the table shows the Live row's buttons without sideways scrolling", async () => {
+  const entries = [
+    testEntry({ id: 2, title: 'Live test of the week', fromHours: -1, toHours: 1, ot_total_marks: 100 }),
+    testEntry({ id: 1, title: 'Upcoming: '.concat('a long title about data structures and algorithms '.repeat(3)), fromHours: 24, toHours: 48 }),
+  ];
+  const { page, context } = await openList(entries);
+  await page.setViewportSize({ width: 1024, height: 700 });
+  const live = rowsOf(page).filter({ hasText: 'Live test of the week' });
+  await live.getByRole('button', { name: 'Not Attempted' }).waitFor();
+  const fits = await page.locator('table[aria-label="Online tests"]').evaluate((t) => {
+    const view = t.parentElement.closest('.mantine-ScrollArea-viewport') ?? t.parentElement;
+    return { table: t.scrollWidth, view: view.clientWidth, right: view.getBoundingClientRect().right };
+  });
+  assert.ok(fits.table <= fits.view, `the table is ${fits.table} px wide in ${fits.view} px`);
+  for (const button of [live.getByRole('link', { name: 'Start Test' }), live.getByRole('button', { name: 'Not Attempted' })]) {
+    const b = await button.boundingBox();
+    assert.ok(b.x + b.width <= fits.right, 'a button of the Live row is cut off');
+  }
+  await context.close();
+});
+
 test('a list the native side cannot give reads as no tests, with its reason', async () => {
   const opened = await openPage(env, { role: 3, bridge: { commands: { fetch_test_v2: () => { throw 'Failed to read cache: disk gone'; } } } });
   await opened.page.goto(opened.url(listUrl));
@@ -168,7 +191,7 @@ test('the instruction page: the start checks in order, an attempt id made once, 
     testEntry({ id: 24 }),
     testEntry({ id: 25, title: hostile, ot_maximum_attempts: -1, attempts: 9, ot_negative_marking: 1 }),
   ];
-  const opened = await openPage(env, { role: 3, bridge: testListBridge(() => entries) });
+  const opened = await openPage(env, { role: 3, bridge: testListBridge(env.fake, () => entries) });
   const { page, bridge, url, problems } = opened;
   bridge.state.cacheFiles.set('301-tests-list-v2', cacheFile(entries));
   bridge.state.cacheFiles.set('301-submission-map', cacheFile(JSON.stringify({ 24: { test_id: 24, attempt_id: 'waiting' } })));
@@ -222,4 +245,41 @@ test('the instruction page: the start checks in order, an attempt id made once, 
   // the waiting submission's upload fails on purpose (see above)
   assert.deepEqual(problems.filter((p) => !p.includes('(Service Unavailable)')), []);
   await opened.context.close();
+});
+
+test('an unreadable submission map shows a banner on the test list, and starting that test says what to do', async () => {
+  const { page, bridge, context } = await openList([testEntry({ id: 31, title: 'Kept quiz' })]);
+  bridge.state.cacheFiles.set('301-submission-map', cacheFile('{"31": {"attempt_id": "a-1"'));
+  const banner = page.getByRole('alert').filter({ hasText: "The test results saved on this computer can't be read, so they can't be sent." });
+  await banner.waitFor();
+  assert.match(await banner.innerText(), /They are kept as they are\. Please tell your teacher\.$/);
+  await rowsOf(page).first().getByRole('link', { name: 'Start Test' }).click();
+  await page.getByLabel('I have read instructions carefully and have understood them.').check();
+  await page.getByRole('button', { name: 'Start Test' }).click();
+  await page.getByRole('alert').filter({ hasText: /can't be read, so the test was not started: .* Please tell your teacher\.$/ }).waitFor();
+  // a retry cannot read it either: the button stays off until the file is mended
+  assert.ok(await page.getByRole('button', { name: 'Start Test' }).isDisabled());
+  assert.equal(JSON.parse(bridge.state.cacheFiles.get('301-submission-map')).data, '{"31": {"attempt_id": "a-1"');
+  await context.close();
+});
+
+test('after the check-failed refusal "Start Test" stays on with the box ticked, and a second press starts', async () => {
+  const { page, bridge, url, context } = await openList([testEntry({ id: 32 })]);
+  // the list is in the program's cache once the page shows it
+  await rowsOf(page).first().waitFor();
+  // the map's file is a folder: reading it fails in the program, as a disk fault would
+  const map = path.join(bridge.harness.data, 'cache', '301-submission-map.json');
+  fs.mkdirSync(map, { recursive: true });
+  await page.goto(url('/test/instruction/?id=32'));
+  const consent = page.getByLabel('I have read instructions carefully and have understood them.');
+  await consent.check();
+  await page.getByRole('button', { name: 'Start Test' }).click();
+  await page.getByRole('alert').filter({ hasText: /^Couldn't check this computer .* Please try again\.$/ }).waitFor();
+  assert.equal(await consent.isChecked(), true);
+  assert.equal(await page.getByRole('button', { name: 'Start Test' }).isDisabled(), false);
+  fs.rmSync(map, { recursive: true });
+  await page.getByRole('button', { name: 'Start Test' }).click();
+  await page.waitForURL(/\/test\/\?/);
+  assert.equal(new URL(page.url()).searchParams.get('id'), '32');
+  await context.close();
 });

@@ -34,7 +34,7 @@ function declaredTest(id, title) {
 }
 
 async function openDialog(entry, { clock = false } = {}) {
-  const opened = await openPage(env, { role: 3, bridge: testListBridge(() => [entry]) });
+  const opened = await openPage(env, { role: 3, bridge: testListBridge(env.fake, () => [entry]) });
   if (clock) await opened.page.clock.install();
   await opened.page.goto(opened.url('/app/online_test/'));
   // with the clock, page time stands still from here: only the test moves it

@@ -47,6 +47,28 @@ test('tabs follow Home and End; a filter goes into the address and survives a re
   await context.close();
 });
 
+test('a catalogue reply of 2,000 companies draws 30 cards, and 30 more as the end of the list comes into view', async () => {
+  const many = Array.from({ length: 2000 }, (_, i) => ({ ...catalogue.withTests[0], com_id: 5000 + i, com_name: `Company ${i + 1}` }));
+  installCatalogue(env.fake, { ...catalogue, withTests: many, comingSoon: [] });
+  const { page, problems, context } = await openPage(env, { role: 3 });
+  await page.goto(catalogueAt());
+  const cards = page.locator('.entry-list .entry-card');
+  await cards.nth(29).waitFor();
+  assert.equal(await cards.count(), 30);
+  const metaIds = () => env.fake.requests('POST', '/sapi/v1/company/card_meta').map((r) => r.body.company_ids.length);
+  await until(() => metaIds().length > 0);
+  assert.ok(metaIds().every((n) => n <= 30), `card details asked for ${metaIds()} entries`);
+  const asked = env.fake.requests('GET', '/sapi/v1/company').length;
+  await cards.nth(29).scrollIntoViewIfNeeded();
+  await page.mouse.wheel(0, 4000);
+  await cards.nth(59).waitFor();
+  assert.equal(await cards.count(), 60);
+  // what the reply already holds is drawn without asking again
+  assert.equal(env.fake.requests('GET', '/sapi/v1/company').length, asked);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('saving Acme and removing it again, with the DELETE naming the bookmark', async () => {
   const bookmarks = installCatalogue(env.fake);
   const { page, context } = await openPage(env, { role: 3 });

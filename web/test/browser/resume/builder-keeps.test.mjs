@@ -193,3 +193,29 @@ test('linked from the builder: the entry page lists it, the overview stops askin
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('"Templates for Acme" each start a new résumé on that template; "New resume for Acme" starts on the first picked', async () => {
+  installCatalogue(env.fake);
+  installResumes(env.fake, [], { templates: [{ rt_id: 31, rt_name: 'Campus Grid' }, { rt_id: 32, rt_name: 'Quiet Lines' }] });
+  env.fake.route('GET /sapi/v1/company/resume_templates', (req, body, params, url) =>
+    url.searchParams.get('com_id') === '1' ? { status: 200, body: { data: [{ rt_id: 32, rt_name: 'Quiet Lines' }, { rt_id: 31, rt_name: 'Campus Grid' }] } } : { status: 200, body: { data: [] } });
+  const { page, context } = await openPage(env, { role: 3 });
+  const startedOn = async () => {
+    await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+    const draft = new URL(page.url()).searchParams.get('draft');
+    const stored = JSON.parse(await page.evaluate((key) => sessionStorage.getItem(key), `resume-draft:${draft}`));
+    return partOf(stored.section, 'settings');
+  };
+  const tab = async () => {
+    await page.goto(`${env.site.url}/app/placement_preparation/details/?id=1`);
+    await page.getByRole('tab', { name: 'Resume' }).click();
+    await page.locator('.resume-templates').getByText('Picked for this company. Each starts with sample text for you to replace.').waitFor();
+  };
+  await tab();
+  await page.getByRole('button', { name: 'Use template Campus Grid' }).click();
+  assert.deepEqual(await startedOn().then((s) => [s.template, s.entry]), ['31', { id: '1', name: 'Acme' }]);
+  await tab();
+  await page.getByRole('button', { name: 'New resume for Acme' }).click();
+  assert.equal((await startedOn()).template, '32');
+  await context.close();
+});

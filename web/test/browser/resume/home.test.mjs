@@ -168,6 +168,15 @@ test('templates: a search that finds none says so; the templates picked for the 
   await context.close();
 });
 
+test('a link kept on the record without a name shows "Made for" with the catalogue\'s name', async () => {
+  installResumes(env.fake, [resumeRecord(4, 'Old CV', lena, { com_id: 7 })]);
+  env.fake.route('GET /sapi/v1/company', (req, body, params, url) =>
+    url.searchParams.get('com_id') === '7' ? { status: 200, body: { data: [{ com_id: 7, com_name: 'Acme', com_module_type: 'COMPANY' }] } } : { status: 200, body: { data: [] } });
+  const { page, context } = await home(3, '/app/resume/');
+  await page.getByRole('table', { name: 'My resumes' }).getByText('Made for Acme in Placement Prep').waitFor();
+  await context.close();
+});
+
 test('the import page needs a session, and shows the same list in the plain frame', async () => {
   installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
   const away = await openPage(env, {});

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { flattenTest } from '@/features/online-tests';
 import { memoryCache } from './memoryCache';
-import { checkFailedText, startAttempt } from '@/features/online-tests/startChecks';
+import { StartRefused, checkFailedText, startAttempt, unreadableStartText } from '@/features/online-tests/startChecks';
 
 const now = new Date(2025, 2, 5, 12, 0).getTime();
 const iso = (d: Date) => d.toISOString();
@@ -47,8 +47,18 @@ describe('starting a test', () => {
     } as typeof cache;
     const tracked: unknown[] = [];
     const test = flattenTest({ overview: { ot_id: 5, ot_maximum_attempts: 3, total_attempts: 1, ...window } });
-    await expect(startAttempt(test, 9, { now: () => now, cache: failing, track: async (n, p) => void tracked.push([n, p]) })).rejects.toThrow(checkFailedText);
+    const refusal = await startAttempt(test, 9, { now: () => now, cache: failing, track: async (n, p) => void tracked.push([n, p]) }).catch((e) => e);
+    expect(refusal).toBeInstanceOf(StartRefused);
+    expect(refusal).toMatchObject({ message: checkFailedText, retry: true });
     expect(tracked).toEqual([]);
     expect(values['9-test-attempt-ids']).toBe('{}');
+  });
+
+  it.each(['9-submission-map', '9-test-attempt-ids'])('%s holding no object refuses the start for good and writes nothing', async (file) => {
+    const { cache, values } = memoryCache({ '9-test-attempt-ids': JSON.stringify({}), [file]: '{"5": ' });
+    const test = flattenTest({ overview: { ot_id: 5, ot_maximum_attempts: 3, total_attempts: 1, ...window } });
+    const refusal = await startAttempt(test, 9, { now: () => now, cache, track: async () => {} }).catch((e) => e);
+    expect(refusal).toMatchObject({ message: unreadableStartText, retry: false });
+    expect(values[file]).toBe('{"5": ');
   });
 });

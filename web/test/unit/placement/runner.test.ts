@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import {
-  AttemptCodes,
+  AttemptCodes, codeLangKey, forgetCodeLanguages,
   briefingRules, buildQuestions, clockOffset, clockText, readSections, remainingSeconds, resumeGreeting, sectionLine, timerMark, type BriefingInput,
 } from '@/features/placement/runner/runner';
 
@@ -131,5 +131,21 @@ describe('code kept for the attempt', () => {
     const codes = new AttemptCodes(full, 5);
     codes.set('1:c', 'int main;');
     expect(codes.get('1:c')).toBe('int main;');
+  });
+});
+
+describe('the languages chosen in an attempt', () => {
+  it("are forgotten when it ends, each question's, and no other attempt's", () => {
+    const kept = new Map<string, string>();
+    const storage = {
+      get length() {
+        return kept.size;
+      },
+      key: (i: number) => [...kept.keys()][i] ?? null,
+      removeItem: (k: string) => void kept.delete(k),
+    };
+    for (const k of [codeLangKey(1, 77), codeLangKey('q-2', 77), codeLangKey(1, 177), codeLangKey(3, 7), 'pp_runner:77', 'pp_code_lang:x:y:77']) kept.set(k, 'python');
+    forgetCodeLanguages(77, storage);
+    expect([...kept.keys()]).toEqual([codeLangKey(1, 177), codeLangKey(3, 7), 'pp_runner:77', 'pp_code_lang:x:y:77']);
   });
 });

@@ -136,6 +136,21 @@ describe('result sync runs', () => {
     expect(read('301-submission-map')[11]).toEqual({ attempt_id: 'o2', test_id: 11 });
   });
 
+  it('an attempt-id file that holds no object after an accepted upload is left as it is, and the paper is not sent again', async () => {
+    put('301-submission-map', { 7: { attempt_id: 'o1', test_id: 7 }, 11: { attempt_id: 'o2', test_id: 11 } });
+    files.set('301-test-attempt-ids', JSON.stringify({ data: '{"7": "o1",', timestamp: 0 }));
+    const ids = files.get('301-test-attempt-ids');
+    fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 200, body: { results: ['ok', 'ERROR:server busy'] } }));
+    expect(await sync().trigger()).toMatchObject({ status: 'success', message: 'Synced' });
+    expect(read('301-submission-map')).toEqual({ 11: { attempt_id: 'o2', test_id: 11 } });
+    expect(read('301-submission-status')[11]).toMatchObject({ state: 'retry', attempt_id: 'o2' });
+    expect(files.get('301-test-attempt-ids')).toBe(ids);
+    fake.route('POST /sapi/v1/sync/attempts', (req, body: any) => ({ status: 200, body: { results: body.map((p: any) => `ok ${p.attempt_id}`) } }));
+    await sync().trigger();
+    expect(uploads().map((u: any) => u.body.map((p: any) => p.attempt_id))).toEqual([['o1', 'o2'], ['o2']]);
+    expect(read('301-submission-map')).toEqual({});
+  });
+
   it('a map file that holds no object is left as it is', async () => {
     files.set('301-submission-map', JSON.stringify({ data: '{"7": {"attempt_id": "o1"', timestamp: 0 }));
     const before = files.get('301-submission-map');

@@ -60,6 +60,23 @@ describe('résumé score parts', () => {
     expect(part(resume((r) => Object.assign(r.profile, change)), 'contact')).toMatchObject({ score, tips: [tip] });
   });
 
+  it.each([
+    ['phone', { phone: ' +91 98765  43210 ' }, 80, 'Add a phone number with at least 10 digits.'],
+    ['GitHub link', { url: 'HTTPS://github.com/aditi-rao' }, 80, 'Add a LinkedIn, GitHub or portfolio link.'],
+    ['city', { location: 'pune, maharashtra' }, 90, 'Add your city.'],
+  ])("the sample's %s left in place counts as empty", (_, change, score, tip) => {
+    expect(part(resume((r) => Object.assign(r.profile, change)), 'contact')).toMatchObject({ score, tips: [tip] });
+  });
+
+  it("a learner's own details with every sample contact field left in place score 50 with three tips", () => {
+    const sample = sampleResume().profile;
+    const r = resume((r) => Object.assign(r.profile, { phone: sample.phone, url: sample.url, location: sample.location }));
+    expect(part(r, 'contact')).toMatchObject({
+      score: 50,
+      tips: ['Add a phone number with at least 10 digits.', 'Add a LinkedIn, GitHub or portfolio link.', 'Add your city.'],
+    });
+  });
+
   it('education averages its entries', () => {
     const r = resume((r) => {
       r.educations = [

@@ -14,6 +14,7 @@ import {
 } from '@/features/placement/report/resumes/resumes';
 import type { ResumeRecord } from '@/features/resume';
 import { resumeHomeHref } from '@/features/placement/overview/suggest';
+import { useEntryNames } from '@/features/placement/queries';
 import { useResumes } from '@/features/resume/useResumes';
 import { ReportSection, usePagedRows, type SectionLoad } from './ReportSection';
 import { Figure, SortPicker, whole } from './tests/parts';
@@ -58,6 +59,8 @@ export function ResumesTab() {
   const records = useMemo(() => list.rows.map((r) => r.record), [list.rows]);
   const rows = useMemo(() => resumeRows(records), [records]);
   const byId = useMemo(() => new Map(records.map((r) => [String(r.id), r])), [records]);
+  const entryNames = useEntryNames(rows.flatMap((r) => (r.linkedEntryId && !r.linkedEntry ? [r.linkedEntryId] : [])));
+  const madeFor = (r: ResumeRow) => r.linkedEntry ?? (r.linkedEntryId ? entryNames.get(r.linkedEntryId) : undefined);
   const figures = resumeFigures(rows);
   const load: SectionLoad = { isLoading: list.loading, isError: list.error !== null, retry: list.retry };
   const [order, setOrder] = useState<ResumeOrder>('newest');
@@ -129,7 +132,7 @@ export function ResumesTab() {
                   <Stack gap={2}>
                     <Text fw={600} size="sm">{r.name}</Text>
                     <Text size="xs" c="dimmed">
-                      {[r.updatedAt ? `Updated ${formatDay(r.updatedAt)}` : '', r.linkedEntry ? `Made for ${r.linkedEntry}` : ''].filter(Boolean).join(' · ')}
+                      {[r.updatedAt ? `Updated ${formatDay(r.updatedAt)}` : '', madeFor(r) ? `Made for ${madeFor(r)}` : ''].filter(Boolean).join(' · ')}
                     </Text>
                     <Text size="sm">{`Sections filled: ${r.filled} of ${r.sections}`}</Text>
                   </Stack>

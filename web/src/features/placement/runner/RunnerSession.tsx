@@ -11,7 +11,7 @@ import { analytics } from '@/lib/analytics/analytics';
 import { fetchActiveAttempt, endAttempt, markAnswer } from '@/features/placement/attempts/attempts';
 import { resultContext, resultHref } from '@/features/placement/links';
 import {
-  AttemptCodes, activeAttemptKey, attachmentOf, attemptChannel, clockOffset, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
+  AttemptCodes, activeAttemptKey, attachmentOf, attemptChannel, clockOffset, forgetCodeLanguages, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
   spokenTime, timeMs, timerMark, timerMarkText, type RunnerQuestion,
 } from '@/features/placement/runner/runner';
 import { SaveQueue, queueKey, queueStatusText, type QueueStatus } from '@/features/placement/saveQueue';
@@ -353,6 +353,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       queue?.stop();
       codes.clear();
       localStorage.removeItem(runnerKey(ppa));
+      forgetCodeLanguages(ppa, localStorage);
       if (userId) localStorage.removeItem(activeAttemptKey(userId));
       setPhase('done');
       if (trigger === 'time') {

@@ -6,6 +6,18 @@ export const runnerKey = (attemptId: string | number) => `pp_runner:${attemptId}
 export const activeAttemptKey = (userId: string | number) => `pp_active_attempt:${userId}`;
 export const codeLangKey = (questionId: string | number, attemptId: string | number) => `pp_code_lang:${questionId}:${attemptId}`;
 export const codeKey = (attemptId: string | number) => `pp_runner_code:${attemptId}`;
+
+/** Forgets the language chosen for every coding question of an attempt that has ended. */
+export function forgetCodeLanguages(attemptId: string | number, storage: Pick<Storage, 'key' | 'length' | 'removeItem'> | null) {
+  if (!storage) return;
+  const end = `:${attemptId}`;
+  const keys: string[] = [];
+  for (let i = 0; i < storage.length; i++) {
+    const k = storage.key(i);
+    if (k && k.startsWith('pp_code_lang:') && k.endsWith(end) && k.indexOf(':', 'pp_code_lang:'.length) === k.length - end.length) keys.push(k);
+  }
+  for (const k of keys) storage.removeItem(k);
+}
 export const attemptChannel = (attemptId: string | number) => `pp_attempt_${attemptId}`;
 
 // ---- code typed in coding questions ----

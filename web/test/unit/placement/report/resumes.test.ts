@@ -1,12 +1,12 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { emptyResume, writeSection, type Resume } from '@/features/resume';
+import { emptyResume, sampleResume, writeSection, type Resume } from '@/features/resume';
 import {
   addLine, bestResume, filterResumeRows, resumeFigures, resumeRows, resumeSummary, sortResumeRows, type ResumeFilter, type ResumeOrder, type ResumeRow,
 } from '@/features/placement/report/resumes/resumes';
 
 const row = (id: string, score: number | null, day: number, extra: Partial<ResumeRow> = {}): ResumeRow => ({
-  id, name: `CV ${id}`, updatedAt: new Date(Date.UTC(2026, 0, day)).toISOString(), score, filled: 5, sections: 10, emptySections: [], linkedEntry: null, ...extra,
+  id, name: `CV ${id}`, updatedAt: new Date(Date.UTC(2026, 0, day)).toISOString(), score, filled: 5, sections: 10, emptySections: [], linkedEntryId: null, linkedEntry: null, ...extra,
 });
 
 describe('résumé rows from the list', () => {
@@ -37,6 +37,28 @@ describe('résumé rows from the list', () => {
     expect(a.emptySections).toEqual(['Work experience', 'Education', 'Projects', 'Certificates', 'Achievements']);
     expect(b).toMatchObject({ id: '8', name: 'Untitled resume', score: 40, filled: 0, sections: 10, updatedAt: null, linkedEntry: null });
     expect(c).toMatchObject({ id: '9', filled: 0, sections: 10 });
+  });
+
+  it.each([
+    ['typed skills the sample also names', { featuredSkills: [], descriptions: ['JavaScript, Python'] }, false],
+    ['featured skills the sample also names', { featuredSkills: [{ skill: 'JavaScript', rating: 4 }, { skill: 'Python', rating: 0 }], descriptions: [] }, false],
+    ["the sample's own skills, untouched", sampleResume().skills, true],
+    ['blank skills', { featuredSkills: [{ skill: ' ', rating: 0 }], descriptions: [' , ;'] }, true],
+  ])('Skills with %s: empty %s', (_, skills, empty) => {
+    const section = filled((r) => {
+      r.profile.name = 'Lena Park';
+      r.skills = skills;
+    });
+    const [a] = resumeRows({ data: [{ id: 1, file_name: 'CV', section }] });
+    expect(a.emptySections.includes('Skills')).toBe(empty);
+  });
+
+  it('a link kept on the record without a name still counts as made for that entry', () => {
+    const section = filled((r) => (r.profile.name = 'Lena Park'));
+    const rows = resumeRows({ data: [{ id: 1, file_name: 'CV', section, com_id: 12 }, { id: 2, file_name: 'CV 2', section }] });
+    expect(rows[0]).toMatchObject({ linkedEntryId: '12', linkedEntry: null });
+    expect(rows[1]).toMatchObject({ linkedEntryId: null, linkedEntry: null });
+    expect(filterResumeRows(rows, 'linked').map((r) => r.id)).toEqual(['1']);
   });
 
   it.each([

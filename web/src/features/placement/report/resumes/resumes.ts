@@ -1,6 +1,6 @@
 // The report's résumé figures: one row per résumé with its score and filled sections, the summary,
 // the cards' numbers, sorts and filters.
-import { emptyResume, isSampleText, resumeRow, resumeRows as listRows, type Resume, type SectionKey } from '@/features/resume';
+import { distinctSkills, emptyResume, isSampleText, resumeRow, resumeRows as listRows, type Resume, type SectionKey } from '@/features/resume';
 import { plural } from '../../records';
 
 export interface ResumeRow {
@@ -11,6 +11,8 @@ export interface ResumeRow {
   filled: number;
   sections: number;
   emptySections: string[];
+  /** The catalogue entry it was made for; a link kept on the record may have no name. */
+  linkedEntryId: string | null;
   linkedEntry: string | null;
 }
 
@@ -43,7 +45,9 @@ export function sectionsOf(r: Resume): { shown: string[]; empty: string[] } {
   for (const [key, name] of sectionNames) {
     if (key !== 'profile' && r.settings.formToShow[key] === false) continue;
     shown.push(name);
-    if (!hasOwnText(r[key])) empty.push(name);
+    // skills follow the score's rule: typed skills are the learner's even where the sample has the same names
+    const filled = key === 'skills' ? distinctSkills(r).length > 0 : hasOwnText(r[key]);
+    if (!filled) empty.push(name);
   }
   return { shown, empty };
 }
@@ -54,6 +58,7 @@ export function resumeRows(list: unknown): ResumeRow[] {
     const row = resumeRow(record);
     const resume = row.read.ok ? row.read.resume : emptyResume();
     const { shown, empty } = sectionsOf(resume);
+    const entry = resume.settings.entry && String(resume.settings.entry.id ?? '') !== '' ? resume.settings.entry : null;
     return {
       id: String(record.id),
       name: row.title,
@@ -62,7 +67,8 @@ export function resumeRows(list: unknown): ResumeRow[] {
       filled: shown.length - empty.length,
       sections: shown.length,
       emptySections: empty,
-      linkedEntry: resume.settings.entry?.name ? String(resume.settings.entry.name) : null,
+      linkedEntryId: entry ? String(entry.id) : null,
+      linkedEntry: entry?.name ? String(entry.name) : null,
     };
   });
 }
@@ -152,7 +158,7 @@ export function filterResumeRows(rows: ResumeRow[], filter: ResumeFilter): Resum
     scored: isScored,
     unscored: (r) => !isScored(r),
     empty: (r) => r.emptySections.length > 0,
-    linked: (r) => r.linkedEntry !== null,
+    linked: (r) => r.linkedEntryId !== null || r.linkedEntry !== null,
   };
   return rows.filter(keep[filter]);
 }
