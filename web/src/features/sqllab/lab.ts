@@ -310,8 +310,16 @@ export class SqlLab {
     this.current = name;
   }
 
-  exportCurrent(): Uint8Array {
-    return this.db().export();
+  /**
+   * The current database's file. Inside an open transaction SQLite cannot write one out, so it is
+   * the committed file the transaction started from, and `uncommitted` says its changes are not in it.
+   */
+  exportCurrent(): { bytes: Uint8Array; uncommitted: boolean } {
+    const name = this.current;
+    if (!this.inTransaction(name)) return { bytes: this.db(name).export(), uncommitted: false };
+    const committed = this.written.get(name);
+    if (committed === undefined) fail('The database has an open transaction. Run COMMIT or ROLLBACK, then export again.');
+    return { bytes: base64ToBytes(committed!), uncommitted: true };
   }
 
   /** Replaces the current database with the file's; one that is not SQLite leaves it as it was. */

@@ -2,7 +2,7 @@
 // write-backs and reloads, a query that does not end, export and import through the bridge stand-in.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment } from '../harness.mjs';
+import { startEnvironment, toastsShown, until } from '../harness.mjs';
 import { openLab, ready, resultRows, runSql, notices, labPath } from './support.mjs';
 
 let env;
@@ -114,14 +114,26 @@ test('a reload keeps the databases, their tables and the history', async () => {
   await context.close();
 });
 
-test('export hands the file to the Downloads folder; importing it back restores its tables; other files are refused', async () => {
+test('export hands the file to the Downloads folder with one toast, inside a transaction the committed file; importing it back restores its tables; other files are refused', async () => {
   const { page, context, bridge } = await openLab(env);
   await runSql(page, "CREATE TABLE kept (v TEXT); INSERT INTO kept VALUES ('x')");
   await page.getByRole('button', { name: 'Export' }).click();
   const name = `default_${today()}.db`;
-  await page.getByText(`Saved ${name} to Downloads.`).waitFor();
+  await page.locator('.toast').filter({ hasText: 'Database exported successfully' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+  assert.deepEqual(await toastsShown(page), ['Database exported successfully']);
   const file = bridge.state.downloads.get(name);
   assert.equal(file.subarray(0, 15).toString('latin1'), 'SQLite format 3');
+
+  // an open transaction: the file is the committed database, and the toast says so
+  await runSql(page, "BEGIN TRANSACTION; INSERT INTO kept VALUES ('uncommitted')");
+  await page.getByRole('button', { name: 'Export' }).click();
+  await page.locator('.toast').filter({ hasText: "Database exported successfully. The open transaction's changes are not in the file until you COMMIT." }).waitFor();
+  await until(() => bridge.state.downloads.size === 2, 'the second file');
+  const during = bridge.state.downloads.get(name.replace('.db', ' (2).db'));
+  assert.equal(during.subarray(0, 15).toString('latin1'), 'SQLite format 3');
+  assert.equal(during.includes('uncommitted'), false, 'the open transaction stays out of the file');
+  assert.equal((await notices(page)).filter((n) => /export/i.test(n)).length, 0);
+  await runSql(page, 'ROLLBACK');
 
   await page.getByRole('button', { name: 'Clear Database' }).click();
   await page.getByRole('dialog', { name: 'Clear Database' }).getByRole('button', { name: 'Clear' }).click();

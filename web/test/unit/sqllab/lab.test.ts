@@ -132,7 +132,7 @@ describe('the stored copy', () => {
   it('stores each database as base64 text, and still reads the earlier array of numbers', () => {
     const source = fresh();
     source.run("CREATE TABLE t (a BLOB); INSERT INTO t VALUES (x'00ff0a'), ('é')");
-    const file = source.exportCurrent();
+    const file = source.exportCurrent().bytes;
     const forms: [string, unknown][] = [
       ['base64 text', bytesToBase64(file)],
       ['array of numbers', Array.from(file)],
@@ -243,11 +243,29 @@ describe('the stored copy', () => {
     expect(fresh(storage).tables()).toEqual(['t']);
   });
 
+  it.each(['BEGIN TRANSACTION', 'BEGIN', 'SAVEPOINT s1'])('an export inside an open transaction (%s) is the committed file, and says so', (begin) => {
+    const lab = fresh();
+    lab.run('CREATE TABLE t (a INT); INSERT INTO t VALUES (1)');
+    lab.run(`${begin}; INSERT INTO t VALUES (2)`);
+    const { bytes, uncommitted } = lab.exportCurrent();
+    expect(uncommitted).toBe(true);
+    const copy = fresh();
+    copy.importIntoCurrent(bytes);
+    expect(rowsOf(copy, 'SELECT a FROM t')).toEqual([[1]]);
+    // the transaction goes on as it was
+    expect(rowsOf(lab, 'SELECT a FROM t')).toEqual([[1], [2]]);
+    lab.run('COMMIT');
+    expect(lab.exportCurrent().uncommitted).toBe(false);
+    copy.importIntoCurrent(lab.exportCurrent().bytes);
+    expect(rowsOf(copy, 'SELECT a FROM t')).toEqual([[1], [2]]);
+  });
+
   it('imports only SQLite files, clears and deletes', () => {
     const source = fresh();
     source.run("CREATE TABLE `my table` (a INT); INSERT INTO `my table` VALUES (7)");
-    const file = source.exportCurrent();
+    const { bytes: file, uncommitted } = source.exportCurrent();
     expect(new TextDecoder().decode(file.slice(0, 15))).toBe('SQLite format 3');
+    expect(uncommitted).toBe(false);
 
     const lab = fresh();
     lab.run('CREATE TABLE keep (a INT)');
