@@ -7,6 +7,7 @@ import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 import {
   insertTarget, insertedRowGroups, quoteIdentifier, removeComments, rewriteStatement, runMessages, splitStatements, stripQuotes,
 } from './sqlText';
+import { counted } from '@/lib/counted';
 
 export const databasesKey = 'sqlDatabases';
 export const defaultDatabase = 'default';
@@ -276,7 +277,7 @@ export class SqlLab {
       const n = this.count(target);
       const more = insertedRowGroups(statement);
       if (n !== null && n + more > limits.rows) {
-        fail(`Row limit reached! Maximum ${limits.rows} rows allowed per table. Table '${target}' has ${n} rows. Cannot insert ${more} more row(s).`);
+        fail(`Row limit reached! Maximum ${limits.rows} rows allowed per table. Table '${target}' has ${n} rows. Cannot insert ${counted(more, 'more row')}.`);
       }
     }
   }

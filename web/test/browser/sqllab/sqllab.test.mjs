@@ -27,7 +27,7 @@ test('the engine is served with the export; limits and refusals show their texts
   assert.equal(await runSql(page, '-- just a note\n/* and a block */'), 'No valid SQL statements found (only comments detected)');
 
   const fourteen = Array.from({ length: 14 }, (_, i) => `CREATE DATABASE d${i + 1};`).join('\n');
-  assert.match(await runSql(page, fourteen), /^Query executed successfully\. 1 row\(s\) returned\. \(\d+\.\d\dms\)$/);
+  assert.match(await runSql(page, fourteen), /^Query executed successfully\. 1 row returned\. \(\d+\.\d\dms\)$/);
   await page.getByRole('tab', { name: 'Databases (15)' }).waitFor();
   assert.equal(await runSql(page, 'CREATE DATABASE d15'), 'Database limit reached! Maximum 15 databases allowed.');
   assert.equal(await runSql(page, 'DROP DATABASE default'), 'Cannot drop the default database');
@@ -36,11 +36,11 @@ test('the engine is served with the export; limits and refusals show their texts
   await runSql(page, `CREATE TABLE t (a INT); INSERT INTO t VALUES ${hundred}`);
   assert.equal(
     await runSql(page, 'INSERT INTO t VALUES (101)'),
-    "Row limit reached! Maximum 100 rows allowed per table. Table 't' has 100 rows. Cannot insert 1 more row(s).",
+    "Row limit reached! Maximum 100 rows allowed per table. Table 't' has 100 rows. Cannot insert 1 more row.",
   );
 
   await runSql(page, "CREATE TABLE notes (body VARCHAR(50)); INSERT INTO notes VALUES ('my date; now()')");
-  assert.match(await runSql(page, 'SELECT body FROM notes'), /1 row\(s\) returned/);
+  assert.match(await runSql(page, 'SELECT body FROM notes'), /1 row returned/);
   assert.deepEqual(await resultRows(page), [['my date; now()']]);
   await context.close();
 });
@@ -49,7 +49,7 @@ test('the run message stays in sight above a result scrolled to its end', async 
   const { page, context } = await openLab(env);
   const rows = Array.from({ length: 90 }, (_, i) => `(${i}, 'row ${i}')`).join(', ');
   await runSql(page, `CREATE TABLE many (n INT, label VARCHAR(20)); INSERT INTO many VALUES ${rows}`);
-  assert.match(await runSql(page, 'SELECT n, label FROM many ORDER BY n'), /^Query executed successfully\. 90 row\(s\) returned\./);
+  assert.match(await runSql(page, 'SELECT n, label FROM many ORDER BY n'), /^Query executed successfully\. 90 rows returned\./);
   const scroller = page.getByTestId('sql-rows');
   const scrolled = await scroller.evaluate((el) => {
     el.scrollTop = el.scrollHeight;
@@ -187,7 +187,7 @@ test('a query that does not end leaves the page free; Stop ends it and the next 
   assert.equal(await page.getByRole('button', { name: 'Stop' }).count(), 0);
   // the databases as last written back, on the same current database
   assert.equal(await page.getByTestId('sql-current').textContent(), 'shop');
-  assert.match(await runSql(page, 'SELECT name FROM items'), /1 row\(s\) returned/);
+  assert.match(await runSql(page, 'SELECT name FROM items'), /1 row returned/);
   assert.deepEqual(await resultRows(page), [['pen']]);
   await page.getByRole('tab', { name: 'Databases (2)' }).waitFor();
 
@@ -196,7 +196,7 @@ test('a query that does not end leaves the page free; Stop ends it and the next 
   await page.waitForURL((u) => u.pathname === '/virtual_labs/');
   await page.evaluate((path) => window.next.router.push(path), labPath);
   await ready(page);
-  assert.match(await runSql(page, 'SELECT 1'), /1 row\(s\) returned/);
+  assert.match(await runSql(page, 'SELECT 1'), /1 row returned/);
   assert.deepEqual(await resultRows(page), [['1']]);
   await context.close();
 });

@@ -38,7 +38,7 @@ describe('running text', () => {
       ['USE nowhere', false, "Database 'nowhere' does not exist"],
       ['SHOW DATABASES', true, [['default'], ['shop']]],
       ['use shop', true, [['Switched to', 'shop']]],
-      ['CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(20) NOT NULL, yr INT DEFAULT 2000); CREATE TABLE a (x INT)', true, '2 statement(s) executed successfully. 0 row(s) affected. (0.00ms)'],
+      ['CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(20) NOT NULL, yr INT DEFAULT 2000); CREATE TABLE a (x INT)', true, '2 statements executed successfully. 0 rows affected. (0.00ms)'],
       ['SHOW TABLES', true, [['a'], ['b']]],
       ['DESCRIBE b', true, [['id', 'INTEGER', 'YES', 'PRI', 'NULL'], ['title', 'TEXT', 'NO', '', 'NULL'], ['yr', 'INTEGER', 'YES', '', '2000']]],
       ['RENAME DATABASE default TO d2', false, 'Cannot rename the default database'],
@@ -65,7 +65,7 @@ describe('running text', () => {
   it('counts the rows changed by statements without a result, and stops at the first error', () => {
     const lab = fresh();
     const out = lab.run('CREATE TABLE t (a INT); INSERT INTO t VALUES (1), (2); UPDATE t SET a = a + 1; CREATE TABLE u (b INT)');
-    expect(out.message).toBe('4 statement(s) executed successfully. 4 row(s) affected. (0.00ms)');
+    expect(out.message).toBe('4 statements executed successfully. 4 rows affected. (0.00ms)');
     expect(lab.run('INSERT INTO t VALUES (9); SELECT * FROM missing; INSERT INTO t VALUES (10)').message).toBe('no such table: missing');
     expect(rowsOf(lab, 'SELECT a FROM t ORDER BY a')).toEqual([[2], [3], [9]]);
   });
@@ -90,7 +90,7 @@ describe('running text', () => {
     const hundred = Array.from({ length: 100 }, (_, i) => `(${i})`).join(', ');
     expect(lab.run(`INSERT INTO t0 VALUES ${hundred}`).ok).toBe(true);
     expect(lab.run('INSERT INTO t0 VALUES (101)').message).toBe(
-      "Row limit reached! Maximum 100 rows allowed per table. Table 't0' has 100 rows. Cannot insert 1 more row(s).",
+      "Row limit reached! Maximum 100 rows allowed per table. Table 't0' has 100 rows. Cannot insert 1 more row.",
     );
     expect(lab.run('INSERT INTO nowhere VALUES (1)').message).toBe('no such table: nowhere');
   });
