@@ -79,6 +79,6 @@ def a_lessons_pdf_renders_in_the_window(ctx):
     check(asked and (asked[-1].get("authorization") or "").startswith("Bearer "), f"the API's PDF got the token: {asked}")
 
     click_button(d, "Download Resources (2)")
-    bundle = zipfile.ZipFile(io.BytesIO(saved_download(ctx, d, "resources.zip")))
+    bundle = zipfile.ZipFile(io.BytesIO(saved_download(ctx, d, "resources.zip", toast="Saved 2 resources as resources.zip")))
     check_eq({n: bundle.read(n) for n in bundle.namelist()}, {"Notes.pdf": b"lesson notes", "Notes (2).pdf": b"section notes"},
              "the bundle's files")

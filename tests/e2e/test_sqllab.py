@@ -49,11 +49,11 @@ def rows_are_stored_and_come_back_after_a_reload(ctx):
     open_lab(d)
     check_eq(d.execute("return document.querySelector('[data-testid=sql-message]')"), None, "no message before a run")
     message = run(d, "CREATE TABLE pets (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20))")
-    check("statement(s) executed successfully" in message, f"the table is created: {message!r}")
+    check("1 statement executed successfully" in message, f"the table is created: {message!r}")
     message = run(d, "INSERT INTO pets (name) VALUES ('Rex'); INSERT INTO pets (name) VALUES ('Tom')")
-    check("2 statement(s) executed successfully. 2 row(s) affected." in message, f"two rows inserted: {message!r}")
+    check("2 statements executed successfully. 2 rows affected." in message, f"two rows inserted: {message!r}")
     message = run(d, "SELECT id, name FROM pets ORDER BY id")
-    check("2 row(s) returned" in message, f"the rows are read: {message!r}")
+    check("2 rows returned" in message, f"the rows are read: {message!r}")
     check_eq(d.execute(RESULT_ROWS), [["1", "Rex"], ["2", "Tom"]], "the rows in the result table")
 
     d.execute("location.reload()")
@@ -64,7 +64,7 @@ def rows_are_stored_and_come_back_after_a_reload(ctx):
 
     click_button(d, "Export")
     name = f"default_{datetime.date.today().isoformat()}.db"
-    data = saved_download(ctx, d, name)
+    data = saved_download(ctx, d, name, toast="Database exported successfully")
     check_eq(data[:15], b"SQLite format 3", "the export is a database file")
     db = sqlite3.connect(f"file:{ctx.home.home}/Downloads/{name}?mode=ro", uri=True)
     try:

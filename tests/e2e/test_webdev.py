@@ -61,7 +61,7 @@ def the_preview_runs_scripts_but_reaches_neither_page_nor_bridge(ctx):
 
     click_button(d, "Download project")
     click_button(d, "Download")
-    package = zipfile.ZipFile(io.BytesIO(saved_download(ctx, d, "Project Name.ovx")))
+    package = zipfile.ZipFile(io.BytesIO(saved_download(ctx, d, "Project Name.ovx", toast="Project downloaded successfully")))
     check_eq(sorted(package.namelist()), ["index.html", "script.js", "style.css", "style.scss"], "the package's files")
     check_eq(package.read("index.html").decode(), HTML, "the page in the package")
     check_refused_kind(ctx, d)

@@ -159,10 +159,10 @@ def click_button(d, name):
         "if (b) b.click(); return !!b", name), timeout=30, what=f"a button {name!r}")
 
 
-def saved_download(ctx, d, name, timeout=30):
-    """Waits for the toast "Saved NAME to Downloads." and gives the file's bytes from the
-    Downloads folder of the test's HOME."""
-    toast = f"Saved {name} to Downloads."
+def saved_download(ctx, d, name, timeout=30, toast=None):
+    """Waits for the export's one toast (the page's own text, else "Saved NAME to Downloads.")
+    and gives the file's bytes from the Downloads folder of the test's HOME."""
+    toast = toast or f"Saved {name} to Downloads."
     wait_until(lambda: d.execute("const t = document.getElementById('toast-root');"
                                  "return !!t && t.textContent.includes(arguments[0])", toast),
                timeout=timeout, what=f"the toast {toast!r}")

@@ -211,6 +211,9 @@ export async function toastShown(page, text, ms = 30_000) {
   await until(() => page.evaluate((t) => window.__toastsShown?.includes(t) ?? false, text), `the toast "${text}"`, ms);
 }
 
+/** Every toast message the page has shown so far, in order (kept past the toasts' own leaving). */
+export const toastsShown = (page) => page.evaluate(() => [...(window.__toastsShown ?? [])]);
+
 export async function until(check, what, ms = 20_000) {
   const end = Date.now() + ms;
   while (!(await check())) {

@@ -154,12 +154,14 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
   }, [router.isReady, inContest, hackathonId, attempt, problemId, contestKnown, ended, dispatch, loadTry]);
 
   // Both the countdown and the page's remaining time start from the allowed time once it is known.
-  // A contest whose time is not known (missing, 0 or unreadable) never ends on its own.
+  // A contest whose time is not known (missing, 0 or unreadable) never ends on its own, and
+  // neither does one with no problem to work on: its state screen is all there is to see.
   const timeLimited = contest.totalTime > 0;
+  const hasWork = Boolean(problemId) || contest.problemIds.length > 0;
   const [deadline, setDeadline] = useState<number | null>(null);
   useEffect(() => {
-    setDeadline(inContest && timeLimited && !ended ? Date.now() + contest.totalTime * 60_000 : null);
-  }, [inContest, timeLimited, contest.totalTime, ended]);
+    setDeadline(inContest && timeLimited && hasWork && !ended ? Date.now() + contest.totalTime * 60_000 : null);
+  }, [inContest, timeLimited, hasWork, contest.totalTime, ended]);
   const secondsLeft = useSecondsLeft(deadline);
   // while no allowed time is known, a learner's attempt still counts as running
   const remaining = staff || ended ? 0 : secondsLeft ?? (attempt ? Infinity : 0);
@@ -200,16 +202,18 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
 
   usePageTitle(problemPageTitle(problem?.question.name), { exact: true });
 
-  // asked once the attempt is known not to have ended (an ended one is never entered again)
+  // asked once the attempt is known not to have ended (an ended one is never entered again) and
+  // there is something to work on: a state screen goes to no full screen
   const checking = inContest && !contestKnown && !ended && Boolean(hackathonId) && contestLoad !== 'missing' && contestLoad !== 'failed';
+  const workable = hasWork && contestLoad !== 'missing' && contestLoad !== 'failed';
   const askedFullScreen = useRef(false);
   useEffect(() => {
     if (ended) setFullScreenAsk(false);
-    else if (router.isReady && attempt && !checking && !askedFullScreen.current) {
+    else if (router.isReady && attempt && !checking && workable && !askedFullScreen.current) {
       askedFullScreen.current = true;
       setFullScreenAsk(true);
     }
-  }, [router.isReady, attempt, ended, checking]);
+  }, [router.isReady, attempt, ended, checking, workable]);
 
   // The start code (the stored code outside a contest, else the starter), under the kept draft if there is one.
   const codeFor = useCallback(
@@ -397,7 +401,6 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
   if (playlistApplies && mayEditPlaylists) crumbs.push({ label: playlistName, href: playlistHref! });
   else crumbs.push({ label: role === 3 ? 'DSA Practice' : codingProblems, href: listHref });
   if (playlistApplies && !mayEditPlaylists) crumbs.push({ label: playlistName, onClick: () => setDrawer(true) });
-  crumbs.push({ label: problem?.question.name ?? 'Loading…' });
 
   const confirmReset = () => {
     // the stored code changes only at the next run or submission; the draft follows the editor
@@ -432,9 +435,16 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
     <EmptyState title="Hackathon Not Found" message="The contest may have been removed, or the link is old." action={backToList} />
   ) : contestLoad === 'failed' ? (
     <ErrorState message="Could not load this contest. Check your connection and try again." onRetry={() => setLoadTry((n) => n + 1)} />
-  ) : contestKnown && !problemId && contest.problemIds.length === 0 ? (
+  ) : contestKnown && !hasWork ? (
     <EmptyState title="No problems to open" message="This contest has no problems to open." action={backToList} />
+  ) : !contestKnown && !problemId ? (
+    // nothing read yet (the address is still being read): no editor, no Submit
+    <LoadingState label="Loading contest…" />
   ) : null;
+  // the contest's own controls only while there is a contest to work on
+  const contestOpen = inContest && !ended && contestState === null;
+  // a state screen names no problem that is not coming
+  if (problem || !contestState) crumbs.push({ label: problem?.question.name ?? 'Loading…' });
 
   const onAction = (a: TestCaseAction) => void request(a === 'RUN' ? 'run' : 'submit');
   const statement = showVerdict && verdict ? (
@@ -477,7 +487,7 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
         onLanguage={chooseLanguage}
         timer={
           inContest ? (
-            <Countdown text={untimed ? untimedLabel : secondsLeft === null ? '--H:--M:--S' : countdownText(secondsLeft)} />
+            contestOpen ? <Countdown text={untimed ? untimedLabel : secondsLeft === null ? '--H:--M:--S' : countdownText(secondsLeft)} /> : null
           ) : (
             <HeaderTimer timer={timer} />
           )
@@ -490,14 +500,14 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
           ) : null
         }
         onReset={() => setResetAsk(true)}
-        contestSubmit={inContest && !ended ? { onSubmit: () => void endContest(), busy: ending } : null}
+        contestSubmit={contestOpen ? { onSubmit: () => void endContest(), busy: ending } : null}
       />
       <Box p="md">
         {contestState ? (
           contestState
         ) : (
           <>
-            {untimed ? (
+            {untimed && contestOpen ? (
               <Alert role="status" color="blue" variant="light" icon={<IconInfoCircle size={iconSize.inline} />} mb="md" className="contest-untimed">
                 {untimedNotice}
               </Alert>

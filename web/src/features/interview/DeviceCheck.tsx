@@ -35,11 +35,25 @@ export function DeviceCheck({ count, streamRef, onReady }: Props) {
   const [checking, setChecking] = useState(false);
   const [refused, setRefused] = useState(false);
 
+  // left for the step before while the camera was still starting: that camera goes off again
+  const gone = useRef(false);
+  useEffect(() => {
+    gone.current = false;
+    return () => {
+      gone.current = true;
+    };
+  }, []);
+
   const start = useCallback(async (retried: boolean) => {
     try {
       if (!streamLive(streamRef.current)) {
         stopStream(streamRef.current);
-        streamRef.current = await openCamera();
+        const opened = await openCamera();
+        if (gone.current) {
+          stopStream(opened);
+          return false;
+        }
+        streamRef.current = opened;
       }
       setCamera({ state: 'on' });
       return true;

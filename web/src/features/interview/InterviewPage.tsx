@@ -1,9 +1,12 @@
 // The AI mock interview: choice, device check and photo, the questions, then the review and save.
+// Until the questions start each step has a way back: the program's window has no browser Back.
 import { useRouter } from 'next/router';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Box, Button, Stack, Text } from '@mantine/core';
 import { Dialog, EmptyState, LoadingState, usePageTitle } from '@/ui';
+import { IconArrowLeft, iconSize } from '@/ui/icons';
+import { backInApp } from '@/lib/routing/inAppBack';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { errorText } from '@/lib/api/errorText';
 import { storedUser } from '@/lib/auth/currentUser';
@@ -148,12 +151,29 @@ function Interview({ round, kind, resumeId }: { round: Round | null; kind: strin
     await save();
   }, [choice, round, router]);
 
+  // out of the page: to where the learner came from, else the list the interview belongs to
+  const leave = () => backInApp(router, round ? '/app/placement_preparation' : '/app/ai_interview_results');
+  const toChoice = () => {
+    stopStream(stream.current);
+    stream.current = null;
+    setChoice(null);
+    setStep('choice');
+  };
+  const back = step === 'choice' || step === 'check' ? (
+    <Box>
+      <Button variant="subtle" leftSection={<IconArrowLeft size={iconSize.inline} />} onClick={step === 'check' && !round ? toChoice : leave} className="interview-back">
+        {step === 'check' && !round ? 'Back to the choice' : round ? 'Back' : 'Back to interviews'}
+      </Button>
+    </Box>
+  ) : null;
+
   if (round && roundQuestions.isLoading) return <LoadingState label="Preparing your interview questions…" />;
-  if (round && roundQuestions.isError) return <Frame><LoadFailure message={errorText(roundQuestions.error)} /></Frame>;
-  if (round && !roundQuestions.data?.questions.length) return <Frame><EmptyState titleOrder={1} title="No questions found" /></Frame>;
+  if (round && roundQuestions.isError) return <Frame>{back}<LoadFailure message={errorText(roundQuestions.error)} /></Frame>;
+  if (round && !roundQuestions.data?.questions.length) return <Frame>{back}<EmptyState titleOrder={1} title="No questions found" /></Frame>;
 
   return (
     <Frame>
+      {back}
       {step === 'choice' ? (
         <ChoiceStep
           initialKind={mockModeOf(kind)?.kind ?? 'hr'}
@@ -169,6 +189,8 @@ function Interview({ round, kind, resumeId }: { round: Round | null; kind: strin
           count={choice.questions.length}
           streamRef={stream}
           onReady={(p) => {
+            // a photo that finished after the learner went back opens nothing
+            if (stepRef.current !== 'check') return;
             photo.current = p;
             setStep('questions');
             void tryEnterFullScreen();

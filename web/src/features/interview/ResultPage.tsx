@@ -7,7 +7,7 @@ import { Avatar, Box, Button, Group, Image, List, Loader, Stack, Text, Title } f
 import { Dialog, EmptyState, LoadingState, ProgressBar, SectionCard, StatusBadge, TabSet, usePageTitle, type Tone } from '@/ui';
 import { IconDownload, IconRepeat } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
-import { exportFile } from '@/lib/native/fileExport';
+import { ExportRefused, exportFile } from '@/lib/native/fileExport';
 import { bandLabels, bandOf, type Band } from '@/features/placement/bands';
 import { fetchNextTest } from '@/features/placement/attempts/attempts';
 import { useSignInRequired } from '@/features/resume/useSignInRequired';
@@ -69,6 +69,7 @@ function Report({ report, ctaId, placementRound }: { report: InterviewReport; ct
       const blob = await a4PagesPdf(pages);
       await exportFile(blob, 'interview_result.pdf', showToast);
     } catch (e) {
+      if (e instanceof ExportRefused) return;
       console.error('[Interview] report PDF failed:', e instanceof Error ? e.message : e);
       showToast('error', downloadFailed);
     } finally {

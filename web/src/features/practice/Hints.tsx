@@ -4,6 +4,7 @@ import { Badge, Group, Stack, Text, Title } from '@mantine/core';
 import { SectionCard } from '@/ui';
 import { IconLock, iconSize } from '@/ui/icons';
 import { hintIsOpen, openHintCount, unlocksAfterText, type Hint } from '@/features/practice';
+import { counted } from '@/lib/counted';
 
 export const hintsTabLabel = (hints: readonly Hint[], failed: number) =>
   hints.length ? `Hints ${openHintCount(hints, failed)}/${hints.length}` : 'Hints';
@@ -68,7 +69,7 @@ export function HintLadder({ hints, failed }: { hints: readonly Hint[]; failed: 
           return (
             <Rung key={h.hint_no} title={`Hint ${h.hint_no}${open ? ' · opened' : ''}`} open={open}>
               <Text size="sm" c={open ? undefined : 'dimmed'} style={{ whiteSpace: 'pre-wrap' }}>
-                {open ? h.hint : `Opens after ${h.hint_no} failed attempt(s)`}
+                {open ? h.hint : `Opens after ${counted(h.hint_no, 'failed attempt')}`}
               </Text>
             </Rung>
           );

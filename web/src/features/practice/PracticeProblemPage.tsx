@@ -4,8 +4,9 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useQueryClient } from '@tanstack/react-query';
 import { Box, Button, Group, Indicator, Stack, Tabs, Text } from '@mantine/core';
-import { ConfirmDialog, SectionCard, TabSet, usePageTitle } from '@/ui';
-import { IconPlayerPlay, IconPlaylist, IconRefresh, IconUpload, iconSize } from '@/ui/icons';
+import Link from '@/components/AppLink';
+import { ConfirmDialog, EmptyState, ErrorState, SectionCard, TabSet, usePageTitle } from '@/ui';
+import { IconArrowLeft, IconPlayerPlay, IconPlaylist, IconRefresh, IconUpload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { CodeEditor, type CodeEditorHandle } from '@/components/editor/CodeEditor';
 import NeedsInternetNotice from '@/layouts/NeedsInternetNotice';
@@ -37,6 +38,10 @@ type Asked = 'examples' | 'custom' | 'submit';
 type MobileTab = 'problem' | 'code' | 'result';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';
+const notFoundReply = (e: unknown) => (e as { response?: { status?: number } } | null)?.response?.status === 404;
+
+/** What became of the address's problem: the page shows it only once it is 'loaded'. */
+type ProblemLoad = 'loading' | 'loaded' | 'missing' | 'failed';
 
 function useWidth(): number {
   const [width, setWidth] = useState(typeof window === 'undefined' ? 1280 : window.innerWidth);
@@ -68,6 +73,8 @@ export function PracticeProblemPage() {
   const narrow = width < narrowBelow;
 
   const [problem, setProblem] = useState<LoadedProblem | null>(null);
+  const [problemLoad, setProblemLoad] = useState<ProblemLoad>('loading');
+  const [loadTry, setLoadTry] = useState(0);
   // the problemId the shown problem was loaded for (the render after a change still shows the old one)
   const [loadedFor, setLoadedFor] = useState('');
   const [hints, setHints] = useState<Hint[]>([]);
@@ -122,8 +129,14 @@ export function PracticeProblemPage() {
   );
 
   useEffect(() => {
-    if (!problemId) return;
+    if (!router.isReady) return;
+    if (!problemId) {
+      setProblem(null);
+      setProblemLoad('missing');
+      return;
+    }
     let live = true;
+    setProblemLoad('loading');
     openedAt.current = Date.now();
     submits.current = 0;
     runCount.current = 0;
@@ -137,9 +150,14 @@ export function PracticeProblemPage() {
     setCustomOpen(false);
     fetchProblem(problemId)
       .then((loaded) => {
-        if (!live || !loaded) return;
+        if (!live) return;
+        if (!loaded) {
+          setProblemLoad('missing');
+          return;
+        }
         const s = starterCodes(loaded.languages);
         setProblem(loaded);
+        setProblemLoad('loaded');
         setLoadedFor(problemId);
         setStarters(s);
         setLanguage('javascript');
@@ -147,11 +165,14 @@ export function PracticeProblemPage() {
         setCustom(initialCustomInput(inputFields(loaded.question)));
         return fetchHints(problemId).then((h) => live && setHints(h));
       })
-      .catch((e) => console.warn('Failed to load problem details:', e));
+      .catch((e) => {
+        console.warn('Failed to load problem details:', e);
+        if (live) setProblemLoad((now) => (now === 'loaded' ? now : notFoundReply(e) ? 'missing' : 'failed'));
+      });
     return () => {
       live = false;
     };
-  }, [problemId, openCode]);
+  }, [router.isReady, problemId, openCode, loadTry]);
 
   // inside a DSA playlist: once per problem, when the playlist details have loaded or failed
   const dsa = dsaPlaylist && problem && loadedFor === problemId && !playlist.isLoading ? dsaContext(problem, dsaPlaylist, playlist.data) : null;
@@ -432,6 +453,27 @@ export function PracticeProblemPage() {
       }
     />
   );
+
+  // An address without a problem, or with one the server does not have or could not give: the
+  // page says so, with no editor to type into and no run to start.
+  if (problemLoad === 'missing' || problemLoad === 'failed') {
+    return (
+      <Box className="practice-problem practice-problem-state" px={sidePadding(width)} py="md">
+        <Button component={Link} href={back.href} variant="subtle" size="xs" leftSection={<IconArrowLeft size={iconSize.inline} />} mb="md">
+          {back.label}
+        </Button>
+        <SectionCard>
+          {problemLoad === 'failed' ? (
+            <ErrorState message="Could not load this problem. Check your connection and try again." onRetry={() => setLoadTry((n) => n + 1)} />
+          ) : problemId ? (
+            <EmptyState titleOrder={1} title="Problem not found" message="This problem may have been removed, or the link is old." />
+          ) : (
+            <EmptyState titleOrder={1} title="No problem selected" message="Pick a problem from the list to start solving." />
+          )}
+        </SectionCard>
+      </Box>
+    );
+  }
 
   return (
     <Box className="practice-problem" px={sidePadding(width)} py="md">

@@ -15,6 +15,7 @@ import {
   classifyTags, exampleOutput, examplesOf, fetchHints, hintAvailableText, hintIsOpen, isPlacementRunnerPath,
   newlyOpenedHints, openHintCount, type Example, type Hint, type LoadedProblem,
 } from '@/features/practice';
+import { counted } from '@/lib/counted';
 
 export interface ProblemStatementProps {
   problem: LoadedProblem | null;
@@ -49,7 +50,7 @@ function runnerExamples(problem: LoadedProblem): Example[] {
   return examplesOf(problem.question);
 }
 
-const unlocksAfter = (h: Hint, failed: number) => `Unlocks after ${Math.max(0, h.hint_no - failed)} failed attempt(s)`;
+const unlocksAfter = (h: Hint, failed: number) => `Unlocks after ${counted(Math.max(0, h.hint_no - failed), 'failed attempt')}`;
 
 function Hints({ hints, failed, problemId }: { hints: readonly Hint[]; failed: number; problemId: string | number }) {
   const [open, setOpen] = useState<Set<number>>(new Set());
@@ -122,7 +123,7 @@ function ProblemTab({ problem, runner, hints, failed, problemId }: { problem: Lo
       <Group gap="xs">
         <StatusBadge tone={badge.tone}>{badge.label}</StatusBadge>
         {runner && hints.length ? (
-          <Tooltip label={firstClosed ? `Hint ${firstClosed.hint_no} unlocks after ${Math.max(0, firstClosed.hint_no - failed)} failed attempt(s)` : 'All hints unlocked'}>
+          <Tooltip label={firstClosed ? `Hint ${firstClosed.hint_no} unlocks after ${counted(Math.max(0, firstClosed.hint_no - failed), 'failed attempt')}` : 'All hints unlocked'}>
             <Button
               size="compact-xs"
               variant="light"

@@ -3,6 +3,7 @@
 // into this one store; hints open as the count reaches their number.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Hint } from './record';
+import { counted } from '@/lib/counted';
 
 export const attemptsKey = (userId: number | string) => `code-hint-attempts:${userId}`;
 
@@ -36,9 +37,9 @@ export function addFailedAttempt(userId: number | string, problemId: number | st
 export const hintIsOpen = (hint: Pick<Hint, 'hint_no'>, failed: number): boolean => failed >= hint.hint_no;
 export const openHintCount = (hints: readonly Hint[], failed: number): number => hints.filter((h) => hintIsOpen(h, failed)).length;
 
-/** "Unlocks after {m} more failed attempt(s)" for a closed hint. */
+/** "Unlocks after {m} more failed attempt(s)" for a closed hint, the plural chosen by m. */
 export const unlocksAfterText = (hint: Pick<Hint, 'hint_no'>, failed: number): string =>
-  `Unlocks after ${Math.max(0, hint.hint_no - failed)} more failed attempt(s)`;
+  `Unlocks after ${counted(Math.max(0, hint.hint_no - failed), 'more failed attempt')}`;
 
 /** The hints that opened as the count went from `before` to `after`. */
 export function newlyOpenedHints(hints: readonly Hint[], before: number, after: number): Hint[] {

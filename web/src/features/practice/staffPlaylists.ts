@@ -3,6 +3,7 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { counted } from '@/lib/counted';
 
 export interface PlaylistSummary {
   id: string;
@@ -65,7 +66,7 @@ export function reachText(p: Pick<PlaylistSummary, 'isPublic' | 'schoolId'>): st
   return p.schoolId ? 'Public to one campus' : 'Public to all campuses';
 }
 
-export const questionCountText = (n: number) => `${n} question(s)`;
+export const questionCountText = (n: number) => counted(n, 'question');
 
 /** The new playlist's id. */
 export async function createPlaylist(name: string, problemId: string | number, client: AxiosInstance = authorisedHttpClient): Promise<string | null> {

@@ -8,7 +8,8 @@ import { useToast } from '@/components/Toast';
 import { statusText } from '@/lib/api/errorText';
 import { fetchAllPurchases, fetchPurchasePage, type Purchase } from '@/features/records/purchases';
 import { useAppSelector } from '@/store/hooks';
-import { invoiceSavedText, purchaseColumns, saveInvoice } from './purchaseParts';
+import { ExportRefused } from '@/lib/native/fileExport';
+import { purchaseColumns, saveInvoice } from './purchaseParts';
 
 const signInDelayMs = 2_500;
 const pageSize = 10;
@@ -38,9 +39,8 @@ export default function PurchasesPage() {
     try {
       const all = await fetchAllPurchases();
       await saveInvoice(all, { id: String(user.user_id ?? ''), name: String(user.user_name ?? '') }, showToast);
-      showToast('success', invoiceSavedText);
     } catch (e) {
-      failed(e);
+      if (!(e instanceof ExportRefused)) failed(e);
     } finally {
       setBusy(false);
     }

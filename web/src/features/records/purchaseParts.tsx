@@ -19,11 +19,12 @@ export const purchaseColumns: DataColumn<Purchase>[] = [
   { key: 'expiry_date', header: 'Expiry At', render: (p) => invoiceDate(p.expiry_date) },
 ];
 
-/** Saves the invoice of `purchases` for one student; resolves once the file is saved. */
+/** Saves the invoice of `purchases` for one student, saying "Purchases invoice downloaded successfully". */
 export async function saveInvoice(purchases: Purchase[], student: { id: string; name: string }, notify: Notify): Promise<void> {
   await savePdf(
     invoiceFileName,
     (doc, table) => drawInvoice(doc, table, purchases, { studentId: student.id, studentName: student.name, contactEmail, contactPhone, today: new Date() }),
     notify,
+    invoiceSavedText,
   );
 }

@@ -136,6 +136,9 @@ export function purchaseDuration(from: string | null, to: string | null): string
 
 export const invoiceColumns = ['Order ID', 'Course(s)', 'Semester(s)', 'Original Price', 'Discount', 'Final Price', 'Purchase Date', 'Expiry Date', 'Payment Status', 'Payment ID'];
 
+/** The invoice columns never broken inside: the order id, prices, dates and payment status. */
+export const figureColumns = [0, 3, 4, 5, 6, 7, 8];
+
 export function invoiceRow(p: Purchase): string[] {
   return [p.id, p.classes_names || '-', p.subject_names || '-', money(p.original_price), money(p.discount), money(finalPrice(p)), invoiceDate(p.date), invoiceDate(p.expiry_date), p.paid ? 'Paid' : 'Pending', p.payment_id || '-'];
 }
@@ -166,5 +169,15 @@ export function drawInvoice(doc: jsPDF, table: (o: UserOptions) => void, purchas
   );
   doc.setFontSize(13);
   doc.text('Order(s) Summary', 40, 180);
-  table({ startY: 192, head: [invoiceColumns], body: purchases.map(invoiceRow), theme: 'grid', styles: { fontSize: 7 }, headStyles: { fillColor: [40, 157, 233] }, margin: { left: 24, right: 24 } });
+  table({
+    startY: 192,
+    head: [invoiceColumns],
+    body: purchases.map(invoiceRow),
+    theme: 'grid',
+    styles: { fontSize: 7 },
+    headStyles: { fillColor: [40, 157, 233] },
+    // figures, dates and the status keep their width; long names wrap in the columns left
+    columnStyles: Object.fromEntries(figureColumns.map((i) => [i, { cellWidth: 'wrap' as const }])),
+    margin: { left: 24, right: 24 },
+  });
 }

@@ -12,6 +12,7 @@ import {
 } from '@/features/research/plagiarism';
 import { drawReport, reportFileName } from '@/features/research/reportPdf';
 import { savePdf } from '@/features/staff/kit/exports';
+import { ExportRefused } from '@/lib/native/fileExport';
 import { onlineOnly } from '@/features/staff/kit/writes';
 import { openCheckout } from '@/lib/payments/checkout';
 import { useAppSelector } from '@/store/hooks';
@@ -130,10 +131,9 @@ export default function ResearchAssistantPage() {
   const download = async (r: Report) => {
     setSaving(true);
     try {
-      await savePdf(reportFileName(), (doc, table) => drawReport(doc, table, r), showToast);
-      showToast('success', 'Report downloaded successfully');
-    } catch {
-      showToast('error', 'Failed to generate report');
+      await savePdf(reportFileName(), (doc, table) => drawReport(doc, table, r), showToast, 'Report downloaded successfully');
+    } catch (e) {
+      if (!(e instanceof ExportRefused)) showToast('error', 'Failed to generate report');
     } finally {
       setSaving(false);
     }

@@ -6,7 +6,7 @@ import { DataTable, LoadingState, PageHeader, SectionCard, SelectField, StatusBa
 import { IconDots, IconDownload, IconPencil, IconPlus, IconRobot, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { useSignInRequired } from './useSignInRequired';
-import { exportFile } from '@/lib/native/fileExport';
+import { ExportRefused, exportFile } from '@/lib/native/fileExport';
 import { bandOf, type Band } from '@/features/placement/bands';
 import { resumeSorts, sortResumes, templateById, usedText, type LinkedEntry, type ResumeRow, type ResumeSort, type ResumeTemplate } from '@/features/resume';
 import { useEntryNames } from '@/features/placement/queries';
@@ -58,6 +58,7 @@ function ResumeHomeBody({ area }: ResumeHomeProps) {
       const blob = await resumePdf(row.read.resume, template);
       await exportFile(blob, pdfFileName(row.title), showToast);
     } catch (e) {
+      if (e instanceof ExportRefused) return;
       console.error('[Resume] PDF failed:', e);
       showToast('error', 'Could not make the PDF. Try again.');
     } finally {

@@ -2,7 +2,9 @@
 import { createElement } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
+import type { jsPDF as Pdf } from 'jspdf';
 import type { Resume, ResumeTemplate } from '@/features/resume';
+import { bytesToBase64 } from '@/lib/base64';
 import { ResumeDocument, lookOf, mmToPx } from './ResumeDocument';
 import { fontsReady } from './fonts';
 
@@ -39,9 +41,40 @@ export interface TextRun {
 
 // The PDF's built-in fonts write Latin-1 and these; any other character would garble the run.
 const winAnsiExtras = new Set([...'€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ']);
-/** The text with characters the built-in fonts cannot write replaced by "?". */
-export const writableText = (t: string): string =>
-  [...t].map((c) => (c.charCodeAt(0) < 256 || winAnsiExtras.has(c) ? c : '?')).join('');
+const builtInWrites = (c: string) => c.charCodeAt(0) < 256 || winAnsiExtras.has(c);
+
+/**
+ * The text with characters the font cannot write replaced by "?": `writes` tells for the
+ * embedded font, the built-in fonts' Latin-1 otherwise. A character without a glyph would garble
+ * the rest of its run in a reader's search.
+ */
+export const writableText = (t: string, writes: (c: string) => boolean = builtInWrites): string =>
+  [...t].map((c) => (writes(c) ? c : '?')).join('');
+
+/**
+ * The text layer's font, embedded so that names beyond Latin-1 ("Śarmā") are found by a reader's
+ * search: Liberation Sans (Latin with its extensions, Greek, Cyrillic), laid out beside the PDF
+ * renderer's worker at build time.
+ */
+export const textLayerFont = { url: '/pdfjs/LiberationSans-Regular.ttf', file: 'LiberationSans-Regular.ttf', name: 'ResumeText' };
+
+/** Embeds the text layer's font and makes it current; tells which characters it writes, null when the built-in font stays. */
+export async function embedTextLayerFont(pdf: Pdf, load: typeof fetch = fetch): Promise<((c: string) => boolean) | null> {
+  try {
+    const res = await load(textLayerFont.url);
+    if (!res.ok) throw new Error(`status ${res.status}`);
+    pdf.addFileToVFS(textLayerFont.file, bytesToBase64(new Uint8Array(await res.arrayBuffer())));
+    pdf.addFont(textLayerFont.file, textLayerFont.name, 'normal');
+    pdf.setFont(textLayerFont.name, 'normal');
+    const font = pdf.getFont() as { metadata?: { characterToGlyph?: (code: number) => number } };
+    const glyph = font.metadata?.characterToGlyph?.bind(font.metadata);
+    if (!glyph) throw new Error('the font has no character map');
+    return (c) => glyph(c.codePointAt(0) ?? 0) !== 0;
+  } catch (e) {
+    console.warn('[Resume] the text layer keeps the built-in font:', e);
+    return null;
+  }
+}
 
 /**
  * The résumé's visible text, one run per line of each text node, read from the laid-out page:
@@ -105,6 +138,7 @@ export async function resumePdf(resume: Resume, template: ResumeTemplate): Promi
     const margin = mmToPx(template.margin);
     const starts = pageBreaks(blocks, page.offsetHeight, look.page.height, margin);
     const pdf = new jsPDF({ unit: 'px', format: [look.page.width, look.page.height], hotfixes: ['px_scaling'], compress: true });
+    const writes = await embedTextLayerFont(pdf);
     starts.forEach((start, i) => {
       const end = i + 1 < starts.length ? starts[i + 1] : page.offsetHeight;
       const top = i === 0 ? 0 : margin;
@@ -121,7 +155,7 @@ export async function resumePdf(resume: Resume, template: ResumeTemplate): Promi
       // the same text, invisible, where the picture shows it
       for (const run of runs) {
         if (run.y < start || run.y >= end) continue;
-        const text = writableText(run.text);
+        const text = writableText(run.text, writes ?? undefined);
         pdf.setFontSize(run.fontSize);
         const natural = pdf.getTextWidth(text);
         const horizontalScale = natural > 0 && run.width > 0 ? run.width / natural : 1;

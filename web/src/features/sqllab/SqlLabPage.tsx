@@ -11,7 +11,7 @@ import { CodeEditor } from '@/components/editor/CodeEditor';
 import { darkPalette } from '@/components/editor/highlight';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
-import { exportFile } from '@/lib/native/fileExport';
+import { ExportRefused, exportFile } from '@/lib/native/fileExport';
 import { defaultDatabase, errorText, type ResultSet } from '@/features/sqllab/lab';
 import { LabClient, LabStopped, type LabState } from '@/features/sqllab/labClient';
 import {
@@ -29,6 +29,7 @@ const noticeLimit = 10;
 const engineFailure = 'Failed to initialize database engine. Please refresh the page.';
 const saveWarning = 'The databases could not be saved on this computer. Export them to keep your work.';
 const stoppedText = 'Query stopped';
+const uncommittedNote = "The open transaction's changes are not in the file until you COMMIT.";
 
 interface Notice {
   id: number;
@@ -297,13 +298,15 @@ export default function SqlLabPage() {
     if (!lab) return;
     try {
       const name = current;
-      const bytes = await lab.exportCurrent();
+      const { bytes, uncommitted } = await lab.exportCurrent();
       const blob = new Blob([bytes as BlobPart], { type: 'application/x-sqlite3' });
-      await exportFile(blob, exportFileName(name), (type, message, options) => showToast(type, message, options));
-      notify('success', 'Database exported successfully');
+      const done = uncommitted ? `Database exported successfully. ${uncommittedNote}` : 'Database exported successfully';
+      await exportFile(blob, exportFileName(name), (type, message, options) => showToast(type, message, options), done);
     } catch (e) {
+      if (e instanceof ExportRefused || e instanceof LabStopped) return;
       console.error('SQL lab: export failed', e);
-      notify('error', 'Failed to export database');
+      // a toast, not the lab's one-second notice: the reason must stay long enough to be read
+      showToast('error', `Failed to export database: ${errorText(e)}`);
     }
   };
 

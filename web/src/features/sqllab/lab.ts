@@ -7,6 +7,7 @@ import { base64ToBytes, bytesToBase64 } from '@/lib/base64';
 import {
   insertTarget, insertedRowGroups, quoteIdentifier, removeComments, rewriteStatement, runMessages, splitStatements, stripQuotes,
 } from './sqlText';
+import { counted } from '@/lib/counted';
 
 export const databasesKey = 'sqlDatabases';
 export const defaultDatabase = 'default';
@@ -276,7 +277,7 @@ export class SqlLab {
       const n = this.count(target);
       const more = insertedRowGroups(statement);
       if (n !== null && n + more > limits.rows) {
-        fail(`Row limit reached! Maximum ${limits.rows} rows allowed per table. Table '${target}' has ${n} rows. Cannot insert ${more} more row(s).`);
+        fail(`Row limit reached! Maximum ${limits.rows} rows allowed per table. Table '${target}' has ${n} rows. Cannot insert ${counted(more, 'more row')}.`);
       }
     }
   }
@@ -310,8 +311,16 @@ export class SqlLab {
     this.current = name;
   }
 
-  exportCurrent(): Uint8Array {
-    return this.db().export();
+  /**
+   * The current database's file. Inside an open transaction SQLite cannot write one out, so it is
+   * the committed file the transaction started from, and `uncommitted` says its changes are not in it.
+   */
+  exportCurrent(): { bytes: Uint8Array; uncommitted: boolean } {
+    const name = this.current;
+    if (!this.inTransaction(name)) return { bytes: this.db(name).export(), uncommitted: false };
+    const committed = this.written.get(name);
+    if (committed === undefined) fail('The database has an open transaction. Run COMMIT or ROLLBACK, then export again.');
+    return { bytes: base64ToBytes(committed!), uncommitted: true };
   }
 
   /** Replaces the current database with the file's; one that is not SQLite leaves it as it was. */

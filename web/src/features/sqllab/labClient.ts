@@ -143,7 +143,7 @@ export class LabClient {
     return this.#send({ op: 'use', name }) as Promise<void>;
   }
   exportCurrent() {
-    return this.#send({ op: 'export' }) as Promise<Uint8Array>;
+    return this.#send({ op: 'export' }) as Promise<{ bytes: Uint8Array; uncommitted: boolean }>;
   }
   importIntoCurrent(bytes: Uint8Array) {
     return this.#send({ op: 'import', bytes }) as Promise<void>;

@@ -1,6 +1,7 @@
 // Text work on the SQL lab's queries: comments, statements and the MySQL-to-SQLite rewrite.
 // Quoted strings, quoted names and comments are found first, so that nothing inside a literal
 // is ever split, rewritten or squeezed.
+import { counted } from '@/lib/counted';
 
 type Kind = 'code' | 'single' | 'double' | 'backquote' | 'line' | 'block';
 interface Token {
@@ -196,7 +197,7 @@ export function quoteIdentifier(name: string): string {
 
 const ms = (t: number) => `${t.toFixed(2)}ms`;
 export const runMessages = {
-  rows: (n: number, t: number) => `Query executed successfully. ${n} row(s) returned. (${ms(t)})`,
+  rows: (n: number, t: number) => `Query executed successfully. ${counted(n, 'row')} returned. (${ms(t)})`,
   noRows: (t: number) => `Query executed successfully. No rows returned. (${ms(t)})`,
-  statements: (k: number, r: number, t: number) => `${k} statement(s) executed successfully. ${r} row(s) affected. (${ms(t)})`,
+  statements: (k: number, r: number, t: number) => `${counted(k, 'statement')} executed successfully. ${counted(r, 'row')} affected. (${ms(t)})`,
 };

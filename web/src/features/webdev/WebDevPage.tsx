@@ -22,7 +22,7 @@ import {
 } from '@/ui/icons';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { getAuthToken } from '@/lib/auth/token';
-import { exportFile } from '@/lib/native/fileExport';
+import { exportFile, type Notify } from '@/lib/native/fileExport';
 import { WebDevApi } from '@/features/webdev/api';
 import { demoProject } from '@/features/webdev/demo';
 import { type FileName, type ProjectFiles, applyServerCode, fileNames, projectFrom, serverCode, withText, emptyProject } from '@/features/webdev/files';
@@ -78,7 +78,7 @@ function WebDevLab() {
   // the open project: its files, server id and name, in memory and in the lab's storage keys
   const project = useRef<LabProject | null>(null);
 
-  const toast = useCallback((type: 'success' | 'error' | 'info' | 'warning', message: string) => showToast(type, message), [showToast]);
+  const toast: Notify = useCallback((type, message, options) => showToast(type, message, options), [showToast]);
   const store = () => window.localStorage;
 
   // The preview: HTML, CSS and script at once, with the SCSS as its last compile gave it when that
@@ -311,9 +311,8 @@ function WebDevLab() {
       const p = project.current;
       if (!p) return;
       const blob = await writePackage(p.files);
-      await exportFile(blob, packageFileName(name || 'Project Name'), toast);
+      await exportFile(blob, packageFileName(name || 'Project Name'), toast, 'Project downloaded successfully');
       p.store();
-      toast('success', 'Project downloaded successfully');
     } catch (e) {
       console.error('web lab: download failed:', e);
     }

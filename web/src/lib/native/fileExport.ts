@@ -28,23 +28,42 @@ function errorText(e: unknown): string {
   return (e as any)?.message ? String((e as any).message) : String(e);
 }
 
+/** A save the native side refused; its reason has been shown, so a page adds no text of its own. */
+export class ExportRefused extends Error {}
+
+/** The page's own word for a finished export, in place of the export's. */
+export type ExportDone = string | { type: 'success' | 'warning'; text: string };
+
 /**
- * Saves or downloads `blob` as `fileName`. Resolves to the saved path inside the shell, null
- * in a plain browser. A refusal of the native side is shown and rethrown.
+ * A name for the Downloads folder: a "/" or a backslash inside a title is not a folder, so it becomes
+ * "-" instead of cutting off what stands before it.
  */
-export async function exportFile(blob: Blob, fileName: string, notify: Notify): Promise<string | null> {
+export function safeFileName(fileName: string): string {
+  return fileName.replace(/[/\\]/g, '-');
+}
+
+/**
+ * Saves or downloads `blob` as `fileName`, with one toast: `done` (the page's text) or the
+ * export's own, with "Show in folder" inside the shell. Resolves to the saved path inside the
+ * shell, null in a plain browser. A refusal of the native side is shown and rejects with
+ * ExportRefused.
+ */
+export async function exportFile(blob: Blob, fileName: string, notify: Notify, done?: ExportDone): Promise<string | null> {
+  const name = safeFileName(fileName);
+  const said = typeof done === 'string' ? { type: 'success' as const, text: done } : done;
   if (hasBridge()) {
     const dataUrl = await readAsDataUrl(blob);
     const comma = dataUrl.indexOf(',');
     const base64Data = comma >= 0 ? dataUrl.slice(comma + 1) : '';
     let saved: string;
     try {
-      saved = await saveToDownloads(fileName, base64Data);
+      saved = await saveToDownloads(name, base64Data);
     } catch (e) {
-      notify('error', errorText(e));
-      throw e;
+      const cause = errorText(e);
+      notify('error', cause);
+      throw new ExportRefused(cause);
     }
-    notify('success', `Saved ${lastSegment(saved) || fileName} to Downloads.`, {
+    notify(said?.type ?? 'success', said?.text ?? `Saved ${lastSegment(saved) || name} to Downloads.`, {
       action: {
         label: 'Show in folder',
         onClick: () => {
@@ -57,33 +76,25 @@ export async function exportFile(blob: Blob, fileName: string, notify: Notify): 
   const address = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = address;
-  link.download = fileName;
+  link.download = name;
   link.style.display = 'none';
   document.body.appendChild(link);
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(address), 1000);
-  notify('info', `Downloading ${fileName}.`);
+  if (said) notify(said.type, said.text);
+  else notify('info', `Downloading ${name}.`);
   return null;
 }
 
-/**
- * exportFile for pages whose own success text replaces the export's: one success toast (`text`,
- * with the export's "Show in folder"). False when the export failed; its reason was shown.
- */
+/** exportFile with the page's text; false when the save was refused (the reason was shown). */
 export async function exportFileSaying(blob: Blob, fileName: string, notify: Notify, text: string): Promise<boolean> {
-  let action: Parameters<Notify>[2];
-  const quiet: Notify = (type, message, options) => {
-    if (type === 'success' || type === 'info') action = options;
-    else notify(type, message, options);
-  };
   try {
-    await exportFile(blob, fileName, quiet);
+    await exportFile(blob, fileName, notify, text);
+    return true;
   } catch {
     return false;
   }
-  notify('success', text, action);
-  return true;
 }
 
 /** "report" for titles that leave nothing; else letters, digits, "_", "-" and single dashes for spaces. */

@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import JSZip from 'jszip';
-import { startEnvironment, openPage, until } from '../harness.mjs';
+import { startEnvironment, openPage, until, toastsShown } from '../harness.mjs';
 import { installLesson, subjectId, twoPagePdf } from '../../fake-server/lessons.mjs';
 
 let env;
@@ -151,11 +151,13 @@ test('the PDF pages; the token goes to the API origin only', async () => {
   await context.close();
 });
 
-test('the resources bundle saves resources.zip with numbered names', async () => {
+test('the resources bundle saves resources.zip with numbered names, with one toast', async () => {
   const { page, context, bridge } = await openLesson({ course_id: '7', node_id: '12' }, { bridge: true });
   const button = page.getByRole('button', { name: 'Download Resources (2)' });
   await button.click();
-  await page.locator('#toast-root').getByText('Saved 2 resources as resources.zip').waitFor();
+  await page.locator('.toast').filter({ hasText: 'Saved 2 resources as resources.zip' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+  await until(() => button.isEnabled(), 'the button back');
+  assert.deepEqual(await toastsShown(page), ['Saved 2 resources as resources.zip']);
   const zip = await JSZip.loadAsync(bridge.state.downloads.get('resources.zip'));
   const names = Object.keys(zip.files).sort();
   assert.deepEqual(names, ['Notes (2).pdf', 'Notes.pdf']);

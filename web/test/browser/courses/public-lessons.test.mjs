@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, until, toastsShown } from '../harness.mjs';
 import { catId, installPublicCourses, subCatId } from '../../fake-server/publicCourses.mjs';
 
 let env;
@@ -66,19 +66,51 @@ test('offline, the older quiz opens from its cached answer; one never loaded say
   await second.context.close();
 });
 
-test('certificates: "Download" opens the view in the program\'s window, elsewhere in a new window without opener', async () => {
+test('the certificate download in the shell lands in Downloads and the window stays; elsewhere the view opens in a new window without opener', async () => {
   env.fake.route('GET /api/v1/certificate/list', () => ({
     status: 200,
-    body: { data: [{ id: 'cert-1', student_name: 'Lena Learner', subject_name: 'Algebra' }, { id: null, student_name: 'Lena Learner', subject_name: 'Broken' }] },
+    body: {
+      data: [
+        { id: 'cert-1', student_name: 'Lena Learner', subject_name: 'Algebra' },
+        { id: 'gone-9', student_name: 'Lena Learner', subject_name: 'Retired' },
+        { id: null, student_name: 'Lena Learner', subject_name: 'Broken' },
+      ],
+    },
   }));
   const shell = await learner({ bridge: true });
-  await shell.page.goto(shell.url('/app/certificates/'));
-  await shell.page.getByText('Algebra').waitFor();
-  await shell.page.locator('.certificate-card', { hasText: 'Broken' }).getByRole('button', { name: 'Download' }).click();
-  await shell.page.getByText('An error occurred while getting the certificate').waitFor();
-  await shell.page.locator('.certificate-card', { hasText: 'Algebra' }).getByRole('button', { name: 'Download' }).click();
-  await shell.page.waitForURL((u) => u.pathname === '/certificate/view/' && u.searchParams.get('id') === 'cert-1');
-  await shell.page.getByText('Certificate verified successfully!').waitFor();
+  const { page, bridge } = shell;
+  await page.goto(shell.url('/app/certificates/'));
+  await page.getByText('Algebra').waitFor();
+  const toasts = page.locator('.toast');
+  await page.locator('.certificate-card', { hasText: 'Broken' }).getByRole('button', { name: 'Download' }).click();
+  await toasts.filter({ hasText: 'An error occurred while getting the certificate' }).waitFor();
+  await page.locator('.certificate-card', { hasText: 'Retired' }).getByRole('button', { name: 'Download' }).click();
+  await until(async () => (await toasts.filter({ hasText: 'An error occurred while getting the certificate' }).count()) === 2);
+  assert.equal(bridge.state.downloads.size, 0);
+
+  await page.locator('.certificate-card', { hasText: 'Algebra' }).getByRole('button', { name: 'Download' }).click();
+  const saved = toasts.filter({ hasText: 'Saved certificate-cert-1.pdf to Downloads.' });
+  await saved.waitFor();
+  assert.equal(await toasts.filter({ hasText: /Downloads|downloaded/ }).count(), 1);
+  const file = bridge.state.downloads.get('certificate-cert-1.pdf');
+  assert.equal(file.subarray(0, 5).toString('latin1'), '%PDF-');
+  assert.equal(new URL(page.url()).pathname, '/app/certificates/');
+  await saved.getByRole('button', { name: 'Show in folder' }).click();
+  await until(() => bridge.state.shown.length === 1);
+  assert.match(bridge.state.shown[0], /\/Downloads\/certificate-cert-1\.pdf$/);
+
+  // a view page reached in the program leads back to the list; its whiteboard saves with one toast
+  await page.goto(shell.url('/certificate/view/?id=cert-1'));
+  await page.getByText('Certificate verified successfully!').waitFor();
+  await page.getByRole('button', { name: 'Open Whiteboard' }).click();
+  await page.getByRole('button', { name: 'Export Whiteboard' }).click();
+  await toasts.filter({ hasText: 'Whiteboard exported successfully' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+  await page.locator('.pdf-whiteboard-tag').getByText('Saved').waitFor();
+  assert.deepEqual(await toastsShown(page), ['Whiteboard exported successfully']);
+  assert.equal(bridge.state.downloads.get('whiteboard.png').subarray(1, 4).toString('latin1'), 'PNG');
+  await page.getByRole('button', { name: 'Back to certificates' }).click();
+  await page.waitForURL((u) => u.pathname === '/app/certificates/');
+  await page.getByText('Algebra').waitFor();
   await shell.context.close();
 
   const browser = await learner();

@@ -135,6 +135,21 @@ test('the photo: refused on 422 and on no reply, accepted without a review on a 
   await context.close();
 });
 
+test('each step before the questions has a way back: the device check to the choice, the choice out of the page', async () => {
+  const { page, context, url } = await interviewPage();
+  await chooseHrSet(page, url);
+  await page.getByText('Camera on', { exact: true }).waitFor();
+  await page.getByRole('button', { name: 'Back to the choice' }).click();
+  await page.getByText('Select a question set to continue').waitFor();
+  assert.equal(await page.getByRole('heading', { name: 'Before you start' }).count(), 0);
+  // the camera went off with the step
+  await until(() => page.evaluate(() => !document.querySelector('video[aria-label="Your camera"]')));
+  // opened straight from an address there is no page of ours behind it: the interviews list
+  await page.getByRole('button', { name: 'Back to interviews' }).click();
+  await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/app/ai_interview_results');
+  await context.close();
+});
+
 test('a blocked camera shows its view, and a retry says it is still blocked', async () => {
   const { page, context, url } = await interviewPage();
   await page.addInitScript(() => {

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, visit, until as waitUntil } from '../harness.mjs';
+import { startEnvironment, openPage, visit, toastsShown, until as waitUntil } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -9,6 +9,7 @@ before(async () => {
 after(() => env?.close());
 
 const ok = (body) => () => ({ status: 200, body });
+const sentence = 'The quick brown fox jumps over the lazy dog near the river bank today.';
 const pad = (n) => String(n).padStart(2, '0');
 /** A local "YYYY-MM-DD" `n` days from now, as the page's date fields hold it. */
 const dayFromNow = (n) => {
@@ -99,7 +100,7 @@ test('leave: an end before the start is refused without a POST; a valid leave po
   }
 });
 
-test('purchases: "Download Invoice" hands the shell purchases_invoice.pdf', async () => {
+test('purchases: "Download Invoice" hands the shell purchases_invoice.pdf with one toast; a saved plagiarism report too', async () => {
   env.fake.route('GET /api/v1/admin/purchase', ok({
     data: [{ id: 9, student_name: 'Lena Learner', classes_names: 'BSc', subject_names: 'Sem 1', paid: { Bool: true, Valid: true }, original_price: 1000, discount: 100, credits_used: 50, price: 850, date: '2026-01-05T00:00:00Z' }],
     total_purchases: 1,
@@ -108,18 +109,34 @@ test('purchases: "Download Invoice" hands the shell purchases_invoice.pdf', asyn
   try {
     await page.goto(`${env.site.url}/app/purchases/`);
     await page.getByRole('cell', { name: 'Rs.850' }).waitFor();
-    await page.getByRole('button', { name: 'Download Invoice' }).click();
-    await page.getByText('Purchases invoice downloaded successfully').waitFor();
+    const invoice = page.getByRole('button', { name: 'Download Invoice' });
+    await invoice.click();
+    const said = page.locator('.toast').filter({ hasText: 'Purchases invoice downloaded successfully' });
+    await said.waitFor();
+    await said.getByRole('button', { name: 'Show in folder' }).waitFor();
+    await waitUntil(() => invoice.isEnabled(), 'the invoice button back');
+    assert.deepEqual(await toastsShown(page), ['Purchases invoice downloaded successfully']);
     const [saved] = bridge.callsOf('save_to_downloads');
     assert.equal(saved.args.fileName, 'purchases_invoice.pdf');
     assert.equal(Buffer.from(saved.args.base64Data, 'base64').subarray(0, 4).toString(), '%PDF');
+
+    env.fake.route('GET /api/v1/plag/get_credits', ok({ credits: 0 }));
+    env.fake.route('GET /api/v1/plag/reports', ok({
+      reports: [{ id: 5, title: 'River essay', check_type: 'free', created_at: '2026-01-05T00:00:00Z', input_text: sentence, report_data: JSON.stringify({ similarity_score: 12, severity: 'low', matches: [] }) }],
+      total: 1,
+      page: 1,
+    }));
+    await page.goto(`${env.site.url}/app/research-assistant/`);
+    await page.getByRole('button', { name: 'Download River essay' }).click();
+    await page.locator('.toast').filter({ hasText: 'Report downloaded successfully' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+    await waitUntil(() => bridge.callsOf('save_to_downloads').length === 2, 'the report saved');
+    assert.match(bridge.callsOf('save_to_downloads')[1].args.fileName, /^plagiarism-report-\d+\.pdf$/);
+    assert.deepEqual(await toastsShown(page), ['Report downloaded successfully']);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
   }
 });
-
-const sentence = 'The quick brown fox jumps over the lazy dog near the river bank today.';
 
 test('research assistant: 49 characters are refused; a free check polled to success shows the report', async () => {
   env.fake.route('GET /api/v1/plag/get_credits', ok({ credits: 4 }));

@@ -2,7 +2,7 @@
 // the report with text the PDF fonts lack, and the page offline.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, toastsShown, until } from '../harness.mjs';
 import { cacheFile, testEntry } from './fixtures.mjs';
 import { attemptQuestion, attemptReply, mixedQuestions, ringText } from './result-fixtures.mjs';
 
@@ -54,8 +54,13 @@ test('an automatic submission is told first; failed cards leave the result; the 
   assert.equal(cards.query.attempt_number, '2');
   assert.equal(await main(page).getByText('भारत की राजधानी क्या है?').count(), 1);
 
-  await main(page).getByRole('button', { name: 'Download PDF' }).click();
-  await page.locator('#toast-root').getByText('Result downloaded successfully').waitFor();
+  const download = main(page).getByRole('button', { name: 'Download PDF' });
+  const shownBefore = (await toastsShown(page)).length;
+  await download.click();
+  // one toast: the page's text, with the way to the file
+  await page.locator('#toast-root .toast').filter({ hasText: 'Result downloaded successfully' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+  await until(() => download.isEnabled(), 'the download done');
+  assert.deepEqual((await toastsShown(page)).slice(shownBefore), ['Result downloaded successfully']);
   const [saved] = bridge.callsOf('save_to_downloads');
   assert.equal(saved.args.fileName, 'Hindi_Quiz_Test_Result.pdf');
   const pdf = Buffer.from(saved.args.base64Data, 'base64').toString('latin1');

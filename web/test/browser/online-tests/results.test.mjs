@@ -92,11 +92,12 @@ test('"Show Result" opens the newest attempt; the answer key filters; the PDF go
   assert.equal(await dialog.getByRole('link', { name: 'Reattempt test →' }).getAttribute('href'), '/test/instruction/?id=5');
 
   await dialog.getByRole('button', { name: 'Download PDF' }).click();
-  await page.locator('#toast-root').getByText('PDF generated successfully').waitFor();
+  // one toast: the page's text, with the way to the saved file
+  await page.locator('#toast-root .toast').filter({ hasText: 'PDF generated successfully' }).getByRole('button', { name: 'Show in folder' }).waitFor();
   const [saved] = bridge.callsOf('save_to_downloads');
   assert.equal(saved.args.fileName, 'My_Test__Test_Result.pdf');
   assert.equal(Buffer.from(saved.args.base64Data, 'base64').subarray(0, 5).toString('latin1'), '%PDF-');
-  await page.locator('#toast-root').getByText('Saved My_Test__Test_Result.pdf to Downloads.').waitFor();
+  assert.equal(await page.locator('#toast-root').getByText('Saved My_Test__Test_Result.pdf to Downloads.').count(), 0);
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -65,14 +65,14 @@ test('two failed submissions open hints 1 and 2, each announced once; the ladder
     [
       ['Hint 1 · opened', 'Step 1: think'],
       ['Hint 2 · opened', 'Step 2: think'],
-      ['Hint 3', 'Opens after 3 failed attempt(s)'],
+      ['Hint 3', 'Opens after 3 failed attempts'],
       ['Approach', 'Not available for this problem yet'],
       ['Reference code', 'Not available for this problem yet'],
     ],
   );
   await page.getByRole('tab', { name: 'Hints 2/3' }).click();
   await page.getByText('2 of 3 hints unlocked. Review hints step by step.').waitFor();
-  await page.getByText('Unlocks after 1 more failed attempt(s)').waitFor();
+  await page.getByText('Unlocks after 1 more failed attempt', { exact: true }).waitFor();
   const counts = await page.evaluate(() => JSON.parse(sessionStorage.getItem('code-hint-attempts:301')));
   assert.deepEqual(counts, { 4701: 2 });
   await context.close();
@@ -165,7 +165,7 @@ test('staff: "Add" on a playlist that already holds the problem reads "Already i
   await dialog.getByText('Adding Extras 4704').waitFor();
   await dialog.getByText('Starts private, with this question in it. You can publish it later from the playlist page.').waitFor();
   const row = dialog.getByRole('listitem', { name: 'Interview set' });
-  await row.getByText('Private · 1 question(s)').waitFor();
+  await row.getByText('Private · 1 question', { exact: true }).waitFor();
   assert.equal(await dialog.getByRole('listitem', { name: 'Someone else’s' }).count(), 0);
   await row.getByRole('button', { name: 'Add' }).click();
   await row.getByRole('button', { name: 'Already in it' }).waitFor();
@@ -174,7 +174,7 @@ test('staff: "Add" on a playlist that already holds the problem reads "Already i
 
   await dialog.getByRole('tab', { name: 'All I can edit' }).click();
   const other = dialog.getByRole('listitem', { name: 'Someone else’s' });
-  await other.getByText('Public to one campus · 0 question(s)').waitFor();
+  await other.getByText('Public to one campus · 0 questions', { exact: true }).waitFor();
   await dialog.getByRole('textbox', { name: 'Search playlists…' }).fill('zebra');
   await dialog.getByText('No playlists match “zebra”.').waitFor();
   await context.close();

@@ -95,7 +95,7 @@ test('offline: notes and submissions say they could not load; the timer and hint
     await page.getByRole('tab', { name: 'Notes' }).click();
     await page.getByText('Could not load your note.').waitFor();
     await page.getByRole('tab', { name: 'Hints 0/1' }).click();
-    await page.getByText('Unlocks after 1 more failed attempt(s)').waitFor();
+    await page.getByText('Unlocks after 1 more failed attempt', { exact: true }).waitFor();
   } finally {
     env.fake.setDown(false);
     await context.setOffline(false);

@@ -89,7 +89,6 @@ test('an unknown contest, one the reply answers with another record, and a faile
 
   const unknown = await pausedPage();
   await unknown.page.goto(unknown.url('/app/code_editor/problem?attachmentId=Z1&hackathonId=424242'));
-  await acceptFullScreen(unknown.page);
   await unknown.page.getByText('Hackathon Not Found').waitFor();
   await unknown.page.getByText('The contest may have been removed, or the link is old.').waitFor();
   assert.equal(await unknown.page.getByText('Loading test cases...').count(), 0);
@@ -102,7 +101,6 @@ test('an unknown contest, one the reply answers with another record, and a faile
   }));
   const other = await pausedPage();
   await other.page.goto(other.url('/app/code_editor/problem?attachmentId=Z2&hackathonId=961'));
-  await acceptFullScreen(other.page);
   await other.page.getByText('Hackathon Not Found').waitFor();
   await other.pause();
   await other.page.clock.runFor(120_000);
@@ -119,13 +117,83 @@ test('an unknown contest, one the reply answers with another record, and a faile
   );
   const failed = await pausedPage();
   await failed.page.goto(failed.url('/app/code_editor/problem?attachmentId=Z3&hackathonId=962'));
-  await acceptFullScreen(failed.page);
   await failed.page.getByText('Could not load this contest. Check your connection and try again.').waitFor();
+  assert.equal(await failed.page.getByRole('button', { name: 'Submit', exact: true }).count(), 0);
   fail = false;
+  // time stands still until the countdown's first second has been seen
+  await failed.pause();
   await failed.page.getByRole('button', { name: 'Try again' }).click();
-  await heading(failed.page, 'Other Contest Problem').waitFor();
   await failed.page.getByText('00H:30M:00S').waitFor();
+  await failed.page.clock.resume();
+  // full screen only once there is a contest to work on
+  await acceptFullScreen(failed.page);
+  await heading(failed.page, 'Other Contest Problem').waitFor();
   await failed.context.close();
+  env.fake.restore('GET /api/v1/hackathon/list');
+});
+
+test('an untimed empty contest and an unknown contest show their state screens with no Submit; a timed empty one is never ended by a hidden countdown', async () => {
+  env.fake.restore('GET /api/v1/hackathon/list');
+  env.fake.contests.putHackathon({ id: 931, name: 'Empty Untimed', start_time: '', end_time: '', allowed_time: 0, questions: [], question_list: [] });
+  env.fake.contests.putHackathon({ id: 932, name: 'Empty Timed', start_time: '', end_time: '', allowed_time: 1, questions: [], question_list: [] });
+  const screens = [
+    ['an untimed empty contest', '/app/code_editor/problem?attachmentId=E1&hackathonId=931', 'No problems to open', 931],
+    ['a timed empty contest', '/app/code_editor/problem?attachmentId=E2&hackathonId=932', 'No problems to open', 932],
+    ['an unknown contest', '/app/code_editor/problem?attachmentId=E3&hackathonId=777777', 'Hackathon Not Found', 777777],
+  ];
+  for (const [what, address, title, hid] of screens) {
+    const { page, context, url, pause } = await pausedPage();
+    await page.goto(url(address));
+    await page.getByRole('heading', { name: title }).waitFor();
+    await page.getByRole('link', { name: 'Back to hackathons' }).waitFor();
+    await pause();
+    assert.equal(await page.getByRole('button', { name: 'Submit', exact: true }).count(), 0, `${what}: no Submit`);
+    assert.equal(await page.getByRole('button', { name: /Submit & (Finish|Next)/ }).count(), 0, `${what}: no editor's Submit`);
+    assert.equal(await page.locator('.contest-countdown').count(), 0, `${what}: no countdown`);
+    assert.equal(await page.getByText('Loading…', { exact: true }).count(), 0, `${what}: nothing loads on`);
+    assert.equal(await page.getByRole('dialog', { name: 'Full Screen' }).count(), 0, `${what}: no full screen for a state screen`);
+    // well past the timed one's minute: nothing ends and the screen stays
+    await page.clock.runFor(5 * 60_000);
+    assert.equal(endingsOf(hid).length, 0, `${what}: no end was asked`);
+    assert.equal(env.fake.requests('GET', `/api/v1/hackathon/user/${hid}`).length, 0, `${what}: no request for the contest's attempt`);
+    await page.getByRole('heading', { name: title }).waitFor();
+    await context.close();
+  }
+
+  env.fake.contests.clear();
+});
+
+test('the practice page without a valid problemId shows its state and no editor', async () => {
+  const cases = [
+    ['no problemId', '/app/code_editor/problem', 'No problem selected'],
+    ['an empty problemId', '/app/code_editor/problem?problemId=', 'No problem selected'],
+    ['an unknown problemId', '/app/code_editor/problem?problemId=999999', 'Problem not found'],
+  ];
+  for (const [what, address, title] of cases) {
+    const { page, context, url } = await openPage(env, { role: 3 });
+    await page.goto(url(address));
+    await page.getByRole('heading', { name: title }).waitFor();
+    assert.equal(await page.locator('.cm-editor').count(), 0, `${what}: no editor`);
+    assert.equal(await page.getByRole('button', { name: /^(Run examples|Submit)$/ }).count(), 0, `${what}: nothing to run`);
+    assert.equal(await page.getByText('Loading problem...').count(), 0, what);
+    await page.getByRole('link', { name: 'Back to DSA Practice' }).click();
+    await page.waitForURL((u) => u.pathname.replace(/\/$/, '') === '/dsa');
+    await context.close();
+  }
+
+  // a failed read offers another try, which opens the problem
+  env.fake.problems.put(problem(9611, 'Second Try'));
+  let fail = true;
+  const { page, context, url } = await openPage(env, { role: 3 });
+  await page.route(`${env.fake.origin}/sapi/v1/code/questions/9611*`, (route) => (fail ? route.fulfill({ status: 500, body: '{"message":"busy"}', contentType: 'application/json' }) : route.fallback()));
+  await page.goto(url('/app/code_editor/problem?problemId=9611'));
+  await page.getByText('Could not load this problem. Check your connection and try again.').waitFor();
+  assert.equal(await page.locator('.cm-editor').count(), 0);
+  fail = false;
+  await page.getByRole('button', { name: 'Try again' }).click();
+  await page.locator('.problem-header').getByText('Second Try').waitFor();
+  await page.locator('.cm-editor').waitFor();
+  await context.close();
 });
 
 test('an example explanation given as an object takes no page down; both faces send the same id and carry their titles', async () => {

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, toastsShown } from '../harness.mjs';
 import { formField, installResumes, plainResumes, resumeRecord } from '../../fake-server/resume.mjs';
 
 let env;
@@ -127,11 +127,26 @@ test('"Download PDF" hands the shell a PDF; no request leaves for another host',
   await context.close();
 });
 
-test('a real value equal to a sample value is scored; the saved PDF carries the résumé as text', async () => {
+test('a refused save shows one message, the native cause', async () => {
+  installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
+  const cause = "The file couldn't be saved: No space left on device (os error 28)";
+  const refuse = () => {
+    throw cause;
+  };
+  const { page, context } = await home(3, '/app/resume/', { bridge: { commands: { save_to_downloads: refuse } } });
+  await page.getByRole('button', { name: 'Download PDF of Lena CV' }).click();
+  await page.locator('.toast').filter({ hasText: cause }).waitFor({ timeout: 20_000 });
+  // the button is back once the attempt is over
+  await page.getByRole('button', { name: 'Download PDF of Lena CV' }).waitFor();
+  assert.deepEqual(await toastsShown(page), [cause]);
+  await context.close();
+});
+
+test('a real value equal to a sample value is scored; the saved PDF carries the résumé as text, "Śarmā" included', async () => {
   // "Python", the years "2021 - 2025" and the CGPA "8.4" are also the sample's, yet all typed by the learner
   const section = JSON.stringify([
     { id: 'profile-2', name: 'profile', values: lena },
-    { id: 'educations-2', name: 'educations', values: [{ school: 'Model Institute', degree: 'B.Tech', date: '2021 - 2025', gpa: '8.4', descriptions: [] }] },
+    { id: 'educations-2', name: 'educations', values: [{ school: 'Śarmā Model Institute', degree: 'B.Tech', date: '2021 - 2025', gpa: '8.4', descriptions: [] }] },
     { id: 'projects-2', name: 'projects', values: [{ project: 'Quiz App', date: '2024', descriptions: ['Built 3 quiz screens used by 40 students'] }] },
     { id: 'skills-2', name: 'skills', values: { featuredSkills: [{ skill: 'Python', rating: 3 }], descriptions: ['Go, Rust, SQL, Docker, Linux'] } },
   ]);
@@ -142,7 +157,8 @@ test('a real value equal to a sample value is scored; the saved PDF carries the 
   await page.getByRole('button', { name: 'Download PDF of Lena Full' }).click();
   await page.getByText('Saved Lena_Full.pdf to Downloads.').waitFor({ timeout: 20_000 });
   const text = await pdfText(bridge.state.downloads.get('Lena_Full.pdf'));
-  for (const t of ['Lena Learner', 'Built 3 quiz screens used by 40 students', 'Model Institute']) assert.ok(text.includes(t), `"${t}" in ${JSON.stringify(text)}`);
+  // past Latin-1: the text layer's embedded font writes it as it is
+  for (const t of ['Lena Learner', 'Built 3 quiz screens used by 40 students', 'Śarmā Model Institute']) assert.ok(text.includes(t), `"${t}" in ${JSON.stringify(text)}`);
   await context.close();
 });
 

@@ -2,7 +2,7 @@
 // write-backs and reloads, a query that does not end, export and import through the bridge stand-in.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment } from '../harness.mjs';
+import { startEnvironment, toastsShown, until } from '../harness.mjs';
 import { openLab, ready, resultRows, runSql, notices, labPath } from './support.mjs';
 
 let env;
@@ -27,7 +27,7 @@ test('the engine is served with the export; limits and refusals show their texts
   assert.equal(await runSql(page, '-- just a note\n/* and a block */'), 'No valid SQL statements found (only comments detected)');
 
   const fourteen = Array.from({ length: 14 }, (_, i) => `CREATE DATABASE d${i + 1};`).join('\n');
-  assert.match(await runSql(page, fourteen), /^Query executed successfully\. 1 row\(s\) returned\. \(\d+\.\d\dms\)$/);
+  assert.match(await runSql(page, fourteen), /^Query executed successfully\. 1 row returned\. \(\d+\.\d\dms\)$/);
   await page.getByRole('tab', { name: 'Databases (15)' }).waitFor();
   assert.equal(await runSql(page, 'CREATE DATABASE d15'), 'Database limit reached! Maximum 15 databases allowed.');
   assert.equal(await runSql(page, 'DROP DATABASE default'), 'Cannot drop the default database');
@@ -36,11 +36,11 @@ test('the engine is served with the export; limits and refusals show their texts
   await runSql(page, `CREATE TABLE t (a INT); INSERT INTO t VALUES ${hundred}`);
   assert.equal(
     await runSql(page, 'INSERT INTO t VALUES (101)'),
-    "Row limit reached! Maximum 100 rows allowed per table. Table 't' has 100 rows. Cannot insert 1 more row(s).",
+    "Row limit reached! Maximum 100 rows allowed per table. Table 't' has 100 rows. Cannot insert 1 more row.",
   );
 
   await runSql(page, "CREATE TABLE notes (body VARCHAR(50)); INSERT INTO notes VALUES ('my date; now()')");
-  assert.match(await runSql(page, 'SELECT body FROM notes'), /1 row\(s\) returned/);
+  assert.match(await runSql(page, 'SELECT body FROM notes'), /1 row returned/);
   assert.deepEqual(await resultRows(page), [['my date; now()']]);
   await context.close();
 });
@@ -49,7 +49,7 @@ test('the run message stays in sight above a result scrolled to its end', async 
   const { page, context } = await openLab(env);
   const rows = Array.from({ length: 90 }, (_, i) => `(${i}, 'row ${i}')`).join(', ');
   await runSql(page, `CREATE TABLE many (n INT, label VARCHAR(20)); INSERT INTO many VALUES ${rows}`);
-  assert.match(await runSql(page, 'SELECT n, label FROM many ORDER BY n'), /^Query executed successfully\. 90 row\(s\) returned\./);
+  assert.match(await runSql(page, 'SELECT n, label FROM many ORDER BY n'), /^Query executed successfully\. 90 rows returned\./);
   const scroller = page.getByTestId('sql-rows');
   const scrolled = await scroller.evaluate((el) => {
     el.scrollTop = el.scrollHeight;
@@ -114,14 +114,26 @@ test('a reload keeps the databases, their tables and the history', async () => {
   await context.close();
 });
 
-test('export hands the file to the Downloads folder; importing it back restores its tables; other files are refused', async () => {
+test('export hands the file to the Downloads folder with one toast, inside a transaction the committed file; importing it back restores its tables; other files are refused', async () => {
   const { page, context, bridge } = await openLab(env);
   await runSql(page, "CREATE TABLE kept (v TEXT); INSERT INTO kept VALUES ('x')");
   await page.getByRole('button', { name: 'Export' }).click();
   const name = `default_${today()}.db`;
-  await page.getByText(`Saved ${name} to Downloads.`).waitFor();
+  await page.locator('.toast').filter({ hasText: 'Database exported successfully' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+  assert.deepEqual(await toastsShown(page), ['Database exported successfully']);
   const file = bridge.state.downloads.get(name);
   assert.equal(file.subarray(0, 15).toString('latin1'), 'SQLite format 3');
+
+  // an open transaction: the file is the committed database, and the toast says so
+  await runSql(page, "BEGIN TRANSACTION; INSERT INTO kept VALUES ('uncommitted')");
+  await page.getByRole('button', { name: 'Export' }).click();
+  await page.locator('.toast').filter({ hasText: "Database exported successfully. The open transaction's changes are not in the file until you COMMIT." }).waitFor();
+  await until(() => bridge.state.downloads.size === 2, 'the second file');
+  const during = bridge.state.downloads.get(name.replace('.db', ' (2).db'));
+  assert.equal(during.subarray(0, 15).toString('latin1'), 'SQLite format 3');
+  assert.equal(during.includes('uncommitted'), false, 'the open transaction stays out of the file');
+  assert.equal((await notices(page)).filter((n) => /export/i.test(n)).length, 0);
+  await runSql(page, 'ROLLBACK');
 
   await page.getByRole('button', { name: 'Clear Database' }).click();
   await page.getByRole('dialog', { name: 'Clear Database' }).getByRole('button', { name: 'Clear' }).click();
@@ -175,7 +187,7 @@ test('a query that does not end leaves the page free; Stop ends it and the next 
   assert.equal(await page.getByRole('button', { name: 'Stop' }).count(), 0);
   // the databases as last written back, on the same current database
   assert.equal(await page.getByTestId('sql-current').textContent(), 'shop');
-  assert.match(await runSql(page, 'SELECT name FROM items'), /1 row\(s\) returned/);
+  assert.match(await runSql(page, 'SELECT name FROM items'), /1 row returned/);
   assert.deepEqual(await resultRows(page), [['pen']]);
   await page.getByRole('tab', { name: 'Databases (2)' }).waitFor();
 
@@ -184,7 +196,7 @@ test('a query that does not end leaves the page free; Stop ends it and the next 
   await page.waitForURL((u) => u.pathname === '/virtual_labs/');
   await page.evaluate((path) => window.next.router.push(path), labPath);
   await ready(page);
-  assert.match(await runSql(page, 'SELECT 1'), /1 row\(s\) returned/);
+  assert.match(await runSql(page, 'SELECT 1'), /1 row returned/);
   assert.deepEqual(await resultRows(page), [['1']]);
   await context.close();
 });

@@ -60,8 +60,8 @@ test('"Add questions" skips the one already in the playlist and says so', async 
   const dialog = page.getByRole('dialog', { name: 'Add questions' });
   await dialog.getByText(' In playlist').waitFor();
   for (const q of bank) await dialog.getByRole('checkbox', { name: `Add ${q.name}` }).check();
-  await dialog.getByRole('button', { name: 'Add 3 question(s)' }).click();
-  await toast(page, 'Added 2 question(s) (1 already in the playlist)');
+  await dialog.getByRole('button', { name: 'Add 3 questions' }).click();
+  await toast(page, 'Added 2 questions (1 already in the playlist)');
   const posts = env.fake.requests('POST', '/sapi/v1/code/playlists/7/questions');
   assert.deepEqual(posts.map((r) => r.body.question_ids), [[2, 3]]);
   assert.deepEqual(problems.filter((p) => p.startsWith('pageerror')), []);

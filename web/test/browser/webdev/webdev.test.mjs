@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import JSZip from 'jszip';
-import { startEnvironment, openPage, until, pauseClock, toastShown } from '../harness.mjs';
+import { startEnvironment, openPage, until, pauseClock, toastShown, toastsShown } from '../harness.mjs';
 import { mintToken } from '../../fake-server/server.mjs';
 import { userByRole } from '../../fake-server/fixtures.mjs';
 
@@ -17,9 +17,10 @@ const filesMap = (texts) =>
   JSON.stringify(Object.fromEntries(['index.html', 'style.css', 'style.scss', 'script.js'].map((n) => [n, { name: n, value: texts[n] ?? '' }])));
 
 /** The lab with autosave on and `texts` as the stored project. */
-async function openLab({ texts, query = '', clock = false } = {}) {
+async function openLab({ texts, name, query = '', clock = false } = {}) {
   const storage = { autoComplete: 'false' };
   if (texts) Object.assign(storage, { OVXWebDevAutosave: 'true', OVXWebDevCode: filesMap(texts) });
+  if (name) storage.OVXWebDevCodeName = name;
   const p = await openPage(env, { role: 3, bridge: true, storage });
   if (clock) await p.page.clock.install();
   await p.page.goto(p.url(`${lab}${query}`));
@@ -177,12 +178,15 @@ test('uploading a package loads its four files; other names are refused', async 
   await context.close();
 });
 
-test('"Download project" hands the Downloads folder a package of exactly the four files', async () => {
-  const { page, bridge, context } = await openLab({ texts: { 'index.html': '<h1>Mine</h1>', 'script.js': 'go()' } });
+test('"Download project" hands the Downloads folder a package of exactly the four files, named whole, with one toast', async () => {
+  const { page, bridge, context } = await openLab({ texts: { 'index.html': '<h1>Mine</h1>', 'script.js': 'go()' }, name: 'HTML/CSS basics' });
   await page.getByRole('button', { name: 'Download project' }).click();
   await page.getByRole('button', { name: 'Download', exact: true }).click();
-  await toast(page, 'Project downloaded successfully');
-  const saved = bridge.state.downloads.get('Project Name.ovx');
+  await page.locator('.toast').filter({ hasText: 'Project downloaded successfully' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+  await until(() => bridge.state.downloads.size === 1, 'the package saved');
+  assert.deepEqual((await toastsShown(page)).filter((t) => /download|Downloads/i.test(t)), ['Project downloaded successfully']);
+  // the text before the "/" stays in the name
+  const saved = bridge.state.downloads.get('HTML-CSS basics.ovx');
   assert.ok(saved, `saved: ${[...bridge.state.downloads.keys()]}`);
   const back = await JSZip.loadAsync(saved);
   assert.deepEqual(Object.keys(back.files).sort(), ['index.html', 'script.js', 'style.css', 'style.scss']);

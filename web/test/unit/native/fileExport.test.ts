@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTestBridge, type TestBridge } from '../support/bridge';
-import { exportFile, reportFileName, reportSlug } from '@/lib/native/fileExport';
+import { ExportRefused, exportFile, reportFileName, reportSlug, safeFileName } from '@/lib/native/fileExport';
 
 describe('report file names', () => {
   it.each([
@@ -17,6 +17,18 @@ describe('report file names', () => {
 
   it('joins prefix, slug, date and extension', () => {
     expect(reportFileName('Q3 Review', 'pdf', new Date(2026, 0, 5))).toBe('placement-report-q3-review-2026-01-05.pdf');
+  });
+});
+
+describe('file names with "/"', () => {
+  it.each([
+    ['HTML/CSS basics.ovx', 'HTML-CSS basics.ovx'],
+    ['sales/2026_2026-03-01.db', 'sales-2026_2026-03-01.db'],
+    ['a\\b\\c.pdf', 'a-b-c.pdf'],
+    ['/leading and trailing/.png', '-leading and trailing-.png'],
+    ['plain name.pdf', 'plain name.pdf'],
+  ])('%j keeps its text as %j', (wanted, safe) => {
+    expect(safeFileName(wanted)).toBe(safe);
   });
 });
 
@@ -57,11 +69,28 @@ describe('export inside the shell', () => {
     await vi.waitFor(() => expect(notify).toHaveBeenCalledWith('error', "Couldn't open the Downloads folder."));
   });
 
-  it('a refused save is shown and rejects', async () => {
+  it('a refused save is shown once and rejects as refused', async () => {
     bridge.commands.save_to_downloads = () => {
       throw "That kind of file can't be saved.";
     };
-    await expect(exportFile(new Blob(['x']), 'r.exe', notify)).rejects.toBe("That kind of file can't be saved.");
-    expect(notify).toHaveBeenCalledWith('error', "That kind of file can't be saved.");
+    const refusal = exportFile(new Blob(['x']), 'r.exe', notify, 'Whiteboard exported successfully');
+    await expect(refusal).rejects.toBeInstanceOf(ExportRefused);
+    await expect(refusal).rejects.toThrow("That kind of file can't be saved.");
+    expect(notify.mock.calls).toEqual([['error', "That kind of file can't be saved."]]);
+  });
+
+  it.each([
+    ['the page\'s text', 'Whiteboard exported successfully', ['success', 'Whiteboard exported successfully']],
+    ['a warning of the page', { type: 'warning', text: 'Saved 2 of 3 resources' }, ['warning', 'Saved 2 of 3 resources']],
+  ] as const)('one toast with %s and "Show in folder"', async (_name, done, [type, text]) => {
+    await exportFile(new Blob(['x']), 'w.png', notify, done);
+    expect(notify).toHaveBeenCalledTimes(1);
+    const [t, m, options] = notify.mock.calls[0];
+    expect([t, m, options.action.label]).toEqual([type, text, 'Show in folder']);
+  });
+
+  it('a name with "/" reaches the shell whole', async () => {
+    await exportFile(new Blob(['x']), 'HTML/CSS basics.ovx', notify);
+    expect(bridge.callsOf('save_to_downloads')[0].args.fileName).toBe('HTML-CSS basics.ovx');
   });
 });

@@ -9,9 +9,9 @@ const hints: Hint[] = [1, 2, 3].map((n) => ({ hint_id: n * 10, hint_no: n, hint:
 
 describe('hint unlocking', () => {
   it.each([
-    [0, [false, false, false], ['Unlocks after 1 more failed attempt(s)', 'Unlocks after 2 more failed attempt(s)', 'Unlocks after 3 more failed attempt(s)']],
-    [1, [true, false, false], [null, 'Unlocks after 1 more failed attempt(s)', 'Unlocks after 2 more failed attempt(s)']],
-    [2, [true, true, false], [null, null, 'Unlocks after 1 more failed attempt(s)']],
+    [0, [false, false, false], ['Unlocks after 1 more failed attempt', 'Unlocks after 2 more failed attempts', 'Unlocks after 3 more failed attempts']],
+    [1, [true, false, false], [null, 'Unlocks after 1 more failed attempt', 'Unlocks after 2 more failed attempts']],
+    [2, [true, true, false], [null, null, 'Unlocks after 1 more failed attempt']],
     [3, [true, true, true], [null, null, null]],
   ])('%s failed attempts', (failed, open, texts) => {
     expect(hints.map((h) => hintIsOpen(h, failed))).toEqual(open);

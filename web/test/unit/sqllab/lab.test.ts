@@ -38,7 +38,7 @@ describe('running text', () => {
       ['USE nowhere', false, "Database 'nowhere' does not exist"],
       ['SHOW DATABASES', true, [['default'], ['shop']]],
       ['use shop', true, [['Switched to', 'shop']]],
-      ['CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(20) NOT NULL, yr INT DEFAULT 2000); CREATE TABLE a (x INT)', true, '2 statement(s) executed successfully. 0 row(s) affected. (0.00ms)'],
+      ['CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(20) NOT NULL, yr INT DEFAULT 2000); CREATE TABLE a (x INT)', true, '2 statements executed successfully. 0 rows affected. (0.00ms)'],
       ['SHOW TABLES', true, [['a'], ['b']]],
       ['DESCRIBE b', true, [['id', 'INTEGER', 'YES', 'PRI', 'NULL'], ['title', 'TEXT', 'NO', '', 'NULL'], ['yr', 'INTEGER', 'YES', '', '2000']]],
       ['RENAME DATABASE default TO d2', false, 'Cannot rename the default database'],
@@ -65,7 +65,7 @@ describe('running text', () => {
   it('counts the rows changed by statements without a result, and stops at the first error', () => {
     const lab = fresh();
     const out = lab.run('CREATE TABLE t (a INT); INSERT INTO t VALUES (1), (2); UPDATE t SET a = a + 1; CREATE TABLE u (b INT)');
-    expect(out.message).toBe('4 statement(s) executed successfully. 4 row(s) affected. (0.00ms)');
+    expect(out.message).toBe('4 statements executed successfully. 4 rows affected. (0.00ms)');
     expect(lab.run('INSERT INTO t VALUES (9); SELECT * FROM missing; INSERT INTO t VALUES (10)').message).toBe('no such table: missing');
     expect(rowsOf(lab, 'SELECT a FROM t ORDER BY a')).toEqual([[2], [3], [9]]);
   });
@@ -90,7 +90,7 @@ describe('running text', () => {
     const hundred = Array.from({ length: 100 }, (_, i) => `(${i})`).join(', ');
     expect(lab.run(`INSERT INTO t0 VALUES ${hundred}`).ok).toBe(true);
     expect(lab.run('INSERT INTO t0 VALUES (101)').message).toBe(
-      "Row limit reached! Maximum 100 rows allowed per table. Table 't0' has 100 rows. Cannot insert 1 more row(s).",
+      "Row limit reached! Maximum 100 rows allowed per table. Table 't0' has 100 rows. Cannot insert 1 more row.",
     );
     expect(lab.run('INSERT INTO nowhere VALUES (1)').message).toBe('no such table: nowhere');
   });
@@ -132,7 +132,7 @@ describe('the stored copy', () => {
   it('stores each database as base64 text, and still reads the earlier array of numbers', () => {
     const source = fresh();
     source.run("CREATE TABLE t (a BLOB); INSERT INTO t VALUES (x'00ff0a'), ('é')");
-    const file = source.exportCurrent();
+    const file = source.exportCurrent().bytes;
     const forms: [string, unknown][] = [
       ['base64 text', bytesToBase64(file)],
       ['array of numbers', Array.from(file)],
@@ -243,11 +243,29 @@ describe('the stored copy', () => {
     expect(fresh(storage).tables()).toEqual(['t']);
   });
 
+  it.each(['BEGIN TRANSACTION', 'BEGIN', 'SAVEPOINT s1'])('an export inside an open transaction (%s) is the committed file, and says so', (begin) => {
+    const lab = fresh();
+    lab.run('CREATE TABLE t (a INT); INSERT INTO t VALUES (1)');
+    lab.run(`${begin}; INSERT INTO t VALUES (2)`);
+    const { bytes, uncommitted } = lab.exportCurrent();
+    expect(uncommitted).toBe(true);
+    const copy = fresh();
+    copy.importIntoCurrent(bytes);
+    expect(rowsOf(copy, 'SELECT a FROM t')).toEqual([[1]]);
+    // the transaction goes on as it was
+    expect(rowsOf(lab, 'SELECT a FROM t')).toEqual([[1], [2]]);
+    lab.run('COMMIT');
+    expect(lab.exportCurrent().uncommitted).toBe(false);
+    copy.importIntoCurrent(lab.exportCurrent().bytes);
+    expect(rowsOf(copy, 'SELECT a FROM t')).toEqual([[1], [2]]);
+  });
+
   it('imports only SQLite files, clears and deletes', () => {
     const source = fresh();
     source.run("CREATE TABLE `my table` (a INT); INSERT INTO `my table` VALUES (7)");
-    const file = source.exportCurrent();
+    const { bytes: file, uncommitted } = source.exportCurrent();
     expect(new TextDecoder().decode(file.slice(0, 15))).toBe('SQLite format 3');
+    expect(uncommitted).toBe(false);
 
     const lab = fresh();
     lab.run('CREATE TABLE keep (a INT)');

@@ -104,7 +104,7 @@ describe('the lab through its worker', () => {
     await expect(client.deleteDatabase('default')).rejects.toThrow('Cannot delete the default database');
     await expect(client.importIntoCurrent(new TextEncoder().encode('not a database'))).rejects.toThrow();
     await client.run("CREATE TABLE kept (v TEXT); INSERT INTO kept VALUES ('x')");
-    const file = await client.exportCurrent();
+    const file = (await client.exportCurrent()).bytes;
     expect(new TextDecoder().decode(file.subarray(0, 15))).toBe('SQLite format 3');
     await client.clearCurrent();
     await client.importIntoCurrent(file);

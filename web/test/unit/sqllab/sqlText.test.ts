@@ -82,9 +82,11 @@ describe('the row limit count', () => {
 
 describe('run messages', () => {
   it.each([
-    [runMessages.rows(3, 1.234), 'Query executed successfully. 3 row(s) returned. (1.23ms)'],
+    [runMessages.rows(3, 1.234), 'Query executed successfully. 3 rows returned. (1.23ms)'],
+    [runMessages.rows(1, 0.2), 'Query executed successfully. 1 row returned. (0.20ms)'],
     [runMessages.noRows(0.5), 'Query executed successfully. No rows returned. (0.50ms)'],
-    [runMessages.statements(2, 4, 12), '2 statement(s) executed successfully. 4 row(s) affected. (12.00ms)'],
+    [runMessages.statements(2, 4, 12), '2 statements executed successfully. 4 rows affected. (12.00ms)'],
+    [runMessages.statements(1, 1, 3), '1 statement executed successfully. 1 row affected. (3.00ms)'],
   ])('%s', (got, want) => {
     expect(got).toBe(want);
   });

@@ -56,7 +56,8 @@ describe('playlist question resources', () => {
     [{ is_visible: 0 }, false],
   ])('visibility %j', (more, want) => expect(q({}, more).visible).toBe(want));
   it.each([
-    [2, 1, 'Added 2 question(s) (1 already in the playlist)'],
-    [3, 0, 'Added 3 question(s)'],
+    [2, 1, 'Added 2 questions (1 already in the playlist)'],
+    [3, 0, 'Added 3 questions'],
+    [1, 0, 'Added 1 question'],
   ])('added %i, skipped %i', (n, k, want) => expect(addedText(n, k)).toBe(want));
 });

@@ -292,11 +292,10 @@ export function PdfViewer({ url = '', data: given, title }: PdfViewerProps) {
     const blob = await new Promise<Blob | null>((resolve) => c.toBlob(resolve, 'image/png'));
     if (!blob) return;
     try {
-      await exportFile(blob, 'whiteboard.png', (type, message, options) => showToast(type, message, options));
+      await exportFile(blob, 'whiteboard.png', (type, message, options) => showToast(type, message, options), 'Whiteboard exported successfully');
     } catch {
       return;
     }
-    showToast('success', 'Whiteboard exported successfully');
     setTag('Saved');
   };
   const clearBoard = () => {

@@ -33,9 +33,7 @@ export function ResourcesButton({ courseId, tree, nodeId }: { courseId: string; 
       const { zip, saved } = await buildBundle(items, links, (p) => setStage(p === 'zipping' ? 'Preparing zip…' : `Downloading ${p.downloading}/${p.of}…`), {
         download: fetchResource,
       });
-      await exportFile(zip, bundleName, (type, message, options) => showToast(type, message, options));
-      const summary = bundleSummary(saved, items.length);
-      showToast(summary.type, summary.text);
+      await exportFile(zip, bundleName, (type, message, options) => showToast(type, message, options), bundleSummary(saved, items.length));
     } catch (e) {
       if (e instanceof BundleError) showToast('error', e.message);
     } finally {

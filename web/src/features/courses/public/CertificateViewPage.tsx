@@ -1,9 +1,12 @@
-// The public verification page of a certificate: the document drawn from its bytes.
+// The public verification page of a certificate: the document drawn from its bytes. In the program
+// (one window, no browser Back) and after a move inside the app it offers the way back to the list.
 import { useRouter } from 'next/router';
 import { useEffect, useState } from 'react';
-import { Alert, Box, Stack, Text } from '@mantine/core';
+import { Alert, Box, Button, Stack, Text } from '@mantine/core';
 import { EmptyState, LoadingState, SectionCard, usePageTitle } from '@/ui';
-import { IconCircleCheck, IconAlertTriangle, iconSize } from '@/ui/icons';
+import { IconArrowLeft, IconCircleCheck, IconAlertTriangle, iconSize } from '@/ui/icons';
+import { isNativeShell } from '@/lib/native';
+import { backInApp, canGoBackInApp } from '@/lib/routing/inAppBack';
 import { PdfViewer } from '@/features/courses/lesson/PdfViewer';
 import { fetchCertificateBytes } from '@/features/courses/publicQueries';
 import { param } from './shared';
@@ -17,6 +20,13 @@ export default function CertificateViewPage() {
   const router = useRouter();
   const id = param(router.query.id);
   const [view, setView] = useState<State>({ state: 'verifying' });
+  const [backShown, setBackShown] = useState(false);
+  useEffect(() => setBackShown(isNativeShell() || canGoBackInApp()), []);
+  const back = backShown ? (
+    <Button variant="subtle" leftSection={<IconArrowLeft size={iconSize.inline} />} onClick={() => backInApp(router, '/app/certificates')} className="certificate-back">
+      Back to certificates
+    </Button>
+  ) : null;
 
   useEffect(() => {
     if (!router.isReady) return;
@@ -36,29 +46,34 @@ export default function CertificateViewPage() {
   if (view.state === 'verifying') {
     return (
       <Box p="xl">
+        {back}
         <LoadingState label="Verifying certificate..." />
       </Box>
     );
   }
   if (view.state === 'invalid') {
     return (
-      <SectionCard maw={560} mx="auto" my="xl" className="certificate-invalid">
-        <EmptyState
-          titleOrder={1}
-          icon={<IconAlertTriangle size={iconSize.state} stroke={1.5} />}
-          title="Invalid Certificate"
-          message={
-            <Stack gap={4} align="center">
-              <span>The certificate you&apos;re trying to access is either invalid or has expired.</span>
-              <Text size="sm" ff="monospace">{`Certificate ID: ${id}`}</Text>
-            </Stack>
-          }
-        />
-      </SectionCard>
+      <Stack p="md" gap="sm">
+        {back ? <Box>{back}</Box> : null}
+        <SectionCard maw={560} mx="auto" my="xl" className="certificate-invalid">
+          <EmptyState
+            titleOrder={1}
+            icon={<IconAlertTriangle size={iconSize.state} stroke={1.5} />}
+            title="Invalid Certificate"
+            message={
+              <Stack gap={4} align="center">
+                <span>The certificate you&apos;re trying to access is either invalid or has expired.</span>
+                <Text size="sm" ff="monospace">{`Certificate ID: ${id}`}</Text>
+              </Stack>
+            }
+          />
+        </SectionCard>
+      </Stack>
     );
   }
   return (
     <Stack gap="sm" p="md" className="certificate-view" style={{ minHeight: '100vh' }}>
+      {back ? <Box>{back}</Box> : null}
       <Alert color="green" variant="light" icon={<IconCircleCheck size={iconSize.inline} />} role="status">
         Certificate verified successfully!
       </Alert>

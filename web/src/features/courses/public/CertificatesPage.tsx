@@ -1,29 +1,45 @@
-// The learner's certificates, each opening its public verification page.
-import { useRouter } from 'next/router';
+// The learner's certificates: in the program each one is saved to Downloads (its one window keeps
+// the list), in a browser it opens its public verification page in a new window.
+import { useState } from 'react';
 import { Button, SimpleGrid, Stack, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { EmptyState, ErrorState, PageHeader, SectionCard, SkeletonCard, usePageTitle } from '@/ui';
 import { IconCertificate, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { isNativeShell } from '@/lib/native';
-import { fetchCertificates, type CertificateCard } from '@/features/courses/publicQueries';
+import { ExportRefused, exportFile } from '@/lib/native/fileExport';
+import { fetchCertificateBytes, fetchCertificates, type CertificateCard } from '@/features/courses/publicQueries';
 import { unexpectedText } from './shared';
 
 export const certificateViewHref = (id: string) => `/certificate/view/?id=${encodeURIComponent(id)}`;
+export const certificateFileName = (id: string) => `certificate-${id}.pdf`;
+const gettingFailed = 'An error occurred while getting the certificate';
 
 export default function CertificatesPage() {
   usePageTitle('Certificates');
-  const router = useRouter();
   const { showToast } = useToast();
   const list = useQuery({ queryKey: ['certificates', 'list'], queryFn: fetchCertificates });
+  const [saving, setSaving] = useState<string | null>(null);
+
+  const save = async (id: string) => {
+    setSaving(id);
+    try {
+      const bytes = await fetchCertificateBytes(id);
+      await exportFile(new Blob([bytes as BlobPart], { type: 'application/pdf' }), certificateFileName(id), showToast);
+    } catch (e) {
+      if (!(e instanceof ExportRefused)) showToast('error', gettingFailed);
+    } finally {
+      setSaving(null);
+    }
+  };
 
   const open = (c: CertificateCard) => {
     if (!c.id) {
-      showToast('error', 'An error occurred while getting the certificate');
+      showToast('error', gettingFailed);
       return;
     }
-    // the program has one window: the view opens in it
-    if (isNativeShell()) void router.push(certificateViewHref(c.id));
+    // the program has one window and no browser Back: the list stays and the file goes to Downloads
+    if (isNativeShell()) void save(c.id);
     else window.open(certificateViewHref(c.id), '_blank', 'noopener,noreferrer');
   };
 
@@ -55,7 +71,13 @@ export default function CertificatesPage() {
               <Text size="sm" c="dimmed">
                 {c.subject}
               </Text>
-              <Button variant="light" leftSection={<IconDownload size={iconSize.inline} />} onClick={() => open(c)}>
+              <Button
+                variant="light"
+                leftSection={<IconDownload size={iconSize.inline} />}
+                loading={saving !== null && saving === c.id}
+                disabled={saving !== null}
+                onClick={() => open(c)}
+              >
                 Download
               </Button>
             </Stack>

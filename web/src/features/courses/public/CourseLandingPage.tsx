@@ -18,6 +18,7 @@ import { openCheckout } from '@/lib/payments/checkout';
 import { useAppSelector } from '@/store/hooks';
 import { noSyllabusText } from './CoursePage';
 import { param } from './shared';
+import { counted } from '@/lib/counted';
 
 const decoded = (v: string) => {
   try {
@@ -39,7 +40,7 @@ function Syllabus({ courses, trees }: { courses: CourseRef[]; trees: (TreeNode[]
             <Accordion.Control>
               <Group justify="space-between" wrap="nowrap" pe="sm">
                 <Text fw={600} size="sm">{`${i + 1}. ${c.title}`}</Text>
-                <Text size="xs" c="dimmed">{`${tree.flatMap(lessonsOf).length} lessons`}</Text>
+                <Text size="xs" c="dimmed">{counted(tree.flatMap(lessonsOf).length, 'lesson')}</Text>
               </Group>
             </Accordion.Control>
             <Accordion.Panel>
@@ -186,7 +187,7 @@ export default function CourseLandingPage() {
             <Stack gap="xs">
               <Group gap="xs">
                 <IconVideo size={iconSize.inline} aria-hidden="true" />
-                <Text size="sm" className="lecture-count">{`${lectures} lectures`}</Text>
+                <Text size="sm" className="lecture-count">{counted(lectures, 'lecture')}</Text>
               </Group>
               <Group gap="xs">
                 <IconLanguage size={iconSize.inline} aria-hidden="true" />

@@ -8,7 +8,7 @@ import { EmptyState, ErrorState, LoadingState, SectionCard, SelectField, Skeleto
 import { IconAlertCircle, IconChartBar, IconDownload, IconHourglass, IconTrophy, IconWifiOff, iconSize } from '@/ui/icons';
 import { CachedImage } from '@/components/CachedImage';
 import { useToast } from '@/components/Toast';
-import { exportFile } from '@/lib/native/fileExport';
+import { ExportRefused, exportFile } from '@/lib/native/fileExport';
 import { useAppSelector } from '@/store/hooks';
 import {
   cardPercent, correctAnswerText, filterQuestions, formatTestDate, givenAnswerText, hasLineBreaks, resultFileName, resultState,
@@ -229,9 +229,9 @@ function Graded({ result, judge, userId, attemptNumber, online, downloadTexts }:
         course: report.course,
         semester: report.semester,
       });
-      await exportFile(blob, resultFileName(result.title), showToast);
-      showToast('success', downloadTexts.done);
+      await exportFile(blob, resultFileName(result.title), showToast, downloadTexts.done);
     } catch (e) {
+      if (e instanceof ExportRefused) return;
       console.error('[Result] report failed:', e);
       showToast('error', downloadTexts.failed);
     } finally {

@@ -8,7 +8,7 @@ import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, TabSet, 
 import { IconDeviceFloppy, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { useMounted } from '@/layouts/frame';
-import { exportFile } from '@/lib/native/fileExport';
+import { ExportRefused, exportFile } from '@/lib/native/fileExport';
 import {
   Autosave, autosaveTexts, createResume, fetchResume, holdsOnlySample, readSection, resumeTitle, scoreResume, templateById,
   updateResume, versionOf, withTemplate, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
@@ -312,6 +312,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
       const blob = await resumePdf(getValues(), template);
       await exportFile(blob, pdfFileName(title), showToast);
     } catch (e) {
+      if (e instanceof ExportRefused) return;
       console.error('[Resume] PDF failed:', e);
       showToast('error', 'Could not make the PDF. Try again.');
     } finally {

@@ -12,7 +12,7 @@ import { useSignInRequired } from '../useSignInRequired';
 import { currentUserId, storedUser } from '@/lib/auth/currentUser';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
-import { exportFile } from '@/lib/native/fileExport';
+import { ExportRefused, exportFile } from '@/lib/native/fileExport';
 import {
   addablePartNames, completionScore, completionText, deleteResume, fontFamilies, headerOf, headerPlaceholder, kindOf, paginate,
   isBuilderShape, partCompletion, readOlderParts, readSection, renameResume, templateById, type OlderPart,
@@ -417,6 +417,7 @@ function Editor({ id, staff }: { id: string; staff: boolean }) {
       }
       await exportFile(pdf.output('blob'), 'resume.pdf', showToast);
     } catch (e) {
+      if (e instanceof ExportRefused) return;
       console.error('[Resume] download failed:', e);
       showToast('error', 'Error downloading resume');
     } finally {

@@ -7,6 +7,7 @@ import { Dialog, type DataColumn } from '@/ui';
 import { BankTable } from '@/features/practice/BankTable';
 import { useDialogSubmit } from './useDialogSubmit';
 import { fetchProblemList, type BankQuestion } from '@/features/practice';
+import { counted } from '@/lib/counted';
 
 export interface BankPickerProps {
   opened: boolean;
@@ -67,7 +68,7 @@ export function BankPickerDialog({ opened, title, present, presentMark, onClose,
             Cancel
           </Button>
           <Button onClick={() => void add()} loading={busy} disabled={!picked.length}>
-            {picked.length ? `Add ${picked.length} question(s)` : title}
+            {picked.length ? `Add ${counted(picked.length, 'question')}` : title}
           </Button>
         </>
       }

@@ -2,6 +2,7 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { normalisePlaylist, readPlaylistList, readTopicTags, webAddress, type PlaylistQuestion, type PlaylistSummary, type TopicTag } from '@/features/practice';
+import { counted } from '@/lib/counted';
 
 const isObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
 const truthy = (v: unknown) => v === true || v === 1 || v === '1' || v === 'true';
@@ -118,5 +119,5 @@ export async function removeQuestion(id: string, questionId: string | number): P
   await authorisedHttpClient.delete(apiUrl('DELETE /code/playlists/{}/questions/{}', id, questionId));
 }
 
-export const addedText = (n: number, k: number) => `Added ${n} question(s)${k ? ` (${k} already in the playlist)` : ''}`;
+export const addedText = (n: number, k: number) => `Added ${counted(n, 'question')}${k ? ` (${k} already in the playlist)` : ''}`;
 export const playlistHref = (id: string) => `/panel/coding_problem/playlists/view?id=${encodeURIComponent(id)}`;

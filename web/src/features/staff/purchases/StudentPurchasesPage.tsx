@@ -8,7 +8,8 @@ import { errorText } from '@/lib/api/errorText';
 import { onlineOnly, rowActionError } from '@/features/staff/kit/writes';
 import { useServerList } from '@/features/staff/kit/serverList';
 import { PagedTable } from '../PagedTable';
-import { invoiceSavedText, purchaseColumns, saveInvoice } from '@/features/records/purchaseParts';
+import { purchaseColumns, saveInvoice } from '@/features/records/purchaseParts';
+import { ExportRefused } from '@/lib/native/fileExport';
 import { useIdParam } from '../employees/useIdParam';
 import { fetchStudentPurchases, issueCertificate, orderNotFoundText } from './api';
 
@@ -50,9 +51,8 @@ function StudentPurchases({ student }: { student: string }) {
     try {
       const all = await fetchAllPurchases({ student_id: student });
       await saveInvoice(all, { id: student, name: all.find((p) => p.student_name)?.student_name ?? name }, showToast);
-      showToast('success', invoiceSavedText);
     } catch (e) {
-      showToast('error', errorText(e));
+      if (!(e instanceof ExportRefused)) showToast('error', errorText(e));
     } finally {
       setBusy(false);
     }
