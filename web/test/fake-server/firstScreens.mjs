@@ -123,7 +123,12 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
   installCatalogueRoutes(sink);
   // pictures are files outside the API, which these defaults leave out
   const tests = createStaffTestData(origin);
-  installStaffTestRoutes(sink, { ...tests, questions: tests.questions.map(({ question_image, ...q }) => q) });
+  const noPictures = (qs) => qs.map((q) => ({ ...q, otq_blob: '[]', options: q.options.map((o) => ({ ...o, oto_blob: '[]' })) }));
+  installStaffTestRoutes(sink, {
+    ...tests,
+    questions: tests.questions.map(({ question_image, ...q }) => q),
+    editorQuestions: Object.fromEntries(Object.entries(tests.editorQuestions).map(([id, qs]) => [id, noPictures(qs)])),
+  });
   installStudentRoutes(sink);
   installDashboard(sink);
   installReportRoutes(sink);

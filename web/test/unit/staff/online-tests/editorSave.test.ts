@@ -267,3 +267,41 @@ describe('the test arriving again', () => {
     expect([next.mappings, next.mappingsChanged]).toEqual([mappings, changed]);
   });
 });
+
+describe('ids go back in the type the server sent them', () => {
+  const record = (id: unknown, qid: unknown, oid: unknown) => ({
+    data: {
+      ot_id: id, ot_title: 'T', ot_is_draft: 1, cats: {}, sub_cats: {}, divisions: {},
+      questions: [{
+        otq_id: qid, otq_question: 'Q', otq_question_type: 'SINGLE_CHOICE', otq_blob: '[]', otq_prev_ques_id: null, otq_next_ques_id: null,
+        options: [{ oto_id: oid, oto_option: 'a', oto_is_answer: true, oto_blob: '[]' }, { oto_id: 'x2', oto_option: 'b', oto_is_answer: false, oto_blob: '[]' }],
+      }],
+    },
+  });
+  it.each([
+    ['numbers stay numbers', 72, 501, 9001],
+    ['text stays text', '72', '501', '9001'],
+    ['a mix keeps each one\'s type', 72, 'q-501', 9001],
+  ] as const)('%s', (_n, id, qid, oid) => {
+    const t = readEditorTest(record(id, qid, oid), String(id));
+    const [saved] = t.questions;
+    expect([t.ot_id, saved.otq_id, saved.options[0].oto_id]).toEqual([String(id), String(qid), String(oid)]);
+
+    const update = updateBody(t, { ...ready, ot_title: 'Renamed' }, { draftSave: true, publish: false, mapping: null }, t.questions);
+    expect(update.ot_id).toBe(id);
+
+    const edit = editChanges(saved, { ...decodedCopy(saved), otq_question: 'Q2', options: saved.options.map((o, i) => ({ ...o, oto_option: i === 0 ? 'changed' : o.oto_option })) }, t.ot_server_id ?? t.ot_id);
+    expect(edit.ok && [edit.body.otq_id, edit.body.otq_test_id, (edit.body.options as { oto_id: unknown }[]).map((o) => o.oto_id)]).toEqual([qid, id, [oid]]);
+
+    // a new question after the stored one names it as its neighbour in the server's type
+    const list = appendQuestion(t.questions, 30);
+    const [sent] = updateBody(t, ready, { draftSave: true, publish: false, mapping: null }, list).questions as Record<string, unknown>[];
+    expect([sent.otq_id, sent.otq_prev_ques_id, sent.otq_next_ques_id, 'otq_server_id' in sent]).toEqual(['ques30', qid, null, false]);
+    expect((sent.options as Record<string, unknown>[]).some((o) => 'oto_server_id' in o)).toBe(false);
+  });
+
+  it('a test without an id in its record goes back with the page\'s id', () => {
+    const t = readEditorTest({ data: { ot_title: 'T', questions: [] } }, '72');
+    expect(updateBody(t, ready, { draftSave: true, publish: false, mapping: null }, []).ot_id).toBe('72');
+  });
+});

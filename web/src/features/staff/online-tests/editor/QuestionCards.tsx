@@ -240,7 +240,7 @@ export function ReadOnlyCard({ q, n }: { q: EditorQuestion; n: number }) {
 
 /** The saved question named by `question_id`, edited on a decoded copy; only what changed is sent. */
 export function EditCard({ q, n }: { q: EditorQuestion; n: number }) {
-  const { setQuestions, setEditingId, pictures, testId, readOnly } = useEditor();
+  const { setQuestions, setEditingId, pictures, testId, loaded, readOnly } = useEditor();
   const { showToast } = useToast();
   const [copy, setCopy] = useState(() => decodedCopy(q));
   const copyRef = useRef(copy);
@@ -266,7 +266,7 @@ export function EditCard({ q, n }: { q: EditorQuestion; n: number }) {
     if (saving) return;
     if (pictures.busy) return showToast('error', pictureBusyText);
     const current = copyRef.current;
-    const built = editChanges(q, current, testId ?? '');
+    const built = editChanges(q, current, loaded?.ot_server_id ?? testId ?? '');
     if (!built.ok) return showToast('error', built.message);
     setSaving(true);
     try {

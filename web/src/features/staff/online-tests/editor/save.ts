@@ -6,6 +6,7 @@ import { isObject, num, text } from '@/features/online-tests/testData';
 import { isUnsaved, normaliseBlank, type EditorForm, type EditorOption, type EditorQuestion, type EditorTest, type Mappings } from './model';
 import { rangeProblem } from './schedule';
 import { endBeforeStartText } from '../create';
+import type { ServerId } from '@/features/online-tests/serverId';
 
 export type EditorTab = 'test' | 'schedule';
 export type ProblemField =
@@ -167,12 +168,21 @@ export function checkQuestions(list: EditorQuestion[]): string | null {
   return null;
 }
 
-const wireOption = ({ oto_file: _file, ...o }: EditorOption) => ({ ...o, oto_blob: JSON.stringify(o.oto_blob) });
+const wireOption = ({ oto_file: _file, oto_server_id: _id, ...o }: EditorOption) => ({ ...o, oto_blob: JSON.stringify(o.oto_blob) });
 
-/** One question as the server takes it: pictures as JSON text, no files. */
-export function wireQuestion({ otq_file: _file, ...q }: EditorQuestion) {
+/** A neighbour's id as the server knows it: a stored question's in the server's type, else the page's own. */
+export type LinkId = (id: string | null) => ServerId | null;
+export const linkIds = (list: EditorQuestion[]): LinkId => {
+  const stored = new Map(list.flatMap((q) => (q.otq_server_id === undefined ? [] : [[q.otq_id, q.otq_server_id] as const])));
+  return (id) => (id === null ? null : (stored.get(id) ?? id));
+};
+
+/** One question as the server takes it: pictures as JSON text, no files, neighbours in the server's id type. */
+export function wireQuestion({ otq_file: _file, otq_server_id: _id, ...q }: EditorQuestion, linkId: LinkId = (id) => id) {
   return {
     ...q,
+    otq_prev_ques_id: linkId(q.otq_prev_ques_id),
+    otq_next_ques_id: linkId(q.otq_next_ques_id),
     otq_answer: q.otq_question_type === 'BLANK' ? normaliseBlank(q.otq_answer) : q.otq_answer,
     otq_blob: JSON.stringify(q.otq_blob),
     options: q.options.map(wireOption),
@@ -237,7 +247,7 @@ export function createBody(form: EditorForm, mapping: MappingBody | null, list: 
     ot_is_draft: !publish,
     ot_is_active: publish,
     ...(mapping ? { mappings: mapping } : {}),
-    ...(list.length ? { questions: sentOrder(list).map(wireQuestion) } : {}),
+    ...(list.length ? { questions: sentOrder(list).map((q) => wireQuestion(q)) } : {}),
   };
 }
 
@@ -250,7 +260,7 @@ export function updateBody(
   opts: { draftSave: boolean; publish: boolean; mapping: MappingBody | null },
   list: EditorQuestion[],
 ) {
-  const body: Record<string, unknown> = { ot_id: loaded.ot_id, ot_title: form.ot_title };
+  const body: Record<string, unknown> = { ot_id: loaded.ot_server_id ?? loaded.ot_id, ot_title: form.ot_title };
   for (const k of comparedFields) if (form[k] !== loaded[k]) body[k] = form[k];
   body.ot_is_draft = opts.draftSave && loaded.ot_is_draft;
   if (opts.publish) body.ot_is_active = true;
@@ -258,7 +268,8 @@ export function updateBody(
     body.create = opts.mapping;
     body.delete = loadedMappingBody(loaded.mappings);
   }
-  body.questions = sentOrder(list.filter(isUnsaved)).map(wireQuestion);
+  const linkId = linkIds(list);
+  body.questions = sentOrder(list.filter(isUnsaved)).map((q) => wireQuestion(q, linkId));
   return body;
 }
 
@@ -316,7 +327,7 @@ export type EditChanges =
  * The edit card's request: only what the user changed, compared with the saved question decoded
  * the same way, so an untouched text with character references is never resent.
  */
-export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId: string): EditChanges {
+export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId: ServerId): EditChanges {
   const changes: Record<string, unknown> = {};
   if (copy.otq_question !== decodeTestText(saved.otq_question)) changes.otq_question = copy.otq_question;
   if (blobChanged(copy.otq_file, copy.otq_blob, saved.otq_blob)) changes.otq_blob = JSON.stringify(copy.otq_blob);
@@ -331,7 +342,7 @@ export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId:
     if (!before || o.oto_option !== decodeTestText(before.oto_option)) c.oto_option = o.oto_option;
     if (!before || o.oto_is_answer !== before.oto_is_answer) c.oto_is_answer = o.oto_is_answer;
     if (blobChanged(o.oto_file, o.oto_blob, before?.oto_blob ?? [])) c.oto_blob = JSON.stringify(o.oto_blob);
-    if (Object.keys(c).length) options.push({ oto_id: o.oto_id, ...c });
+    if (Object.keys(c).length) options.push({ oto_id: o.oto_server_id ?? o.oto_id, ...c });
   });
   const problem: [boolean, string][] = [
     ['otq_question' in changes && !copy.otq_question.trim(), 'Question text cannot be empty'],
@@ -341,7 +352,7 @@ export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId:
   ];
   const hit = problem.find(([bad]) => bad);
   if (hit) return { ok: false, message: hit[1] };
-  return { ok: true, body: { ...changes, otq_id: saved.otq_id, otq_test_id: testId, options } };
+  return { ok: true, body: { ...changes, otq_id: saved.otq_server_id ?? saved.otq_id, otq_test_id: testId, options } };
 }
 
 /** An existing test sends only the questions it has not saved yet. */
