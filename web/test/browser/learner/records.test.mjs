@@ -107,7 +107,7 @@ test('purchases: "Download Invoice" hands the shell purchases_invoice.pdf', asyn
   const { page, context, bridge, problems } = await openPage(env, { role: 3, bridge: true });
   try {
     await page.goto(`${env.site.url}/app/purchases/`);
-    await page.getByRole('cell', { name: 'Rs.850' }).waitFor();
+    await page.getByRole('cell', { name: '₹850' }).waitFor();
     await page.getByRole('button', { name: 'Download Invoice' }).click();
     await page.getByText('Purchases invoice downloaded successfully').waitFor();
     const [saved] = bridge.callsOf('save_to_downloads');

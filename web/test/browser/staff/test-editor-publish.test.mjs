@@ -349,3 +349,48 @@ test('unsaved questions are not dropped unasked: the back arrow and closing the 
   assert.deepEqual(problems.filter((m) => !/Failed to load resource/.test(m)), []);
   await context.close();
 });
+
+test('a typed title or pass mark is not dropped unasked; an untouched test leaves at once', async () => {
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
+  try {
+    await page.getByText('Capital of France').waitFor();
+    const back = page.getByRole('link', { name: 'Back to tests' });
+    const ask = page.getByRole('dialog', { name: 'Discard changes?' });
+    await page.getByRole('button', { name: 'Edit title and description' }).click();
+    const title = await page.getByLabel('Test title').inputValue();
+    await page.getByLabel('Test title').fill(`${title}, renamed`);
+    await back.click();
+    await ask.getByText('Your changes to this test are not saved yet.').waitFor();
+    await ask.getByRole('button', { name: 'Keep editing' }).click();
+    await ask.waitFor({ state: 'hidden' });
+    // typed back as it was: nothing to lose
+    await page.getByLabel('Test title').fill(title);
+    await page.getByRole('tab', { name: 'Schedule' }).click();
+    const pass = await page.getByLabel('Pass percentage').inputValue();
+    await page.getByLabel('Pass percentage').fill(String(Number(pass) + 15));
+    await back.click();
+    await ask.getByText('Your changes to this test are not saved yet.').waitFor();
+    await ask.getByRole('button', { name: 'Keep editing' }).click();
+    await page.getByLabel('Pass percentage').fill(pass);
+    await back.click();
+    await page.waitForURL(/\/panel\/online_test\/?$/);
+    assert.equal(await ask.count(), 0);
+    assert.deepEqual(problems.filter((m) => !/Failed to load resource/.test(m)), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the editor\'s failure screen keeps the back arrow and a way to try again', async () => {
+  const { page, context } = await openAs(env, 4, '/test/view/?ot_id=404');
+  try {
+    await page.getByRole('alert').getByText('Test not found').waitFor();
+    await page.getByRole('button', { name: 'Try again' }).waitFor();
+    assert.equal(await page.getByRole('heading', { name: 'New Test' }).count(), 0);
+    await page.getByRole('heading', { name: 'Untitled Test' }).waitFor();
+    await page.getByRole('link', { name: 'Back to tests' }).click();
+    await page.waitForURL(/\/panel\/online_test\/?$/);
+  } finally {
+    await context.close();
+  }
+});

@@ -5,7 +5,7 @@ import {
 } from '@/features/staff/online-tests/editor/model';
 import {
   anchorOf, checkExisting, checkNewDraft, checkNewPublish, checkQuestions, createBody, editChanges, mappingBody, planSave, savedStatus, tabOf, texts,
-  updateBody, uploadPlan, type SaveInput,
+  unsavedWork, updateBody, uploadPlan, type SaveInput,
 } from '@/features/staff/online-tests/editor/save';
 import { arrive, type Held } from '@/features/staff/online-tests/editor/arrival';
 
@@ -124,6 +124,11 @@ describe('a press of Save or Publish that is refused sends nothing', () => {
     ['existing non-draft without levels, "Save and Close"', input({ loaded: { ...draft, ot_is_draft: false }, form: { ...form, ot_is_draft: false }, mappings: none, publish: false }), texts.mapping],
     ['new test, pass of 150 %', input({ form: { ...form, ot_passing_percentage: 150 } }), texts.passRange],
     ['new draft, pass of 150 %', input({ form: { ...form, ot_passing_percentage: 150 }, publish: false }), texts.passRange],
+    ['new draft, pass mark of -5', input({ form: { ...form, ot_passing_percentage: -5 }, publish: false }), texts.passNegative],
+    ['new draft, duration of -20', input({ form: { ...form, ot_duration: -20 }, publish: false }), texts.durationNegative],
+    ['new test published, duration of -20', input({ form: { ...form, ot_duration: -20 } }), texts.durationNegative],
+    ['existing draft, pass mark of -5', input({ loaded: draft, form: { ...form, ot_passing_percentage: -5 }, mappings: none, publish: false }), texts.passNegative],
+    ['existing draft, duration of -20', input({ loaded: draft, form: { ...form, ot_duration: -20 }, mappings: none, publish: false }), texts.durationNegative],
     ['existing draft, pass of 150 %', input({ loaded: draft, form: { ...form, ot_passing_percentage: 150 }, mappings: none, publish: false }), texts.passRange],
   ])('%s', (_n, given, message) => {
     const plan = planSave(given);
@@ -304,4 +309,26 @@ describe('ids go back in the type the server sent them', () => {
     const t = readEditorTest({ data: { ot_title: 'T', questions: [] } }, '72');
     expect(updateBody(t, ready, { draftSave: true, publish: false, mapping: null }, []).ot_id).toBe('72');
   });
+});
+
+describe('what leaving the editor would lose', () => {
+  const loaded = { ...ready, ot_id: '72', questions: [], mappings: full };
+  const stored = { ...choiceQ('1'), otq_id: '501' };
+  type Input = Parameters<typeof unsavedWork>[0];
+  const base: Input = { loaded, readOnly: false, questions: [stored], form: ready, baseForm: ready, mappings: full, baseMappings: full, mappingsChanged: false, editing: false };
+  it.each([
+    ['nothing changed', {}, null],
+    ['a typed title', { form: { ...ready, ot_title: 'Renamed' } }, 'changes'],
+    ['a typed description', { form: { ...ready, ot_desc: 'More' } }, 'changes'],
+    ['a changed pass mark', { form: { ...ready, ot_passing_percentage: 55 } }, 'changes'],
+    ['changed mappings', { mappings: none, mappingsChanged: true }, 'changes'],
+    ['mappings picked and put back as they were', { mappingsChanged: true }, null],
+    ['an open question edit with changes', { editing: true }, 'changes'],
+    ['an unsaved question', { questions: [stored, choiceQ('2')] }, 'questions'],
+    ['a live test', { readOnly: true, form: { ...ready, ot_title: 'Renamed' } }, null],
+    ['a test that has not arrived', { baseForm: null, form: { ...ready, ot_title: 'New Test' } }, null],
+    ['a new test as it opened', { loaded: null, questions: [] }, null],
+    ['a new test with a title typed', { loaded: null, questions: [], form: { ...ready, ot_title: 'Mine' } }, 'changes'],
+    ['a new test with a question', { loaded: null, questions: [choiceQ('2')] }, 'questions'],
+  ] as [string, Partial<Input>, string | null][])('%s', (_n, over, work) => expect(unsavedWork({ ...base, ...over })).toBe(work));
 });

@@ -3,15 +3,15 @@
 // goes to which upload address.
 import { decodeTestText } from '@/features/online-tests/text';
 import { isObject, num, text } from '@/features/online-tests/testData';
-import { isUnsaved, normaliseBlank, type EditorForm, type EditorOption, type EditorQuestion, type EditorTest, type Mappings } from './model';
+import { isUnsaved, newTestForm, normaliseBlank, type EditorForm, type EditorOption, type EditorQuestion, type EditorTest, type Mappings } from './model';
 import { rangeProblem } from './schedule';
 import { endBeforeStartText } from '../create';
 import type { ServerId } from '@/features/online-tests/serverId';
 
 export type EditorTab = 'test' | 'schedule';
 export type ProblemField =
-  | 'title' | 'questions' | 'institute' | 'schedule' | 'startDate' | 'endDate' | 'range' | 'pass' | 'passRange' | 'duration' | 'attempts'
-  | 'mapping' | 'semester';
+  | 'title' | 'questions' | 'institute' | 'schedule' | 'startDate' | 'endDate' | 'range' | 'pass' | 'passRange' | 'passNegative' | 'duration'
+  | 'durationNegative' | 'attempts' | 'mapping' | 'semester';
 
 export interface Problem {
   message: string;
@@ -26,6 +26,8 @@ export const texts = {
   range: endBeforeStartText,
   pass: 'Passing Percentage is missing. Please enter the passing percentage.',
   passRange: 'Passing Percentage cannot be more than 100.',
+  passNegative: 'Passing Percentage cannot be negative.',
+  durationNegative: 'Test Duration cannot be negative.',
   duration: 'Test Duration is missing. Please set the duration.',
   attempts: 'Number of Attempts is missing. Please specify the number of attempts allowed.',
   mapping: 'Please select at least one Course, Semester, or Division.',
@@ -49,6 +51,8 @@ export const anchorOf: Partial<Record<ProblemField, string>> = {
   semester: 'test-editor-course',
   pass: 'test-editor-pass',
   passRange: 'test-editor-pass',
+  passNegative: 'test-editor-pass',
+  durationNegative: 'test-editor-duration',
   range: 'test-editor-schedule-target',
   duration: 'test-editor-duration',
   attempts: 'test-editor-attempts',
@@ -76,14 +80,21 @@ export interface SaveContext {
 // Values no test can work with: refused on every save, a draft's too, so none is ever published.
 const endsTooEarly = (f: EditorForm) => rangeProblem(f.ot_start_date, f.ot_end_date) !== null;
 const passTooHigh = (f: EditorForm) => f.ot_passing_percentage > 100;
+const outOfRange = (f: EditorForm): Check[] => [
+  ['passRange', passTooHigh(f)],
+  ['passNegative', f.ot_passing_percentage < 0],
+  ['durationNegative', f.ot_duration < 0],
+];
 
 const fieldChecks = ({ form }: SaveContext): Check[] => [
   ['startDate', !form.ot_start_date],
   ['endDate', !form.ot_end_date],
   ['range', endsTooEarly(form)],
+  ['passNegative', form.ot_passing_percentage < 0],
   // a pass mark of 0 is as good as none
   ['pass', !(form.ot_passing_percentage > 0)],
   ['passRange', passTooHigh(form)],
+  ['durationNegative', form.ot_duration < 0],
   ['duration', !(form.ot_duration > 0)],
   ['attempts', !(form.ot_maximum_attempts > 0)],
 ];
@@ -92,7 +103,7 @@ const levelCheck = (c: SaveContext): Check => ['mapping', !anyLevel(c.mappings)]
 const mappingChecks = (c: SaveContext): Check[] => [levelCheck(c), ['semester', !c.mappings.semesterMappings.length]];
 
 export const checkNewDraft = (c: SaveContext) =>
-  firstProblem([['title', blank(c.form.ot_title)], instituteCheck(c), ['range', endsTooEarly(c.form)], ['passRange', passTooHigh(c.form)]]);
+  firstProblem([['title', blank(c.form.ot_title)], instituteCheck(c), ['range', endsTooEarly(c.form)], ...outOfRange(c.form)]);
 
 export const checkNewPublish = (c: SaveContext) =>
   firstProblem([['title', blank(c.form.ot_title)], ...fieldChecks(c), instituteCheck(c), ...mappingChecks(c), ['questions', c.questionCount === 0]]);
@@ -357,3 +368,32 @@ export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId:
 
 /** An existing test sends only the questions it has not saved yet. */
 export const isUnsavedList = (list: EditorQuestion[]) => list.filter(isUnsaved);
+
+const formKeys = Object.keys(newTestForm()) as (keyof EditorForm)[];
+export const sameForm = (a: EditorForm, b: EditorForm) => formKeys.every((k) => a[k] === b[k]);
+
+export type UnsavedWork = 'questions' | 'changes' | null;
+
+/**
+ * What leaving would lose: questions only this page holds (every one of a new test, the unsaved
+ * ones of a saved test), or any field, mapping or open question edit changed since the test arrived
+ * (a new test: since the page opened). A live test holds nothing to lose.
+ */
+export function unsavedWork(p: {
+  loaded: EditorTest | null;
+  readOnly: boolean;
+  questions: EditorQuestion[];
+  form: EditorForm;
+  /** The form as it arrived or was last saved; null while the test has not arrived. */
+  baseForm: EditorForm | null;
+  mappings: Mappings;
+  baseMappings: Mappings;
+  mappingsChanged: boolean;
+  editing: boolean;
+}): UnsavedWork {
+  if (p.readOnly) return null;
+  if (p.loaded ? p.questions.some(isUnsaved) : p.questions.length > 0) return 'questions';
+  const formChanged = p.baseForm !== null && !sameForm(p.form, p.baseForm);
+  const mappingsChanged = p.mappingsChanged && !sameMappings(p.mappings, p.baseMappings);
+  return formChanged || mappingsChanged || p.editing ? 'changes' : null;
+}
