@@ -82,9 +82,10 @@ export function BulkUpload() {
         replyTestId.current = text(r.test_id) || null;
         const op = text(r.operation_id);
         if (!op) {
-          // nothing to follow: the server has answered for the whole file
+          // nothing to follow: the server has answered for the whole file. A saved test is shown
+          // again at once; a new one moves to its test on "Close", which would end this dialog.
           setStatus({ state: 'Completed', message: text(r.message).trim() || text(outer.message).trim() || texts.completed });
-          showUploadedTest();
+          if (testId) showUploadedTest();
           return;
         }
         // a new test has no id of its own yet: the upload's test is the one to come back to
