@@ -84,6 +84,16 @@ export interface CardsState {
 
 const CardsContext = createContext<CardsState | null>(null);
 
+/**
+ * Fences the question list off from the editor's state, which changes on every keystroke: React
+ * looks for the readers of a changed context through the whole tree below its provider, all the
+ * cards of a long test included, unless a provider of the same context stands in the way. The
+ * cards read `useCards()`; `useEditor()` inside the fence is a mistake and says so.
+ */
+export function QuestionListFence({ children }: { children: ReactNode }) {
+  return <EditorContext.Provider value={null}>{children}</EditorContext.Provider>;
+}
+
 export function useCards(): CardsState {
   const ctx = useContext(CardsContext);
   if (!ctx) throw new Error('EditorProvider is missing');

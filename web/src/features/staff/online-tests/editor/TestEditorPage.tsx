@@ -11,7 +11,7 @@ import { hasAuthToken } from '@/lib/auth/token';
 import { useMounted } from '@/layouts/frame';
 import { useAppSelector } from '@/store/hooks';
 import { appendQuestion } from '@/features/staff/online-tests/editor/model';
-import { EditorProvider, testListPath, useEditor } from './EditorProvider';
+import { EditorProvider, QuestionListFence, testListPath, useEditor } from './EditorProvider';
 import { QuestionCard } from './QuestionCards';
 import { ScheduleTab } from './ScheduleTab';
 import { PublishedScreen } from './PublishedScreen';
@@ -69,9 +69,11 @@ function TestTab() {
         <AiGenerate />
       </Group>
       <TitleCard />
-      {questions.map((q, i) => (
-        <QuestionCard key={q.otq_id} q={q} n={i + 1} />
-      ))}
+      <QuestionListFence>
+        {questions.map((q, i) => (
+          <QuestionCard key={q.otq_id} q={q} n={i + 1} />
+        ))}
+      </QuestionListFence>
       <Group>
         <Button variant="light" leftSection={<IconPlus size={iconSize.inline} />} disabled={readOnly} onClick={() => setQuestions((list) => appendQuestion(list))}>
           Add Question
