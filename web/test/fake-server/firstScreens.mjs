@@ -73,7 +73,16 @@ export function createFirstScreenData() {
       { user_id: 201, first_name: 'Ivo', last_name: 'Instructor', email: 'instructor@example.test', school_name: 'Fixture School', active: 1 },
       { user_id: 202, first_name: 'Tomas', last_name: 'Teacher', email: 'teacher@example.test', school_name: 'Fixture School', active: 1 },
     ],
-    instituteAdmins: [{ user_id: 401, first_name: 'Ines', last_name: 'Institute', email: 'institute@example.test', school_name: 'Fixture School', active: 1 }],
+    instituteAdmins: [{ user_id: 401, first_name: 'Ines', last_name: 'Institute', email: 'institute@example.test', school_id: 11, school_name: 'Fixture School', active: 1 }],
+    /** Institutes as GET /school/{id} gives them: the fields the institute form sends, with the id and state. */
+    schools: [
+      {
+        id: 11, name: 'Fixture School', owner_name: 'Ines Institute', email: 'institute@example.test', gst_no: '32ABCDE1234F1Z5', address: '1 College Road, Kochi',
+        state: 'Kerala', city: 'Kochi', contact_no: '+91 98765 43210', base_url: 'https://fixture-school.example.test', description: 'The fixture institute', active: 1, is_clg: true,
+      },
+    ],
+    states: [{ id: 1, name: 'Kerala' }, { id: 2, name: 'Goa' }],
+    cities: [{ id: 7, name: 'Kochi', state_id: 1 }, { id: 8, name: 'Panaji', state_id: 2 }],
     franchiseAdmins: [{ user_id: 501, first_name: 'Fred', last_name: 'Franchise', email: 'franchise@example.test', active: 1, schools: [{ id: 11, name: 'Fixture School' }] }],
     labStudents: [
       { user_id: 901, first_name: 'Ravi', last_name: 'Kumar', email: 'ravi@example.test', enrollment_no: 'EN-1' },
@@ -146,7 +155,12 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
   installCatalogueRoutes(sink);
   // pictures are files outside the API, which these defaults leave out
   const tests = createStaffTestData(origin);
-  installStaffTestRoutes(sink, { ...tests, questions: tests.questions.map(({ question_image, ...q }) => q) });
+  const noPictures = (qs) => qs.map((q) => ({ ...q, otq_blob: '[]', options: q.options.map((o) => ({ ...o, oto_blob: '[]' })) }));
+  installStaffTestRoutes(sink, {
+    ...tests,
+    questions: tests.questions.map(({ question_image, ...q }) => q),
+    editorQuestions: Object.fromEntries(Object.entries(tests.editorQuestions).map(([id, qs]) => [id, noPictures(qs)])),
+  });
   installStudentRoutes(sink);
   installDashboard(sink);
   installReportRoutes(sink);
@@ -187,6 +201,16 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     'GET /api/v1/teacher/lecture/overall': list(() => data.lectures),
     'GET /api/v1/user/teachers': list(() => data.teachers, 'total_teachers'),
     'GET /api/v1/institute_admin': list(() => data.instituteAdmins, 'total_admins'),
+    'GET /api/v1/institute_admin/:id': (req, body, params) => {
+      const admin = data.instituteAdmins.find((a) => String(a.user_id) === params.id);
+      return admin ? json(200, { data: admin }) : json(404, { message: 'Institute admin not found' });
+    },
+    'GET /api/v1/school/:id': (req, body, params) => {
+      const school = data.schools.find((x) => String(x.id) === params.id);
+      return school ? json(200, { data: school }) : json(404, { message: 'School not found' });
+    },
+    'GET /api/v1/states': () => json(200, { data: data.states }),
+    'GET /api/v1/cities': () => json(200, { data: data.cities }),
     'GET /api/v1/franchise_admin': list(() => data.franchiseAdmins, 'total_admins'),
     'GET /api/v1/franchise_admin/schools': () => json(200, { data: [{ id: 11, name: 'Fixture School' }, { id: 12, name: 'Harbour College' }] }),
     'GET /api/v1/lab_reports': list(() => data.labStudents),

@@ -10,6 +10,9 @@ export function placementRoutes(user) {
   return {
     [`GET ${sapi('/company')}`]: empty,
     [`GET ${sapi('/company/types')}`]: empty,
+    // no entries by default, so nothing to count for any asked one
+    [`GET ${sapi('/company/completeness')}`]: signedIn((req, body, params, url) =>
+      (url.searchParams.get('com_ids') ?? '').split(',').some(Boolean) ? json(200, { data: {} }) : json(400, { message: 'com_ids is required' })),
     [`POST ${sapi('/company/card_meta')}`]: empty,
     [`POST ${sapi('/company/my_test/stats')}`]: empty,
     [`GET ${sapi('/company/bookmark')}`]: empty,

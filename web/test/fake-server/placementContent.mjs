@@ -74,6 +74,17 @@ export function installPlacementContent(fake, storage) {
   fake.route(`POST ${sapi('/aiinterview/questions/')}`, () => json(200, { aiQues: {}, ques: {} }));
 
   fake.route(`GET ${sapi('/company')}`, () => json(200, { data: [state.entry], total: 1 }));
+  fake.route(`GET ${sapi('/company/types')}`, () => json(200, { data: [{ company_type_id: 1, company_type_name: 'Product' }] }));
+  // what students get from each asked entry, keyed by its id; entries it does not know are left out
+  fake.route(`GET ${sapi('/company/completeness')}`, (req, body, params, url) => {
+    const ids = (url.searchParams.get('com_ids') ?? '').split(',').filter(Boolean);
+    if (!ids.length) return json(400, { message: 'com_ids is required' });
+    const known = ids.filter((x) => x === String(state.entry.com_id));
+    const tests = state.rounds.length ? 1 : 0;
+    return json(200, {
+      data: Object.fromEntries(known.map((x) => [x, { tests, interviews_not_linked: 1, syllabus_rounds: 0, experiences: 2, resume_templates: state.entryTemplates.length }])),
+    });
+  });
   fake.route(`GET ${sapi('/company/rounds')}`, () => json(200, { data: state.rounds }));
   fake.route(`POST ${sapi('/company/rounds')}`, (req, body) => {
     const r = { cr_id: id(), ...body };

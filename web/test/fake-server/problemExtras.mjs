@@ -24,6 +24,15 @@ export function problemExtrasRoutes(extras, user) {
   const noteKey = (u, id) => `${u.user_id}:${id}`;
   const summary = (p) => ({ ...p, question_count: p.question_ids.length });
   return {
+    'GET /sapi/v1/code/notes': (req, body, params, url) => {
+      const u = user(req);
+      if (!u) return unauthorised;
+      const mine = [...extras.notes].filter(([k]) => k.startsWith(`${u.user_id}:`)).map(([k, note]) => ({ question_id: Number(k.split(':')[1]), note }));
+      const limit = Number(url.searchParams.get('limit') ?? 100);
+      const offset = Number(url.searchParams.get('offset') ?? 0);
+      if (!Number.isInteger(limit) || limit < 1 || !Number.isInteger(offset) || offset < 0) return { status: 400, body: { message: 'invalid limit or offset' } };
+      return { status: 200, body: { notes: mine.slice(offset, offset + limit), total: mine.length } };
+    },
     'GET /sapi/v1/code/questions/:id/note': (req, body, params) => {
       const u = user(req);
       if (!u) return unauthorised;

@@ -32,6 +32,14 @@ export function createReportData() {
     ],
     programs: [{ id: 'ml-1', project_name: 'ML notebook', language_id: 72, code: 'import numpy as np\nprint(np.arange(3))', created_at: '2026-02-01T09:00:00Z' }],
     games: [{ id: 'g/1', title: 'Runner', created_at: '2026-02-03T09:00:00Z' }],
+    /** One student's quizzes (GET /quiz/report/{student}), and the courses the student is in. */
+    studentQuizzes: {
+      901: [
+        { id: 61, title: 'Limits warm-up', attempted: true, correct_answers: 8, total_questions: 10, duration: 12 },
+        { id: 62, title: 'Derivatives check', attempted: false, correct_answers: 0, total_questions: 5, duration: null },
+      ],
+    },
+    studentCourses: { 901: [{ category_id: 10, category_name: 'Data Science' }] },
     quizRows: [
       { id: 901, name: 'Ravi Kumar', email: 'ravi@example.test', correct_answers: 12, quizzes_attempted: 3, average_performance: 80 },
       { id: 902, name: 'Mira Shah', email: 'mira@example.test', correct_answers: 0, quizzes_attempted: 0, average_performance: 0 },
@@ -54,6 +62,14 @@ export function installReportRoutes(fake, data = createReportData()) {
     'GET /api/v1/ide_dev/fetch_by_user': (req, body, params, url) =>
       json(200, { data: data.programs.filter((p) => String(p.language_id) === url.searchParams.get('language_id')) }),
     'GET /api/v1/game_dev/fetch_by_user': () => json(200, { data: data.games }),
+    'GET /api/v1/quiz/report/:id': (req, body, params, url) => {
+      const quizzes = data.studentQuizzes[params.id];
+      if (!quizzes) return json(404, { message: 'Student not found' });
+      const page = Number(url.searchParams.get('page') ?? 1);
+      const limit = Number(url.searchParams.get('limit') ?? quizzes.length);
+      return json(200, { data: limit < 0 ? quizzes : quizzes.slice((page - 1) * limit, page * limit), total: quizzes.length });
+    },
+    'GET /api/v1/user/categories/:id': (req, body, params) => json(200, { classes: data.studentCourses[params.id] ?? [] }),
     'GET /api/v1/quiz/report': (req, body, params, url) => {
       const all = url.searchParams.get('limit') === '-1';
       return json(200, { data: all ? data.quizRows : data.quizRows.slice(0, 1), total: data.quizRows.length });

@@ -45,6 +45,32 @@ export function createStaffTestData(origin) {
       { id: 501, question: 'What does &lt;b&gt; mean?', question_image: `${origin}/pictures/q501.png`, option1: 'Bold', option2: 'Break', option3: 'Body', option4: 'Base', answer: 1 },
       { id: 502, question: 'Pick the prime', option1: '4', option2: '6', option3: '7', option4: '9', answer: 3 },
     ],
+    /** The questions of GET /test/v2/details, as the test editor stores them. */
+    editorQuestions: {
+      71: [
+        {
+          otq_id: 701, otq_question: 'What does &lt;b&gt; mean?', otq_question_type: 'SINGLE_CHOICE', otq_blob: JSON.stringify([`${origin}/pictures/q701.png`]), otq_marks: 2,
+          otq_test_id: 71, otq_prev_ques_id: null, otq_next_ques_id: 702, otq_active: true, otq_answer: '',
+          options: [
+            { oto_id: 7011, oto_question_id: 701, oto_option: 'Bold', oto_is_answer: true, oto_blob: '[]' },
+            { oto_id: 7012, oto_question_id: 701, oto_option: 'Break', oto_is_answer: false, oto_blob: '[]' },
+          ],
+        },
+        {
+          otq_id: 702, otq_question: 'Capital of France', otq_question_type: 'BLANK', otq_blob: '[]', otq_marks: 3,
+          otq_test_id: 71, otq_prev_ques_id: 701, otq_next_ques_id: 703, otq_active: true, otq_answer: 'Paris', options: [],
+        },
+        {
+          otq_id: 703, otq_question: 'Pick the primes', otq_question_type: 'MULTIPLE_CHOICE', otq_blob: '[]', otq_marks: 5,
+          otq_test_id: 71, otq_prev_ques_id: 702, otq_next_ques_id: null, otq_active: true, otq_answer: '',
+          options: [
+            { oto_id: 7031, oto_question_id: 703, oto_option: 'Seven', oto_is_answer: true, oto_blob: JSON.stringify([`${origin}/pictures/o7031.png`]) },
+            { oto_id: 7032, oto_question_id: 703, oto_option: 'Nine', oto_is_answer: false, oto_blob: '[]' },
+            { oto_id: 7033, oto_question_id: 703, oto_option: 'Eleven', oto_is_answer: true, oto_blob: '[]' },
+          ],
+        },
+      ],
+    },
     summary: [
       { question_id: 501, question: 'What does &lt;b&gt; mean?', correct: 30, wrong: 10, unattempted: 0, options: [{ option: 'Bold', count: 30, is_correct: 1 }, { option: 'Break', count: 7 }, { option: 'Body', count: 3 }, { option: 'Base', count: 0 }] },
       { question_id: 502, question: 'Pick the prime', correct: 20, wrong: 12, unattempted: 8, options: [{ option: '4', count: 2 }, { option: '6', count: 10 }, { option: '7', count: 20, is_correct: 1 }, { option: '9', count: 0 }] },
@@ -71,10 +97,11 @@ export function installStaffTestRoutes(fake, data = createStaffTestData(fake.ori
       data.tests = data.tests.filter((t) => String(t.ot_id) !== url.searchParams.get('testId'));
       return json(200, { message: 'deleted' });
     },
-    'PATCH /api/v1/test/v2': () => json(200, { message: 'updated' }),
+    // the server reads its ids as integers: an id sent as text is refused
+    'PATCH /api/v1/test/v2': (req, body) => (Number.isInteger(body?.ot_id) ? json(200, { message: 'updated' }) : json(400, { message: 'invalid request body: ids are numbers' })),
     'GET /api/v1/test/v2/details': (req, body, params, url) => {
       const t = test(url.searchParams.get('test_id'));
-      return t ? json(200, { data: { ...t, ot_passing_percentage: 40, ot_negative_marking: 0, questions: data.questions } }) : json(404, { message: 'Test not found' });
+      return t ? json(200, { data: { ...t, ot_passing_percentage: 40, ot_negative_marking: 0, questions: data.editorQuestions?.[t.ot_id] ?? [] } }) : json(404, { message: 'Test not found' });
     },
     'GET /api/v1/test/v2/analytics/question/summary': () => json(200, { data: data.summary }),
     'POST /api/v1/test': (req, body) => {
@@ -89,7 +116,8 @@ export function installStaffTestRoutes(fake, data = createStaffTestData(fake.ori
     'POST /api/v1/questions/:test': (req, body) => (data.questions.push({ id: data.nextId++, ...body }), json(200, { message: 'added' })),
     'PATCH /api/v1/questions/:id': () => json(200, { message: 'edited' }),
     'DELETE /api/v1/questions/:id': () => json(200, { message: 'deleted' }),
-    'GET /pictures/:name': () => ({ status: 200, raw: solidPng(40, 30), type: 'image/png' }),
+    // each name its own colour, so that two pictures of a paper are two images
+    'GET /pictures/:name': (req, body, params) => ({ status: 200, raw: solidPng(40, 30, [200, [...params.name].reduce((a, c) => (a * 31 + c.charCodeAt(0)) % 256, 7), 40]), type: 'image/png' }),
   };
   for (const [k, h] of Object.entries(routes)) fake.route(k, h);
   return data;

@@ -5,6 +5,9 @@ import { tokenUser } from './server.mjs';
 
 const json = (status, body) => ({ status, body });
 const unauthorised = json(401, { message: 'Unauthorized' });
+// the server reads its ids as integers: an id sent as text is refused, as a typed decoder does
+const isId = (v) => Number.isInteger(v);
+const badIds = json(400, { message: 'invalid request body: ids are numbers' });
 
 const formFields = ['ot_title', 'ot_desc', 'ot_campus_id', 'ot_passing_percentage', 'ot_duration', 'ot_maximum_attempts', 'ot_start_date', 'ot_end_date', 'ot_is_draft', 'ot_is_active'];
 const mappingLevels = [['categories', 'cats'], ['sub_categories', 'sub_cats'], ['divisions', 'divisions']];
@@ -79,8 +82,9 @@ export function installTestEditorRoutes(fake, uploadUrl) {
     },
     'PATCH /api/v1/test/v2': async (req, body) => {
       if (!tokenUser(req)) return unauthorised;
+      if (!isId(body?.ot_id)) return badIds;
       if (data.holdUpdate) await data.holdUpdate;
-      const t = data.tests[body?.ot_id];
+      const t = data.tests[body.ot_id];
       if (!t) return json(404, { message: 'Test not found' });
       for (const k of formFields) if (k in body) t[k] = body[k];
       for (const [from, to] of mappingLevels) {
@@ -91,7 +95,8 @@ export function installTestEditorRoutes(fake, uploadUrl) {
       t.questions = store(sent, t.ot_id, t.questions);
       return json(200, { test_id: t.ot_id, ...uploadUrls(sent, t.ot_id) });
     },
-    'PATCH /api/v1/test/v2/questions': () => json(200, { upload_urls: [], option_urls: [] }),
+    'PATCH /api/v1/test/v2/questions': (req, body) =>
+      !isId(body?.otq_id) || !isId(body.otq_test_id) || !(body.options ?? []).every((o) => isId(o.oto_id)) ? badIds : json(200, { upload_urls: [], option_urls: [] }),
     'POST /api/v1/test/v2/cats/parent': () => json(200, { cats: [], sub_cats: [] }),
   };
   for (const [k, h] of Object.entries(routes)) fake.route(k, h);

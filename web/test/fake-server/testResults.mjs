@@ -2,6 +2,9 @@
 // graded, one still being graded, one without an attempt), extra attempts switched on, and a
 // regrade job that reports progress once, then success. Tests change `data` or re-route.
 const json = (status, body) => ({ status, body });
+// the server reads its ids as integers: an id sent as text is refused, as a typed decoder does
+const isId = (v) => Number.isInteger(v);
+const badIds = json(400, { message: 'invalid request body: ids are numbers' });
 
 export function createTestResultData() {
   return {
@@ -27,13 +30,17 @@ export function installTestResultRoutes(fake, data = createTestResultData()) {
     'GET /api/v1/test/v2/attempts/': () => json(200, { data: data.attempts, total: data.attempts.length }),
     'GET /api/v1/test/v2/attempts/extra': () => json(200, data.extra),
     'POST /api/v1/test/v2/attempts/extra': (req, body) =>
-      json(200, { results: body.user_ids.map((id) => ({ user_id: id, status: 'granted', used: 1, allowed: 2 })) }),
+      !isId(body?.test_id) || !Array.isArray(body.user_ids) || !body.user_ids.every(isId)
+        ? badIds
+        : json(200, { results: body.user_ids.map((id) => ({ user_id: id, status: 'granted', used: 1, allowed: 2 })) }),
     'DELETE /api/v1/test/v2/attempts/extra': () => json(200, { removed: true }),
     'PATCH /api/v1/test/v2/': (req, body) => {
+      if (!isId(body?.ot_id)) return badIds;
       data.test.ot_result_declared = body.ot_result_declared ? 1 : 0;
       return json(200, { message: 'updated' });
     },
-    'POST /api/v1/test/v2/regrade/async': () => {
+    'POST /api/v1/test/v2/regrade/async': (req, body) => {
+      if (!isId(body?.test_id) || ('attempt_id' in body && !isId(body.attempt_id))) return badIds;
       data.polls = 0;
       return json(200, { operation_id: 'op-1', total: 2 });
     },

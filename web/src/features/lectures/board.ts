@@ -1,6 +1,7 @@
 // The attendance board's view of a lecture: its marking state, and the rows the offline copies
 // and the pending store are keyed by.
 import type { LectureSummary } from '@/lib/results/attendanceStorage';
+import { isInstructor } from '@/lib/results/attendanceCopies';
 import type { LectureRow } from '@/lib/results/attendanceUrls';
 import type { Lecture } from './calendar';
 
@@ -35,6 +36,25 @@ export function boardState(lecture: Pick<Lecture, 'attendence'>, local: LectureS
     return uploading ? 'queued' : 'waiting';
   }
   return lecture.attendence.length > 0 ? 'marked' : 'unmarked';
+}
+
+export type RecordAction = 'Mark' | 'Edit' | 'View';
+
+/**
+ * The action "Attendance Records" offers for a lecture: its own instructor (or substitute), being one
+ * of the instructors who mark attendance, marks a lecture that has begun or edits the marks it has;
+ * everyone else, and lectures still to come, view.
+ */
+export function recordAction(
+  lecture: Pick<Lecture, 'attendence' | 'start' | 'instructor_id' | 'sub_instructor_id'>,
+  user: { role_id?: unknown; sub_role_id?: unknown; user_id?: unknown },
+  now: number,
+): RecordAction {
+  const me = str(user.user_id);
+  const own = isInstructor(user.role_id, user.sub_role_id) && me !== '' && (str(lecture.instructor_id) === me || str(lecture.sub_instructor_id) === me);
+  const begun = Date.parse(lecture.start) <= now;
+  if (!own || !begun) return 'View';
+  return lecture.attendence.length > 0 ? 'Edit' : 'Mark';
 }
 
 /** The lecture as the offline copies address it. */

@@ -2,7 +2,8 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import Link from '@/components/AppLink';
 import { useQuery } from '@tanstack/react-query';
 import { Anchor, Badge, CloseButton, Group, Pagination, SimpleGrid, Stack, Text } from '@mantine/core';
-import { EmptyState, LoadingState, SectionCard, SelectField, TextField } from '@/ui';
+import { EmptyState, ErrorState, LoadingState, SectionCard, SelectField, TextField } from '@/ui';
+import { errorText } from '@/lib/api/errorText';
 import { IconCube3dSphere, IconSearch, iconSize } from '@/ui/icons';
 import { useAppSelector } from '@/store/hooks';
 import { fetchModelPage, modelPageSizes, type CatalogueSource, type ModelRecord } from '@/features/models/catalogue';
@@ -57,10 +58,10 @@ export function ModelCatalogue({ source, courses }: ModelCatalogueProps) {
     retry: false,
     refetchOnWindowFocus: false,
   });
-  // a failed load keeps the grid that was showing
+  // while the next page loads the grid that was showing stays; a failed load says so instead
   const shown = useRef<ListPage<ModelRecord> | null>(null);
   if (list.data) shown.current = list.data;
-  const data = list.data ?? shown.current;
+  const data = list.isError ? null : (list.data ?? shown.current);
 
   const schoolName = schools.data?.find((o) => o.value === school)?.label ?? school;
   const courseName = courseList.data?.find((o) => o.value === course)?.label ?? course;
@@ -83,7 +84,8 @@ export function ModelCatalogue({ source, courses }: ModelCatalogueProps) {
 
   const filtered = chips.length > 0;
   let grid;
-  if (!data && list.isLoading) grid = <LoadingState />;
+  if (list.isError) grid = <ErrorState message={errorText(list.error)} onRetry={() => void list.refetch()} retrying={list.isFetching} />;
+  else if (!data && list.isLoading) grid = <LoadingState />;
   else if (!data || data.rows.length === 0)
     grid = (
       <EmptyState

@@ -2,7 +2,7 @@
 import type { DataColumn } from '@/ui';
 import type { Notify } from '@/lib/native/fileExport';
 import { contactEmail, contactPhone } from '@/lib/config';
-import { drawInvoice, invoiceDate, money, purchaseDuration, type Purchase } from '@/features/records/purchases';
+import { drawInvoice, invoiceDate, purchaseDuration, rupees, type Purchase } from '@/features/records/purchases';
 import { savePdf } from '@/features/staff/kit/exports';
 
 export const invoiceFileName = 'purchases_invoice.pdf';
@@ -11,9 +11,9 @@ export const invoiceSavedText = 'Purchases invoice downloaded successfully';
 /** "Course" to "Expiry At", in the order both lists show them. */
 export const purchaseColumns: DataColumn<Purchase>[] = [
   { key: 'classes_names', header: 'Course', render: (p) => p.classes_names || '-' },
-  { key: 'original_price', header: 'Net Amount', render: (p) => money(p.original_price) },
+  { key: 'original_price', header: 'Net Amount', render: (p) => rupees(p.original_price) },
   { key: 'duration', header: 'Duration', render: (p) => purchaseDuration(p.batch_start_date, p.expiry_date) },
-  { key: 'price', header: 'Payable Amount', render: (p) => money(p.price) },
+  { key: 'price', header: 'Payable Amount', render: (p) => rupees(p.price) },
   { key: 'date', header: 'Date', render: (p) => invoiceDate(p.date) },
   { key: 'batch_start_date', header: 'Batch Started', render: (p) => invoiceDate(p.batch_start_date) },
   { key: 'expiry_date', header: 'Expiry At', render: (p) => invoiceDate(p.expiry_date) },

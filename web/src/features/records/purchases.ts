@@ -123,7 +123,10 @@ export function invoiceDate(v: string | Date | null): string {
   return Number.isNaN(d.getTime()) ? '-' : d.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
 }
 
+/** An amount in the invoice PDF: its standard font has no rupee sign. */
 export const money = (n: number) => `Rs.${n}`;
+/** An amount on screen, with the same sign as every other amount the pages show. */
+export const rupees = (n: number) => `₹${n}`;
 
 /** The months from the batch start to the expiry, as "{n} month(s)"; "-" without both dates. */
 export function purchaseDuration(from: string | null, to: string | null): string {

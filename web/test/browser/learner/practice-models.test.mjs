@@ -64,7 +64,7 @@ test('an open DSA page stays when a "duzivev" window event reports offline and w
   await context.close();
 });
 
-test('3D catalogue: one search request after the pause; staff read the admin list', async () => {
+test('3D catalogue: one search request after the pause; staff read the admin list, and a failed load offers "Try again"', async () => {
   const models = Array.from({ length: 3 }, (_, i) => ({ am_id: i + 1, name: `Model ${i + 1}`, model_type: 'INTERNAL' }));
   env.fake.route('GET /api/v1/zede/models', ok({ data: models, total: 3 }));
   env.fake.route('GET /api/v1/admin/zede_model', ok({ data: models, total: 3 }));
@@ -91,9 +91,16 @@ test('3D catalogue: one search request after the pause; staff read the admin lis
   assert.equal(sent[0].query.page, '1');
   await context.close();
 
+  // a failed load is an error with a way to try again, never an empty catalogue
+  env.fake.route('GET /api/v1/admin/zede_model', () => ({ status: 500, body: {} }));
   const staff = await openPage(env, { role: 1 });
   await staff.page.goto(`${env.site.url}/panel/3d_models`);
   await staff.page.getByText('Browse and curate 3D learning content for your institute.').waitFor();
+  const failed = staff.page.getByRole('alert').filter({ hasText: "We're experiencing server issues. Please try again later." });
+  await failed.waitFor();
+  assert.equal(await staff.page.getByText('No 3D models available yet').count(), 0);
+  env.fake.route('GET /api/v1/admin/zede_model', ok({ data: models, total: 3 }));
+  await failed.getByRole('button', { name: 'Try again' }).click();
   await staff.page.getByText('Model 2').waitFor();
   assert.ok(env.fake.requests('GET', '/api/v1/admin/zede_model').length >= 1);
   await staff.context.close();

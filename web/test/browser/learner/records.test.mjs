@@ -108,7 +108,7 @@ test('purchases: "Download Invoice" hands the shell purchases_invoice.pdf with o
   const { page, context, bridge, problems } = await openPage(env, { role: 3, bridge: true });
   try {
     await page.goto(`${env.site.url}/app/purchases/`);
-    await page.getByRole('cell', { name: 'Rs.850' }).waitFor();
+    await page.getByRole('cell', { name: '₹850' }).waitFor();
     const invoice = page.getByRole('button', { name: 'Download Invoice' });
     await invoice.click();
     const said = page.locator('.toast').filter({ hasText: 'Purchases invoice downloaded successfully' });

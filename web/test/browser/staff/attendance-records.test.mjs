@@ -137,3 +137,46 @@ test('older marking page: a saved mark changes at once; others only view', async
     await admin.context.close();
   }
 });
+
+test('records: the lecture\'s own instructor gets "Mark" or "Edit", a lecture to come and other users "View"', async () => {
+  const { mintToken } = await import('../../fake-server/server.mjs');
+  const { users } = await import('../../fake-server/fixtures.mjs');
+  const strip = ({ password, issued_certificates, ...c }) => c;
+  const hour = 3_600_000;
+  const at = (ms) => new Date(ms).toISOString();
+  const now = Date.now();
+  const lectures = [
+    { lecture_id: 'R1', course_title: 'Unmarked Algebra', start_time: at(now - 3 * hour), end_time: at(now - 2 * hour), instructor_id: 202, division_id: 7, category_id: 5, subcategory_id: 41, attendence: [] },
+    { lecture_id: 'R2', course_title: 'Marked Algebra', start_time: at(now - 5 * hour), end_time: at(now - 4 * hour), instructor_id: 202, attendence: [{ is_present: 1 }] },
+    { lecture_id: 'R3', course_title: 'Coming Algebra', start_time: at(now + 20 * hour), end_time: at(now + 21 * hour), instructor_id: 202, attendence: [] },
+  ];
+  env.fake.route('GET /api/v1/teacher/lecture/overall', ok({ data: lectures }));
+  env.fake.route('GET /api/v1/user/teachers', ok({ data: [] }));
+  env.fake.route('GET /api/v1/admin/attendence/students', ok({ data: [{ student_id: 901, student_name: 'Student One' }] }));
+  env.fake.route('GET /api/v1/admin/attendence/sheet', ok({ data: [] }));
+  const open = async (claims) => {
+    const p = await openPage(env, { token: mintToken(claims), storage: { 'persist:root': JSON.stringify({ userData: JSON.stringify(claims), _persist: '{"version":-1,"rehydrated":true}' }) } });
+    await p.page.goto(`${env.site.url}/panel/attendance/`);
+    await p.page.getByRole('table', { name: 'Lectures' }).getByText('Coming Algebra').waitFor();
+    return p;
+  };
+  const actions = (page) => page.getByRole('table', { name: 'Lectures' }).locator('tbody tr td:last-child').allInnerTexts();
+
+  const teacher = await open(strip(users.find((u) => u.user_id === 202)));
+  try {
+    assert.deepEqual(await actions(teacher.page), ['Mark', 'Edit', 'View']);
+    await teacher.page.getByRole('button', { name: 'Mark Unmarked Algebra' }).click();
+    const marking = teacher.page.getByRole('dialog', { name: 'Mark attendance · Unmarked Algebra' });
+    await marking.getByRole('radiogroup', { name: 'Mark for Student One' }).waitFor();
+    await marking.getByRole('button', { name: 'Save attendance' }).waitFor();
+    assert.deepEqual(teacher.problems, []);
+  } finally {
+    await teacher.context.close();
+  }
+  const admin = await open(strip(users.find((u) => u.role_id === 1)));
+  try {
+    assert.deepEqual(await actions(admin.page), ['View', 'View', 'View']);
+  } finally {
+    await admin.context.close();
+  }
+});

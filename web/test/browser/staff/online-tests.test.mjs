@@ -161,13 +161,28 @@ test('question pictures over 512 KB are refused before sending; the sample sheet
   await context.close();
 });
 
+/** The text of every page of a PDF, the pieces of a page joined by blanks. */
+async function pdfText(bytes) {
+  const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
+  const doc = await pdfjs.getDocument({ data: new Uint8Array(bytes), isEvalSupported: false, verbosity: 0 }).promise;
+  const out = [];
+  for (let i = 1; i <= doc.numPages; i++) out.push((await (await doc.getPage(i)).getTextContent()).items.map((item) => item.str).join(' '));
+  await doc.destroy();
+  return out.join('\n');
+}
+
 test('Print saves a question paper PDF; the analysis sorts questions by their wrong share', async () => {
   const { page, context, bridge, problems } = await open('/panel/online_test/', { bridge: true });
   await page.getByRole('button', { name: 'Print Algebra & Graphs', exact: true }).click();
   await toasts(page).getByText(/Saved .*\.pdf to Downloads\./).waitFor();
   const pdf = savedBytes(bridge, 'Algebra_Graphs.pdf');
   assert.equal(pdf.subarray(0, 4).toString('latin1'), '%PDF');
-  assert.ok(pdf.includes('/Subtype /Image'), 'the question picture is placed');
+  // the printed paper of an editor test: its own option lists, marks and pictures
+  const paper = (await pdfText(pdf)).replace(/\s+/g, ' ');
+  assert.match(paper, /Total Marks: 10 /);
+  assert.match(paper, /Total Questions: 3 /);
+  assert.match(paper, /1\. What does <b> mean\? \(a\) Bold \(b\) Break 2\. Capital of France 3\. Pick the primes \(a\) Seven \(b\) Nine \(c\) Eleven$/);
+  assert.equal(pdf.toString('latin1').match(/\/Subtype \/Image/g)?.length, 2, 'the question picture and the option picture are placed');
 
   env.fake.route('GET /api/v1/test/v2/details', () => ({ status: 500, body: {} }));
   await page.getByRole('button', { name: 'Print Draft Quiz', exact: true }).click();

@@ -270,7 +270,7 @@ test('institutes: a malformed e-mail, short password, non-digit contact number, 
   assert.equal(env.fake.requests('POST', '/api/v1/school').length, before);
 
   // mended, the same form goes out
-  const mended = { 'Center Name': 'South Campus', 'Owner Name': 'Olga Owner', Email: 'south@example.test', Password: 'pw-123456', 'Contact Number': '+919000000000', Website: 'https://south.example.test' };
+  const mended = { 'Center Name': 'South Campus', 'Owner Name': 'Olga Owner', Email: 'south@example.test', Password: 'pw-123456', 'Contact Number': '+91 90000 00000', Website: 'https://south.example.test' };
   for (const [label, value] of Object.entries(mended)) await dialog.getByLabel(new RegExp(`^${label}( \\*)?$`)).fill(value);
   await dialog.getByRole('button', { name: 'Add Institute' }).click();
   await toast(page, 'Institue added successfully');

@@ -155,3 +155,34 @@ test('a round whose link fails says so; resume templates are saved for the entry
   assert.deepEqual([put.query.com_id, put.body.rt_ids], ['9', [1, 2]]);
   await context.close();
 });
+
+test('the entry list shows what students get; "Create New Company" refuses a script address, a minimum above the maximum and negative openings', async () => {
+  const { page, context, problems } = await open('/panel/company/');
+  try {
+    const row = page.getByRole('row', { name: /Acme Systems/ });
+    // the templates are the entry's as the cases before left them
+    await row.getByText(`1 test(s) · 0 syllabus round(s) · 2 experience(s) · ${state.entryTemplates.length} resume template(s)`).waitFor();
+    await row.getByText('1 interview topic(s) not linked').waitFor();
+    assert.deepEqual(env.fake.requests('GET', '/sapi/v1/company/completeness').at(-1).query, { com_ids: '9' });
+
+    await page.getByRole('button', { name: 'Create New Company' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Create New Company' });
+    await dialog.getByLabel(/^Company name/).fill('Initech');
+    for (const [label, option] of [[/^Company type/, 'Product'], [/^Difficulty/, 'EASY']]) {
+      await dialog.getByRole('textbox', { name: label }).click();
+      await page.getByRole('option', { name: option, exact: true }).click();
+    }
+    await dialog.getByLabel('Image address').fill('javascript:alert(1)');
+    await dialog.getByLabel('Minimum salary (LPA)').fill('12');
+    await dialog.getByLabel('Maximum salary (LPA)').fill('8');
+    await dialog.getByLabel('Job openings').fill('-3');
+    await dialog.getByRole('button', { name: 'Create', exact: true }).click();
+    for (const text of ['The image address must start with http:// or https://', 'Minimum salary cannot be more than the maximum salary', 'Job openings cannot be negative']) {
+      await dialog.getByText(text, { exact: true }).waitFor();
+    }
+    assert.deepEqual(env.fake.requests('POST', '/sapi/v1/company'), []);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -86,6 +86,10 @@ test('purchases: a confirmed delete cancels the order; the institute pays its du
   assert.deepEqual(env.fake.requests('PUT', '/api/v1/admin/purchase/41').map((r) => r.body), [{ status: 1 }]);
 
   await page.getByText('Pending amount: ₹4500').waitFor();
+  // one currency sign on the page: the table's amounts are written as the dues are
+  await page.getByRole('row', { name: /Ravi Kumar/ }).getByRole('cell', { name: '₹12000', exact: true }).waitFor();
+  await page.getByRole('row', { name: /Ravi Kumar/ }).getByRole('cell', { name: '₹12980', exact: true }).waitFor();
+  assert.equal(await page.getByText(/Rs\./).count(), 0);
   await page.getByRole('button', { name: 'Pay Now' }).click();
   const confirm = page.getByRole('dialog', { name: 'Confirm Payment' });
   await confirm.getByText('Your pending amount is ₹4500').waitFor();

@@ -79,7 +79,13 @@ test('a new student keeps no password in storage; its course assignment is paid 
   await assign.getByText('Student: Nina New').waitFor();
   const stored = await page.evaluate(() => JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage }));
   assert.equal(stored.includes('pass-word-9'), false);
-  assert.deepEqual(await page.evaluate(() => JSON.parse(sessionStorage.getItem('studentData'))), { id: '952', name: 'Nina New' });
+  const waiting = await page.evaluate(() => localStorage.getItem('studentData'));
+  assert.deepEqual(JSON.parse(waiting), { id: '952', name: 'Nina New', by: '401' });
+  // the open assignment outlives a restart: a fresh page with only the kept storage opens it again
+  const restarted = await openPage(env, { role: 4, storage: { studentData: waiting } });
+  await restarted.page.goto(restarted.url('/panel/students/'));
+  await restarted.page.getByRole('dialog', { name: 'Assign Course' }).getByText('Student: Nina New').waitFor();
+  await restarted.context.close();
 
   await pick(page, assign, 'Course', 'Data Science');
   await assign.getByRole('checkbox', { name: 'Semester 1' }).check();
@@ -110,7 +116,7 @@ test('a new student keeps no password in storage; its course assignment is paid 
     original_price: 3000, discount: 500, credits_used: 0, batch_start_date: '2025-01-31', order_id: 'order_77', payment_id: 'pay_fake_1', signature: 'sig_fake_1',
   });
   await assign.waitFor({ state: 'hidden' });
-  assert.equal(await page.evaluate(() => sessionStorage.getItem('studentData')), null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('studentData')), null);
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -137,7 +137,7 @@ test('the edit card sends only the changed option, never the untouched reference
   await page.getByRole('button', { name: 'Save Changes' }).click();
   await page.waitForURL((u) => !u.searchParams.has('question_id'));
   const [patch] = env.fake.requests('PATCH', '/api/v1/test/v2/questions');
-  assert.deepEqual(patch.body, { otq_id: '501', otq_test_id: '72', options: [{ oto_id: '9002', oto_option: 'Line break' }] });
+  assert.deepEqual(patch.body, { otq_id: 501, otq_test_id: 72, options: [{ oto_id: 9002, oto_option: 'Line break' }] });
   await page.getByText('Line break').waitFor();
   assert.deepEqual(problems, []);
   await context.close();

@@ -151,7 +151,7 @@ test('saving twice keeps the questions', async () => {
       await toasts(page).getByText(saved).first().waitFor();
       for (const q of questions) await page.getByText(q).waitFor();
     }
-    for (const p of patches().slice(before)) assert.deepEqual(p.body, { ot_id: '72', ot_title: 'Draft Quiz', ot_is_draft: true, questions: [] });
+    for (const p of patches().slice(before)) assert.deepEqual(p.body, { ot_id: 72, ot_title: 'Draft Quiz', ot_is_draft: true, questions: [] });
 
     // and publishing after them is not refused for want of questions
     await page.getByRole('tab', { name: 'Schedule' }).click();
@@ -218,6 +218,31 @@ test('bulk upload: processing then completed, keys removed; a reopened editor re
   await again.context.close();
 });
 
+test('an upload without an operation id ends with the reply\'s message and the test reloaded', async () => {
+  extra.uploadReply = { test_id: 72, message: '2 questions added to Draft Quiz' };
+  const polls = env.fake.requests('GET', '/api/v1/test/v2/questions/upload/status').length;
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
+  try {
+    await page.getByText('Capital of France').waitFor();
+    const loads = env.fake.requests('GET', '/api/v1/test/v2/details').length;
+    await page.getByRole('button', { name: 'Upload Test' }).click();
+    const panel = page.getByRole('dialog', { name: 'Upload Test File' });
+    await panel.locator('input[type="file"]').setInputFiles({ name: 'questions.xlsx', mimeType: 'application/octet-stream', buffer: Buffer.from('PK sheet') });
+    await panel.getByRole('button', { name: 'Upload Test' }).click();
+    const done = page.getByRole('dialog', { name: 'Upload Complete' });
+    await done.getByText('2 questions added to Draft Quiz').waitFor();
+    await until(() => env.fake.requests('GET', '/api/v1/test/v2/details').length > loads, 'the test is loaded again');
+    assert.deepEqual(await storedKeys(page), [null, null, null]);
+    await page.keyboard.press('Escape');
+    await done.waitFor({ state: 'hidden' });
+    assert.equal(env.fake.requests('GET', '/api/v1/test/v2/questions/upload/status').length, polls, 'there is nothing to follow');
+    assert.deepEqual(problems, []);
+  } finally {
+    extra.uploadReply = { test_id: 72, operation_id: 'op-1' };
+    await context.close();
+  }
+});
+
 test('AI generation: a short topic is refused; a valid form posts 30 questions and puts them first', async () => {
   extra.aiQuestions = [
     { otq_id: 801, otq_question: 'Which traversal uses a queue?', otq_question_type: 'BLANK', otq_answer: 'BFS', otq_blob: '[]', options: [] },
@@ -237,7 +262,7 @@ test('AI generation: a short topic is refused; a valid form posts 30 questions a
   await panel.getByRole('button', { name: 'Generate Test' }).click();
   await toasts(page).getByText('Questions generated successfully!').waitFor();
   const [sent] = env.fake.requests('POST', '/api/v1/test/v2/questions/ai');
-  assert.deepEqual(sent.body, { quantity: 30, topic: 'Graphs', difficulty: 'Easy', test_id: '72' });
+  assert.deepEqual(sent.body, { quantity: 30, topic: 'Graphs', difficulty: 'Easy', test_id: 72 });
   const top = async (t) => (await page.getByText(t).boundingBox()).y;
   assert.ok((await top('Which traversal uses a queue?')) < (await top('What does <b> mean?')));
   // the form starts afresh
@@ -323,4 +348,49 @@ test('unsaved questions are not dropped unasked: the back arrow and closing the 
   // what the test list asks of the fake server is not this suite's concern
   assert.deepEqual(problems.filter((m) => !/Failed to load resource/.test(m)), []);
   await context.close();
+});
+
+test('a typed title or pass mark is not dropped unasked; an untouched test leaves at once', async () => {
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
+  try {
+    await page.getByText('Capital of France').waitFor();
+    const back = page.getByRole('link', { name: 'Back to tests' });
+    const ask = page.getByRole('dialog', { name: 'Discard changes?' });
+    await page.getByRole('button', { name: 'Edit title and description' }).click();
+    const title = await page.getByLabel('Test title').inputValue();
+    await page.getByLabel('Test title').fill(`${title}, renamed`);
+    await back.click();
+    await ask.getByText('Your changes to this test are not saved yet.').waitFor();
+    await ask.getByRole('button', { name: 'Keep editing' }).click();
+    await ask.waitFor({ state: 'hidden' });
+    // typed back as it was: nothing to lose
+    await page.getByLabel('Test title').fill(title);
+    await page.getByRole('tab', { name: 'Schedule' }).click();
+    const pass = await page.getByLabel('Pass percentage').inputValue();
+    await page.getByLabel('Pass percentage').fill(String(Number(pass) + 15));
+    await back.click();
+    await ask.getByText('Your changes to this test are not saved yet.').waitFor();
+    await ask.getByRole('button', { name: 'Keep editing' }).click();
+    await page.getByLabel('Pass percentage').fill(pass);
+    await back.click();
+    await page.waitForURL(/\/panel\/online_test\/?$/);
+    assert.equal(await ask.count(), 0);
+    assert.deepEqual(problems.filter((m) => !/Failed to load resource/.test(m)), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the editor\'s failure screen keeps the back arrow and a way to try again', async () => {
+  const { page, context } = await openAs(env, 4, '/test/view/?ot_id=404');
+  try {
+    await page.getByRole('alert').getByText('Test not found').waitFor();
+    await page.getByRole('button', { name: 'Try again' }).waitFor();
+    assert.equal(await page.getByRole('heading', { name: 'New Test' }).count(), 0);
+    await page.getByRole('heading', { name: 'Untitled Test' }).waitFor();
+    await page.getByRole('link', { name: 'Back to tests' }).click();
+    await page.waitForURL(/\/panel\/online_test\/?$/);
+  } finally {
+    await context.close();
+  }
 });

@@ -41,7 +41,7 @@ test('a whole-test regrade goes through the job: preview, confirmation, then "Re
   await dialog.getByText('Regrade finished').waitFor();
   await dialog.getByText('1 updated · 1 unchanged · 0 skipped · 0 failed').waitFor();
   const posts = env.fake.requests('POST', '/api/v1/test/v2/regrade/async').map((r) => r.body);
-  assert.deepEqual(posts, [{ test_id: '71', dry_run: true }, { test_id: '71', dry_run: false }]);
+  assert.deepEqual(posts, [{ test_id: 71, dry_run: true }, { test_id: 71, dry_run: false }]);
   assert.ok(env.fake.requests('GET', '/api/v1/test/v2/regrade/status').every((r) => r.query.operation_id === 'op-1'));
   // the real run loads the roster again
   await until(() => env.fake.requests('GET', '/api/v1/test/v2/attempts/').length > attemptsBefore, 'the roster loaded again');
@@ -93,7 +93,7 @@ test('"Allow re-attempt" asks, posts the student and reports the grant; extra at
   await ask.getByRole('button', { name: 'Allow re-attempt' }).click();
   await page.getByText('Re-attempt allowed').waitFor();
   await page.getByText('Asha Rao: One more attempt allowed (used 1 of 2)').waitFor();
-  assert.deepEqual(env.fake.requests('POST', '/api/v1/test/v2/attempts/extra').map((r) => r.body), [{ test_id: '71', user_ids: ['5'] }]);
+  assert.deepEqual(env.fake.requests('POST', '/api/v1/test/v2/attempts/extra').map((r) => r.body), [{ test_id: 71, user_ids: [5] }]);
   assert.deepEqual(problems, []);
   await context.close();
 
@@ -118,7 +118,7 @@ test('declaring results: hidden from role 2; role 1 toggles it with the PATCH', 
   const { page, context, problems } = await open(1);
   await page.getByRole('button', { name: 'Declare Result' }).click();
   await page.getByRole('button', { name: 'Hide Result' }).waitFor();
-  assert.deepEqual(env.fake.requests('PATCH', '/api/v1/test/v2/').map((r) => r.body), [{ ot_id: '71', ot_result_declared: true }]);
+  assert.deepEqual(env.fake.requests('PATCH', '/api/v1/test/v2/').map((r) => r.body), [{ ot_id: 71, ot_result_declared: true }]);
   await page.getByRole('button', { name: 'Hide Result' }).click();
   await page.getByRole('button', { name: 'Declare Result' }).waitFor();
   assert.deepEqual(env.fake.requests('PATCH', '/api/v1/test/v2/').map((r) => r.body.ot_result_declared), [true, false]);

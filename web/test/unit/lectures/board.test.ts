@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { boardState, changedStudents, serverCounts, type Marking } from '@/features/lectures/board';
+import { boardState, changedStudents, recordAction, serverCounts, type Marking } from '@/features/lectures/board';
 import type { LectureSummary } from '@/lib/results/attendanceStorage';
 
 const summary = (status: 'pending' | 'failed', total = 2): LectureSummary => ({ lecture_id: 'L', total, present: 1, absent: total - 1, status, updated_at: 1 });
@@ -39,4 +39,22 @@ describe('the changes to save', () => {
   ] as const)('%s', (_, start, now, expected) => {
     expect(changedStudents(new Map(start as never), new Map(now as never))).toEqual(expected);
   });
+});
+
+describe('the action of a lecture in "Attendance Records"', () => {
+  const now = Date.parse('2025-06-02T12:00:00Z');
+  const past = '2025-06-02T09:00:00Z';
+  const later = '2025-06-03T09:00:00Z';
+  const teacher = { role_id: 2, sub_role_id: 2, user_id: 202 };
+  const lecture = (start: string, marks: unknown[], instructor: unknown = 202, sub: unknown = null) => ({ start, attendence: marks, instructor_id: instructor, sub_instructor_id: sub });
+  it.each([
+    ['own lecture, begun, unmarked', lecture(past, []), teacher, 'Mark'],
+    ['own lecture, begun, marked', lecture(past, [{ is_present: 1 }]), teacher, 'Edit'],
+    ['own lecture as the substitute (id as text)', lecture(past, [], 7, '202'), teacher, 'Mark'],
+    ['own lecture still to come', lecture(later, []), teacher, 'View'],
+    ['another instructor\'s lecture', lecture(past, [], 203), teacher, 'View'],
+    ['an instructor who does not mark attendance', lecture(past, []), { ...teacher, sub_role_id: 1 }, 'View'],
+    ['an administrator', lecture(past, [], 1), { role_id: 1, user_id: 1 }, 'View'],
+    ['a lecture without an instructor and a user without an id', lecture(past, [], undefined), { role_id: 2, sub_role_id: 0 }, 'View'],
+  ] as const)('%s: %s', (_, l, user, action) => expect(recordAction(l, user, now)).toBe(action));
 });

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { mappingDiff, newsletterLinkError, newsletterTitleError, teamOrderError } from '@/features/staff/organisation/logic';
+import { contactNumberText, instituteChecks, mappingDiff, newsletterLinkError, newsletterTitleError, teamOrderError } from '@/features/staff/organisation/logic';
 
 describe('the franchise mapping difference', () => {
   it.each([
@@ -50,4 +50,22 @@ describe('the team order check', () => {
   ])('%j gives %j', (value, expected) => {
     expect(teamOrderError(value)).toBe(expected);
   });
+});
+
+describe('the institute\'s contact number', () => {
+  it.each([
+    ['+91 98765 43210', true],
+    ['+91-98765-43210', true],
+    ['022-2345-6789', true],
+    ['9876543210', true],
+    ['+919876543210', true],
+    ['  98765 43210  ', true],
+    ['', true],
+    ['98765 4321', contactNumberText],
+    ['+91 98765 43210 123456', contactNumberText],
+    ['98765-abcde', contactNumberText],
+    ['-9876543210', contactNumberText],
+    ['9876543210-', contactNumberText],
+    ['98765 43210 +1', contactNumberText],
+  ])('%j → %s', (value, result) => expect(instituteChecks.contact_no(value)).toBe(result));
 });

@@ -8,13 +8,14 @@ import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
 import { attendanceUrls } from '@/lib/results/attendanceUrls';
 import { normaliseLecture, type Lecture } from '@/features/lectures/calendar';
-import { lectureRow, rosterStudents, serverCounts, sheetMarks } from '@/features/lectures/board';
+import { lectureRow, recordAction, rosterStudents, serverCounts, sheetMarks } from '@/features/lectures/board';
 import { saveWorkbook } from '@/features/staff/kit/exports';
 import type { ScopeValue } from '@/features/staff/kit/scopes';
 import { lectureDay, timeRange } from '@/features/lectures';
 import { seesAllInstitutes } from '../PagedTable';
 import { ScopeSelect } from '../ScopePickers';
 import { useStaffUser } from '../organisation/common';
+import { MarkingPanel } from './MarkingPanel';
 import { fetchLecturePage, fetchLectureStudents, fetchStudentSummary, fetchTeacherOptions, lecturePageSize, type RecordFilters } from './api';
 
 export const reportFileName = 'Attendance_Report.xlsx';
@@ -156,6 +157,9 @@ export default function AttendanceRecordsPage() {
   const [date, setDate] = useState('');
   const [status, setStatus] = useState<string | null>(null);
   const [open, setOpen] = useState<Lecture | null>(null);
+  const [marking, setMarking] = useState<Lecture | null>(null);
+  const userId = Number(user.user_id ?? 0);
+  const now = Date.now();
   const filters: RecordFilters = { ...scope, faculty, date: date || null, status };
   const teachers = useQuery({ queryKey: ['staff', 'teachers', 'all'], queryFn: fetchTeacherOptions, staleTime: 300_000 });
   const list = useInfiniteQuery({
@@ -206,7 +210,16 @@ export default function AttendanceRecordsPage() {
                       <Table.Td>{l.title}</Table.Td>
                       <Table.Td>{`${lectureDay(l.start)}, ${timeRange(l)}`}</Table.Td>
                       <Table.Td>{percentOf(l)}</Table.Td>
-                      <Table.Td><Button size="xs" variant="light" onClick={() => setOpen(l)}>View</Button></Table.Td>
+                      <Table.Td>
+                        {(() => {
+                          const action = recordAction(l, user, now);
+                          return (
+                            <Button size="xs" variant="light" aria-label={`${action} ${l.title}`} onClick={() => (action === 'View' ? setOpen(l) : setMarking(l))}>
+                              {action}
+                            </Button>
+                          );
+                        })()}
+                      </Table.Td>
                     </Table.Tr>
                   ))}
                 </Table.Tbody>
@@ -220,6 +233,11 @@ export default function AttendanceRecordsPage() {
         <StudentSummary filters={filters} />
       </Stack>
       {open ? <LectureStudents lecture={open} onClose={() => setOpen(null)} /> : null}
+      {marking ? (
+        <Dialog opened size="xl" title={`Mark attendance · ${marking.title}`} onClose={() => { setMarking(null); void list.refetch(); }}>
+          <MarkingPanel key={marking.id} lecture={marking} userId={userId} onClose={() => { setMarking(null); void list.refetch(); }} />
+        </Dialog>
+      ) : null}
     </section>
   );
 }

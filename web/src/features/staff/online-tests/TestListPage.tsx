@@ -177,7 +177,7 @@ export default function TestListPage() {
           ) : null}
           <PrintAction row={r} />
           {can(user, 'onlineTest', 'active') ? (
-            <StatusSwitch active={r.active} label={`Status of ${r.title}`} successText="Test status updated successfully!" onChange={(next) => setTestActive(r.id, next)} />
+            <StatusSwitch active={r.active} label={`Status of ${r.title}`} successText="Test status updated successfully!" onChange={(next) => setTestActive(r.serverId, next)} />
           ) : null}
         </Group>
       ),

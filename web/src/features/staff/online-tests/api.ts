@@ -2,6 +2,7 @@
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
 import { connectivity } from '@/lib/cache/connectivity';
+import type { ServerId } from '@/features/online-tests/serverId';
 import type { ListQuery } from '@/features/staff/kit/serverList';
 import { readQuestions, readTestList, readTestSummary, type StaffQuestion, type TestListPage } from './records';
 import { readQuestionSummary } from './analysis';
@@ -42,7 +43,7 @@ export async function fetchTestList(q: ListQuery, f: TestListFilter): Promise<Te
 
 export const cloneTest = (id: string) => authorisedHttpClient.post(apiUrl('POST /test/v2/clone'), null, { params: { test_id: id } });
 export const deleteTest = (id: string) => authorisedHttpClient.delete(apiUrl('DELETE /test/v2/'), { params: { testId: id } });
-export const setTestActive = (id: string, active: boolean) => authorisedHttpClient.patch(apiUrl('PATCH /test/v2'), { ot_id: id, ot_is_active: active });
+export const setTestActive = (id: ServerId, active: boolean) => authorisedHttpClient.patch(apiUrl('PATCH /test/v2'), { ot_id: id, ot_is_active: active });
 
 export async function fetchTestDetails(id: string) {
   const res = await authorisedHttpClient.get(apiUrl('GET /test/v2/details'), { params: { test_id: id } });

@@ -1,8 +1,11 @@
 // The printed question paper: the test's details, the instructions, then the numbered questions
 // with their options. Texts go in as plain text; pictures are shrunk before they are placed.
 import type { jsPDF } from 'jspdf';
-import type { StaffQuestion, TestSummary } from './records';
+import { decodeTestText } from '@/features/online-tests/text';
+import { isObject } from '@/features/online-tests/testData';
+import type { TestSummary } from './records';
 import type { CompressedImage } from './images';
+import { readEditorQuestion } from './editor/model';
 
 export const printFailedText = 'Failed to download test PDF';
 
@@ -18,10 +21,34 @@ export function paperInstructions(negativeMarking: boolean): string[] {
 /** A file name from the title: letters, digits, "-" and "_" only. */
 export const paperFileName = (title: string) => `${title.trim().replace(/[^\w-]+/g, '_').replace(/^_+|_+$/g, '') || 'Test'}.pdf`;
 
+/** One printed question: a blank has no options; every question and option may carry pictures. */
+export interface PaperQuestion {
+  text: string;
+  images: string[];
+  options: { text: string; images: string[] }[];
+  marks: number;
+}
+
+/** The questions of GET /test/v2/details, as the editor stores them. */
+export function readPaperQuestions(body: unknown): PaperQuestion[] {
+  const outer = isObject(body) ? body : {};
+  const r = isObject(outer.data) ? outer.data : outer;
+  const list = (Array.isArray(r.questions) ? r.questions : []).map(readEditorQuestion).filter((q) => q !== null);
+  return list.map((q) => ({
+    text: decodeTestText(q.otq_question),
+    images: q.otq_blob,
+    options: q.otq_question_type === 'BLANK' ? [] : q.options.map((o) => ({ text: decodeTestText(o.oto_option), images: o.oto_blob })),
+    marks: q.otq_marks,
+  }));
+}
+
+/** The paper's total: every question's marks. */
+export const paperTotalMarks = (questions: PaperQuestion[]) => questions.reduce((sum, q) => sum + q.marks, 0);
+
 export type ImageLoader = (source: string) => Promise<CompressedImage | null>;
 
 /** Draws the paper into `doc` (points, A4); pictures that cannot be loaded are left out. */
-export async function drawPaper(doc: jsPDF, test: TestSummary, questions: StaffQuestion[], loadImage: ImageLoader): Promise<void> {
+export async function drawPaper(doc: jsPDF, test: TestSummary, questions: PaperQuestion[], loadImage: ImageLoader): Promise<void> {
   const margin = 40;
   const pageWidth = doc.internal.pageSize.getWidth();
   const pageHeight = doc.internal.pageSize.getHeight();
@@ -45,8 +72,7 @@ export async function drawPaper(doc: jsPDF, test: TestSummary, questions: StaffQ
     }
   };
   const picture = async (source: string, indent: number) => {
-    if (!source) return;
-    const img = await loadImage(source);
+    const img = source ? await loadImage(source) : null;
     if (!img) return;
     const scale = Math.min(1, (width - indent) / img.width, 160 / img.height);
     const w = img.width * scale;
@@ -60,7 +86,7 @@ export async function drawPaper(doc: jsPDF, test: TestSummary, questions: StaffQ
   y += 4;
   const details = [
     `Duration: ${test.duration} mins`,
-    `Total Marks: ${test.totalMarks}`,
+    `Total Marks: ${paperTotalMarks(questions)}`,
     `Pass Percentage: ${test.passingPercentage}%`,
     `Total Questions: ${questions.length}`,
   ];
@@ -74,10 +100,10 @@ export async function drawPaper(doc: jsPDF, test: TestSummary, questions: StaffQ
   for (const [i, q] of questions.entries()) {
     room(40);
     write(`${i + 1}. ${q.text}`, 11, 0, 'bold');
-    await picture(q.image, 14);
+    for (const source of q.images) await picture(source, 14);
     for (const [k, o] of q.options.entries()) {
       write(`(${String.fromCharCode(97 + k)}) ${o.text}`, 10, 14);
-      await picture(o.image, 28);
+      for (const source of o.images) await picture(source, 28);
     }
     y += 8;
   }

@@ -3,6 +3,7 @@
 import { listPage, type ListPage } from '@/features/staff/kit/serverList';
 import { decodeTestText } from '@/features/online-tests/text';
 import { flag, isObject, num, text } from '@/features/online-tests/testData';
+import { serverId, type ServerId } from '@/features/online-tests/serverId';
 
 /** Query keys shared with the test editor and the result pages. */
 export const testListKey = ['test-list-cards'] as const;
@@ -10,6 +11,8 @@ export const panelTestKey = (id: string) => ['panel-test', id] as const;
 
 export interface StaffTestRow {
   id: string;
+  /** The id in the type the server sent it, for the requests that carry it back. */
+  serverId: ServerId;
   title: string;
   draft: boolean;
   active: boolean;
@@ -30,11 +33,13 @@ const first = (r: Record<string, unknown>, keys: string[]): unknown => keys.map(
 export function readTestRow(raw: unknown): StaffTestRow | null {
   if (!isObject(raw)) return null;
   const r = isObject(raw.overview) ? { ...raw, ...raw.overview } : raw;
-  const id = text(first(r, ['ot_id', 'id', 'test_id']));
+  const rawId = first(r, ['ot_id', 'id', 'test_id']);
+  const id = text(rawId);
   if (!id) return null;
   const completion = first(r, ['completion_rate', 'completion', 'completion_percentage']);
   return {
     id,
+    serverId: serverId(rawId),
     title: decodeTestText(first(r, ['ot_title', 'title'])),
     draft: flag(first(r, ['ot_is_draft', 'is_draft'])),
     active: flag(first(r, ['ot_is_active', 'is_active'])),
@@ -140,6 +145,8 @@ export function readQuestions(body: unknown): StaffQuestion[] {
 
 export interface TestSummary {
   id: string;
+  /** The id in the type the server sent it; the page's own id when the record names none. */
+  serverId: ServerId;
   title: string;
   description: string;
   duration: number;
@@ -155,8 +162,10 @@ export function readTestSummary(body: unknown, id: string): TestSummary {
   const outer = isObject(body) ? body : {};
   const inner = isObject(outer.data) ? outer.data : outer;
   const r = isObject(inner.test) ? inner.test : isObject(inner.overview) ? inner.overview : inner;
+  const rawId = first(r, ['ot_id', 'id', 'test_id']);
   return {
-    id: text(first(r, ['ot_id', 'id', 'test_id'])) || id,
+    id: text(rawId) || id,
+    serverId: rawId === undefined ? id : serverId(rawId),
     title: decodeTestText(first(r, ['ot_title', 'title'])),
     description: decodeTestText(first(r, ['ot_desc', 'description'])),
     duration: num(first(r, ['ot_duration', 'duration'])),

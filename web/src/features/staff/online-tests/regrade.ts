@@ -2,6 +2,7 @@
 // whole test. A run goes through the server's asynchronous job and follows its status; a server
 // without the job is paged through instead. No React here: the clock and the client are injected.
 import { isObject, num, text } from '@/features/online-tests/testData';
+import type { ServerId } from '@/features/online-tests/serverId';
 
 export const regradeFollowMs = 3_000;
 export const regradeFollowLimitMs = 15 * 60_000;
@@ -22,6 +23,7 @@ export const regradeTexts = {
   stillRunning: 'The regrade is taking longer than 15 minutes. It keeps going on the server; check the marks again later.',
   earlyStop: 'Papers already regraded keep their new marks; run Regrade again to finish the rest.',
   noMarkChanges: 'No marks will change; only stored answer records will be corrected.',
+  nothingToRegrade: 'Nothing to regrade: every paper already matches the current answer key.',
   unreachable: 'Cannot reach the server to check the progress. Still trying...',
 } as const;
 
@@ -133,11 +135,15 @@ const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one :
 export const countsLine = (s: RegradeSummary) =>
   `${plural(s.changed, 'paper', 'papers')} with new marks · ${s.sameMarks} no change in marks · ${s.unchanged} unchanged · ${s.skipped} skipped`;
 
-export const previewNote = (s: RegradeSummary) =>
-  s.changed > 0 ? `Marks of ${plural(s.changed, 'student', 'students')} will change. Students will see new marks.` : regradeTexts.noMarkChanges;
-
 /** The real run regrades the papers whose marks or stored answers change. */
 export const papersToRegrade = (s: RegradeSummary) => s.changed + s.sameMarks;
+
+export const previewNote = (s: RegradeSummary) =>
+  s.changed > 0
+    ? `Marks of ${plural(s.changed, 'student', 'students')} will change. Students will see new marks.`
+    : papersToRegrade(s) > 0
+      ? regradeTexts.noMarkChanges
+      : regradeTexts.nothingToRegrade;
 export const confirmLabel = (s: RegradeSummary) => `Regrade ${plural(papersToRegrade(s), 'paper', 'papers')}`;
 
 export const endCountsLine = (s: RegradeSummary) =>
@@ -146,9 +152,10 @@ export const endCountsLine = (s: RegradeSummary) =>
 // ---- the machine
 
 export interface RegradeTarget {
-  testId: string;
+  /** In the type the server sent it. */
+  testId: ServerId;
   /** One attempt only; the whole test without it. */
-  attemptId?: string;
+  attemptId?: ServerId;
 }
 
 /** The three calls; each resolves to the reply's body or rejects like the HTTP client (`response.status`). */

@@ -51,7 +51,8 @@ const checked = (value: string, ok: (v: string) => boolean, message: string): st
 export const instituteChecks = {
   email: (v: string) => checked(v, (t) => /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(t), invalidEmailText),
   password: (v: string) => (v === '' || v.length >= 6 ? true : shortPasswordText),
-  contact_no: (v: string) => checked(v, (t) => /^\+?\d{10,15}$/.test(t), contactNumberText),
+  // written the way people write numbers: "+91 98765 43210", "022-2345-6789"
+  contact_no: (v: string) => checked(v, (t) => /^\+?\d(?:[ -]*\d){9,14}$/.test(t), contactNumberText),
   base_url: (v: string) => checked(v, (t) => httpUrl(t) !== null, invalidUrlText),
   name: (v: string) => checked(v, (t) => t.length <= nameLimit, longNameText('Center Name')),
   owner_name: (v: string) => checked(v, (t) => t.length <= nameLimit, longNameText('Owner Name')),

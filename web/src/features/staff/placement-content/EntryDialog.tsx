@@ -3,7 +3,7 @@ import { Image, SimpleGrid, Stack } from '@mantine/core';
 import { Dialog, SelectField, TextField } from '@/ui';
 import { httpUrl } from '@/lib/httpUrl';
 import type { Kind } from '@/features/placement/catalogue';
-import { entryFaults, hasFaults, type Faults } from '@/features/staff/placement-content/checks';
+import { entryFaults, hasFaults, type EntryField, type Faults } from '@/features/staff/placement-content/checks';
 import { createEntry, kindLabel, updateEntry, type EntryForm, type StaffEntry } from '@/features/staff/placement-content/catalogue';
 import { DialogActions, useSaving } from './saving';
 
@@ -19,7 +19,7 @@ export function EntryDialog({ kind, types, editing, opened, onClose, onSaved }: 
 }) {
   const label = kindLabel[kind];
   const [form, setForm] = useState<EntryForm>(empty);
-  const [faults, setFaults] = useState<Faults<'name' | 'type' | 'difficulty'>>({});
+  const [faults, setFaults] = useState<Faults<EntryField>>({});
   const { busy, run } = useSaving(onSaved, onClose);
   useEffect(() => {
     if (!opened) return;
@@ -48,14 +48,14 @@ export function EntryDialog({ kind, types, editing, opened, onClose, onSaved }: 
       <Stack gap="sm">
         <TextField label={`${label} name`} required value={form.name} error={faults.name} onChange={(e) => set('name', e.currentTarget.value)} />
         <SelectField label={`${label} type`} required data={types.map((t) => ({ value: t.id, label: t.name }))} value={form.type || null} error={faults.type} onChange={(v) => set('type', v ?? '')} />
-        <TextField label="Image address" placeholder="https://…" value={form.image} onChange={(e) => set('image', e.currentTarget.value)} />
+        <TextField label="Image address" placeholder="https://…" value={form.image} error={faults.image} onChange={(e) => set('image', e.currentTarget.value)} />
         {preview ? <Image src={preview} alt={`${label} image`} h={64} w="auto" fit="contain" /> : null}
         <SimpleGrid cols={2}>
-          <TextField label="Minimum salary (LPA)" type="number" min={0} value={form.minSalary} onChange={(e) => set('minSalary', e.currentTarget.value)} />
-          <TextField label="Maximum salary (LPA)" type="number" min={0} value={form.maxSalary} onChange={(e) => set('maxSalary', e.currentTarget.value)} />
+          <TextField label="Minimum salary (LPA)" type="number" min={0} value={form.minSalary} error={faults.minSalary} onChange={(e) => set('minSalary', e.currentTarget.value)} />
+          <TextField label="Maximum salary (LPA)" type="number" min={0} value={form.maxSalary} error={faults.maxSalary} onChange={(e) => set('maxSalary', e.currentTarget.value)} />
           <SelectField label="Difficulty" required data={['EASY', 'MEDIUM', 'HARD']} value={form.difficulty || null} error={faults.difficulty} onChange={(v) => set('difficulty', v ?? '')} />
-          <TextField label="Job openings" type="number" min={0} value={form.openings} onChange={(e) => set('openings', e.currentTarget.value)} />
-          <TextField label="Candidates applied" type="number" min={0} value={form.applied} onChange={(e) => set('applied', e.currentTarget.value)} />
+          <TextField label="Job openings" type="number" min={0} value={form.openings} error={faults.openings} onChange={(e) => set('openings', e.currentTarget.value)} />
+          <TextField label="Candidates applied" type="number" min={0} value={form.applied} error={faults.applied} onChange={(e) => set('applied', e.currentTarget.value)} />
         </SimpleGrid>
       </Stack>
     </Dialog>

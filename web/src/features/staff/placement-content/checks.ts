@@ -1,5 +1,6 @@
 // Rules of the staff placement-content pages: picture and sheet checks, the resumable sheet
 // upload, outcome texts and the form checks of tests, catalogue entries and AI interview sets.
+import { httpUrl } from '@/lib/httpUrl';
 
 export const pictureTypes = ['image/png', 'image/webp', 'image/jpeg'] as const;
 export const pictureMaxBytes = 5_242_880;
@@ -149,12 +150,38 @@ export function experienceFaults(f: { title: string; content: string; difficulty
 
 export type EntryKind = 'Company' | 'Role' | 'Exam';
 
-export function entryFaults(kind: EntryKind, f: { name: string; type: string; difficulty: string }): Faults<'name' | 'type' | 'difficulty'> {
-  const out: Faults<'name' | 'type' | 'difficulty'> = {};
+export const entryTexts = {
+  image: 'The image address must start with http:// or https://',
+  minNegative: 'Minimum salary cannot be negative',
+  maxNegative: 'Maximum salary cannot be negative',
+  minAboveMax: 'Minimum salary cannot be more than the maximum salary',
+  openingsNegative: 'Job openings cannot be negative',
+  appliedNegative: 'Candidates applied cannot be negative',
+} as const;
+
+export type EntryField = 'name' | 'type' | 'difficulty' | 'image' | 'minSalary' | 'maxSalary' | 'openings' | 'applied';
+type EntryValues = { name: string; type: string; difficulty: string; image?: string; minSalary?: string; maxSalary?: string; openings?: string; applied?: string };
+
+/** A filled number field as a number; blank is none. */
+const filled = (v: string | undefined) => (v === undefined || v.trim() === '' ? null : Number(v));
+
+export function entryFaults(kind: EntryKind, f: EntryValues): Faults<EntryField> {
+  const out: Faults<EntryField> = {};
   if (blank(f.name)) out.name = `${kind} name is required`;
   else if (f.name.trim().length < 2) out.name = 'Name must be at least 2 characters';
   if (blank(f.type)) out.type = `${kind} type is required`;
   if (blank(f.difficulty)) out.difficulty = 'Difficulty is required';
+  // the address is shown as a picture to every student: only web addresses
+  if (f.image !== undefined && !blank(f.image) && !httpUrl(f.image)) out.image = entryTexts.image;
+  const min = filled(f.minSalary);
+  const max = filled(f.maxSalary);
+  if (min !== null && min < 0) out.minSalary = entryTexts.minNegative;
+  if (max !== null && max < 0) out.maxSalary = entryTexts.maxNegative;
+  if (!out.minSalary && !out.maxSalary && min !== null && max !== null && min > max) out.minSalary = entryTexts.minAboveMax;
+  const openings = filled(f.openings);
+  const applied = filled(f.applied);
+  if (openings !== null && openings < 0) out.openings = entryTexts.openingsNegative;
+  if (applied !== null && applied < 0) out.applied = entryTexts.appliedNegative;
   return out;
 }
 

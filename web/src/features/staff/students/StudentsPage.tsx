@@ -18,17 +18,33 @@ import { StudentReportDrawer } from './StudentReportDrawer';
 import { UploadStudentsDialog } from './UploadStudentsDialog';
 import { courseIds, deleteStudent, fetchStudents, isActive, setStudentActive, studentName, type Student } from './api';
 
-/** The student just added, waiting for its course assignment (id and name only, this session). */
+/**
+ * The student just added, waiting for its course assignment: its id and name (never the password)
+ * and who added it, kept so that an assignment left open outlives a restart of the app.
+ */
 const newStudentKey = 'studentData';
-function readNewStudent(): NewStudentRef | null {
+function readNewStudent(by: string): NewStudentRef | null {
   try {
-    const v = JSON.parse(sessionStorage.getItem(newStudentKey) ?? 'null') as Partial<NewStudentRef> | null;
-    return v && v.id ? { id: String(v.id), name: String(v.name ?? '') } : null;
+    const v = JSON.parse(localStorage.getItem(newStudentKey) ?? 'null') as (Partial<NewStudentRef> & { by?: unknown }) | null;
+    return v && v.id && String(v.by ?? '') === by ? { id: String(v.id), name: String(v.name ?? '') } : null;
   } catch {
     return null;
   }
 }
-
+function keepNewStudent(s: NewStudentRef, by: string) {
+  try {
+    localStorage.setItem(newStudentKey, JSON.stringify({ id: s.id, name: s.name, by }));
+  } catch {
+    // storage unavailable: the assignment is then open for this visit only
+  }
+}
+function forgetNewStudent() {
+  try {
+    localStorage.removeItem(newStudentKey);
+  } catch {
+    // nothing kept
+  }
+}
 
 export default function StudentsPage() {
   usePageTitle('Students');
@@ -43,13 +59,14 @@ export default function StudentsPage() {
   });
 
   // an assignment left open by a reload picks up where it was
+  const staffId = String(user?.user_id ?? '');
   useEffect(() => {
-    const waiting = readNewStudent();
+    const waiting = readNewStudent(staffId);
     if (waiting && ownSchool) setAssigning({ ...waiting, school: ownSchool, courses: [] });
-  }, [ownSchool]);
+  }, [ownSchool, staffId]);
 
   const endAssignment = () => {
-    sessionStorage.removeItem(newStudentKey);
+    forgetNewStudent();
     setAssigning(null);
     list.reload();
   };
@@ -57,7 +74,7 @@ export default function StudentsPage() {
     setDialog(null);
     list.reload();
     if (!s || !ownSchool) return;
-    sessionStorage.setItem(newStudentKey, JSON.stringify({ id: s.id, name: s.name }));
+    keepNewStudent(s, staffId);
     setAssigning({ ...s, school: ownSchool, courses: [] });
   };
 

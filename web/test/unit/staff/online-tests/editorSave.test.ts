@@ -5,7 +5,7 @@ import {
 } from '@/features/staff/online-tests/editor/model';
 import {
   anchorOf, checkExisting, checkNewDraft, checkNewPublish, checkQuestions, createBody, editChanges, mappingBody, planSave, savedStatus, tabOf, texts,
-  updateBody, uploadPlan, type SaveInput,
+  unsavedWork, updateBody, uploadPlan, type SaveInput,
 } from '@/features/staff/online-tests/editor/save';
 import { arrive, type Held } from '@/features/staff/online-tests/editor/arrival';
 
@@ -124,6 +124,11 @@ describe('a press of Save or Publish that is refused sends nothing', () => {
     ['existing non-draft without levels, "Save and Close"', input({ loaded: { ...draft, ot_is_draft: false }, form: { ...form, ot_is_draft: false }, mappings: none, publish: false }), texts.mapping],
     ['new test, pass of 150 %', input({ form: { ...form, ot_passing_percentage: 150 } }), texts.passRange],
     ['new draft, pass of 150 %', input({ form: { ...form, ot_passing_percentage: 150 }, publish: false }), texts.passRange],
+    ['new draft, pass mark of -5', input({ form: { ...form, ot_passing_percentage: -5 }, publish: false }), texts.passNegative],
+    ['new draft, duration of -20', input({ form: { ...form, ot_duration: -20 }, publish: false }), texts.durationNegative],
+    ['new test published, duration of -20', input({ form: { ...form, ot_duration: -20 } }), texts.durationNegative],
+    ['existing draft, pass mark of -5', input({ loaded: draft, form: { ...form, ot_passing_percentage: -5 }, mappings: none, publish: false }), texts.passNegative],
+    ['existing draft, duration of -20', input({ loaded: draft, form: { ...form, ot_duration: -20 }, mappings: none, publish: false }), texts.durationNegative],
     ['existing draft, pass of 150 %', input({ loaded: draft, form: { ...form, ot_passing_percentage: 150 }, mappings: none, publish: false }), texts.passRange],
   ])('%s', (_n, given, message) => {
     const plan = planSave(given);
@@ -266,4 +271,64 @@ describe('the test arriving again', () => {
     const next = arrive({ ...test, mappings: theirs }, held({ mappings: mine, mappingsChanged: mine !== full }), known, new Set());
     expect([next.mappings, next.mappingsChanged]).toEqual([mappings, changed]);
   });
+});
+
+describe('ids go back in the type the server sent them', () => {
+  const record = (id: unknown, qid: unknown, oid: unknown) => ({
+    data: {
+      ot_id: id, ot_title: 'T', ot_is_draft: 1, cats: {}, sub_cats: {}, divisions: {},
+      questions: [{
+        otq_id: qid, otq_question: 'Q', otq_question_type: 'SINGLE_CHOICE', otq_blob: '[]', otq_prev_ques_id: null, otq_next_ques_id: null,
+        options: [{ oto_id: oid, oto_option: 'a', oto_is_answer: true, oto_blob: '[]' }, { oto_id: 'x2', oto_option: 'b', oto_is_answer: false, oto_blob: '[]' }],
+      }],
+    },
+  });
+  it.each([
+    ['numbers stay numbers', 72, 501, 9001],
+    ['text stays text', '72', '501', '9001'],
+    ['a mix keeps each one\'s type', 72, 'q-501', 9001],
+  ] as const)('%s', (_n, id, qid, oid) => {
+    const t = readEditorTest(record(id, qid, oid), String(id));
+    const [saved] = t.questions;
+    expect([t.ot_id, saved.otq_id, saved.options[0].oto_id]).toEqual([String(id), String(qid), String(oid)]);
+
+    const update = updateBody(t, { ...ready, ot_title: 'Renamed' }, { draftSave: true, publish: false, mapping: null }, t.questions);
+    expect(update.ot_id).toBe(id);
+
+    const edit = editChanges(saved, { ...decodedCopy(saved), otq_question: 'Q2', options: saved.options.map((o, i) => ({ ...o, oto_option: i === 0 ? 'changed' : o.oto_option })) }, t.ot_server_id ?? t.ot_id);
+    expect(edit.ok && [edit.body.otq_id, edit.body.otq_test_id, (edit.body.options as { oto_id: unknown }[]).map((o) => o.oto_id)]).toEqual([qid, id, [oid]]);
+
+    // a new question after the stored one names it as its neighbour in the server's type
+    const list = appendQuestion(t.questions, 30);
+    const [sent] = updateBody(t, ready, { draftSave: true, publish: false, mapping: null }, list).questions as Record<string, unknown>[];
+    expect([sent.otq_id, sent.otq_prev_ques_id, sent.otq_next_ques_id, 'otq_server_id' in sent]).toEqual(['ques30', qid, null, false]);
+    expect((sent.options as Record<string, unknown>[]).some((o) => 'oto_server_id' in o)).toBe(false);
+  });
+
+  it('a test without an id in its record goes back with the page\'s id', () => {
+    const t = readEditorTest({ data: { ot_title: 'T', questions: [] } }, '72');
+    expect(updateBody(t, ready, { draftSave: true, publish: false, mapping: null }, []).ot_id).toBe('72');
+  });
+});
+
+describe('what leaving the editor would lose', () => {
+  const loaded = { ...ready, ot_id: '72', questions: [], mappings: full };
+  const stored = { ...choiceQ('1'), otq_id: '501' };
+  type Input = Parameters<typeof unsavedWork>[0];
+  const base: Input = { loaded, readOnly: false, questions: [stored], form: ready, baseForm: ready, mappings: full, baseMappings: full, mappingsChanged: false, editing: false };
+  it.each([
+    ['nothing changed', {}, null],
+    ['a typed title', { form: { ...ready, ot_title: 'Renamed' } }, 'changes'],
+    ['a typed description', { form: { ...ready, ot_desc: 'More' } }, 'changes'],
+    ['a changed pass mark', { form: { ...ready, ot_passing_percentage: 55 } }, 'changes'],
+    ['changed mappings', { mappings: none, mappingsChanged: true }, 'changes'],
+    ['mappings picked and put back as they were', { mappingsChanged: true }, null],
+    ['an open question edit with changes', { editing: true }, 'changes'],
+    ['an unsaved question', { questions: [stored, choiceQ('2')] }, 'questions'],
+    ['a live test', { readOnly: true, form: { ...ready, ot_title: 'Renamed' } }, null],
+    ['a test that has not arrived', { baseForm: null, form: { ...ready, ot_title: 'New Test' } }, null],
+    ['a new test as it opened', { loaded: null, questions: [] }, null],
+    ['a new test with a title typed', { loaded: null, questions: [], form: { ...ready, ot_title: 'Mine' } }, 'changes'],
+    ['a new test with a question', { loaded: null, questions: [choiceQ('2')] }, 'questions'],
+  ] as [string, Partial<Input>, string | null][])('%s', (_n, over, work) => expect(unsavedWork({ ...base, ...over })).toBe(work));
 });

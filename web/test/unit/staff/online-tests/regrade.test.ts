@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
-  confirmLabel, countsLine, previewNote, regradeErrorText, regradeMaxPages, regradeTexts, runRegrade,
+  confirmLabel, countsLine, papersToRegrade, previewNote, regradeErrorText, regradeMaxPages, regradeTexts, runRegrade,
   type Clock, type Progress, type RegradeClient, type RegradeOutcome,
 } from '@/features/staff/online-tests/regrade';
 
@@ -198,6 +198,12 @@ describe('the preview', () => {
     expect(countsLine(r.outcome.summary)).toBe('0 papers with new marks · 3 no change in marks · 5 unchanged · 0 skipped');
     expect(previewNote(r.outcome.summary)).toBe('No marks will change; only stored answer records will be corrected.');
     expect(confirmLabel(r.outcome.summary)).toBe('Regrade 3 papers');
+  });
+
+  it('a dry run that finds nothing to change says so and offers no run', () => {
+    const s = { changed: 0, sameMarks: 0, unchanged: 4, skipped: 1, failed: 0, changes: [] };
+    expect(papersToRegrade(s)).toBe(0);
+    expect(previewNote(s)).toBe('Nothing to regrade: every paper already matches the current answer key.');
   });
 
   it('words the counts in the singular', () => {

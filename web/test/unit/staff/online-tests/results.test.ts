@@ -3,6 +3,7 @@ import {
   exportRows, exportStatus, fileTitle, grantReport, holdsExtraAttempt, mayDeclareResults, passWord, pdfStatus, readAttemptRow,
   readExtraAttempts, removalReport, type AttemptRow,
 } from '@/features/staff/online-tests/results/results';
+import { readTestSummary } from '@/features/staff/online-tests/records';
 
 const row = (r: Record<string, unknown>): AttemptRow => {
   const out = readAttemptRow({ user_id: 5, first_name: 'Asha', last_name: 'Rao', email: 'asha@example.test', ...r });
@@ -95,4 +96,21 @@ describe('who may declare results', () => {
     ['employee without', { role_id: 7, issued_certificates: '{"results":["visible"]}' }, false],
   ];
   it.each(cases)('%s', (_name, user, allowed) => expect(mayDeclareResults(user)).toBe(allowed));
+});
+
+describe('the ids a roster row and the test carry back', () => {
+  it.each([
+    ['numbers', { user_id: 5, ta_id: 900 }, 5, 900],
+    ['text', { user_id: '5', ta_id: '900' }, '5', '900'],
+    ['a row without an attempt', { user_id: 7 }, 7, ''],
+  ])('%s', (_n, raw, user, attempt) => {
+    const r = row(raw);
+    expect([r.userId, r.userServerId, r.attemptServerId]).toEqual([String(user), user, attempt]);
+  });
+
+  it.each([
+    [{ data: { ot_id: 71 } }, 71],
+    [{ data: { ot_id: '71' } }, '71'],
+    [{ data: { ot_title: 'no id' } }, '71'],
+  ])('the test of %j goes back as %j', (body, id) => expect(readTestSummary(body, '71').serverId).toBe(id));
 });

@@ -119,6 +119,22 @@ describe('form checks', () => {
     ['Role', 'QA', {}],
   ] as const)('%s name %j', (kind, name, faults) => expect(entryFaults(kind, { name, type: '4', difficulty: 'EASY' })).toEqual(faults));
 
+  const entry = { name: 'Acme', type: '4', difficulty: 'EASY', image: '', minSalary: '', maxSalary: '', openings: '', applied: '' };
+  it.each([
+    [{ image: 'javascript:alert(1)' }, { image: 'The image address must start with http:// or https://' }],
+    [{ image: 'data:image/png;base64,AAAA' }, { image: 'The image address must start with http:// or https://' }],
+    [{ image: 'file:///etc/passwd' }, { image: 'The image address must start with http:// or https://' }],
+    [{ image: 'https://cdn.example/logo.png' }, {}],
+    [{ image: '  http://cdn.example/logo.png ' }, {}],
+    [{ minSalary: '12', maxSalary: '8' }, { minSalary: 'Minimum salary cannot be more than the maximum salary' }],
+    [{ minSalary: '8', maxSalary: '8' }, {}],
+    [{ minSalary: '8', maxSalary: '' }, {}],
+    [{ minSalary: '-1', maxSalary: '-5' }, { minSalary: 'Minimum salary cannot be negative', maxSalary: 'Maximum salary cannot be negative' }],
+    [{ openings: '-3' }, { openings: 'Job openings cannot be negative' }],
+    [{ openings: '0', applied: '0' }, {}],
+    [{ applied: '-1' }, { applied: 'Candidates applied cannot be negative' }],
+  ])('entry fields %j', (fields, faults) => expect(entryFaults('Company', { ...entry, ...fields })).toEqual(faults));
+
   it.each([
     [{ name: '', description: 'A long description' }, { name: 'Interview name is required' }],
     [{ name: 'N', description: 'A long description' }, { name: 'Name must be at least 2 characters' }],

@@ -13,14 +13,15 @@ import { isObject } from '@/features/online-tests/testData';
 import { aiBody, aiTexts, difficulties, emptyAiForm, quantityProblem, readCreated, topicProblem, type AiForm } from '@/features/staff/online-tests/editor/ai';
 import type { EditorQuestion } from '@/features/staff/online-tests/editor/model';
 import { useEditor } from './EditorProvider';
+import type { ServerId } from '@/features/online-tests/serverId';
 
 export function AiGenerate() {
-  const { testId, readOnly, setQuestions } = useEditor();
-  return <AiGenerateButton testId={testId} readOnly={readOnly} onCreated={(created) => setQuestions((list) => [...created, ...list])} />;
+  const { testId, loaded, readOnly, setQuestions } = useEditor();
+  return <AiGenerateButton testId={testId ? (loaded?.ot_server_id ?? testId) : null} readOnly={readOnly} onCreated={(created) => setQuestions((list) => [...created, ...list])} />;
 }
 
 export interface AiGenerateButtonProps {
-  testId: string | null;
+  testId: ServerId | null;
   readOnly: boolean;
   /** The server's questions, for the front of the list. */
   onCreated: (created: EditorQuestion[]) => void;

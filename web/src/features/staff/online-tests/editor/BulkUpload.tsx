@@ -37,6 +37,8 @@ export function BulkUpload() {
   const [file, setFile] = useState<File | null>(null);
   const [status, setStatus] = useState<UploadStatus>(idle);
   const replyTestId = useRef<string | null>(null);
+  /** Whether the uploaded test is already on screen, so that "Close" need not load it again. */
+  const shown = useRef(false);
   const follow = useRef<AbortController | null>(null);
 
   const start = (operationId: string) => {
@@ -68,6 +70,7 @@ export function BulkUpload() {
     if (problem) return showToast('error', problem);
     await onlineOnly(async () => {
       forgetBeforeUpload(localStorage);
+      shown.current = false;
       setPanel(false);
       setStatus({ state: 'Uploading', message: '' });
       const body = new FormData();
@@ -78,7 +81,13 @@ export function BulkUpload() {
         const r = isObject(outer.data) && !('operation_id' in outer) ? outer.data : outer;
         replyTestId.current = text(r.test_id) || null;
         const op = text(r.operation_id);
-        if (!op) return setStatus({ state: 'Processing', message: texts.processing });
+        if (!op) {
+          // nothing to follow: the server has answered for the whole file. A saved test is shown
+          // again at once; a new one moves to its test on "Close", which would end this dialog.
+          setStatus({ state: 'Completed', message: text(r.message).trim() || text(outer.message).trim() || texts.completed });
+          if (testId) showUploadedTest();
+          return;
+        }
         // a new test has no id of its own yet: the upload's test is the one to come back to
         rememberUpload(localStorage, testId ?? replyTestId.current ?? '', op, Date.now());
         start(op);
@@ -89,16 +98,22 @@ export function BulkUpload() {
     }, showToast);
   };
 
-  const close = () => {
-    setStatus(idle);
-    forgetOnClose(localStorage);
+  /** The test the upload filled: the reply's test when it names another one, else this one again. */
+  const showUploadedTest = () => {
     const id = replyTestId.current;
     replyTestId.current = null;
+    shown.current = true;
     if (id && id !== testId) void setOtId(id);
     else if (testId) {
       void queryClient.invalidateQueries(panelTestKey(testId));
       retryLoad();
     }
+  };
+  const close = () => {
+    setStatus(idle);
+    forgetOnClose(localStorage);
+    if (!shown.current) showUploadedTest();
+    shown.current = false;
   };
   const tryAgain = () => {
     setStatus(idle);

@@ -10,16 +10,18 @@ import { panelTestKey, testListKey } from '@/features/staff/online-tests/records
 import { fetchEditorTest, createEditorTest, fetchParents, SaveFailed, updateEditorTest, uploadPictures } from '@/features/staff/online-tests/editor/api';
 import { ConfirmDialog } from '@/ui';
 import { useLeaveGuard } from '@/features/staff/useLeaveGuard';
-import { formOf, isUnsaved, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/features/staff/online-tests/editor/model';
+import { formOf, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/features/staff/online-tests/editor/model';
 import { arrive, type Known } from '@/features/staff/online-tests/editor/arrival';
 import { PictureCounter, pictureBusyText } from '@/features/staff/online-tests/editor/picture';
 import {
-  anchorOf, createBody, createFailedText, mappingBody, picksInstitute, picturesFailedText, planSave, savedText, sentOrder, tabOf, updateBody,
-  updateFailedText, uploadPlan, type EditorTab, type Problem,
+  anchorOf, createBody, createFailedText, mappingBody, picksInstitute, picturesFailedText, planSave, savedText, sentOrder, tabOf, unsavedWork,
+  updateBody, updateFailedText, uploadPlan, type EditorTab, type Problem,
 } from '@/features/staff/online-tests/editor/save';
+import type { ServerId } from '@/features/online-tests/serverId';
 
 export const testListPath = '/panel/online_test';
 export const unsavedQuestionsText = 'The questions you added are not saved yet.';
+export const unsavedChangesText = 'Your changes to this test are not saved yet.';
 const fiveMinutes = 5 * 60 * 1000;
 
 export interface EditorState {
@@ -49,7 +51,7 @@ export interface EditorState {
   /** The id of the test just published, while the published screen shows. */
   published: string | null;
   save: (mode: 'save' | 'publish') => Promise<void>;
-  /** Asks first when unsaved questions would be lost; true when it asked. */
+  /** Asks first when unsaved questions or changes would be lost; true when it asked. */
   askBeforeLeaving: (url: string) => boolean;
 }
 
@@ -57,6 +59,43 @@ const EditorContext = createContext<EditorState | null>(null);
 
 export function useEditor(): EditorState {
   const ctx = useContext(EditorContext);
+  if (!ctx) throw new Error('EditorProvider is missing');
+  return ctx;
+}
+
+/**
+ * What the question cards need, apart from their own question: it changes only when the test
+ * arrives, the edited question changes or the test turns read-only, so a keystroke in the title
+ * or in one question renders that one card and no other.
+ */
+export interface CardsState {
+  testId: string | null;
+  /** The test's id in the type the server sent it. */
+  testServerId: ServerId | null;
+  readOnly: boolean;
+  editingId: string | null;
+  setEditingId: (id: string | null) => void;
+  setQuestions: (update: (list: EditorQuestion[]) => EditorQuestion[]) => void;
+  latestQuestions: () => EditorQuestion[];
+  pictures: PictureCounter;
+  /** The edit card says whether it holds changes, for the question before leaving. */
+  setEditDirty: (dirty: boolean) => void;
+}
+
+const CardsContext = createContext<CardsState | null>(null);
+
+/**
+ * Fences the question list off from the editor's state, which changes on every keystroke: React
+ * looks for the readers of a changed context through the whole tree below its provider, all the
+ * cards of a long test included, unless a provider of the same context stands in the way. The
+ * cards read `useCards()`; `useEditor()` inside the fence is a mistake and says so.
+ */
+export function QuestionListFence({ children }: { children: ReactNode }) {
+  return <EditorContext.Provider value={null}>{children}</EditorContext.Provider>;
+}
+
+export function useCards(): CardsState {
+  const ctx = useContext(CardsContext);
   if (!ctx) throw new Error('EditorProvider is missing');
   return ctx;
 }
@@ -98,6 +137,9 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   const loaded = testId ? query.data ?? null : null;
 
   const [form, setFormState] = useState<EditorForm>(() => newTestForm(picksInstitute(role) ? null : ownSchool));
+  /** A new test's form as the page opened it: what a change is measured against. */
+  const openedForm = useRef(form);
+  const [editDirty, setEditDirty] = useState(false);
   const [loadedMappings, setLoadedMappings] = useState<Mappings>(noMappings);
   const [mappings, setMappingsState] = useState<Mappings>(noMappings);
   const [mappingsChanged, setMappingsChanged] = useState(false);
@@ -149,9 +191,18 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   }, [arrived, arrivedAt, loaded, testId]);
 
   const readOnly = Boolean(loaded?.ot_is_active);
-  // questions only this page holds: every one of a new test (AI ones too), the unsaved ones of a saved test
-  const holdsUnsaved = loaded ? questions.some(isUnsaved) : questions.length > 0;
-  const guarded = !readOnly && holdsUnsaved;
+  const work = unsavedWork({
+    loaded,
+    readOnly,
+    questions,
+    form,
+    baseForm: testId ? (known.current?.id === testId ? known.current.form : null) : openedForm.current,
+    mappings,
+    baseMappings: testId ? loadedMappings : noMappings(),
+    mappingsChanged,
+    editing: editDirty,
+  });
+  const guarded = work !== null;
   const guard = useLeaveGuard(guarded);
   const leaveTo = guard.leave;
   const setForm = useCallback((patch: Partial<EditorForm>) => setFormState((f) => ({ ...f, ...patch })), []);
@@ -226,6 +277,17 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     [arrived, fail, form, leaveTo, loaded, mappings, mappingsChanged, pictures, queryClient, readOnly, role, setEditingIdRaw, setOtId, showToast, testId],
   );
 
+  const latestQuestions = useCallback(() => questionsRef.current, []);
+  const testServerId = testId ? (loaded?.ot_server_id ?? testId) : null;
+  const cards = useMemo<CardsState>(
+    () => ({ testId, testServerId, readOnly, editingId, setEditingId, setQuestions, latestQuestions, pictures, setEditDirty }),
+    [testId, testServerId, readOnly, editingId, setEditingId, setQuestions, latestQuestions, pictures],
+  );
+  // an edit card that closes takes its changes with it
+  useEffect(() => {
+    if (editingId === null) setEditDirty(false);
+  }, [editingId]);
+
   const value: EditorState = {
     testId,
     loaded,
@@ -240,7 +302,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     mappingsChanged,
     questions,
     setQuestions,
-    latestQuestions: () => questionsRef.current,
+    latestQuestions,
     pictures,
     picturesBusy: busyCount > 0,
     editingId,
@@ -258,11 +320,11 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   };
   return (
     <EditorContext.Provider value={value}>
-      {children}
+      <CardsContext.Provider value={cards}>{children}</CardsContext.Provider>
       <ConfirmDialog
         opened={guard.pending !== null}
         title="Discard changes?"
-        message={unsavedQuestionsText}
+        message={work === 'questions' ? unsavedQuestionsText : unsavedChangesText}
         confirmLabel="Discard"
         cancelLabel="Keep editing"
         danger

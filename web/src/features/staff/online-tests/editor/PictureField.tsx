@@ -7,7 +7,7 @@ import { useToast } from '@/components/Toast';
 import { httpUrl } from '@/lib/httpUrl';
 import { browserCanvas, pictureAccept, preparePicture, changedWhilePreparedText, type PictureCanvas } from '@/features/staff/online-tests/editor/picture';
 import { unreadableImageText } from '@/features/staff/online-tests/images';
-import { useEditor } from './EditorProvider';
+import { useCards } from './EditorProvider';
 
 /** What a card shows: the attached file, else the first stored address. */
 export function usePictureSource(file: File | null | undefined, blob: string[]): string | null {
@@ -29,7 +29,7 @@ export function PictureField({ label, file, blob, disabled, attach, onRemove, ca
   canvas?: PictureCanvas;
 }) {
   const { showToast } = useToast();
-  const { pictures } = useEditor();
+  const { pictures } = useCards();
   const input = useRef<HTMLInputElement>(null);
   const src = usePictureSource(file, blob);
 

@@ -1,6 +1,6 @@
 // The question list's three cards: inline (new or unsaved questions), read-only, and the edit card
 // of the saved question named by `question_id`.
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import { ActionIcon, Button, Checkbox, Group, Image, Radio, Stack, Text, Tooltip } from '@mantine/core';
 import { SectionCard, SelectField, StatusBadge, TextField, TextareaField } from '@/ui';
 import { IconPencil, IconPlus, IconTrash, iconSize } from '@/ui/icons';
@@ -15,7 +15,7 @@ import {
 } from '@/features/staff/online-tests/editor/model';
 import { pictureBusyText } from '@/features/staff/online-tests/editor/picture';
 import { editChanges, editUploadPlan, picturesFailedText } from '@/features/staff/online-tests/editor/save';
-import { useEditor } from './EditorProvider';
+import { useCards } from './EditorProvider';
 import { PictureField, usePictureSource } from './PictureField';
 
 export const lastQuestionText = 'Cannot delete the last question';
@@ -138,7 +138,7 @@ function QuestionInputs({ q, n, update, attach, detach, locked }: {
 
 /** A new test's question, or an unsaved one: edited in the list itself. */
 export function InlineCard({ q, n }: { q: EditorQuestion; n: number }) {
-  const { setQuestions, latestQuestions, readOnly } = useEditor();
+  const { setQuestions, latestQuestions, readOnly } = useCards();
   const update = (u: Update) => setQuestions((list) => {
     const cur = list.find((x) => x.otq_id === q.otq_id);
     return cur ? replaceQuestion(list, u(cur)) : list;
@@ -172,7 +172,7 @@ function Picture({ file, blob, label }: { file: File | null | undefined; blob: s
 
 /** A saved question shown as it is, with Edit and Delete. */
 export function ReadOnlyCard({ q, n }: { q: EditorQuestion; n: number }) {
-  const { setQuestions, latestQuestions, setEditingId, readOnly, testId } = useEditor();
+  const { setQuestions, latestQuestions, setEditingId, readOnly, testId } = useCards();
   const { showToast } = useToast();
   const [busy, setBusy] = useState(false);
   const multiple = q.otq_question_type === 'MULTIPLE_CHOICE';
@@ -240,7 +240,7 @@ export function ReadOnlyCard({ q, n }: { q: EditorQuestion; n: number }) {
 
 /** The saved question named by `question_id`, edited on a decoded copy; only what changed is sent. */
 export function EditCard({ q, n }: { q: EditorQuestion; n: number }) {
-  const { setQuestions, setEditingId, pictures, testId, readOnly } = useEditor();
+  const { setQuestions, setEditingId, pictures, testId, testServerId, readOnly, setEditDirty } = useCards();
   const { showToast } = useToast();
   const [copy, setCopy] = useState(() => decodedCopy(q));
   const copyRef = useRef(copy);
@@ -255,6 +255,7 @@ export function EditCard({ q, n }: { q: EditorQuestion; n: number }) {
   const change = (next: EditorQuestion) => {
     copyRef.current = next;
     setCopy(next);
+    setEditDirty(true);
   };
   const attach = (t: PictureTarget, file: File) => {
     const next = attachPicture([copyRef.current], t, file, open.current);
@@ -266,7 +267,7 @@ export function EditCard({ q, n }: { q: EditorQuestion; n: number }) {
     if (saving) return;
     if (pictures.busy) return showToast('error', pictureBusyText);
     const current = copyRef.current;
-    const built = editChanges(q, current, testId ?? '');
+    const built = editChanges(q, current, testServerId ?? testId ?? '');
     if (!built.ok) return showToast('error', built.message);
     setSaving(true);
     try {
@@ -307,10 +308,10 @@ export function EditCard({ q, n }: { q: EditorQuestion; n: number }) {
   );
 }
 
-/** The card a question gets: edit, inline or read-only. */
-export function QuestionCard({ q, n }: { q: EditorQuestion; n: number }) {
-  const { testId, editingId, readOnly } = useEditor();
+/** The card a question gets: edit, inline or read-only. Drawn again only when its question changes. */
+export const QuestionCard = memo(function QuestionCard({ q, n }: { q: EditorQuestion; n: number }) {
+  const { testId, editingId, readOnly } = useCards();
   if (testId && !readOnly && editingId === q.otq_id && !isUnsaved(q)) return <EditCard key={q.otq_id} q={q} n={n} />;
   if (!testId || isUnsaved(q)) return <InlineCard q={q} n={n} />;
   return <ReadOnlyCard q={q} n={n} />;
-}
+});

@@ -12,7 +12,7 @@ import { useMounted } from '@/layouts/frame';
 import { useAppSelector } from '@/store/hooks';
 import { can } from '@/features/staff/kit/permissions';
 import { appendQuestion } from '@/features/staff/online-tests/editor/model';
-import { EditorProvider, testListPath, useEditor } from './EditorProvider';
+import { EditorProvider, QuestionListFence, testListPath, useEditor } from './EditorProvider';
 import { QuestionCard } from './QuestionCards';
 import { ScheduleTab } from './ScheduleTab';
 import { PublishedScreen } from './PublishedScreen';
@@ -70,9 +70,11 @@ function TestTab() {
         <AiGenerate />
       </Group>
       <TitleCard />
-      {questions.map((q, i) => (
-        <QuestionCard key={q.otq_id} q={q} n={i + 1} />
-      ))}
+      <QuestionListFence>
+        {questions.map((q, i) => (
+          <QuestionCard key={q.otq_id} q={q} n={i + 1} />
+        ))}
+      </QuestionListFence>
       <Group>
         <Button variant="light" leftSection={<IconPlus size={iconSize.inline} />} disabled={readOnly} onClick={() => setQuestions((list) => appendQuestion(list))}>
           Add Question
@@ -82,37 +84,57 @@ function TestTab() {
   );
 }
 
+/** The top bar: the way back to the test list and the title; on the loading and failure screens too. */
+function EditorHeader({ title }: { title: string }) {
+  const { askBeforeLeaving } = useEditor();
+  return (
+    <Group component="header" px="md" py="sm" justify="space-between" wrap="nowrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
+      <Group wrap="nowrap" gap="sm">
+        <Tooltip label="Back to tests">
+          <ActionIcon
+            component={Link}
+            href={testListPath}
+            variant="subtle"
+            aria-label="Back to tests"
+            onClick={(e: MouseEvent) => askBeforeLeaving(testListPath) && e.preventDefault()}
+          >
+            <IconArrowLeft size={iconSize.header} />
+          </ActionIcon>
+        </Tooltip>
+        <Text component="h1" fw={600} size="lg" m={0}>
+          {title}
+        </Text>
+      </Group>
+    </Group>
+  );
+}
+
 function EditorFrame() {
-  const { testId, loaded, loading, loadError, retryLoad, form, tab, setTab, saving, save, readOnly, published, askBeforeLeaving } = useEditor();
-  const title = form.ot_title || (testId ? loaded?.ot_title : '') || untitled;
+  const { testId, loaded, loading, loadError, retryLoad, form, tab, setTab, saving, save, readOnly, published } = useEditor();
+  // a saved test that has not arrived has no title yet: the new test's default is not its title
+  const title = testId && !loaded ? untitled : form.ot_title || (testId ? loaded?.ot_title : '') || untitled;
   usePageTitle(title);
   if (published) return <PublishedScreen testId={published} title={form.ot_title} />;
-  if (testId && loading) return <ScreenState><LoadingState label="Loading test" /></ScreenState>;
-  if (testId && loadError) return <ScreenState><SectionCard><ErrorState message={errorText(loadError)} onRetry={retryLoad} /></SectionCard></ScreenState>;
-  if (testId && !loaded) return null;
+  if (testId && (loading || loadError || !loaded)) {
+    return (
+      <Stack gap={0} h="100vh">
+        <EditorHeader title={title} />
+        <Box style={{ flex: 1 }}>
+          {loading ? (
+            <ScreenState><LoadingState label="Loading test" /></ScreenState>
+          ) : loadError ? (
+            <ScreenState><SectionCard><ErrorState message={errorText(loadError)} onRetry={retryLoad} /></SectionCard></ScreenState>
+          ) : null}
+        </Box>
+      </Stack>
+    );
+  }
 
   const draftLike = !loaded || loaded.ot_is_draft;
   const showPublish = !readOnly && (!loaded || (loaded.ot_is_draft && !loaded.ot_is_active));
   return (
     <Stack gap={0} h="100vh">
-      <Group component="header" px="md" py="sm" justify="space-between" wrap="nowrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
-        <Group wrap="nowrap" gap="sm">
-          <Tooltip label="Back to tests">
-            <ActionIcon
-              component={Link}
-              href={testListPath}
-              variant="subtle"
-              aria-label="Back to tests"
-              onClick={(e: MouseEvent) => askBeforeLeaving(testListPath) && e.preventDefault()}
-            >
-              <IconArrowLeft size={iconSize.header} />
-            </ActionIcon>
-          </Tooltip>
-          <Text component="h1" fw={600} size="lg" m={0}>
-            {title}
-          </Text>
-        </Group>
-      </Group>
+      <EditorHeader title={title} />
       <Box px="md" style={{ flex: 1, overflow: 'auto' }}>
         <TabSet
           value={tab}

@@ -2,6 +2,7 @@
 // id in both directions, and the rules that edit a question.
 import { decodeTestText } from '@/features/online-tests/text';
 import { flag, isObject, num, text } from '@/features/online-tests/testData';
+import { serverId, type ServerId } from '@/features/online-tests/serverId';
 
 export type QuestionType = 'SINGLE_CHOICE' | 'MULTIPLE_CHOICE' | 'BLANK';
 export const questionTypes: QuestionType[] = ['SINGLE_CHOICE', 'MULTIPLE_CHOICE', 'BLANK'];
@@ -22,6 +23,8 @@ export interface EditorOption {
   oto_blob: string[];
   /** The attached picture, kept in the page only. */
   oto_file?: File | null;
+  /** A stored option's id in the type the server sent it, kept in the page only. */
+  oto_server_id?: ServerId;
 }
 
 export interface EditorQuestion {
@@ -37,6 +40,8 @@ export interface EditorQuestion {
   otq_active: boolean;
   otq_answer: string;
   options: EditorOption[];
+  /** A stored question's id in the type the server sent it, kept in the page only. */
+  otq_server_id?: ServerId;
 }
 
 export interface EditorForm {
@@ -60,6 +65,8 @@ export interface Mappings {
 
 export interface EditorTest extends EditorForm {
   ot_id: string;
+  /** The id in the type the server sent it, for the requests that carry it back. */
+  ot_server_id?: ServerId;
   questions: EditorQuestion[];
   mappings: Mappings;
 }
@@ -119,6 +126,7 @@ function readOption(raw: unknown, questionId: string): EditorOption | null {
     oto_option: text(raw.oto_option),
     oto_is_answer: flag(raw.oto_is_answer),
     oto_blob: readBlob(raw.oto_blob),
+    ...(raw.oto_id === undefined || raw.oto_id === null || raw.oto_id === '' ? {} : { oto_server_id: serverId(raw.oto_id) }),
   };
 }
 
@@ -139,6 +147,7 @@ export function readEditorQuestion(raw: unknown): EditorQuestion | null {
     otq_active: raw.otq_active === undefined ? true : flag(raw.otq_active),
     otq_answer: text(raw.otq_answer),
     options: (Array.isArray(raw.options) ? raw.options : []).map((o) => readOption(o, id)).filter((o): o is EditorOption => o !== null),
+    otq_server_id: serverId(raw.otq_id),
   };
 }
 
@@ -147,8 +156,10 @@ export function readEditorTest(body: unknown, id: string): EditorTest {
   const outer = isObject(body) ? body : {};
   const r = isObject(outer.data) ? outer.data : outer;
   const campus = r.ot_campus_id === undefined || r.ot_campus_id === null || r.ot_campus_id === '' ? null : num(r.ot_campus_id);
+  const hasId = r.ot_id !== undefined && r.ot_id !== null && r.ot_id !== '';
   return {
     ot_id: text(r.ot_id) || id,
+    ot_server_id: hasId ? serverId(r.ot_id) : id,
     ot_title: text(r.ot_title),
     ot_desc: text(r.ot_desc),
     ot_campus_id: campus,

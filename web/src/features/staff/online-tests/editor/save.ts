@@ -3,14 +3,15 @@
 // goes to which upload address.
 import { decodeTestText } from '@/features/online-tests/text';
 import { isObject, num, text } from '@/features/online-tests/testData';
-import { isUnsaved, normaliseBlank, type EditorForm, type EditorOption, type EditorQuestion, type EditorTest, type Mappings } from './model';
+import { isUnsaved, newTestForm, normaliseBlank, type EditorForm, type EditorOption, type EditorQuestion, type EditorTest, type Mappings } from './model';
 import { rangeProblem } from './schedule';
 import { endBeforeStartText } from '../create';
+import type { ServerId } from '@/features/online-tests/serverId';
 
 export type EditorTab = 'test' | 'schedule';
 export type ProblemField =
-  | 'title' | 'questions' | 'institute' | 'schedule' | 'startDate' | 'endDate' | 'range' | 'pass' | 'passRange' | 'duration' | 'attempts'
-  | 'mapping' | 'semester';
+  | 'title' | 'questions' | 'institute' | 'schedule' | 'startDate' | 'endDate' | 'range' | 'pass' | 'passRange' | 'passNegative' | 'duration'
+  | 'durationNegative' | 'attempts' | 'mapping' | 'semester';
 
 export interface Problem {
   message: string;
@@ -25,6 +26,8 @@ export const texts = {
   range: endBeforeStartText,
   pass: 'Passing Percentage is missing. Please enter the passing percentage.',
   passRange: 'Passing Percentage cannot be more than 100.',
+  passNegative: 'Passing Percentage cannot be negative.',
+  durationNegative: 'Test Duration cannot be negative.',
   duration: 'Test Duration is missing. Please set the duration.',
   attempts: 'Number of Attempts is missing. Please specify the number of attempts allowed.',
   mapping: 'Please select at least one Course, Semester, or Division.',
@@ -48,6 +51,8 @@ export const anchorOf: Partial<Record<ProblemField, string>> = {
   semester: 'test-editor-course',
   pass: 'test-editor-pass',
   passRange: 'test-editor-pass',
+  passNegative: 'test-editor-pass',
+  durationNegative: 'test-editor-duration',
   range: 'test-editor-schedule-target',
   duration: 'test-editor-duration',
   attempts: 'test-editor-attempts',
@@ -75,14 +80,21 @@ export interface SaveContext {
 // Values no test can work with: refused on every save, a draft's too, so none is ever published.
 const endsTooEarly = (f: EditorForm) => rangeProblem(f.ot_start_date, f.ot_end_date) !== null;
 const passTooHigh = (f: EditorForm) => f.ot_passing_percentage > 100;
+const outOfRange = (f: EditorForm): Check[] => [
+  ['passRange', passTooHigh(f)],
+  ['passNegative', f.ot_passing_percentage < 0],
+  ['durationNegative', f.ot_duration < 0],
+];
 
 const fieldChecks = ({ form }: SaveContext): Check[] => [
   ['startDate', !form.ot_start_date],
   ['endDate', !form.ot_end_date],
   ['range', endsTooEarly(form)],
+  ['passNegative', form.ot_passing_percentage < 0],
   // a pass mark of 0 is as good as none
   ['pass', !(form.ot_passing_percentage > 0)],
   ['passRange', passTooHigh(form)],
+  ['durationNegative', form.ot_duration < 0],
   ['duration', !(form.ot_duration > 0)],
   ['attempts', !(form.ot_maximum_attempts > 0)],
 ];
@@ -91,7 +103,7 @@ const levelCheck = (c: SaveContext): Check => ['mapping', !anyLevel(c.mappings)]
 const mappingChecks = (c: SaveContext): Check[] => [levelCheck(c), ['semester', !c.mappings.semesterMappings.length]];
 
 export const checkNewDraft = (c: SaveContext) =>
-  firstProblem([['title', blank(c.form.ot_title)], instituteCheck(c), ['range', endsTooEarly(c.form)], ['passRange', passTooHigh(c.form)]]);
+  firstProblem([['title', blank(c.form.ot_title)], instituteCheck(c), ['range', endsTooEarly(c.form)], ...outOfRange(c.form)]);
 
 export const checkNewPublish = (c: SaveContext) =>
   firstProblem([['title', blank(c.form.ot_title)], ...fieldChecks(c), instituteCheck(c), ...mappingChecks(c), ['questions', c.questionCount === 0]]);
@@ -167,12 +179,21 @@ export function checkQuestions(list: EditorQuestion[]): string | null {
   return null;
 }
 
-const wireOption = ({ oto_file: _file, ...o }: EditorOption) => ({ ...o, oto_blob: JSON.stringify(o.oto_blob) });
+const wireOption = ({ oto_file: _file, oto_server_id: _id, ...o }: EditorOption) => ({ ...o, oto_blob: JSON.stringify(o.oto_blob) });
 
-/** One question as the server takes it: pictures as JSON text, no files. */
-export function wireQuestion({ otq_file: _file, ...q }: EditorQuestion) {
+/** A neighbour's id as the server knows it: a stored question's in the server's type, else the page's own. */
+export type LinkId = (id: string | null) => ServerId | null;
+export const linkIds = (list: EditorQuestion[]): LinkId => {
+  const stored = new Map(list.flatMap((q) => (q.otq_server_id === undefined ? [] : [[q.otq_id, q.otq_server_id] as const])));
+  return (id) => (id === null ? null : (stored.get(id) ?? id));
+};
+
+/** One question as the server takes it: pictures as JSON text, no files, neighbours in the server's id type. */
+export function wireQuestion({ otq_file: _file, otq_server_id: _id, ...q }: EditorQuestion, linkId: LinkId = (id) => id) {
   return {
     ...q,
+    otq_prev_ques_id: linkId(q.otq_prev_ques_id),
+    otq_next_ques_id: linkId(q.otq_next_ques_id),
     otq_answer: q.otq_question_type === 'BLANK' ? normaliseBlank(q.otq_answer) : q.otq_answer,
     otq_blob: JSON.stringify(q.otq_blob),
     options: q.options.map(wireOption),
@@ -237,7 +258,7 @@ export function createBody(form: EditorForm, mapping: MappingBody | null, list: 
     ot_is_draft: !publish,
     ot_is_active: publish,
     ...(mapping ? { mappings: mapping } : {}),
-    ...(list.length ? { questions: sentOrder(list).map(wireQuestion) } : {}),
+    ...(list.length ? { questions: sentOrder(list).map((q) => wireQuestion(q)) } : {}),
   };
 }
 
@@ -250,7 +271,7 @@ export function updateBody(
   opts: { draftSave: boolean; publish: boolean; mapping: MappingBody | null },
   list: EditorQuestion[],
 ) {
-  const body: Record<string, unknown> = { ot_id: loaded.ot_id, ot_title: form.ot_title };
+  const body: Record<string, unknown> = { ot_id: loaded.ot_server_id ?? loaded.ot_id, ot_title: form.ot_title };
   for (const k of comparedFields) if (form[k] !== loaded[k]) body[k] = form[k];
   body.ot_is_draft = opts.draftSave && loaded.ot_is_draft;
   if (opts.publish) body.ot_is_active = true;
@@ -258,7 +279,8 @@ export function updateBody(
     body.create = opts.mapping;
     body.delete = loadedMappingBody(loaded.mappings);
   }
-  body.questions = sentOrder(list.filter(isUnsaved)).map(wireQuestion);
+  const linkId = linkIds(list);
+  body.questions = sentOrder(list.filter(isUnsaved)).map((q) => wireQuestion(q, linkId));
   return body;
 }
 
@@ -316,7 +338,7 @@ export type EditChanges =
  * The edit card's request: only what the user changed, compared with the saved question decoded
  * the same way, so an untouched text with character references is never resent.
  */
-export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId: string): EditChanges {
+export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId: ServerId): EditChanges {
   const changes: Record<string, unknown> = {};
   if (copy.otq_question !== decodeTestText(saved.otq_question)) changes.otq_question = copy.otq_question;
   if (blobChanged(copy.otq_file, copy.otq_blob, saved.otq_blob)) changes.otq_blob = JSON.stringify(copy.otq_blob);
@@ -331,7 +353,7 @@ export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId:
     if (!before || o.oto_option !== decodeTestText(before.oto_option)) c.oto_option = o.oto_option;
     if (!before || o.oto_is_answer !== before.oto_is_answer) c.oto_is_answer = o.oto_is_answer;
     if (blobChanged(o.oto_file, o.oto_blob, before?.oto_blob ?? [])) c.oto_blob = JSON.stringify(o.oto_blob);
-    if (Object.keys(c).length) options.push({ oto_id: o.oto_id, ...c });
+    if (Object.keys(c).length) options.push({ oto_id: o.oto_server_id ?? o.oto_id, ...c });
   });
   const problem: [boolean, string][] = [
     ['otq_question' in changes && !copy.otq_question.trim(), 'Question text cannot be empty'],
@@ -341,8 +363,37 @@ export function editChanges(saved: EditorQuestion, copy: EditorQuestion, testId:
   ];
   const hit = problem.find(([bad]) => bad);
   if (hit) return { ok: false, message: hit[1] };
-  return { ok: true, body: { ...changes, otq_id: saved.otq_id, otq_test_id: testId, options } };
+  return { ok: true, body: { ...changes, otq_id: saved.otq_server_id ?? saved.otq_id, otq_test_id: testId, options } };
 }
 
 /** An existing test sends only the questions it has not saved yet. */
 export const isUnsavedList = (list: EditorQuestion[]) => list.filter(isUnsaved);
+
+const formKeys = Object.keys(newTestForm()) as (keyof EditorForm)[];
+export const sameForm = (a: EditorForm, b: EditorForm) => formKeys.every((k) => a[k] === b[k]);
+
+export type UnsavedWork = 'questions' | 'changes' | null;
+
+/**
+ * What leaving would lose: questions only this page holds (every one of a new test, the unsaved
+ * ones of a saved test), or any field, mapping or open question edit changed since the test arrived
+ * (a new test: since the page opened). A live test holds nothing to lose.
+ */
+export function unsavedWork(p: {
+  loaded: EditorTest | null;
+  readOnly: boolean;
+  questions: EditorQuestion[];
+  form: EditorForm;
+  /** The form as it arrived or was last saved; null while the test has not arrived. */
+  baseForm: EditorForm | null;
+  mappings: Mappings;
+  baseMappings: Mappings;
+  mappingsChanged: boolean;
+  editing: boolean;
+}): UnsavedWork {
+  if (p.readOnly) return null;
+  if (p.loaded ? p.questions.some(isUnsaved) : p.questions.length > 0) return 'questions';
+  const formChanged = p.baseForm !== null && !sameForm(p.form, p.baseForm);
+  const mappingsChanged = p.mappingsChanged && !sameMappings(p.mappings, p.baseMappings);
+  return formChanged || mappingsChanged || p.editing ? 'changes' : null;
+}

@@ -6,6 +6,7 @@ import { ConfirmDialog } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { regradeErrorText } from '@/features/staff/online-tests/regrade';
+import type { ServerId } from '@/features/online-tests/serverId';
 import { grantExtraAttempt, grantReport, removalReport, removeExtraAttempt, type AttemptRow } from '@/features/staff/online-tests/results/results';
 
 export interface ActionReport {
@@ -15,7 +16,7 @@ export interface ActionReport {
 }
 
 export interface ExtraAttemptActionProps {
-  testId: string;
+  testId: ServerId;
   row: AttemptRow;
   /** The student still holds an unused extra attempt. */
   holds: boolean;
@@ -35,14 +36,14 @@ export function ExtraAttemptAction({ testId, row, holds, disabled, onBusy, onRep
     onBusy(true);
     try {
       if (holds) {
-        const out = await sendWrite(() => removeExtraAttempt(testId, row.userId));
+        const out = await sendWrite(() => removeExtraAttempt(testId, row.userServerId));
         if (out.status === 'queued') showToast('warning', waitingText);
         else {
           const r = removalReport(out.data.data, name);
           onReport({ heading: r.heading, lines: [r.line], tone: r.heading === 'No change' ? 'neutral' : 'success' });
         }
       } else {
-        const out = await sendWrite(() => grantExtraAttempt(testId, row.userId));
+        const out = await sendWrite(() => grantExtraAttempt(testId, row.userServerId));
         if (out.status === 'queued') showToast('warning', waitingText);
         else {
           const r = grantReport(out.data.data, new Map([[row.userId, name]]));

@@ -7,7 +7,7 @@ import { Dialog, ProgressBar } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { onlineOnly } from '@/features/staff/kit/writes';
 import {
-  checkedText, confirmLabel, countsLine, endCountsLine, previewNote, regradeTexts, runRegrade,
+  checkedText, confirmLabel, countsLine, endCountsLine, papersToRegrade, previewNote, regradeTexts, runRegrade,
   type Progress, type RegradeClient, type RegradeOutcome, type RegradeSummary, type RegradeTarget,
 } from '@/features/staff/online-tests/regrade';
 
@@ -117,9 +117,9 @@ export function RegradeDialog({ target, client, onClose, onRegraded }: RegradeDi
     actions = (
       <>
         <Button variant="default" onClick={close}>
-          Cancel
+          {papersToRegrade(s) > 0 ? 'Cancel' : 'Close'}
         </Button>
-        <Button onClick={() => target && void onlineOnly(() => go(target, false), showToast)}>{confirmLabel(s)}</Button>
+        {papersToRegrade(s) > 0 ? <Button onClick={() => target && void onlineOnly(() => go(target, false), showToast)}>{confirmLabel(s)}</Button> : null}
       </>
     );
   } else if (step?.at === 'ended') {

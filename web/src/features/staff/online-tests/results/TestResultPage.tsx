@@ -77,7 +77,7 @@ export default function TestResultPage() {
     if (!t) return;
     setDeclaring(true);
     try {
-      const out = await sendWrite(() => setResultDeclared(id, !t.declared));
+      const out = await sendWrite(() => setResultDeclared(t.serverId, !t.declared));
       if (out.status === 'queued') showToast('warning', waitingText);
       else showToast('success', t.declared ? 'Result hidden' : 'Result declared');
       refresh();
@@ -151,13 +151,13 @@ export default function TestResultPage() {
             </Button>
           ) : null}
           {extras && r.attemptId ? (
-            <Button size="xs" variant="subtle" aria-label={`Regrade ${r.name}`} onClick={() => setRegrading({ testId: id, attemptId: r.attemptId })}>
+            <Button size="xs" variant="subtle" aria-label={`Regrade ${r.name}`} onClick={() => setRegrading({ testId: t?.serverId ?? id, attemptId: r.attemptServerId })}>
               Regrade
             </Button>
           ) : null}
           {extras ? (
             <ExtraAttemptAction
-              testId={id}
+              testId={t?.serverId ?? id}
               row={r}
               holds={holdsExtraAttempt(extras, r)}
               disabled={acting}
@@ -186,7 +186,7 @@ export default function TestResultPage() {
               </Button>
             ) : null}
             {extras ? (
-              <Button variant="default" onClick={() => setRegrading({ testId: id })}>
+              <Button variant="default" onClick={() => setRegrading({ testId: t?.serverId ?? id })}>
                 Regrade
               </Button>
             ) : null}

@@ -5,6 +5,7 @@ import { apiUrl } from '@/lib/api/inventory';
 import { listPage } from '@/features/staff/kit/serverList';
 import { permissionTable, type PermissionUser } from '@/features/staff/kit/permissions';
 import { flag, isObject, num, text } from '@/features/online-tests/testData';
+import { serverId, type ServerId } from '@/features/online-tests/serverId';
 import { decodeTestText } from '@/features/online-tests/text';
 import { scoreOf } from '@/features/online-tests/results/results';
 import { formatTestDate } from '@/features/online-tests/dates';
@@ -18,6 +19,9 @@ export const attemptPageSizes = [10, 30, 50] as const;
 
 export interface AttemptRow {
   userId: string;
+  /** The ids in the type the server sent them, for the requests that carry them back. */
+  userServerId: ServerId;
+  attemptServerId: ServerId;
   name: string;
   email: string;
   enrollment: string;
@@ -47,9 +51,11 @@ const ids = (v: unknown): string[] =>
 export function readAttemptRow(raw: unknown): AttemptRow | null {
   if (!isObject(raw)) return null;
   const r = isObject(raw.TestAttemptOverview) ? { ...raw, ...raw.TestAttemptOverview } : raw;
-  const userId = text(first(r, ['user_id', 'ta_user_id', 'id']));
+  const rawUser = first(r, ['user_id', 'ta_user_id', 'id']);
+  const userId = text(rawUser);
   if (!userId) return null;
-  const attemptId = text(first(r, ['ta_id', 'attempt_id']));
+  const rawAttempt = first(r, ['ta_id', 'attempt_id']);
+  const attemptId = text(rawAttempt);
   const attemptIds = ids(r.attempt_ids);
   if (attemptId && !attemptIds.includes(attemptId)) attemptIds.push(attemptId);
   const name =
@@ -58,6 +64,8 @@ export function readAttemptRow(raw: unknown): AttemptRow | null {
   const total = first(r, ['ta_total_marks', 'total_marks']);
   return {
     userId,
+    userServerId: serverId(rawUser),
+    attemptServerId: serverId(rawAttempt),
     name,
     email: text(first(r, ['email', 'user_email'])),
     enrollment: text(first(r, ['enrollment_no', 'enrollment_number', 'enrolment_no'])),
@@ -264,7 +272,7 @@ export async function fetchResultTest(id: string): Promise<ResultTest> {
   return readResultTest(res.data, id);
 }
 
-export const setResultDeclared = (id: string, declared: boolean) =>
+export const setResultDeclared = (id: ServerId, declared: boolean) =>
   authorisedHttpClient.patch(apiUrl('PATCH /test/v2/'), { ot_id: id, ot_result_declared: declared });
 
 export async function fetchExtraAttempts(testId: string): Promise<ExtraAttempts> {
@@ -272,10 +280,10 @@ export async function fetchExtraAttempts(testId: string): Promise<ExtraAttempts>
   return readExtraAttempts(res.data);
 }
 
-export const grantExtraAttempt = (testId: string, userId: string) =>
+export const grantExtraAttempt = (testId: ServerId, userId: ServerId) =>
   authorisedHttpClient.post(apiUrl('POST /test/v2/attempts/extra'), { test_id: testId, user_ids: [userId] });
 
-export const removeExtraAttempt = (testId: string, userId: string) =>
+export const removeExtraAttempt = (testId: ServerId, userId: ServerId) =>
   authorisedHttpClient.delete(apiUrl('DELETE /test/v2/attempts/extra'), { params: { test_id: testId, user_id: userId } });
 
 // regrade progress and pages change on every call: never answered from or kept in the cache
