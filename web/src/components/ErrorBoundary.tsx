@@ -16,6 +16,7 @@ export default class ErrorBoundary extends Component<{ children: ReactNode }, { 
     if (!this.state.failed) return this.props.children;
     return (
       <ErrorScreen
+        landmark
         image="/assets/images/error/500-light.svg"
         heading="Oops! Something Went Wrong"
         text="Try refreshing the page or go back to the homepage."

@@ -1,6 +1,6 @@
 import { Button, Notification } from '@mantine/core';
 import { IconAlertCircle, IconAlertTriangle, IconCircleCheck, IconInfoCircle } from '@/ui/icons';
-import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { controlsOnScreen, placeToasts, toastArea } from './toastPlacement';
 
 export type ToastType = 'error' | 'success' | 'info' | 'warning';
@@ -113,6 +113,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
               role={t.type === 'error' ? 'alert' : 'status'}
               className={`toast toast-${t.type} toast-${t.variant}`}
               color={colours[t.type]}
+              style={{ '--toast-on': `var(--kit-color-${colours[t.type]}-on-filled)` } as CSSProperties}
               icon={<Picture size={18} aria-hidden="true" />}
               title={<span className="toast-title">{t.title}</span>}
               withBorder={t.variant === 'light'}

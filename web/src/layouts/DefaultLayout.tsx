@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { useAppSelector } from '@/store/hooks';
+import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import { useScreenLoader, useTransitionClass } from './frame';
 
@@ -10,7 +11,9 @@ export default function DefaultLayout({ children }: { children: ReactNode }) {
   return (
     <RootWrapper>
       {loader}
-      <div className={`default-layout ${cls}`.trim()}>{children}</div>
+      <main className={`default-layout ${cls}`.trim()}>
+        <PageHeadingScope>{children}</PageHeadingScope>
+      </main>
     </RootWrapper>
   );
 }

@@ -1,6 +1,7 @@
 import { useRouter } from 'next/router';
 import { useCallback, useRef, type ReactNode } from 'react';
 import { useAppSelector } from '@/store/hooks';
+import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import LearnerSidebar from './LearnerSidebar';
 import LearnerHeader from './LearnerHeader';
@@ -30,7 +31,9 @@ export default function LearnerLayout({ children }: { children: ReactNode }) {
         <LearnerSidebar />
         <div className="main-content learner-column" ref={column}>
           <LearnerHeader />
-          <div className={`page-area${padding} ${cls}`.trim()}>{children}</div>
+          <main className={`page-area${padding} ${cls}`.trim()}>
+            <PageHeadingScope>{children}</PageHeadingScope>
+          </main>
           <footer className="app-footer">© {new Date().getFullYear()} Tamsket</footer>
           <ScrollToTop target={target} />
         </div>

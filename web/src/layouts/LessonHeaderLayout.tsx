@@ -3,6 +3,7 @@ import type { ReactNode } from 'react';
 import { Menu } from '@mantine/core';
 import { useAppSelector } from '@/store/hooks';
 import { IconLogout, iconSize } from '@/ui/icons';
+import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import UserMenu from './UserMenu';
 import { useDirectionFromLanguage } from './useDirection';
@@ -29,7 +30,9 @@ export default function LessonHeaderLayout({ children }: { children: ReactNode }
           </div>
         )}
       </header>
-      {children}
+      <main>
+        <PageHeadingScope>{children}</PageHeadingScope>
+      </main>
     </RootWrapper>
   );
 }

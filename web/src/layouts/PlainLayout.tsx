@@ -3,8 +3,8 @@ import { PageHeadingScope } from '@/ui';
 
 export default function PlainLayout({ children }: { children: ReactNode }) {
   return (
-    <div className="plain-layout">
+    <main className="plain-layout">
       <PageHeadingScope>{children}</PageHeadingScope>
-    </div>
+    </main>
   );
 }

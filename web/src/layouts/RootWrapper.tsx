@@ -1,7 +1,6 @@
 import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { PageHeadingScope } from '@/ui';
 import {
   toggleAnimation, toggleLayout, toggleLocale, toggleMenu, toggleNavbar, toggleRTL, toggleSemidark, toggleTheme,
 } from '@/store/themeConfigSlice';
@@ -38,7 +37,7 @@ export default function RootWrapper({ children }: { children: ReactNode }) {
     <div
       className={`${config.sidebar ? '' : 'toggle-sidebar'} ${config.menu} ${config.layout} ${config.rtlClass} main-section antialiased relative text-sm font-normal`.trim()}
     >
-      <PageHeadingScope>{children}</PageHeadingScope>
+      {children}
     </div>
   );
 }

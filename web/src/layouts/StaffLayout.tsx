@@ -2,6 +2,7 @@ import { useRouter } from 'next/router';
 import { useEffect, type ReactNode } from 'react';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { toggleSidebar } from '@/store/themeConfigSlice';
+import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import StaffSidebar from './StaffSidebar';
 import StaffHeader from './StaffHeader';
@@ -40,7 +41,9 @@ export default function StaffLayout({ children }: { children: ReactNode }) {
         <StaffSidebar />
         <div className="main-content">
           <StaffHeader />
-          <div className={`page-area ${cls}`.trim()}>{children}</div>
+          <main className={`page-area ${cls}`.trim()}>
+            <PageHeadingScope>{children}</PageHeadingScope>
+          </main>
           <footer className="app-footer">© {new Date().getFullYear()} Tamsket</footer>
         </div>
       </div>

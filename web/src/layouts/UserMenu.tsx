@@ -9,7 +9,7 @@ export default function UserMenu({ name, email, children }: { name: string; emai
   return (
     <Menu position="bottom-end" width={240} shadow="md" withinPortal>
       <Menu.Target>
-        <UnstyledButton className="user-menu-button" aria-label={shown}>
+        <UnstyledButton className="user-menu-button">
           <Group gap={8} wrap="nowrap">
             <Avatar radius="xl" size={32} color="brand" variant="filled" aria-hidden="true">
               {shown.trim()[0]?.toUpperCase() ?? 'U'}

@@ -7,6 +7,7 @@ import PlainLayout from './PlainLayout';
 import StaffLayout from './StaffLayout';
 import LearnerLayout from './LearnerLayout';
 import LessonHeaderLayout from './LessonHeaderLayout';
+import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import NeedsInternetNotice from './NeedsInternetNotice';
 import PlacementAccessGate from './PlacementAccessGate';
@@ -21,8 +22,18 @@ const frames: Record<LayoutName, (page: ReactElement) => ReactNode> = {
   staff: (page) => <StaffLayout>{page}</StaffLayout>,
   learner: (page) => <LearnerLayout>{page}</LearnerLayout>,
   lesson: (page) => <LessonHeaderLayout>{page}</LessonHeaderLayout>,
-  bare: (page) => <RootWrapper>{page}</RootWrapper>,
-  none: (page) => page,
+  bare: (page) => (
+    <RootWrapper>
+      <main>
+        <PageHeadingScope>{page}</PageHeadingScope>
+      </main>
+    </RootWrapper>
+  ),
+  none: (page) => (
+    <main>
+      <PageHeadingScope>{page}</PageHeadingScope>
+    </main>
+  ),
 };
 
 /** The layout of a route from the route table, with its notice or gate. */

@@ -12,7 +12,7 @@ function Index() {
     // Once, when the router is ready.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [router.isReady]);
-  return <main />;
+  return null;
 }
 
 export default withLayout(Index, '/');

@@ -84,7 +84,7 @@ function SignIn() {
   }
 
   return (
-    <main className="sign-in">
+    <div className="sign-in">
       <Paper className="sign-in-card" withBorder shadow="md" radius="lg" p="xl">
         <Stack gap="lg">
           <Link href={homePath(userData)} className="sign-in-logo brand">
@@ -130,7 +130,7 @@ function SignIn() {
           </form>
         </Stack>
       </Paper>
-    </main>
+    </div>
   );
 }
 

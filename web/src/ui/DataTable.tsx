@@ -135,7 +135,7 @@ export function DataTable<T>(props: DataTableProps<T>) {
           {toolbar ? <Group gap="xs">{toolbar}</Group> : null}
         </Group>
       ) : null}
-      <Table.ScrollContainer minWidth={480}>
+      <Table.ScrollContainer minWidth={480} scrollAreaProps={{ viewportProps: { tabIndex: 0 } }}>
         <Table striped highlightOnHover={Boolean(onRowClick)} verticalSpacing="sm" aria-label={label} aria-busy={loading || undefined}>
           <Table.Thead>
             <Table.Tr>

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { Button, Group, Modal, Stack, Text, type ModalProps } from '@mantine/core';
 
 export interface DialogProps extends Omit<ModalProps, 'title' | 'opened' | 'onClose'> {
@@ -8,12 +8,33 @@ export interface DialogProps extends Omit<ModalProps, 'title' | 'opened' | 'onCl
   children?: ReactNode;
   /** Buttons at the bottom, primary action last. */
   actions?: ReactNode;
+  /** "alertdialog" for a dialog that asks before going on, while it is open; named by the title too. */
+  role?: 'dialog' | 'alertdialog';
+}
+
+/**
+ * Names the wrapper that carries a role other than "dialog" by the dialog's title: the kit's
+ * modal puts such a role on the wrapper around its window (which stays a named "dialog").
+ */
+function NamedWrapper() {
+  const mark = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const title = mark.current?.closest('.mantine-Modal-title')?.id;
+    if (title) mark.current?.closest('.mantine-Modal-root')?.setAttribute('aria-labelledby', title);
+  }, []);
+  return <span ref={mark} hidden />;
 }
 
 /** A modal window over the page; Escape, the close button and the backdrop call `onClose`. */
-export function Dialog({ opened, onClose, title, children, actions, ...modal }: DialogProps) {
+export function Dialog({ opened, onClose, title, children, actions, role, ...modal }: DialogProps) {
+  const named = role === undefined || role === 'dialog' ? title : (
+    <>
+      {title}
+      <NamedWrapper />
+    </>
+  );
   return (
-    <Modal opened={opened} onClose={onClose} title={title} closeButtonProps={{ 'aria-label': 'Close' }} {...modal}>
+    <Modal opened={opened} onClose={onClose} title={named} closeButtonProps={{ 'aria-label': 'Close' }} role={opened ? role : undefined} {...modal}>
       <Stack gap="md">
         {children}
         {actions ? (

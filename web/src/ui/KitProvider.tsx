@@ -1,6 +1,6 @@
 import { useEffect, type ReactNode } from 'react';
 import { DirectionProvider, MantineProvider, useDirection } from '@mantine/core';
-import { theme } from './theme';
+import { cssVariablesResolver, theme } from './theme';
 
 export interface KitProviderProps {
   children: ReactNode;
@@ -22,7 +22,7 @@ export function KitProvider({ children, dark = false, dir = 'ltr' }: KitProvider
   return (
     <DirectionProvider initialDirection={dir} detectDirection={false}>
       <FollowDirection dir={dir} />
-      <MantineProvider theme={theme} forceColorScheme={dark ? 'dark' : 'light'}>
+      <MantineProvider theme={theme} cssVariablesResolver={cssVariablesResolver} forceColorScheme={dark ? 'dark' : 'light'}>
         {children}
       </MantineProvider>
     </DirectionProvider>

@@ -29,26 +29,34 @@ export interface TabSetProps {
   keepMounted?: boolean;
 }
 
-/** Switches between views of one page. */
+/**
+ * Switches between views of one page. The tabs' own values name them inside (a value may hold any
+ * text, while the ids that tie a tab to its view may not hold spaces): the tab's place in the list.
+ */
 export function TabSet({ tabs, value, onChange, defaultValue, keepMounted = false }: TabSetProps) {
+  const key = (v: string | undefined) => {
+    const i = v === undefined ? -1 : tabs.findIndex((t) => t.value === v);
+    return i < 0 ? undefined : `tab-${i}`;
+  };
   return (
     <Tabs
-      value={value}
+      value={value === undefined ? undefined : key(value) ?? null}
       onChange={(v) => {
-        if (v !== null) onChange?.(v);
+        const picked = v === null ? undefined : tabs[Number(v.slice(4))];
+        if (picked) onChange?.(picked.value);
       }}
-      defaultValue={value === undefined ? defaultValue ?? tabs[0]?.value : undefined}
+      defaultValue={value === undefined ? key(defaultValue) ?? key(tabs[0]?.value) : undefined}
       keepMounted={keepMounted}
     >
       <Tabs.List mb="md">
-        {tabs.map((t) => (
-          <Tabs.Tab key={t.value} value={t.value} leftSection={t.icon} disabled={t.disabled} onKeyDown={openEnd}>
+        {tabs.map((t, i) => (
+          <Tabs.Tab key={t.value} value={`tab-${i}`} leftSection={t.icon} disabled={t.disabled} onKeyDown={openEnd}>
             {t.label}
           </Tabs.Tab>
         ))}
       </Tabs.List>
-      {tabs.map((t) => (
-        <Tabs.Panel key={t.value} value={t.value}>
+      {tabs.map((t, i) => (
+        <Tabs.Panel key={t.value} value={`tab-${i}`}>
           {t.content}
         </Tabs.Panel>
       ))}

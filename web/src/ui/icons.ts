@@ -1,7 +1,7 @@
 // The interface's icons, all from one package. Add a name here before using a new icon, so every
 // page draws the same picture for the same idea.
 export type { Icon, IconProps } from '@tabler/icons-react';
-export { IconArrowDown, IconCamera, IconGripVertical, IconMicrophone, IconSparkles } from '@tabler/icons-react';
+export { IconArrowDown, IconCamera, IconGripVertical, IconMicrophone, IconSparkles, IconTextDecrease, IconTextIncrease } from '@tabler/icons-react';
 export {
   IconAlertCircle, IconAlertTriangle, IconArrowLeft, IconArrowRight, IconArrowUp, IconAward, IconBell, IconBinary,
   IconBook, IconBooks, IconBrain, IconBriefcase, IconBulb, IconBuilding, IconBuildingCommunity, IconCalendar, IconCalendarCheck,

@@ -115,13 +115,15 @@ describe('form fields on React Hook Form', () => {
 });
 
 describe('ConfirmDialog', () => {
-  it('focuses cancel, lists its lines and answers Escape with cancel', async () => {
+  it('is an alert dialog named by its title, focuses cancel, lists its lines and answers Escape with cancel', async () => {
     const onConfirm = vi.fn();
     const onCancel = vi.fn();
     wrap(
       <ConfirmDialog opened title="Sign out?" message={['Line one', 'Line two']} confirmLabel="Sign out" cancelLabel="Stay" onConfirm={onConfirm} onCancel={onCancel} />,
     );
-    const dialog = await screen.findByRole('alertdialog');
+    const dialog = await screen.findByRole('alertdialog', { name: 'Sign out?' });
+    // its window inside is a dialog of the same name
+    expect(within(dialog).getByRole('dialog', { name: 'Sign out?' })).toBeTruthy();
     expect(within(dialog).getByText('Line one')).toBeTruthy();
     expect(within(dialog).getByText('Line two')).toBeTruthy();
     await waitFor(() => expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Stay' })));
@@ -150,6 +152,18 @@ describe('indicators and tabs', () => {
     fireEvent.click(screen.getByRole('tab', { name: 'Beta' }));
     expect(screen.getByText('second panel')).toBeTruthy();
     expect(screen.queryByText('first panel')).toBeNull();
+  });
+
+  it('ties each tab to its panel by a valid id, whatever text its value holds; a controlled set hands back the value', () => {
+    const onChange = vi.fn();
+    const tabs = ['Resume Builder', 'index.html'].map((value) => ({ value, label: value, content: `${value} panel` }));
+    wrap(<TabSet tabs={tabs} value="Resume Builder" onChange={onChange} />);
+    const tab = screen.getByRole('tab', { name: 'Resume Builder', selected: true });
+    const controls = tab.getAttribute('aria-controls') ?? '';
+    expect(controls).not.toMatch(/\s/);
+    expect(document.getElementById(controls)?.textContent).toBe('Resume Builder panel');
+    fireEvent.click(screen.getByRole('tab', { name: 'index.html' }));
+    expect(onChange).toHaveBeenCalledWith('index.html');
   });
 
   it('End opens the last tab and Home the first', () => {

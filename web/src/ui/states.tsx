@@ -99,7 +99,7 @@ export function LoadingState({ label = 'Loading' }: { label?: ReactNode }) {
 /** Grey lines standing in for text that is still loading. */
 export function SkeletonLines({ lines = 3 }: { lines?: number }) {
   return (
-    <Stack gap={8} aria-busy="true" aria-label="Loading">
+    <Stack gap={8} role="status" aria-busy="true" aria-label="Loading">
       {Array.from({ length: lines }, (_, i) => (
         <Skeleton key={i} height={12} radius="sm" width={i === lines - 1 && lines > 1 ? '60%' : '100%'} />
       ))}

@@ -1,6 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from './harness.mjs';
+import { installLearnerData } from '../fake-server/courses.mjs';
 
 let env;
 before(async () => {
@@ -161,5 +162,74 @@ test('the password dialog proves the current password, then changes it', async (
   assert.deepEqual(env.fake.requests('PATCH', '/api/v1/user/301').at(-1).body, { password: 'longer-secret' });
   // closed, once its closing transition is over
   await dialog.waitFor({ state: 'detached' });
+  await context.close();
+});
+
+/**
+ * The element the keyboard's focus is on (run in the page): what it is, and whether the focus
+ * shows there: inside the window, drawn by an outline, a ring or a border in the focus colour,
+ * with the keyboard's focus style in force.
+ */
+function focused() {
+  const e = document.activeElement;
+  if (!e || e === document.body) return { what: 'nothing', shown: false };
+  const s = getComputedStyle(e);
+  const r = e.getBoundingClientRect();
+  const inside = r.width > 0 && r.height > 0 && r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
+  // a field of the kit shows its focus by its border taking the focus colour
+  const asColour = (c) => {
+    const probe = document.createElement('i');
+    probe.style.color = c;
+    document.body.append(probe);
+    const out = getComputedStyle(probe).color;
+    probe.remove();
+    return out;
+  };
+  // (a password field's border is drawn by the box around its text)
+  const drawn = [e, e.closest('.mantine-Input-input')].filter(Boolean).some((box) => {
+    const b = getComputedStyle(box);
+    const focusBorder = b.getPropertyValue('--input-bd-focus').trim();
+    return (b.outlineStyle !== 'none' && parseFloat(b.outlineWidth) > 0) || b.boxShadow !== 'none' || (focusBorder !== '' && b.borderColor === asColour(focusBorder));
+  });
+  const name = e.getAttribute('aria-label') || e.getAttribute('placeholder') || e.innerText || e.getAttribute('name') || '';
+  return {
+    what: `<${e.tagName.toLowerCase()}> ${name.replace(/\s+/g, ' ').trim().slice(0, 40)}`,
+    name: e.getAttribute('name'),
+    text: (e.innerText ?? '').trim(),
+    shown: inside && drawn && e.matches(':focus-visible'),
+  };
+}
+
+test("from the sign-in page, sign in and reach the dashboard's first course with the keyboard alone, focus always visible", async () => {
+  installLearnerData(env.fake);
+  const { page, context, problems } = await openPage(env);
+  const hidden = [];
+  // Tab until `wanted` holds for the focused element; every stop on the way must show the focus
+  const tabTo = async (wanted, what) => {
+    for (let presses = 0; presses < 80; presses++) {
+      await page.keyboard.press('Tab');
+      // a field's border takes the focus colour in a short transition
+      let f = await page.evaluate(focused);
+      for (const end = Date.now() + 2_000; !f.shown && Date.now() < end; f = await page.evaluate(focused)) await new Promise((r) => setTimeout(r, 25));
+      if (!f.shown) hidden.push(f.what);
+      if (wanted(f)) return;
+    }
+    throw new Error(`Tab never reached ${what}`);
+  };
+  await page.goto(`${env.site.url}/sign_in/`);
+  await page.getByRole('heading', { name: 'Sign In' }).waitFor();
+  await tabTo((f) => f.name === 'username', 'the username');
+  await page.keyboard.type('learner@example.test');
+  await tabTo((f) => f.name === 'password', 'the password');
+  await page.keyboard.type('learner-pass');
+  await page.keyboard.press('Enter');
+  await settle(page, '/app/');
+  const first = page.locator('.continue-card').getByRole('link', { name: 'Continue Equations' });
+  await first.waitFor();
+  await tabTo((f) => f.text === 'Continue Equations', "the dashboard's first course");
+  await page.keyboard.press('Enter');
+  await page.waitForURL((u) => u.pathname === '/app/my_courses/lesson/' && u.searchParams.get('sub_category_id') === '41', { timeout: 15_000 });
+  assert.deepEqual(hidden, [], 'every stop of the focus shows it');
+  assert.deepEqual(problems, []);
   await context.close();
 });

@@ -1,7 +1,9 @@
 // Every route of the route table as each fixture role it admits (and signed out on the open
 // paths): the first screen opens populated, with its own title, and nothing goes wrong on the way.
 // Each first screen is also looked at as laid out in a small window: one level-1 heading, no
-// sideways scrolling, no text cut off by its box, and the content clear of the window's edges.
+// sideways scrolling, no text cut off by its box, and the content clear of the window's edges;
+// and by the accessibility engine (WCAG 2.1 AA and its best practices): a serious or critical
+// violation fails the visit, a lesser one is noted beside it.
 // A screenshot of each kind of layout is kept for the build's artefacts.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,11 +11,14 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
 import { transformSync } from 'esbuild';
 import { startEnvironment, openPage, keepPage, crashPage, until } from './harness.mjs';
 import { idleCores } from './machine.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+// the accessibility engine's script, put into each document the sweep looks at
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const table = await import(
   `data:text/javascript;base64,${Buffer.from(
     transformSync(fs.readFileSync(path.join(web, 'src/lib/routing/routes.ts'), 'utf8'), { loader: 'ts', format: 'esm' }).code,
@@ -174,6 +179,34 @@ function layoutFaults(margin) {
   return out;
 }
 
+/** Impacts that fail a visit; the others are noted. */
+const failing = new Set(['serious', 'critical']);
+/** What each visit's engine run found, by rule, for the build's artefacts. */
+const findings = new Map();
+
+/**
+ * The accessibility engine's violations on the page as it stands (one run), each with its rule,
+ * impact, help text and the elements at fault; the engine goes into a document once, and a
+ * visit that moved on inside the app finds it there. Frames hold the labs' own pages: not ours.
+ */
+async function accessibility(page) {
+  if (!(await page.evaluate(() => typeof window.axe?.run === 'function'))) await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const { violations } = await window.axe.run(document, { iframes: false, resultTypes: ['violations'] });
+    return violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')) }));
+  });
+}
+
+/** Splits the engine's findings into the visit's faults and its notes, and keeps them for the artefacts. */
+function judged(name, violations) {
+  findings.set(name, violations.map(({ id, impact, nodes }) => ({ id, impact, nodes: nodes.length })));
+  const line = (v) => `${v.id} (${v.impact}): ${v.help}; ${v.nodes.length} at ${v.nodes.slice(0, 3).join(', ')}${v.nodes.length > 3 ? ', …' : ''}`;
+  return {
+    faults: violations.filter((v) => failing.has(v.impact)).map((v) => `accessibility: ${line(v)}`),
+    notes: violations.filter((v) => !failing.has(v.impact)).map(line),
+  };
+}
+
 /** A visit's name: its route and who makes it. */
 const visitName = (route, role) => `${route} ${role === null ? 'signed out' : `as role ${role}`}`;
 
@@ -205,7 +238,8 @@ function visitOf(route, role) {
 // crashes once or twice, or the server refuses the page (a failure of the visit's own).
 const troubleRoutes = ['/app/profile', '/app/my_courses', '/app/certificates'];
 function troubleLane(what) {
-  const visits = troubleRoutes.map((route) => visitOf(route, 3));
+  // named apart from the sweep's own visits of these routes in what the engine found
+  const visits = troubleRoutes.map((route) => ({ ...visitOf(route, 3), key: `${route} as role 3, ${Object.keys(what)[0]}: ${Object.values(what)[0]}` }));
   // the middle one loads its page afresh: its load is where the trouble is
   visits[1].full = true;
   return { role: 3, visits, trouble: { route: troubleRoutes[1], crashes: 0, refusals: 0, ...what, opens: 0, loads: 0, failed: null } };
@@ -380,6 +414,8 @@ async function sweep(env, lane, v) {
     text: document.body.innerText,
   }));
   const layout = await page.evaluate(`(${layoutFaults})(${margin})`);
+  const engine = judged(v.key ?? v.name, await accessibility(page));
+  v.notes = engine.notes;
   const photo = photos[v.name];
   if (photo) {
     fs.mkdirSync(artefacts, { recursive: true });
@@ -393,6 +429,7 @@ async function sweep(env, lane, v) {
     ...(state.first === 'Tamsket' || state.first === '' ? [`title "${state.first}" on the first screen`] : []),
     ...(state.title === 'Tamsket' || !state.title ? [`title "${state.title}" once loaded`] : []),
     ...layout,
+    ...engine.faults,
   ];
 }
 
@@ -443,6 +480,11 @@ before(async () => {
 after(async () => {
   await running;
   await env?.close();
+  // the engine's findings of every visit, and how many visits each rule was found on
+  const byRule = {};
+  for (const list of findings.values()) for (const f of list) byRule[`${f.id} (${f.impact})`] = (byRule[`${f.id} (${f.impact})`] ?? 0) + 1;
+  fs.mkdirSync(artefacts, { recursive: true });
+  fs.writeFileSync(path.join(artefacts, '..', 'accessibility.json'), `${JSON.stringify({ visits: findings.size, byRule, findings: Object.fromEntries(findings) }, null, 1)}\n`);
 });
 
 describe('route sweep', { concurrency: true }, () => {
@@ -450,12 +492,13 @@ describe('route sweep', { concurrency: true }, () => {
     it(v.name, async (t) => {
       const { faults, error, crashes } = await v.result;
       for (const route of crashes) t.diagnostic(`the page crashed on ${route}; the visit was made again in a new page`);
+      for (const note of v.notes ?? []) t.diagnostic(`${v.route}: accessibility: ${note}`);
       if (error) throw error;
       assert.deepEqual(faults, []);
     });
   }
   // the contest layout is the problem route inside an attempt, behind its full-screen prompt
-  it('the contest layout as role 3', async () => {
+  it('the contest layout as role 3', async (t) => {
     const { context, page, problems } = await openPage(env, { role: 3, bridge: { probe: `${env.fake.origin}/api/v1/health` } });
     try {
       await page.setViewportSize(viewport);
@@ -465,9 +508,11 @@ describe('route sweep', { concurrency: true }, () => {
       await prompt.waitFor({ state: 'detached' });
       await page.locator('.problem-statement').getByRole('heading', { name: contestProblem.name }).waitFor();
       const layout = await page.evaluate(`(${layoutFaults})(${margin})`);
+      const engine = judged('the contest layout as role 3', await accessibility(page));
+      for (const note of engine.notes) t.diagnostic(`/app/code_editor/problem (contest): accessibility: ${note}`);
       fs.mkdirSync(artefacts, { recursive: true });
       await page.screenshot({ path: path.join(artefacts, 'contest.png') });
-      assert.deepEqual([...problems, ...layout], []);
+      assert.deepEqual([...problems, ...layout, ...engine.faults], []);
     } finally {
       await context.close();
     }

@@ -50,6 +50,8 @@ export interface CodeEditorProps {
   onChange(code: string): void;
   /** Filled with the editor's handle while it is mounted. */
   handle?: MutableRefObject<CodeEditorHandle | null>;
+  /** The editor's accessible name (what it holds: "Code", a file's name). */
+  label?: string;
 }
 
 export interface CodeEditorHandle {
@@ -59,12 +61,17 @@ export interface CodeEditorHandle {
 
 const noExtensions: Extension = [];
 
-export function CodeEditor({ value, languageId = 0, language: languageOverride, extensions = noExtensions, fontSize, onChange, handle }: CodeEditorProps) {
+// The text box's accessible name; its tab stop is written out, so that tools which look for
+// keyboard access to the scrolling box around it find one (an editable box is one already).
+const named = (label: string) => EditorView.contentAttributes.of({ 'aria-label': label, tabindex: '0' });
+
+export function CodeEditor({ value, languageId = 0, language: languageOverride, extensions = noExtensions, fontSize, onChange, handle, label = 'Code' }: CodeEditorProps) {
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
   const language = useRef(new Compartment());
   const font = useRef(new Compartment());
   const extra = useRef(new Compartment());
+  const name = useRef(new Compartment());
   const support = languageOverride ?? languageSupport(languageId);
   const changed = useRef(onChange);
   changed.current = onChange;
@@ -87,6 +94,7 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
           keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
           language.current.of(support),
           font.current.of(fontTheme(fontSize)),
+          name.current.of(named(label)),
           EditorView.updateListener.of((u) => {
             if (u.docChanged && !u.transactions.some((t) => t.annotation(fromPage))) changed.current(u.state.doc.toString());
           }),
@@ -129,6 +137,10 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
   useEffect(() => {
     view.current?.dispatch({ effects: font.current.reconfigure(fontTheme(fontSize)) });
   }, [fontSize]);
+
+  useEffect(() => {
+    view.current?.dispatch({ effects: name.current.reconfigure(named(label)) });
+  }, [label]);
 
   return <div ref={host} className="ide-editor" data-testid="ide-editor" style={{ height: '100%', overflow: 'auto', background: '#fff' }} />;
 }

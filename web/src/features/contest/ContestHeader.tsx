@@ -100,9 +100,8 @@ export function ContestHeader(p: ContestHeaderProps) {
         <Menu position="bottom-end" withinPortal>
           <Menu.Target>
             <Button variant="default" size="xs" aria-label={`Language: ${p.language.language.label}`}>
-              <Text span fw={700} size="xs" me={6}>
-                {p.language.tag}
-              </Text>
+              {/* the short tag repeats the language's name: drawn, not read */}
+              <Text span fw={700} size="xs" me={6} className="language-tag" data-tag={p.language.tag} />
               {p.language.language.label}
             </Button>
           </Menu.Target>

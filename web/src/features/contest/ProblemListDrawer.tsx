@@ -3,7 +3,7 @@
 import Link from '@/components/AppLink';
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Anchor, Button, Drawer, Group, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { Anchor, Button, Drawer, Group, Stack, Text, Tooltip, UnstyledButton, VisuallyHidden } from '@mantine/core';
 import { LoadingState, StatusBadge } from '@/ui';
 import { IconCircleCheck, iconSize } from '@/ui/icons';
 import {
@@ -178,8 +178,8 @@ export function ProblemListDrawer({ opened, onClose, playlistId, playlistHref, c
       opened={opened}
       onClose={onClose}
       position="left"
-      title={playlistId ? null : title}
-      aria-label="Problem list"
+      // the drawer's window is named by its title, read out only where a playlist shows its own
+      title={playlistId ? <VisuallyHidden>Problem list</VisuallyHidden> : title}
       closeButtonProps={{ 'aria-label': 'Close problem list' }}
       withCloseButton
     >

@@ -53,11 +53,10 @@ export function StreakCard({
                       borderRadius: 'var(--mantine-radius-md)',
                       border: `2px solid ${d.today ? 'var(--mantine-color-blue-filled)' : 'transparent'}`,
                       background: d.state === 'active' ? 'var(--mantine-color-orange-light)' : undefined,
-                      opacity: d.state === 'upcoming' ? 0.5 : 1,
                     }}
                   >
                     <Text size="xs" c="dimmed">{d.label}</Text>
-                    <Text size="sm" fw={d.state === 'active' ? 700 : 400}>{d.date}</Text>
+                    <Text size="sm" fw={d.state === 'active' ? 700 : 400} c={d.state === 'upcoming' ? 'dimmed' : undefined}>{d.date}</Text>
                   </Stack>
                 ))}
               </Group>
@@ -96,8 +95,9 @@ export function ContinueCard({ card, loading, subjectName }: { card: ContinueCar
     );
   }
   return (
+    // the title is the link, named by its own words; it spreads over the whole card
     <SectionCard className="continue-card">
-      <UnstyledButton component={Link} href={card.href} className="continue-link" w="100%" aria-label={`Continue ${card.sectionTitle}`}>
+      <Box className="stretched-link-box">
         <Stack gap="xs">
           <Group justify="space-between">
             <Text size="sm" fw={600} c="blue">Today&apos;s task</Text>
@@ -106,7 +106,11 @@ export function ContinueCard({ card, loading, subjectName }: { card: ContinueCar
               <Text size="sm" c="dimmed">{`~${card.minutes} min`}</Text>
             </Group>
           </Group>
-          <Title order={3} fz="lg">{`Continue ${card.sectionTitle}`}</Title>
+          <Title order={3} fz="lg">
+            <Anchor component={Link} href={card.href} className="continue-link stretched-link" c="inherit" underline="never">
+              {`Continue ${card.sectionTitle}`}
+            </Anchor>
+          </Title>
           <Text size="sm" c="dimmed">{card.courseTitle}</Text>
           <Text size="sm">{`${card.lessonsInTopic} in topic`}</Text>
           <ProgressBar value={card.progress} label={subjectName || 'Subject progress'} />
@@ -116,7 +120,7 @@ export function ContinueCard({ card, loading, subjectName }: { card: ContinueCar
             </Text>
           </Group>
         </Stack>
-      </UnstyledButton>
+      </Box>
     </SectionCard>
   );
 }

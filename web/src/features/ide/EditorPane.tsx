@@ -29,9 +29,9 @@ export function EditorPane({ languageId, code, fontSize, onLanguage, onEdit }: E
           </button>
         ))}
       </nav>
-      <main style={{ flex: 1, minWidth: 0 }}>
+      <div style={{ flex: 1, minWidth: 0 }}>
         <CodeEditor value={code} languageId={languageId} fontSize={fontSize} onChange={onEdit} />
-      </main>
+      </div>
     </>
   );
 }

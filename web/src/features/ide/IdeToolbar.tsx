@@ -1,7 +1,7 @@
 // The IDE's header: the project's name and state, font size, New, Save, Save as, My Codes and Run.
 import type { Dispatch, SetStateAction } from 'react';
 import { ActionIcon, Button } from '@mantine/core';
-import { IconArrowLeft, IconDeviceFloppy, IconFileText, IconPlayerPlay, IconPlus, iconSize } from '@/ui/icons';
+import { IconArrowLeft, IconDeviceFloppy, IconFileText, IconPlayerPlay, IconPlus, IconTextDecrease, IconTextIncrease, iconSize } from '@/ui/icons';
 import { projectBadge } from './badge';
 import { useRunState } from './IdeConsole';
 import type { ProjectRow } from './projectStore';
@@ -55,10 +55,10 @@ export function IdeToolbar({ shownName, ext, dirty, project, saveShortcut, runne
       <span style={{ flex: 1 }} />
       <Button.Group>
         <Button variant="default" size="xs" onClick={() => onFontSize((f) => Math.max(16, f - 2))} aria-label="Smaller font">
-          A−
+          <IconTextDecrease size={iconSize.inline} aria-hidden="true" />
         </Button>
         <Button variant="default" size="xs" onClick={() => onFontSize((f) => Math.min(36, f + 2))} aria-label="Larger font">
-          A+
+          <IconTextIncrease size={iconSize.inline} aria-hidden="true" />
         </Button>
       </Button.Group>
       <Button variant="default" size="xs" leftSection={<IconPlus size={iconSize.inline} />} title="New project" onClick={onNew}>

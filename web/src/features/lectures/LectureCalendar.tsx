@@ -31,6 +31,9 @@ export function LectureCalendar({ lectures, onRange, onLecture }: LectureCalenda
         plugins={[timeGridPlugin]}
         initialView="timeGridWeek"
         headerToolbar={{ start: 'prev,next', center: 'title', end: '' }}
+        // the arrows' icon font has no name for screen readers: the buttons say what they do
+        buttonIcons={false}
+        buttonText={{ prev: 'Previous', next: 'Next' }}
         allDaySlot={false}
         editable={false}
         eventStartEditable={false}

@@ -25,6 +25,9 @@ export function MonthGrid({ month, lectures, onDay, colourOf, selected }: { mont
   const first = monthStart(month);
   const days = new Date(first.getFullYear(), first.getMonth() + 1, 0).getDate();
   const cells: (Date | null)[] = [...Array(first.getDay()).fill(null), ...Array.from({ length: days }, (_, i) => new Date(first.getFullYear(), first.getMonth(), i + 1))];
+  const weeks = Array.from({ length: Math.ceil(cells.length / 7) }, (_, w) => cells.slice(w * 7, w * 7 + 7));
+  // A grid of weeks: each day is a cell holding its button (the day's full date) and its lectures;
+  // the button spreads over the whole cell, so a click anywhere in the day picks it.
   return (
     <div role="grid" aria-label={month.toLocaleDateString('en-US', { month: 'long', year: 'numeric' })}>
       <SimpleGrid cols={7} spacing={4} role="row">
@@ -32,35 +35,41 @@ export function MonthGrid({ month, lectures, onDay, colourOf, selected }: { mont
           <Text key={w} role="columnheader" ta="center" fw={600} size="sm" c={i === 0 ? 'red' : undefined}>{w}</Text>
         ))}
       </SimpleGrid>
-      <SimpleGrid cols={7} spacing={4} mt={4}>
-        {cells.map((d, i) => {
-          if (!d) return <div key={`blank-${i}`} />;
-          const key = dayText(d);
-          const list = byDay.get(key) ?? [];
-          const isToday = key === today;
-          const isSelected = selected ? dayText(selected) === key : false;
-          return (
-            <UnstyledButton
-              key={key}
-              role="gridcell"
-              aria-label={longDay(d)}
-              aria-current={isToday ? 'date' : undefined}
-              aria-pressed={selected === undefined ? undefined : isSelected}
-              onClick={() => onDay(d)}
-              style={{ border: `1px solid var(--mantine-color-${isSelected ? 'blue-7' : isToday ? 'blue-5' : 'default-border'})`, borderRadius: 'var(--mantine-radius-sm)', minHeight: 84, padding: 6 }}
-            >
-              <Text size="sm" fw={isToday ? 700 : 500} c={d.getDay() === 0 ? 'red' : undefined}>{d.getDate()}</Text>
-              <Stack gap={2}>
-                {list.slice(0, shownPerDay).map((l) => (
-                  <Text key={l.id} size="xs" truncate c={colourOf(l)}>{l.title}</Text>
-                ))}
-                {list.length > shownPerDay ? <Text size="xs" c="dimmed">{`+${list.length - shownPerDay} more`}</Text> : null}
-              </Stack>
-            </UnstyledButton>
-          );
-        })}
-      </SimpleGrid>
+      {weeks.map((week, w) => (
+        <SimpleGrid key={w} cols={7} spacing={4} mt={4} role="row">
+          {week.map((d, i) => {
+            if (!d) return <div key={`blank-${i}`} role="gridcell" />;
+            const key = dayText(d);
+            const list = byDay.get(key) ?? [];
+            const isToday = key === today;
+            const isSelected = selected ? dayText(selected) === key : false;
+            return (
+              <div
+                key={key}
+                role="gridcell"
+                className="month-day"
+                style={{ border: `1px solid var(--mantine-color-${isSelected ? 'blue-7' : isToday ? 'blue-5' : 'default-border'})`, borderRadius: 'var(--mantine-radius-sm)', minHeight: 84, padding: 6 }}
+              >
+                <UnstyledButton
+                  className="month-day-button"
+                  aria-label={longDay(d)}
+                  aria-current={isToday ? 'date' : undefined}
+                  aria-pressed={selected === undefined ? undefined : isSelected}
+                  onClick={() => onDay(d)}
+                >
+                  <Text component="span" size="sm" fw={isToday ? 700 : 500} c={d.getDay() === 0 ? 'red' : undefined}>{d.getDate()}</Text>
+                </UnstyledButton>
+                <Stack gap={2}>
+                  {list.slice(0, shownPerDay).map((l) => (
+                    <Text key={l.id} size="xs" truncate c={colourOf(l)}>{l.title}</Text>
+                  ))}
+                  {list.length > shownPerDay ? <Text size="xs" c="dimmed">{`+${list.length - shownPerDay} more`}</Text> : null}
+                </Stack>
+              </div>
+            );
+          })}
+        </SimpleGrid>
+      ))}
     </div>
   );
 }
-

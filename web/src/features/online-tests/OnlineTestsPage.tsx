@@ -48,9 +48,9 @@ function ResultButton({ row, onOpen }: { row: TestRow; onOpen: (row: TestRow) =>
     else if (!row.ot_result_declared) showToast('info', 'Results for this test are not declared yet. Please check back later.');
     else onOpen(row);
   };
-  // Looks disabled but still answers a press with the reason.
+  // Looks disabled but still answers a press with the reason: its words stay readable.
   return (
-    <Button size="xs" variant="light" title={s.title} data-disabled={!s.enabled || undefined} onClick={press}>
+    <Button size="xs" variant="light" title={s.title} data-disabled={!s.enabled || undefined} onClick={press} style={s.enabled ? undefined : { color: 'var(--mantine-color-gray-7)' }}>
       {s.label}
     </Button>
   );

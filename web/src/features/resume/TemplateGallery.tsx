@@ -10,6 +10,9 @@ import { builtInTemplates, sampleResume, type LinkedEntry, type ResumeTemplate }
 import { ResumeDocument, lookOf } from './ResumeDocument';
 import { useLearnerTemplates } from './useResumes';
 
+// React 18 drops `inert` as a prop; the attribute is set on the element itself.
+const makeInert = (el: HTMLElement | null) => el?.setAttribute('inert', '');
+
 const previewWidth = 200;
 
 /** A template drawn on the sample résumé, scaled to `width`. */
@@ -19,10 +22,12 @@ export function TemplatePreview({ template, width = previewWidth }: { template: 
   const k = width / page.width;
   return (
     <Box
-      aria-hidden
+      role="img"
+      aria-label={`Preview of ${template.name}`}
       style={{ width, height: page.height * k, overflow: 'hidden', border: '1px solid var(--mantine-color-default-border)', margin: '0 auto' }}
     >
-      <div style={{ transform: `scale(${k})`, transformOrigin: 'top left', width: page.width, pointerEvents: 'none' }}>
+      {/* a picture of the sample résumé: nothing in it takes the focus or is read out */}
+      <div ref={makeInert} style={{ transform: `scale(${k})`, transformOrigin: 'top left', width: page.width, pointerEvents: 'none' }}>
         <ResumeDocument resume={resume} template={template} />
       </div>
     </Box>

@@ -491,13 +491,13 @@ export default function SqlLabPage() {
           style={{ width: 5, cursor: 'col-resize', background: 'var(--mantine-color-default-border)' }}
         />
         <div ref={column} style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
-          <main style={{ flex: 1, minHeight: 0 }} aria-label="Query editor">
+          <section style={{ flex: 1, minHeight: 0 }} aria-label="Query editor">
             {engine === 'loading' ? (
               <LoadingState label="Loading the database engine" />
             ) : (
-              <CodeEditor value={query} languageId={0} fontSize={settings.fontSize} onChange={setQuery} extensions={editorExtensions} />
+              <CodeEditor value={query} languageId={0} fontSize={settings.fontSize} onChange={setQuery} extensions={editorExtensions} label="Query" />
             )}
-          </main>
+          </section>
           <div
             role="separator"
             aria-orientation="horizontal"

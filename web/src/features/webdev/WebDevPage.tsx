@@ -11,7 +11,7 @@ import { html } from '@codemirror/lang-html';
 import { css } from '@codemirror/lang-css';
 import { sass } from '@codemirror/lang-sass';
 import { javascript } from '@codemirror/lang-javascript';
-import { dracula } from '@uiw/codemirror-theme-dracula';
+import { readableDracula } from '@/components/editor/dracula';
 import { useToast } from '@/components/Toast';
 import { CodeEditor } from '@/components/editor/CodeEditor';
 import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
@@ -365,7 +365,7 @@ function WebDevLab() {
 
   const extensions = useMemo<Extension>(
     () => [
-      settings.theme === 'dracula' ? dracula : [],
+      settings.theme === 'dracula' ? readableDracula : [],
       settings.textWrap ? EditorView.lineWrapping : [],
       settings.autoComplete ? [closeBrackets(), keymap.of(closeBracketsKeymap)] : [],
     ],
@@ -375,7 +375,7 @@ function WebDevLab() {
 
   const editor = (
     <Box style={{ display: 'flex', flexDirection: 'column', minWidth: 0, height: '100%' }}>
-      <Tabs value={active} onChange={(v) => v && setActive(v as FileName)} variant="outline">
+      <Tabs id="webdev-files" value={active} onChange={(v) => v && setActive(v as FileName)} variant="outline">
         <Tabs.List>
           {fileNames.map((f) => (
             <Tabs.Tab key={f} value={f}>
@@ -384,8 +384,8 @@ function WebDevLab() {
           ))}
         </Tabs.List>
       </Tabs>
-      <Box style={{ flex: 1, minHeight: 0 }} data-testid="webdev-editor">
-        <CodeEditor key={active} value={files[active].value} language={language} extensions={extensions} fontSize={settings.fontSize} onChange={edit} />
+      <Box style={{ flex: 1, minHeight: 0 }} data-testid="webdev-editor" role="tabpanel" id={`webdev-files-panel-${active}`} aria-labelledby={`webdev-files-tab-${active}`}>
+        <CodeEditor key={active} value={files[active].value} language={language} extensions={extensions} fontSize={settings.fontSize} onChange={edit} label={active} />
       </Box>
     </Box>
   );

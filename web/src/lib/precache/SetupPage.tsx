@@ -56,15 +56,15 @@ export function SetupPage({ cache = defaultCache }: { cache?: GlobalCache }) {
 
   if (phase === 'checking') {
     return (
-      <main className={styles.setup}>
+      <div className={styles.setup}>
         <LoadingState label="Checking installation status..." />
-      </main>
+      </div>
     );
   }
 
   if (phase === 'welcome') {
     return (
-      <main className={styles.setup}>
+      <div className={styles.setup}>
         <SectionCard className={styles.card} padding="xl">
           <Stack gap="sm">
             <Group gap="sm" wrap="nowrap">
@@ -102,14 +102,14 @@ export function SetupPage({ cache = defaultCache }: { cache?: GlobalCache }) {
             </Group>
           </Stack>
         </SectionCard>
-      </main>
+      </div>
     );
   }
 
   const complete = progress.status === 'complete';
   const ratio = progress.total > 0 ? Math.min(1, progress.current / progress.total) : 0;
   return (
-    <main className={styles.setup}>
+    <div className={styles.setup}>
       <SectionCard className={styles.card} padding="xl" aria-live="polite">
         <Stack gap="sm">
           <Title order={1} fz="h2">
@@ -138,6 +138,6 @@ export function SetupPage({ cache = defaultCache }: { cache?: GlobalCache }) {
           </Alert>
         </Stack>
       </SectionCard>
-    </main>
+    </div>
   );
 }

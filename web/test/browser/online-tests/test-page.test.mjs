@@ -30,7 +30,8 @@ async function openTest({ attempt = 'att-1', entry = entryWithQuestions('7', que
   return opened;
 }
 
-const dialog = (page, name) => page.getByRole('dialog', { name }).or(page.getByRole('alertdialog', { name }));
+// a dialog's window by its title (an alert dialog's wrapper bears the same name)
+const dialog = (page, name) => page.getByRole('dialog', { name });
 
 async function pressOk(page) {
   await dialog(page, 'Full Screen').getByRole('button', { name: 'OK' }).click();

@@ -164,7 +164,9 @@ test('starters only in Python and Java: "PY" is current, shortcuts 1 and 2, and 
   await statementHeading(page, 'Two Languages').waitFor();
   const picker = page.getByRole('button', { name: 'Language: Python' });
   await picker.waitFor();
-  assert.match(await picker.innerText(), /^PY\s*Python$/);
+  // the short tag repeats the language's name: the style sheet draws it, the name is the text
+  assert.equal(await picker.locator('.language-tag').evaluate((e) => getComputedStyle(e, '::before').content), '"PY"');
+  assert.equal(await picker.innerText(), 'Python');
   assert.equal(await page.locator('.cm-content').innerText(), 'def solve(a):\n    return a');
   await picker.click();
   const items = page.getByRole('menuitem');

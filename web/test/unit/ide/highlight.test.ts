@@ -29,3 +29,12 @@ describe('editor syntax colours', () => {
     expect(weak).toEqual([]);
   });
 });
+
+describe("the web lab's dark theme", () => {
+  it('its line numbers and every syntax colour read at AA on the editor and on its current line', async () => {
+    const { draculaGutter, draculaStyles, draculaSurfaces } = await import('@/components/editor/dracula');
+    const colours = [['line numbers', draculaGutter], ...draculaStyles.map((s) => [String(s.tag), s.color ?? ''] as const)];
+    const weak = colours.flatMap(([what, colour]) => draculaSurfaces.map((bg) => [what, colour, bg, contrast(colour, bg)] as const)).filter(([, , , r]) => r < 4.5);
+    expect(weak).toEqual([]);
+  });
+});

@@ -31,7 +31,7 @@ function Figure({ label, value }: { label: string; value: string }) {
 
 function LearningCardView({ c }: { c: LearningCard }) {
   return (
-    <Card withBorder component={Link} href={c.href} className="learning-card" data-entry={c.id} aria-label={`${c.name}: ${takenLine(c)}`}>
+    <Card withBorder component={Link} href={c.href} className="learning-card" data-entry={c.id}>
       <Stack gap="xs">
         <Group gap="sm" wrap="nowrap">
           <EntryLogo entry={c.entry} kind={c.kind} />

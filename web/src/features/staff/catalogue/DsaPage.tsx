@@ -29,7 +29,7 @@ const searchDelayMs = 300;
 
 function ActivityStrip({ days }: { days: number[] }) {
   return (
-    <Group gap={2} wrap="nowrap" aria-label={`Activity by day (Mon–Sun): ${days.map((n, i) => `${weekdays[i]} ${n}`).join(', ')}`}>
+    <Group gap={2} wrap="nowrap" role="img" aria-label={`Activity by day (Mon–Sun): ${days.map((n, i) => `${weekdays[i]} ${n}`).join(', ')}`}>
       {days.map((n, i) => (
         <Tooltip key={i} label={`${weekdays[i]}: ${n}`}>
           <Box w={10} h={16} style={{ borderRadius: 2, background: n ? 'var(--mantine-color-green-6)' : 'var(--mantine-color-gray-3)' }} />

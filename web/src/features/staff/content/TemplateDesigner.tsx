@@ -18,6 +18,9 @@ import { reportWrite } from '../organisation/common';
 import { useLeaveGuard } from '../useLeaveGuard';
 import { addTemplate, designerHref, fetchStaffTemplate, templateKeys, updateTemplate, useStaffTemplates } from './templatesApi';
 
+// React 18 drops `inert` as a prop; the attribute is set on the element itself.
+const makeInert = (el: HTMLElement | null) => el?.setAttribute('inert', '');
+
 const blank: ResumeTemplate = { ...builtInTemplates[0], id: '', name: '', builtIn: false, showToStudents: true, experienceLevel: '' };
 const widthsOf = (columns: 1 | 2 | 3) => (columns === 1 ? [100] : columns === 2 ? [65, 35] : [50, 25, 25]);
 const zoomSteps = [0.4, 0.5, 0.6, 0.75, 0.9, 1, 1.25];
@@ -58,8 +61,8 @@ function Preview({ template }: { template: ResumeTemplate }) {
         </Group>
       }
     >
-      <div style={{ overflow: 'auto', maxHeight: '75vh' }} aria-label="Template preview" role="img">
-        <div style={{ width: page.width * k, height: page.height * k }}>
+      <div style={{ overflow: 'auto', maxHeight: '75vh' }} aria-label="Template preview" role="img" tabIndex={0}>
+        <div ref={makeInert} style={{ width: page.width * k, height: page.height * k }}>
           <div style={{ transform: `scale(${k})`, transformOrigin: 'top left', width: page.width, pointerEvents: 'none' }}>
             <ResumeDocument resume={resume} template={template} />
           </div>
