@@ -20,6 +20,9 @@ import zlib
 
 import inspector
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from harness import check, check_eq, wait_until  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build")
 RELEASE = os.path.join(BUILD, "tamsket_1.0.10_amd64.deb")
@@ -28,27 +31,6 @@ UPDATER = os.path.join(BUILD, "tests", "package", "update-through-dpkg")
 APP_ID = "com.tamsket.app"
 ENTRY = f"/usr/share/applications/{APP_ID}.desktop"
 DESCRIPTION = "Tamsket - AI-Powered Learning Management System"
-
-
-def check(cond, message):
-    if not cond:
-        raise AssertionError(message)
-
-
-def check_eq(got, want, what):
-    if got != want:
-        raise AssertionError(f"{what}: got {got!r}, want {want!r}")
-
-
-def wait_until(pred, timeout=60, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = pred()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.2)
 
 
 def run(argv, **kw):
@@ -110,7 +92,7 @@ class Program:
         self.page, _, _ = inspector.connect(self.port, "tamsket://localhost/sign_in/", timeout=90)
         wait_until(lambda: self.page.evaluate(
             "(() => { const h = document.querySelector('h1'); return h && h.textContent })()") == "Sign In",
-            what="the Sign In heading")
+            timeout=60, what="the Sign In heading")
         check_eq(self.page.evaluate("document.title"), "Sign In | Tamsket", "the page's title")
         return self.page
 
@@ -223,7 +205,7 @@ def started_from_its_desktop_entry_it_is_the_deb_package_of_1_0_10(state):
     check_eq(page.invoke("plugin:app|version"), {"ok": "1.0.10"}, "version")
     check_eq(page.invoke("plugin:app|identifier"), {"ok": APP_ID}, "identifier")
     # The dock groups the window with its entry.
-    check_eq(wait_until(window_classes, what="the program's window"), [("tamsket", "Tamsket")], "the window's class")
+    check_eq(wait_until(window_classes, timeout=60, what="the program's window"), [("tamsket", "Tamsket")], "the window's class")
     # Its icon is the package's picture.
     width, height, pixels = window_icon()
     check_eq((width, height), (32, 32), "the window icon's size")
@@ -259,7 +241,7 @@ def the_signed_update_installs_through_dpkg_and_the_restarted_program_is_1_0_11(
     program.page.start("window.__TAMSKET_INTERNALS__.invoke('plugin:process|restart', {})")
     program.page.close()
     program.page = None
-    wait_until(restarted, what="the program to run the installed file again")
+    wait_until(restarted, timeout=60, what="the program to run the installed file again")
     page = program.sign_in_page()
     check_eq(page.invoke("plugin:app|version"), {"ok": "1.0.11"}, "version after the restart")
     check_eq(page.invoke("plugin:app|bundle_type"), {"ok": "deb"}, "bundle_type after the restart")
