@@ -199,20 +199,21 @@ def run_offers_the_install_and_runs_after_it(ctx):
         check(not os.path.exists(os.path.join(ctx.home.app_data, "bundled-compilers", "node")),
               "nothing is installed before the button")
 
+        # every line the dialog shows, kept by the page itself: the dialog may close between two
+        # polls of a loaded machine
+        d.execute("window.__installSeen = ''; new MutationObserver(() => {"
+                  " const l = document.querySelector('[data-testid=install-logs]');"
+                  " if (l && l.innerText.length > window.__installSeen.length) window.__installSeen = l.innerText;"
+                  " }).observe(document.body, { subtree: true, childList: true, characterData: true })")
         button = d.execute("return [...document.querySelectorAll('[data-testid=install-offer] button')]"
                            ".find(b => b.textContent.includes('Download & Install'))")
         d.click(button)
         wait_until(lambda: "Starting compiler download" in install_logs(d) or "Name? " in console_text(d), timeout=30,
                    what=f"the install to start (dialog: {install_logs(d)!r})")
-        seen = {"logs": ""}
-
-        def prompted():
-            seen["logs"] = install_logs(d) or seen["logs"]
-            return "Name? " in console_text(d)
-        wait_until(prompted, timeout=120,
+        wait_until(lambda: "Name? " in console_text(d), timeout=120,
                    what=f"the installed program's prompt (dialog: {install_logs(d)!r}, console: {console_text(d)!r})")
-        check("📊" in seen["logs"] and "✅ Installation complete!" in seen["logs"],
-              f"the dialog followed the install's progress: {seen['logs']!r}")
+        seen = d.execute("return window.__installSeen")
+        check("📊" in seen and "✅ Installation complete!" in seen, f"the dialog followed the install's progress: {seen!r}")
         check(requests == ["/node.tar.gz"], f"one download from the loopback catalogue: {requests}")
         installed = os.path.join(ctx.home.app_data, "bundled-compilers")
         check(os.path.exists(os.path.join(installed, ".node-ready")), "the ready marker")
