@@ -38,6 +38,9 @@ export function createCatalogueData() {
   };
 }
 
+/** The operations the catalogue's imports start; the status call answers these. */
+export const catalogueImports = ['op-77', 'op-78'];
+
 export function installCatalogueRoutes(fake, data = createCatalogueData()) {
   let statusCalls = 0;
   const routes = {
@@ -60,8 +63,8 @@ export function installCatalogueRoutes(fake, data = createCatalogueData()) {
     'POST /api/v1/admin/coursesv2/clone': () => json(200, { data: { course_id: 99 } }),
     'PATCH /api/v1/admin/coursesv2/': () => json(200, { message: 'updated' }),
     'DELETE /api/v1/admin/coursesv2/': () => json(200, { message: 'deleted' }),
-    'POST /api/v1/admin/coursesv2/excel': () => json(200, { data: { operation_id: 'op-77' } }),
-    'POST /api/v1/admin/coursesv2/content/excel': () => json(200, { data: { operation_id: 'op-78' } }),
+    'POST /api/v1/admin/coursesv2/excel': () => json(200, { data: { operation_id: catalogueImports[0] } }),
+    'POST /api/v1/admin/coursesv2/content/excel': () => json(200, { data: { operation_id: catalogueImports[1] } }),
     [`GET ${sapi('/insert/excel/status')}`]: () => json(200, data.importStatuses[Math.min(statusCalls++, data.importStatuses.length - 1)]),
     'GET /api/v1/admin/subjects': (req, body, params, url) => {
       const page = Number(url.searchParams.get('page') ?? 1);

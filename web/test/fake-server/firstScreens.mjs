@@ -2,7 +2,7 @@
 // populated: the fixtures of the per-suite installers, and a few lists of their own. Each answer
 // of the API needs a signed-in user, as on the platform; tests still replace any of them with route().
 import { installDashboard } from './dashboard.mjs';
-import { installCatalogueRoutes } from './catalogue.mjs';
+import { catalogueImports, installCatalogueRoutes } from './catalogue.mjs';
 import { installStudentRoutes } from './students.mjs';
 import { createStaffTestData, installStaffTestRoutes } from './staffTests.mjs';
 import { installReportRoutes } from './reports.mjs';
@@ -179,6 +179,8 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     const shown = limit < 0 ? all : all.slice((page - 1) * limit, page * limit);
     return json(200, { data: shown, total: all.length, ...(totalKey ? { [totalKey]: all.length } : {}) });
   };
+  // one status call for every operation: the free checks below, the catalogue's imports otherwise
+  const importStatus = routes[`GET ${sapi('/insert/excel/status')}`];
   Object.assign(routes, {
     'GET /api/v1/student-profile': () => json(200, data.profile),
     'GET /api/v1/user/student/semesters': () => json(200, { data: data.semesters }),
@@ -229,7 +231,9 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
       return json(200, { op_key });
     },
     [`GET ${sapi('/insert/excel/status')}`]: (req, body, params, url) => {
-      const check = data.plagChecks.get(url.searchParams.get('operation_id') ?? '');
+      const operation = url.searchParams.get('operation_id') ?? '';
+      if (catalogueImports.includes(operation)) return importStatus(req, body, params, url);
+      const check = data.plagChecks.get(operation);
       if (!check) return json(404, { message: 'Operation not found' });
       check.polls += 1;
       return json(200, check.polls < 2 ? { status: 'processing' } : { status: 'success', result: plagResult(check.text) });

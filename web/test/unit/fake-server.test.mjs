@@ -124,6 +124,9 @@ describe('fake platform server', () => {
       expect(done.result).toMatchObject({ similarity_score: 41.6, severity: 'medium', word_count: 14 });
       expect(done.result.matches[0]).toEqual({ title: 'River notes', url: 'https://a.example/river', similarity: 0.42 });
       expect((await get('/sapi/v1/insert/excel/status?operation_id=nope')).status).toBe(404);
+      // the same status call still answers a course import's operation
+      const imported = await post('/api/v1/admin/coursesv2/excel', {});
+      expect((await get(`/sapi/v1/insert/excel/status?operation_id=${imported.body.data.operation_id}`)).body).toEqual({ status: 'Processing' });
     });
 
     it("the runner's mark route keeps the marks its active-attempt answer returns, and refuses marks of no running attempt", async () => {
