@@ -14,8 +14,13 @@ TITLE = "Tamsket - AI-Powered Learning Platform"
 
 
 def titled_windows(title=TITLE):
-    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    return [line for line in out.splitlines() if f'"{title}"' in line]
+    # A window being reparented while xwininfo walks the tree makes it give up part-way; walk again.
+    for _ in range(20):
+        r = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
+        if r.returncode == 0:
+            break
+        time.sleep(0.05)
+    return [line for line in r.stdout.splitlines() if f'"{title}"' in line]
 
 
 @test("shell")
@@ -233,8 +238,9 @@ def second_start_restores_and_focuses_the_minimised_first(ctx):
     wm = start_window_manager(ctx.home.env)
     first = subprocess.Popen([RELEASE], env=ctx.home.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        wait_until(lambda: len(titled_windows()) == 1, timeout=30, what="the first window")
-        window = int(titled_windows()[0].split()[0], 16)
+        line = wait_until(lambda: (w := titled_windows()) and len(w) == 1 and w[0], timeout=30,
+                          what="the first window")
+        window = int(line.split()[0], 16)
         wait_until(lambda: window_state(window) == "Normal", what="the window to be mapped")
         iconify(window)
         wait_until(lambda: window_state(window) == "Iconic", what="the window to be minimised")
