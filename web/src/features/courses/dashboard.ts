@@ -5,6 +5,7 @@ import {
   byPosition, containsNode, findNode, lessonHref, lessonMinutes, lessonsOf, tileProgress,
   type DashboardRecord, type TreeNode,
 } from '@/features/courses/records';
+import { counted } from '@/lib/counted';
 
 dayjs.extend(relativeTime);
 
@@ -122,9 +123,8 @@ export function topicsCard(record: DashboardRecord | null | undefined, tree: rea
   return { topics, more: Math.max(0, sections.length - 3) };
 }
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
-export const lessonsText = (n: number) => plural(n, 'lesson', 'lessons');
-export const moreTopicsText = (n: number) => `+${plural(n, 'more topic', 'more topics')}`;
+export const lessonsText = (n: number) => counted(n, 'lesson', 'lessons');
+export const moreTopicsText = (n: number) => `+${counted(n, 'more topic', 'more topics')}`;
 
 /** "Last attempt" of the placement widget: relative time, "Not started" or "Recently". */
 export function lastAttemptText(lastTaken: unknown, now: number = Date.now()): string {

@@ -23,7 +23,7 @@ import {
   fetchSyllabus, placementKeys, putTarget, useEntry, useEntryPlan, useEntryStats, useExperiences, useHistory, useResumeTemplates, useTargets,
   type Attempt, type EntryPlan, type PlanTest, type PlanTopic,
 } from '@/features/placement/queries';
-import { num, plural, text } from '@/features/placement/records';
+import { num, text } from '@/features/placement/records';
 import { resumeScoreOf } from '@/features/placement/readiness';
 import { fetchMyResumes, readinessKeys } from '@/features/placement/useReadiness';
 import { linkedEntryOf, resumeLimit } from '@/features/resume';
@@ -31,6 +31,7 @@ import { startDraft } from '@/features/resume/ResumeDialogs';
 import { BookmarkButton } from './EntryCard';
 import { useBookmarkToggle } from './useBookmarkToggle';
 import { syllabusPdf } from './syllabusPdf';
+import { counted } from '@/lib/counted';
 
 const bandTone = { strong: 'success', okay: 'warning', weak: 'danger' } as const;
 const running = (a: Attempt) => a.ended_at === null || a.ended_at === undefined || a.ended_at === '';
@@ -415,7 +416,7 @@ export default function DetailsPage() {
       ) : null}
       <SectionCard title="About the process" className="about-process">
         <Text size="sm" style={{ whiteSpace: 'pre-wrap' }}>
-          {text(found.com_desc ?? found.com_description) || `${plural(rounds.length, 'round')}.`}
+          {text(found.com_desc ?? found.com_description) || `${counted(rounds.length, 'round')}.`}
         </Text>
       </SectionCard>
       {plan.isError ? (

@@ -5,7 +5,8 @@ import { Dialog } from '@/ui';
 import { IconExternalLink, IconNews, iconSize } from '@/ui/icons';
 import { openWebAddress } from '@/features/placement/links';
 import { useNews, type Story } from '@/features/placement/queries';
-import { plural, webAddress } from '@/features/placement/records';
+import { webAddress } from '@/features/placement/records';
+import { counted } from '@/lib/counted';
 
 const months = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 export const shortDate = (t: number | null) => {
@@ -64,7 +65,7 @@ export function JobNews() {
       <Dialog opened={open} onClose={() => setOpen(false)} title="Job news">
         <Stack gap="sm">
           <Text size="sm" c="dimmed">
-            {`${plural(stories.length, 'story', 'stories')}, newest first`}
+            {`${counted(stories.length, 'story', 'stories')}, newest first`}
           </Text>
           {stories.map((s) => (
             <StoryLine key={s.id} story={s} />

@@ -1,7 +1,7 @@
 // What the entry page suggests next ("Up next") and how it explains the entry score.
 import { bandOf, pointsToStrong } from './bands';
 import { type Kind } from './catalogue';
-import { plural } from './records';
+import { counted } from '@/lib/counted';
 
 export interface AdviceTopic {
   id: string;
@@ -78,7 +78,7 @@ export function entryAdvice(input: AdviceInput): Advice | null {
       rule: 3,
       heading: scored.length ? 'Up next' : 'Start here',
       title: `Start with ${fresh.name}`,
-      note: `${plural(fresh.tests, 'test')}. Take as many attempts as you like; your latest score counts.`,
+      note: `${counted(fresh.tests, 'test')}. Take as many attempts as you like; your latest score counts.`,
       button: topicButton(fresh),
       topicId: fresh.id,
     };
@@ -104,7 +104,7 @@ export function entryAdvice(input: AdviceInput): Advice | null {
       rule: 5,
       heading: 'Up next',
       title: `Lift ${okay.name} to Strong`,
-      note: `${Math.round(m)}% now, ${plural(pointsToStrong(m), 'point')} to go.`,
+      note: `${Math.round(m)}% now, ${counted(pointsToStrong(m), 'point')} to go.`,
       button: topicButton(okay),
       topicId: okay.id,
     };
@@ -136,5 +136,5 @@ export function scoreExplanation(kind: Kind, hasInterviewTopic: boolean): string
 export function scoreNote(score: number | null): string {
   if (score === null) return 'Take a test to see your score.';
   const n = pointsToStrong(score);
-  return n === 0 ? 'Keep it Strong with a retake now and then.' : `${plural(n, 'point')} to Strong`;
+  return n === 0 ? 'Keep it Strong with a retake now and then.' : `${counted(n, 'point')} to Strong`;
 }

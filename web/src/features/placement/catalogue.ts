@@ -1,6 +1,7 @@
 // The preparation catalogue's records: kinds, salaries, entry scores, rounds, tests and results.
 import { bandLabels, bandOf, notStarted, pointsToStrong } from './bands';
-import { num, plural, text, type Row } from './records';
+import { num, text, type Row } from './records';
+import { counted } from '@/lib/counted';
 
 /** What the server calls a catalogue entry's module; SUBJECT is shown as an exam. */
 export type Kind = 'COMPANY' | 'ROLE' | 'SUBJECT';
@@ -102,7 +103,7 @@ export const bandLabel = (score: number | null) => (score === null ? notStarted 
 /** "Strong" once there, else "{n} point(s) to Strong". */
 export function pointsToStrongText(score: number): string {
   const n = pointsToStrong(score);
-  return n === 0 ? bandLabels.strong : `${plural(n, 'point')} to Strong`;
+  return n === 0 ? bandLabels.strong : `${counted(n, 'point')} to Strong`;
 }
 
 /** Per-entry rows keyed by entry id: a list with `company_id`/`com_id`, or an object keyed by id. */

@@ -1,7 +1,8 @@
 // "My tests": the learner's attempts as one row per test, with its earlier tries.
 import { bandOf, type Band } from './bands';
 import type { Attempt } from './queries';
-import { num, plural, text } from './records';
+import { num, text } from './records';
+import { counted } from '@/lib/counted';
 
 export interface MyTest {
   key: string;
@@ -81,5 +82,5 @@ export function arrangeMyTests(tests: MyTest[], sort: MyTestSort, band: Band | n
 /** "{n} tries · best {p}%" once a test was taken more than once. */
 export function triesText(t: MyTest): string | null {
   if (t.tries < 2) return null;
-  return t.best === null ? plural(t.tries, 'try', 'tries') : `${plural(t.tries, 'try', 'tries')} · best ${Math.round(t.best)}%`;
+  return t.best === null ? counted(t.tries, 'try', 'tries') : `${counted(t.tries, 'try', 'tries')} · best ${Math.round(t.best)}%`;
 }

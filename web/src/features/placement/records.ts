@@ -39,6 +39,3 @@ export function webAddress(value: unknown): string | null {
     return null;
   }
 }
-
-/** "{n} {word}" with "(s)" read as singular for 1, plural otherwise. */
-export const plural = (n: number, one: string, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;

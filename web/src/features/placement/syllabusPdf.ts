@@ -4,6 +4,7 @@ import type { Round } from '@/features/placement/catalogue';
 import { roundMinutes } from '@/features/placement/catalogue';
 import type { PlanTopic } from '@/features/placement/queries';
 import { num, text, type Row } from '@/features/placement/records';
+import { counted } from '@/lib/counted';
 
 export interface SyllabusInput {
   entryName: string;
@@ -45,7 +46,7 @@ export async function syllabusPdf(input: SyllabusInput): Promise<Blob> {
   const roundLinked = (r: Row) => r.crs_round_id !== undefined && r.crs_round_id !== null && r.crs_round_id !== '';
   if (input.only === undefined) {
     write('About the process', 15, 'bold');
-    write(input.about || `${input.rounds.length} round(s).`, 11);
+    write(input.about || `${counted(input.rounds.length, 'round')}.`, 11);
     for (const s of input.syllabus.filter((r) => !roundLinked(r))) write(syllabusText(s), 11);
   }
   input.rounds.forEach((round, i) => {

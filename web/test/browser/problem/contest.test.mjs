@@ -170,6 +170,8 @@ test('starters only in Python and Java: "PY" is current, shortcuts 1 and 2, and 
   assert.equal(await page.locator('.cm-content').innerText(), 'def solve(a):\n    return a');
   await picker.click();
   const items = page.getByRole('menuitem');
+  // the menu opens a frame after the click; its items come together
+  await items.first().waitFor();
   assert.deepEqual((await items.allInnerTexts()).map((t) => t.replace(/\s+/g, ' ').trim()), ['PY Python Ctrl 1', 'JV Java Ctrl 2']);
   await page.keyboard.press('Escape');
 

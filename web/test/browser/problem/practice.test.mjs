@@ -50,6 +50,7 @@ test('only Python and C++: Ctrl+1 and Ctrl+2 pick them, the JavaScript code show
   assert.equal((await editorText(page)).trim(), '');
   await menu.click();
   const items = page.getByRole('menuitem');
+  await items.first().waitFor();
   assert.deepEqual((await items.allInnerTexts()).map((t) => t.split(/\s+/).join(' ')), ['Python Ctrl+1', 'C++ Ctrl+2']);
   await page.keyboard.press('Escape');
 

@@ -63,10 +63,10 @@ test('board: a lecture saved on the device is marked offline and its marks go up
     await row.getByRole('button', { name: 'Mark' }).click();
     await panel.getByText('Student 3').waitFor();
     await panel.getByRole('button', { name: 'All present' }).click();
-    await panel.getByText('3 change(s) to save').waitFor();
+    await panel.getByText('3 changes to save').waitFor();
     const before = env.fake.requests('POST', '/api/v1/admin/attendence/insert').length;
     await panel.getByRole('button', { name: 'Save attendance' }).click();
-    await page.getByText('Saved offline — 3 mark(s) will sync when back online').waitFor();
+    await page.getByText('Saved offline — 3 marks will sync when back online').waitFor();
     await row.getByText('Marked offline, waiting to sync').waitFor();
     assert.equal(env.fake.requests('POST', '/api/v1/admin/attendence/insert').length, before);
 
@@ -106,7 +106,7 @@ test('board: marks of a lecture the server no longer knows cannot be retried, on
     assert.equal(await group.getByRole('button', { name: 'Retry' }).count(), 0);
     await group.getByRole('button', { name: 'Discard' }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Discard for good' }).click();
-    await page.getByText('Discarded 2 mark(s)').waitFor();
+    await page.getByText('Discarded 2 marks').waitFor();
     await page.getByText('Nothing is stuck. Everything you marked has reached the server.').waitFor();
     assert.deepEqual(await bridge.commands['plugin:sql|select']({ db, query: 'SELECT * FROM pending_attendance' }), []);
     assert.deepEqual(problems, []);

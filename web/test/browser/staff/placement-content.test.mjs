@@ -161,8 +161,8 @@ test('the entry list shows what students get; "Create New Company" refuses a scr
   try {
     const row = page.getByRole('row', { name: /Acme Systems/ });
     // the templates are the entry's as the cases before left them
-    await row.getByText(`1 test(s) · 0 syllabus round(s) · 2 experience(s) · ${state.entryTemplates.length} resume template(s)`).waitFor();
-    await row.getByText('1 interview topic(s) not linked').waitFor();
+    await row.getByText(`1 test · 0 syllabus rounds · 2 experiences · ${state.entryTemplates.length} resume template${state.entryTemplates.length === 1 ? '' : 's'}`).waitFor();
+    await row.getByText('1 interview topic not linked').waitFor();
     assert.deepEqual(env.fake.requests('GET', '/sapi/v1/company/completeness').at(-1).query, { com_ids: '9' });
 
     await page.getByRole('button', { name: 'Create New Company' }).click();

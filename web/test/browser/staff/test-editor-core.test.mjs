@@ -117,7 +117,7 @@ test('a 2000 × 1500 picture is shrunk on the real canvas, and a refused upload 
 
   await page.getByRole('button', { name: 'Save as Draft' }).click();
   await toasts(page).getByText(saved).waitFor();
-  await toasts(page).getByText('1 picture(s) could not be uploaded. Open the question and attach them again.').waitFor();
+  await toasts(page).getByText('1 picture could not be uploaded. Open the question and attach them again.').waitFor();
   const id = data.nextId - 1;
   const [put] = env.fake.requests('PUT', `/upload/t${id}-q0`);
   const bytes = Number(put.headers['content-length']);

@@ -11,14 +11,13 @@ import { lessonKeys, submitQuiz, useQuizAttempt, type QuizAttempt } from '@/feat
 import type { TreeNode } from '@/features/courses/records';
 import { QuizResults, type ResultItem } from './QuizResults';
 import { AlreadyTaken, LastScore, QuestionHeader, useQuizCountdown } from './quizParts';
+import { counted } from '@/lib/counted';
 
 export const needsConnectionText = 'This quiz is graded on our servers, so submitting needs a connection. Reconnect to take it.';
 export const queuedText = "You went offline mid-quiz, so this attempt couldn't be graded. Reconnect and retake it.";
 export const submitFailedText = "Couldn't submit your answers. Please try again.";
 
 type Screen = { name: 'details' } | { name: 'questions' } | { name: 'results'; attempt: QuizAttempt; chosen: Record<string, number[]> };
-
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 
 export function CourseQuiz({ node }: { node: TreeNode }) {
   const online = useOnline();
@@ -125,7 +124,7 @@ export function CourseQuiz({ node }: { node: TreeNode }) {
       <Title order={2} fz="lg" mb={4}>
         {title}
       </Title>
-      <Text c="dimmed" size="sm" mb="md">{`${quizMinutes(seconds)} min · ${plural(questions.length, 'question')}`}</Text>
+      <Text c="dimmed" size="sm" mb="md">{`${quizMinutes(seconds)} min · ${counted(questions.length, 'question')}`}</Text>
       <Group gap="xl" mb="md">
         <Group gap={6}>
           <IconClock size={iconSize.inline} />

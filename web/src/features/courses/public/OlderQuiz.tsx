@@ -19,12 +19,12 @@ import { countdownLabel } from '@/features/courses/lesson/lesson';
 import { durationSeconds, pageScore, pick, type OlderQuestion } from '@/features/courses/publicCourse';
 import { fetchOlderQuiz, fetchOlderQuizResult, saveOlderQuizResult } from '@/features/courses/publicQueries';
 import { saveQuizResultOffline } from '@/lib/results/quizOffline';
+import { counted } from '@/lib/counted';
 
 export const notDownloadedText = "This quiz hasn't been downloaded, so it isn't available offline. Reconnect to load it.";
 
 type Screen = { name: 'details' } | { name: 'questions' } | { name: 'results'; correct: number; chosen: Record<string, number[]> };
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 const noReply = (e: unknown) => !(e as { response?: unknown } | null)?.response;
 
 export interface OlderQuizProps {
@@ -185,7 +185,7 @@ function SignedInQuiz({ quizId, title, duration }: OlderQuizProps) {
           <IconListCheck size={iconSize.inline} />
           <Text size="sm">Questions</Text>
           <Text size="sm" fw={600}>
-            {plural(list.length, 'question')}
+            {counted(list.length, 'question')}
           </Text>
         </Group>
         {prev ? <LastScore correct={prev.correct} total={prev.total} /> : null}

@@ -6,10 +6,11 @@ import { entryAccuracy, entryScore, kindOf, type Entry, type EntryStats, type Ki
 import { detailsHref, resultHref, runnerHref } from '../links';
 import type { Targets, TriedTopic } from '../queries';
 import { interviewPart, resumeScoreOf } from '../readiness';
-import { isObject, num, plural, rowsOf, text, type Row } from '../records';
+import { isObject, num, rowsOf, text, type Row } from '../records';
 import type { ActiveAttempt } from '../attempts/attempts';
 import { timeMs } from '../runner/runner';
 import { interviewKindOf, minutesLeft, type InterviewInfo, type ResumeInfo, type RunningTest, type TargetInfo, type TopicInfo } from './suggest';
+import { counted } from '@/lib/counted';
 
 const time = (v: unknown) => {
   const t = Date.parse(text(v));
@@ -154,7 +155,7 @@ export interface LearningCard {
   href: string;
 }
 
-export const takenLine = (c: LearningCard) => (c.taken > 0 ? `${c.taken} of ${plural(c.total, 'test')} taken` : 'No tests yet');
+export const takenLine = (c: LearningCard) => (c.taken > 0 ? `${c.taken} of ${counted(c.total, 'test')} taken` : 'No tests yet');
 
 function cardOf(r: Row, finished: boolean, stats: Map<string, EntryStats>, pinned: string[], userId: number, campusId: unknown): LearningCard | null {
   const id = text(r.com_id ?? r.company_id);

@@ -7,9 +7,10 @@ import { studentName } from '@/features/placement/report/gather';
 import { bandTones, bandOf, bandLabels } from '@/features/placement/bands';
 import { readinessKeys, type ReadinessResult } from '@/features/placement/useReadiness';
 import { resumeScoreOf, type PartName } from '@/features/placement/readiness';
-import { num, plural, rowsOf } from '@/features/placement/records';
+import { num, rowsOf } from '@/features/placement/records';
 import { dayMonthYear } from '@/features/resume/names';
 import { DownloadExcelButton } from './DownloadExcel';
+import { counted } from '@/lib/counted';
 
 const partTitles: Record<PartName, string> = { resume: 'Resumes', practice: 'Preparation tests', interview: 'AI interview' };
 
@@ -24,7 +25,7 @@ function partCounts(resumes: unknown, rankings: unknown, cards: unknown, userId:
   const list = rowsOf(cards);
   const scoredInterviews = list.reduce((n, c) => n + (num(c.scored_interviews) ?? 0), 0);
   const interviews = scoredInterviews || list.reduce((n, c) => n + (num(c.total_interviews) ?? 0), 0);
-  return { resume: plural(scored, 'resume'), practice: plural(tests, 'test'), interview: plural(interviews, 'interview') };
+  return { resume: counted(scored, 'resume'), practice: counted(tests, 'test'), interview: counted(interviews, 'interview') };
 }
 
 export function ReportHeader({ ready }: { ready: ReadinessResult }) {

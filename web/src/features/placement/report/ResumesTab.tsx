@@ -6,7 +6,6 @@ import { Button, Group, Paper, SimpleGrid, Stack, Text } from '@mantine/core';
 import { ErrorState, LoadingState, StatusBadge } from '@/ui';
 import { IconDownload, iconSize } from '@/ui/icons';
 import { bandOf, bandTones } from '@/features/placement/bands';
-import { plural } from '@/features/placement/records';
 import { formatDay } from '@/features/placement/report/format';
 import {
   addLine, filterResumeRows, isScored, resumeFigures, resumeFilters, resumeOrders, resumeRows, resumeSummary, sortResumeRows,
@@ -19,6 +18,7 @@ import { useResumes } from '@/features/resume/useResumes';
 import { ReportSection, usePagedRows, type SectionLoad } from './ReportSection';
 import { Figure, SortPicker, whole } from './tests/parts';
 import { useResumePdf } from './resumes/useResumePdf';
+import { counted } from '@/lib/counted';
 
 const builderHref = (id: string) => `/new-resume-builder?id=${encodeURIComponent(id)}`;
 
@@ -92,7 +92,7 @@ export function ResumesTab() {
       {summary}
       {!load.isError && !load.isLoading && rows.length > 0 ? (
         <SimpleGrid cols={{ base: 1, xs: 2, md: 4 }}>
-          <Figure title="Resume score" value={whole(figures.average)} note={plural(figures.scored, 'scored resume')} />
+          <Figure title="Resume score" value={whole(figures.average)} note={counted(figures.scored, 'scored resume')} />
           <Figure title="Resumes" value={String(figures.total)} note={unscored ? `${unscored} not scored yet` : 'All scored'} />
           <Figure title="Best resume" value={best ? whole(best.score) : '—'} note={best?.name} />
           <Figure title="Scored 100%" value={String(figures.perfect)} />

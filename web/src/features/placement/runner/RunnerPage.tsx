@@ -15,9 +15,10 @@ import {
 } from '@/features/placement/attempts/attempts';
 import { detailsHref, resultContext, resultHref } from '@/features/placement/links';
 import { useHistory, useTriedTopics } from '@/features/placement/queries';
-import { num, plural, text } from '@/features/placement/records';
+import { num, text } from '@/features/placement/records';
 import { briefingRules, buildQuestions, clockOffset, readSections, sectionLine, timeMs } from '@/features/placement/runner/runner';
 import { RunnerSession, serverText, type RunnerAttempt, type RunnerContext } from './RunnerSession';
+import { counted } from '@/lib/counted';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';
 const minutes5 = 5 * 60_000;
@@ -187,8 +188,8 @@ export function RunnerPage() {
             {context.topicName ? <Text c="dimmed">{context.topicName}</Text> : null}
           </div>
           <Group gap="lg">
-            <Text fw={600}>{plural(list.length, 'question')}</Text>
-            <Text fw={600}>{givenMinutes > 0 ? plural(givenMinutes, 'minute') : 'No time limit'}</Text>
+            <Text fw={600}>{counted(list.length, 'question')}</Text>
+            <Text fw={600}>{givenMinutes > 0 ? counted(givenMinutes, 'minute') : 'No time limit'}</Text>
           </Group>
           <List spacing={4} size="sm">
             {rules.map((r) => (

@@ -1,6 +1,7 @@
 // The preparation-test runner's own logic: the question list, the server-offset timer, the
 // briefing lines and greeting texts, and the keys it keeps in storage.
-import { isObject, num, plural, text, webAddress, type Row } from '../records';
+import { isObject, num, text, webAddress, type Row } from '../records';
+import { counted } from '@/lib/counted';
 
 export const runnerKey = (attemptId: string | number) => `pp_runner:${attemptId}`;
 export const activeAttemptKey = (userId: string | number) => `pp_active_attempt:${userId}`;
@@ -242,7 +243,7 @@ export function briefingRules(b: BriefingInput): string[] {
   if (b.fullScreen) out.push('The test opens in full screen. If you leave it, you can go back or submit.');
   out.push('Jump to any question from the palette. Mark questions to check later; they still count if answered.');
   const neg = b.sections.length === 1 ? b.sections[0].negative : null;
-  if (neg && neg > 0) out.push(`Each wrong answer costs ${plural(neg, 'mark')}; a blank one costs nothing.`);
+  if (neg && neg > 0) out.push(`Each wrong answer costs ${counted(neg, 'mark')}; a blank one costs nothing.`);
   if (b.questions.some((q) => q.kind === 'mcq' && q.multiple)) out.push('Some questions have more than one right answer; they say “Select all that apply”.');
   if (b.topic) out.push(`This test counts toward your ${b.topic} mastery; only your latest score is kept.`);
   if (b.narrow && b.questions.some((q) => q.kind === 'coding')) out.push('Coding questions are easier on a laptop.');
@@ -251,8 +252,8 @@ export function briefingRules(b: BriefingInput): string[] {
 
 /** One line per section: questions, minutes and the cost of a wrong answer. */
 export function sectionLine(s: BriefingInput['sections'][number]): string {
-  let line = `${s.title} · ${plural(s.questionIds.length, 'question')}`;
-  if (s.minutes && s.minutes > 0) line += ` · ${plural(s.minutes, 'minute')}`;
+  let line = `${s.title} · ${counted(s.questionIds.length, 'question')}`;
+  if (s.minutes && s.minutes > 0) line += ` · ${counted(s.minutes, 'minute')}`;
   if (s.negative && s.negative > 0) line += ` · −${s.negative} per wrong`;
   return line;
 }

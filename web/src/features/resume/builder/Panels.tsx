@@ -9,6 +9,7 @@ import { IconGripVertical, iconSize } from '@/ui/icons';
 import { bandOf, pointsToStrong } from '@/features/placement/bands';
 import { fontFamilies, type Resume, type ResumeScore, type ResumeTemplate, type ScorePartKey, type SectionKey } from '@/features/resume';
 import type { StepKey } from './Steps';
+import { counted } from '@/lib/counted';
 
 function SortableSection({ id, label, hidden }: { id: SectionKey; label: string; hidden: boolean }) {
   const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id });
@@ -78,8 +79,6 @@ const stepOfPart: Record<ScorePartKey, StepKey> = {
   extras: 'certificates',
 };
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
-
 export function ScorePanel({ score, onOpen }: { score: ResumeScore; onOpen: (step: StepKey) => void }) {
   const left = pointsToStrong(score.score);
   const band = bandOf(score.score);
@@ -90,7 +89,7 @@ export function ScorePanel({ score, onOpen }: { score: ResumeScore; onOpen: (ste
           <Text size="xl" fw={700}>{`${score.score} / 100`}</Text>
           <StatusBadge tone={band === 'strong' ? 'success' : band === 'okay' ? 'warning' : 'danger'}>{band === 'strong' ? 'Strong' : band === 'okay' ? 'Okay' : 'Needs work'}</StatusBadge>
         </Group>
-        <Text size="sm">{left > 0 ? `${plural(left, 'more point', 'more points')} make it Strong (65+).` : "It's Strong. Keep it up to date after each new project."}</Text>
+        <Text size="sm">{left > 0 ? `${counted(left, 'more point', 'more points')} make it Strong (65+).` : "It's Strong. Keep it up to date after each new project."}</Text>
         <Text size="sm" c="dimmed">
           It counts for 20% of your placement readiness.
         </Text>

@@ -12,9 +12,10 @@ import { attendanceSync } from '@/lib/results/attendanceSync';
 import { changedStudents, lectureRow, rosterStudents, sheetMarks, type Marking, type RosterStudent, type SheetMark } from '@/features/lectures/board';
 import type { Lecture } from '@/features/lectures/calendar';
 import { timeRange } from '@/features/lectures';
+import { counted } from '@/lib/counted';
 
 export const noRosterText = 'Student list not downloaded — this lecture needs a connection';
-export const savedOfflineText = (n: number) => `Saved offline — ${n} mark(s) will sync when back online`;
+export const savedOfflineText = (n: number) => `Saved offline — ${counted(n, 'mark')} will sync when back online`;
 export const rejectedText = 'Saved locally — the server rejected some marks, will retry';
 
 interface Loaded {
@@ -162,7 +163,7 @@ export function MarkingPanel({ lecture, userId, onClose }: { lecture: Lecture; u
           </Table.Tbody>
         </Table>
         <Group justify="space-between">
-          <Text size="sm" c="dimmed">{`${changed.length} change(s) to save`}</Text>
+          <Text size="sm" c="dimmed">{`${counted(changed.length, 'change')} to save`}</Text>
           <Button onClick={save} loading={saving}>Save attendance</Button>
         </Group>
       </Stack>

@@ -8,6 +8,7 @@ import { connectivity } from '@/lib/cache/connectivity';
 import { attendanceCopies } from '@/lib/results/attendanceCopies';
 import { lectureRow } from '@/features/lectures/board';
 import type { Lecture } from '@/features/lectures/calendar';
+import { counted } from '@/lib/counted';
 
 export const offlineSaveText = 'You are offline — reconnect to save lectures on this device';
 export const copyMaxAgeMs = 86_400_000;
@@ -35,7 +36,7 @@ export function useSaveCopies() {
         showToast('error', 'Could not save — the student lists could not be downloaded');
         return false;
       }
-      showToast(r.failed ? 'warning' : 'success', `Saved ${r.warmed} lecture(s) on this device${r.failed ? `; ${r.failed} could not be downloaded` : ''}`);
+      showToast(r.failed ? 'warning' : 'success', `Saved ${counted(r.warmed, 'lecture')} on this device${r.failed ? `; ${r.failed} could not be downloaded` : ''}`);
       return true;
     } catch {
       showToast('error', 'Could not save for offline use');
@@ -88,12 +89,12 @@ export function SaveOnDeviceDialog({ lecture, range, rangeText, storedAt, onClos
           <Radio
             value="missing"
             label={`All of ${rangeText} that isn't saved yet`}
-            description={missing.length ? `${missing.length} lecture(s) to download. ${range.length - missing.length} already saved and left untouched.` : 'Everything in this range is already on the device.'}
+            description={missing.length ? `${counted(missing.length, 'lecture')} to download. ${range.length - missing.length} already saved and left untouched.` : 'Everything in this range is already on the device.'}
           />
           <Radio
             value="all"
             label={`All of ${rangeText}, replacing saved copies`}
-            description={range.length ? `${range.length} lecture(s) re-downloaded, so every copy reflects the server as of now.` : 'No lectures in this range.'}
+            description={range.length ? `${counted(range.length, 'lecture')} re-downloaded, so every copy reflects the server as of now.` : 'No lectures in this range.'}
           />
         </Stack>
       </Radio.Group>

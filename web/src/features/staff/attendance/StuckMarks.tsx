@@ -8,6 +8,7 @@ import { attendanceCopies, type LectureLookup } from '@/lib/results/attendanceCo
 import { duzivevAttendanceStorage, type FailedGroup } from '@/lib/results/attendanceStorage';
 import { attendanceSync } from '@/lib/results/attendanceSync';
 import { lectureDay } from '@/features/lectures';
+import { counted } from '@/lib/counted';
 
 export const nothingStuckText = 'Nothing is stuck. Everything you marked has reached the server.';
 export const deletedLectureText = 'This lecture no longer exists on the server — it was deleted after you marked it, so these marks can never be uploaded.';
@@ -53,7 +54,7 @@ export function StuckMarks({ userId, version }: { userId: number; version: numbe
     setBusy(g.lecture_id);
     try {
       const n = await duzivevAttendanceStorage.discardLecture(userId, g.lecture_id);
-      showToast('success', `Discarded ${n} mark(s)`);
+      showToast('success', `Discarded ${counted(n, 'mark')}`);
     } catch {
       showToast('error', 'Could not discard the marks');
     } finally {
@@ -80,7 +81,7 @@ export function StuckMarks({ userId, version }: { userId: number; version: numbe
                 <Group justify="space-between">
                   <Text fw={600}>{title}</Text>
                   <Group gap="xs">
-                    <StatusBadge tone="neutral">{`${g.total} mark(s)`}</StatusBadge>
+                    <StatusBadge tone="neutral">{counted(g.total, 'mark')}</StatusBadge>
                     <StatusBadge tone="success">{`P ${g.present}`}</StatusBadge>
                     <StatusBadge tone="danger">{`A ${g.absent}`}</StatusBadge>
                   </Group>
@@ -102,7 +103,7 @@ export function StuckMarks({ userId, version }: { userId: number; version: numbe
       <ConfirmDialog
         opened={discarding !== null}
         title="Discard these marks?"
-        message={discarding ? `${discarding.total} mark(s) will be deleted from this device and never uploaded.` : null}
+        message={discarding ? `${counted(discarding.total, 'mark')} will be deleted from this device and never uploaded.` : null}
         confirmLabel="Discard for good"
         danger
         busy={busy !== null}

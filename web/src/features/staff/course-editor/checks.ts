@@ -1,3 +1,5 @@
+import { counted } from '@/lib/counted';
+
 // The course editor's form rules: lesson, quiz and question checks, file sizes and the scope notice.
 
 export const lessonFileLimit = 5_242_880;
@@ -202,11 +204,9 @@ export function narrowerRowOverrides(rows: readonly ScopeRow[], categoryId: stri
   return inCategory.some((r) => !isSemesterRow(r)) && inCategory.some(isSemesterRow);
 }
 
-export const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
-
 /** "{n} semester(s) attached" and "{k} active" of the semester rows. */
 export function scopeCounts(rows: readonly ScopeRow[]): { attached: string; active: string; none: boolean } {
   const semesters = rows.filter(isSemesterRow);
   const active = semesters.filter((r) => r.active === true || Number(r.active) === 1).length;
-  return { attached: `${plural(semesters.length, 'semester')} attached`, active: `${active} active`, none: semesters.length === 0 };
+  return { attached: `${counted(semesters.length, 'semester')} attached`, active: `${active} active`, none: semesters.length === 0 };
 }

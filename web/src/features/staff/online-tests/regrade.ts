@@ -3,6 +3,7 @@
 // without the job is paged through instead. No React here: the clock and the client are injected.
 import { isObject, num, text } from '@/features/online-tests/testData';
 import type { ServerId } from '@/features/online-tests/serverId';
+import { counted } from '@/lib/counted';
 
 export const regradeFollowMs = 3_000;
 export const regradeFollowLimitMs = 15 * 60_000;
@@ -130,21 +131,19 @@ export function addSummaries(a: RegradeSummary, b: RegradeSummary): RegradeSumma
   };
 }
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
-
 export const countsLine = (s: RegradeSummary) =>
-  `${plural(s.changed, 'paper', 'papers')} with new marks · ${s.sameMarks} no change in marks · ${s.unchanged} unchanged · ${s.skipped} skipped`;
+  `${counted(s.changed, 'paper', 'papers')} with new marks · ${s.sameMarks} no change in marks · ${s.unchanged} unchanged · ${s.skipped} skipped`;
 
 /** The real run regrades the papers whose marks or stored answers change. */
 export const papersToRegrade = (s: RegradeSummary) => s.changed + s.sameMarks;
 
 export const previewNote = (s: RegradeSummary) =>
   s.changed > 0
-    ? `Marks of ${plural(s.changed, 'student', 'students')} will change. Students will see new marks.`
+    ? `Marks of ${counted(s.changed, 'student', 'students')} will change. Students will see new marks.`
     : papersToRegrade(s) > 0
       ? regradeTexts.noMarkChanges
       : regradeTexts.nothingToRegrade;
-export const confirmLabel = (s: RegradeSummary) => `Regrade ${plural(papersToRegrade(s), 'paper', 'papers')}`;
+export const confirmLabel = (s: RegradeSummary) => `Regrade ${counted(papersToRegrade(s), 'paper', 'papers')}`;
 
 export const endCountsLine = (s: RegradeSummary) =>
   `${s.changed + s.sameMarks} updated · ${s.unchanged} unchanged · ${s.skipped} skipped · ${s.failed} failed`;

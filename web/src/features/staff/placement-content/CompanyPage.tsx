@@ -15,6 +15,7 @@ import { DeleteAction } from '../rowActions';
 import { EntryDialog } from './EntryDialog';
 import { TypesDialog } from './TypesDialog';
 import { companyPaths } from './paths';
+import { counted } from '@/lib/counted';
 
 export const unlinkedText = 'Interview topics with no AI interview linked: students see them as coming soon';
 
@@ -22,10 +23,10 @@ function WhatStudentsGet({ c }: { c: Completeness | undefined }) {
   if (!c) return <Text size="sm" c="dimmed">—</Text>;
   return (
     <Stack gap={0}>
-      <Text size="sm">{`${c.tests} test(s) · ${c.syllabusRounds} syllabus round(s) · ${c.experiences} experience(s) · ${c.templates} resume template(s)`}</Text>
+      <Text size="sm">{[counted(c.tests, 'test'), counted(c.syllabusRounds, 'syllabus round'), counted(c.experiences, 'experience'), counted(c.templates, 'resume template')].join(' · ')}</Text>
       {c.unlinkedInterviews > 0 ? (
         <Tooltip label={unlinkedText}>
-          <Text size="sm" c="orange">{`${c.unlinkedInterviews} interview topic(s) not linked`}</Text>
+          <Text size="sm" c="orange">{`${counted(c.unlinkedInterviews, 'interview topic')} not linked`}</Text>
         </Tooltip>
       ) : null}
     </Stack>

@@ -6,8 +6,9 @@ import { apiUrl } from '@/lib/api/inventory';
 import { readInsights, readJsonField } from '@/features/interview/resultFields';
 import { dayMonthYear, months } from '@/features/resume/names';
 import { interviewAverage } from '../../overview/figures';
-import { isObject, num, plural, rowsOf, text, type Row } from '../../records';
+import { isObject, num, rowsOf, text, type Row } from '../../records';
 import { dateOf } from '../format';
+import { counted } from '@/lib/counted';
 
 export type InterviewRound = 'HR' | 'TECHNICAL' | 'CV' | 'COMPANY' | 'NONE';
 
@@ -336,10 +337,10 @@ export function interviewSummary(cards: InterviewCard[], points: TimelinePoint[]
   const score = interviewScore(cards);
   const scored = cards.reduce((n, c) => n + c.scored, 0);
   if (score === null || scored === 0) return noInterviewText;
-  let s = `Your interview score is ${Math.round(score)} over ${plural(scored, 'scored interview')}.`;
+  let s = `Your interview score is ${Math.round(score)} over ${counted(scored, 'scored interview')}.`;
   const change = monthChange(points, now);
   if (change !== null) {
-    s += change === 0 ? " That's level with last month." : ` That's ${change > 0 ? 'up' : 'down'} ${plural(Math.abs(change), 'point')} on last month.`;
+    s += change === 0 ? " That's level with last month." : ` That's ${change > 0 ? 'up' : 'down'} ${counted(Math.abs(change), 'point')} on last month.`;
   }
   const ranked = cards
     .filter((c) => c.scored > 0 && c.average !== null)
@@ -352,7 +353,7 @@ export function interviewSummary(cards: InterviewCard[], points: TimelinePoint[]
     s += ` Best at ${interviewRoundNames[best.round]} (${Math.round(best.average ?? 0)}), weakest at ${interviewRoundNames[worst.round]} (${Math.round(worst.average ?? 0)}).`;
   }
   const unfinished = cards.reduce((n, c) => n + Math.max(0, c.total - c.scored), 0);
-  if (unfinished > 0) s += ` ${plural(unfinished, 'unfinished interview')} ${unfinished === 1 ? "isn't" : "aren't"} counted.`;
+  if (unfinished > 0) s += ` ${counted(unfinished, 'unfinished interview')} ${unfinished === 1 ? "isn't" : "aren't"} counted.`;
   return s;
 }
 

@@ -4,7 +4,6 @@ import Link from '@/components/AppLink';
 import { Anchor, Button, Group, Paper, Progress, SegmentedControl, SimpleGrid, Stack, Text } from '@mantine/core';
 import { ErrorState, LoadingState, StatusBadge } from '@/ui';
 import { bandOf, bandTones } from '@/features/placement/bands';
-import { plural } from '@/features/placement/records';
 import { formatDayTime } from '@/features/placement/report/format';
 import {
   interviewResultHref, interviewRoundNames, interviewSummary, interviewTrend, noInterviewText, questionTypeName, questionTypeScores,
@@ -14,9 +13,9 @@ import {
 import { interviewSetupHref } from '@/features/placement/overview/suggest';
 import { ReportSection, loadOf, useShowAll } from '../ReportSection';
 import { Figure, SortPicker, whole } from '../tests/parts';
+import { counted } from '@/lib/counted';
 
 type Query<T> = { data?: T; isLoading: boolean; isError: boolean; refetch: () => unknown };
-
 
 function ScoreBadge({ value }: { value: number | null }) {
   if (value === null) return <StatusBadge>Not scored</StatusBadge>;
@@ -51,7 +50,7 @@ export function KindsSection({ cards }: { cards: Query<InterviewCard[]> }) {
             key={c.round}
             title={interviewRoundNames[c.round]}
             value={whole(c.average)}
-            note={`${plural(c.scored, 'scored interview')}${c.total > c.scored ? ` · ${c.total - c.scored} unfinished` : ''}`}
+            note={`${counted(c.scored, 'scored interview')}${c.total > c.scored ? ` · ${c.total - c.scored} unfinished` : ''}`}
           />
         ))}
       </SimpleGrid>
@@ -97,7 +96,7 @@ export function TrendSection({ timeline, points, range, now }: { timeline: Query
     >
       <Bars
         label="Average score by period"
-        rows={buckets.filter((b) => b.scored > 0 || buckets.length <= 12).map((b) => ({ key: b.start.toISOString(), name: b.period, value: b.average, note: plural(b.scored, 'interview') }))}
+        rows={buckets.filter((b) => b.scored > 0 || buckets.length <= 12).map((b) => ({ key: b.start.toISOString(), name: b.period, value: b.average, note: counted(b.scored, 'interview') }))}
       />
     </ReportSection>
   );
@@ -107,7 +106,7 @@ export function TypesSection({ timeline, points }: { timeline: Query<unknown>; p
   const types = useMemo(() => questionTypeScores(points), [points]);
   return (
     <ReportSection title="By question type" load={loadOf(timeline)} empty={types.length === 0} emptyText="No interviews in this period.">
-      <Bars label="Average score by question type" rows={types.map((t) => ({ key: t.type, name: t.type, value: t.average, note: plural(t.scored, 'scored interview') }))} />
+      <Bars label="Average score by question type" rows={types.map((t) => ({ key: t.type, name: t.type, value: t.average, note: counted(t.scored, 'scored interview') }))} />
     </ReportSection>
   );
 }
@@ -116,7 +115,7 @@ export function SkillsSection({ skills }: { skills: Query<{ skills: { skill: str
   const list = skills.data?.skills ?? [];
   return (
     <ReportSection title="Skills" load={loadOf(skills)} empty={list.length === 0} emptyText="No skills rated in this period.">
-      <Bars label="Average score by skill" rows={list.map((s) => ({ key: s.skill, name: s.skill, value: s.average, note: plural(s.interviews, 'interview') }))} />
+      <Bars label="Average score by skill" rows={list.map((s) => ({ key: s.skill, name: s.skill, value: s.average, note: counted(s.interviews, 'interview') }))} />
     </ReportSection>
   );
 }

@@ -1,7 +1,7 @@
 // The report's résumé figures: one row per résumé with its score and filled sections, the summary,
 // the cards' numbers, sorts and filters.
 import { distinctSkills, emptyResume, isSampleText, resumeRow, resumeRows as listRows, type Resume, type SectionKey } from '@/features/resume';
-import { plural } from '../../records';
+import { counted } from '@/lib/counted';
 
 export interface ResumeRow {
   id: string;
@@ -107,9 +107,9 @@ export function resumeFigures(rows: ResumeRow[]): ResumeFigures {
 export function resumeSummary(rows: ResumeRow[]): string {
   const f = resumeFigures(rows);
   if (!f.total) return "You haven't made a resume yet. Build one: it's a fifth of your readiness.";
-  if (!f.best || f.average === null) return `You have ${plural(f.total, 'resume')}, not scored yet. Fill one in with your own details to get a score.`;
-  let s = `Your resume score is ${Math.round(f.average)} over ${plural(f.scored, 'scored resume')}. Your best is "${f.best.name}" at ${Math.round(f.best.score ?? 0)}.`;
-  if (f.perfect) s += ` ${plural(f.perfect, 'score')} 100%.`;
+  if (!f.best || f.average === null) return `You have ${counted(f.total, 'resume')}, not scored yet. Fill one in with your own details to get a score.`;
+  let s = `Your resume score is ${Math.round(f.average)} over ${counted(f.scored, 'scored resume')}. Your best is "${f.best.name}" at ${Math.round(f.best.score ?? 0)}.`;
+  if (f.perfect) s += ` ${counted(f.perfect, 'score')} 100%.`;
   return s;
 }
 

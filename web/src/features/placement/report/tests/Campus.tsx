@@ -2,9 +2,10 @@ import { Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { StatusBadge } from '@/ui';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { aheadOf, readBoard } from '@/features/placement/overview/leaderboard';
-import { num, plural } from '@/features/placement/records';
+import { num } from '@/features/placement/records';
 import { campusComparison, type CampusTopic, type TopicScore } from '@/features/placement/report/tests/tests';
 import { ReportSection, type SectionLoad } from '../ReportSection';
+import { counted } from '@/lib/counted';
 
 const signed = (d: number) => `${d > 0 ? '+' : ''}${d}`;
 
@@ -19,9 +20,9 @@ export function CampusSection({ topics, campus, rankings, average, load }: {
   const { lead, trail } = campusComparison(topics, campus);
   const lines = [
     ranked
-      ? `You are #${me?.rank} of ${plural(n, 'ranked student')} on your campus by test average.`
+      ? `You are #${me?.rank} of ${counted(n, 'ranked student')} on your campus by test average.`
       : board.myTests < board.minTests
-        ? `${plural(board.minTests - board.myTests, 'more test')} to get ranked.`
+        ? `${counted(board.minTests - board.myTests, 'more test')} to get ranked.`
         : 'Your rank shows after your next result.',
     average !== null && campusAverage !== null ? `Your test average is ${Math.round(average)}; the campus average is ${Math.round(campusAverage)}.` : null,
     lead[0] ? `You're furthest ahead of your campus in ${lead[0].topic}.` : null,

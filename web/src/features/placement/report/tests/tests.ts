@@ -1,10 +1,11 @@
 // The report's test figures: the server's rows read into plain shapes, and what the Tests tab
 // works out from them (retakes, pace against accuracy, scores over time).
 import { kindOf, type Kind } from '@/features/placement/catalogue';
-import { num, plural, recordOf, rowsOf, text } from '@/features/placement/records';
+import { num, recordOf, rowsOf, text } from '@/features/placement/records';
 import { dayMonthYear, months } from '@/features/resume/names';
 import type { TriedTopic } from '@/features/placement/queries';
 import { dateOf } from '../format';
+import { counted } from '@/lib/counted';
 
 export type { Kind };
 
@@ -227,9 +228,9 @@ export function retakeSummary(rows: RetakeGain[]): string {
   let s: string;
   if (improved.length) {
     const g = Math.round(improved.reduce((a, r) => a + r.gain, 0) / improved.length);
-    s = `Retakes raised ${improved.length} of your ${plural(n, 'retaken test')} by ${plural(g, 'point')} on average.`;
+    s = `Retakes raised ${improved.length} of your ${counted(n, 'retaken test')} by ${counted(g, 'point')} on average.`;
   } else {
-    s = `You've retaken ${plural(n, 'test')}, with no gain yet.`;
+    s = `You've retaken ${counted(n, 'test')}, with no gain yet.`;
   }
   if (down) s += ` ${down} went down: review the answers on the result page before trying again.`;
   return s;
@@ -407,7 +408,7 @@ export function labelledPoints(buckets: Bucket[]): number[] {
 export function scoreOverTimeSummary(buckets: Bucket[], mode: BucketMode): string {
   const attempts = buckets.reduce((a, b) => a + b.attempts, 0);
   const valued = buckets.filter((b) => b.value !== null);
-  let s = `Over the last ${bucketSpans[mode]} you finished ${plural(attempts, 'test attempt')}.`;
+  let s = `Over the last ${bucketSpans[mode]} you finished ${counted(attempts, 'test attempt')}.`;
   if (!valued.length) return s;
   const first = valued[0];
   const lastValue = Math.round(valued[valued.length - 1].value as number);
@@ -415,7 +416,7 @@ export function scoreOverTimeSummary(buckets: Bucket[], mode: BucketMode): strin
   const d = lastValue - firstValue;
   s += ` Your test average is ${lastValue}`;
   if (d === 0) return `${s}, level with ${first.label}.`;
-  return `${s}, ${d > 0 ? 'up' : 'down'} ${plural(Math.abs(d), 'point')} from ${firstValue} (${first.label}).`;
+  return `${s}, ${d > 0 ? 'up' : 'down'} ${counted(Math.abs(d), 'point')} from ${firstValue} (${first.label}).`;
 }
 
 // ---- the tab's summary and cards ----
@@ -470,7 +471,7 @@ export function testTotals(scores: MyScore[], topics: TopicScore[]): TestTotals 
 
 export function testSummary(totals: TestTotals, topics: TopicScore[]): string {
   if (totals.average === null) return "You haven't finished a test yet. Take one from the Overview and this report fills in.";
-  let s = `Your test average is ${Math.round(totals.average)} across ${plural(totals.tests, 'test')}.`;
+  let s = `Your test average is ${Math.round(totals.average)} across ${counted(totals.tests, 'test')}.`;
   const sorted = [...topics].sort((a, b) => b.mastery - a.mastery || a.topic_name.localeCompare(b.topic_name));
   const best = sorted[0];
   const weakest = sorted[sorted.length - 1];

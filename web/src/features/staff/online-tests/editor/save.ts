@@ -7,6 +7,7 @@ import { isUnsaved, newTestForm, normaliseBlank, type EditorForm, type EditorOpt
 import { rangeProblem } from './schedule';
 import { endBeforeStartText } from '../create';
 import type { ServerId } from '@/features/online-tests/serverId';
+import { counted } from '@/lib/counted';
 
 export type EditorTab = 'test' | 'schedule';
 export type ProblemField =
@@ -40,7 +41,7 @@ export const savedText = 'Test saved successfully!!';
 export const createFailedText = 'Could not create test';
 export const updateFailedText = 'Could not update test';
 export const requestFailedText = 'Something went wrong';
-export const picturesFailedText = (n: number) => `${n} picture(s) could not be uploaded. Open the question and attach them again.`;
+export const picturesFailedText = (n: number) => `${counted(n, 'picture')} could not be uploaded. Open the question and attach them again.`;
 
 /** The tab that holds a field, for showing the user where a check failed. */
 export const tabOf = (field: ProblemField): EditorTab => (field === 'title' || field === 'questions' ? 'test' : 'schedule');
