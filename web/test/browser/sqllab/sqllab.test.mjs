@@ -105,7 +105,8 @@ test('a reload keeps the databases, their tables and the history', async () => {
   await ready(page);
   await page.getByRole('tab', { name: 'Databases (2)' }).waitFor();
   await page.getByRole('button', { name: 'shop', exact: true }).click();
-  assert.equal(await page.getByTestId('sql-current').textContent(), 'shop');
+  // the switch is drawn a frame after the click
+  await page.waitForFunction(() => document.querySelector('[data-testid="sql-current"]')?.textContent === 'shop');
   await page.getByTestId('sql-tables').getByRole('button', { name: 'items' }).click();
   await page.getByRole('table', { name: 'Query results' }).waitFor();
   assert.deepEqual(await resultRows(page), [['pen']]);

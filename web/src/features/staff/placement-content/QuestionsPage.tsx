@@ -83,7 +83,7 @@ export default function QuestionsPage() {
   const sample = async () => {
     setSampleBusy(true);
     try {
-      await exportFile(await fetchSampleSheet(), 'bulk_theory_questions.xlsx', (t, m) => showToast(t, m));
+      await exportFile(await fetchSampleSheet(), 'bulk_theory_questions.xlsx', showToast);
     } catch {
       showToast('error', uploadTexts.sampleFailed);
     } finally {
