@@ -140,8 +140,10 @@ const ownRequest = {
   '/panel/users-performance': (r) => r.path === '/api/v1/classes',
   '/panel/categories': (r) => r.path === '/api/v1/admin/categories',
   '/panel/courses': (r) => r.path === '/api/v1/admin/coursesv2',
-  // a new test: the institute picker and the courses; an existing one: the test itself
-  '/test/view': (r) => r.path === '/api/v1/school' || r.path.startsWith('/api/v1/classesbyschoolid') || r.path.startsWith('/api/v1/test'),
+  // a new test: the courses and any test call; an existing one: the test itself. The institute
+  // picker's list is left out: earlier pages cached it, and the cache refreshes it 500 ms after a
+  // hit, so it may go out during this visit whoever asked; the notice shows the editor never mounted.
+  '/test/view': (r) => r.path.startsWith('/api/v1/classesbyschoolid') || r.path.startsWith('/api/v1/test'),
   '/test/view?ot_id=72': (r) => r.path === '/api/v1/test/v2/details',
 };
 

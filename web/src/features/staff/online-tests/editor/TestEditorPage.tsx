@@ -2,13 +2,12 @@
 // and a footer with the save and publish buttons. Staff only; others get a notice and no request.
 import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
-import { useEffect, useState, type MouseEvent } from 'react';
+import { useState, type MouseEvent } from 'react';
 import { ActionIcon, Box, Button, Group, Stack, Text, Tooltip } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, ScreenState, SectionCard, TabSet, TextField, usePageTitle } from '@/ui';
 import { IconArrowLeft, IconLock, IconPlus, iconSize } from '@/ui/icons';
 import { errorText } from '@/lib/api/errorText';
 import { hasAuthToken } from '@/lib/auth/token';
-import { useMounted } from '@/layouts/frame';
 import { useAppSelector } from '@/store/hooks';
 import { can } from '@/features/staff/kit/permissions';
 import { appendQuestion } from '@/features/staff/online-tests/editor/model';
@@ -170,17 +169,15 @@ function EditorFrame() {
  * and nothing is asked of the server.
  */
 export default function TestEditorPage() {
-  const mounted = useMounted();
   const router = useRouter();
   const user = useAppSelector((s) => s.userData);
   // what the page was opened on: a test saved from here keeps the right it was opened with
   const [opened, setOpened] = useState<'new' | 'existing' | null>(null);
-  const ready = mounted && router.isReady;
   const otId = router.query.ot_id;
-  useEffect(() => {
-    if (ready && opened === null) setOpened(typeof otId === 'string' && otId.trim() ? 'existing' : 'new');
-  }, [ready, opened, otId]);
-  if (!ready || opened === null) return null;
+  // decided in the first render that knows the address, so no empty frame comes before the notice
+  const kind = opened ?? (router.isReady ? (typeof otId === 'string' && otId.trim() ? 'existing' : 'new') : null);
+  if (kind !== opened) setOpened(kind);
+  if (kind === null) return null;
   if (!hasAuthToken()) {
     return (
       <ScreenState>
@@ -198,7 +195,7 @@ export default function TestEditorPage() {
       </ScreenState>
     );
   }
-  if (!can(user, 'onlineTest', opened === 'new' ? 'add' : 'update')) {
+  if (!can(user, 'onlineTest', kind === 'new' ? 'add' : 'update')) {
     return (
       <ScreenState>
         <SectionCard>
