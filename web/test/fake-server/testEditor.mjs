@@ -6,8 +6,8 @@ import { tokenUser } from './server.mjs';
 const json = (status, body) => ({ status, body });
 const unauthorised = json(401, { message: 'Unauthorized' });
 // the server reads its ids as integers: an id sent as text is refused, as a typed decoder does
-const isId = (v) => Number.isInteger(v);
-const badIds = json(400, { message: 'invalid request body: ids are numbers' });
+export const isId = (v) => Number.isInteger(v);
+export const badIds = json(400, { message: 'invalid request body: ids are numbers' });
 
 const formFields = ['ot_title', 'ot_desc', 'ot_campus_id', 'ot_passing_percentage', 'ot_duration', 'ot_maximum_attempts', 'ot_start_date', 'ot_end_date', 'ot_is_draft', 'ot_is_active'];
 const mappingLevels = [['categories', 'cats'], ['sub_categories', 'sub_cats'], ['divisions', 'divisions']];

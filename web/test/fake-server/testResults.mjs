@@ -1,10 +1,9 @@
 // The test result page's endpoints for the browser tests: one test (71) with three students (one
 // graded, one still being graded, one without an attempt), extra attempts switched on, and a
 // regrade job that reports progress once, then success. Tests change `data` or re-route.
+import { badIds, isId } from './testEditor.mjs';
+
 const json = (status, body) => ({ status, body });
-// the server reads its ids as integers: an id sent as text is refused, as a typed decoder does
-const isId = (v) => Number.isInteger(v);
-const badIds = json(400, { message: 'invalid request body: ids are numbers' });
 
 export function createTestResultData() {
   return {
