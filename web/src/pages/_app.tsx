@@ -8,6 +8,8 @@ import { I18nextProvider } from 'react-i18next';
 import { makeStore } from '@/store';
 import { documentTitle } from '@/store/themeConfigSlice';
 import { makeQueryClient } from '@/lib/queryClient';
+import { bindQueries } from '@/lib/cache/queryReads';
+import { cacheManager } from '@/lib/cache/cacheManager';
 import { initI18n } from '@/lib/i18n';
 import ErrorBoundary from '@/components/ErrorBoundary';
 import { ToastProvider, useToast } from '@/components/Toast';
@@ -75,7 +77,12 @@ function Updates() {
 
 export default function App({ Component, pageProps }: AppProps) {
   const [{ store, persistor }] = useState(makeStore);
-  const [queryClient] = useState(makeQueryClient);
+  const [queryClient] = useState(() => {
+    const client = makeQueryClient();
+    // before the first query: a write or a newer background answer reaches the queries showing it
+    bindQueries(client, cacheManager);
+    return client;
+  });
   const Page = Component as PageComponent;
   const getLayout = Page.getLayout ?? ((page: ReactElement) => <DefaultLayout>{page}</DefaultLayout>);
   return (

@@ -9,6 +9,7 @@ import { Button, Group, Stack, type MantineSpacing } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { errorText } from '@/lib/api/errorText';
 import { useIdParam } from './employees/useIdParam';
+import { editorQueryOptions } from '@/lib/api/fresh';
 
 /** How a save ended: sent, queued for when the connection is back, or refused (already told). */
 export type SaveOutcome = 'sent' | 'queued' | 'failed';
@@ -33,7 +34,7 @@ export function useEntityForm<T extends FieldValues, R extends StoredRecord>({ k
   toForm: (record: R) => T;
 }): EntityForm<T, R> {
   const { ready, id } = useIdParam();
-  const record = useQuery({ queryKey: ['staff', key, id], queryFn: () => fetch(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
+  const record = useQuery({ queryKey: ['staff', key, id], queryFn: () => fetch(id), enabled: ready && id !== '', ...editorQueryOptions });
   const form = useForm<T>({ defaultValues: empty as DefaultValues<T> });
   const { reset } = form;
   useEffect(() => {

@@ -11,6 +11,7 @@ import { throttledNotice } from './notices';
 import { policyFor } from './policy';
 import { isFresh, type CacheEntry } from './sqliteCache';
 import { QueueFull, requestQueue as defaultQueue, type RequestQueue } from './requestQueue';
+import { queryReads, type QueryReads } from './queryReads';
 
 export const getTimeoutMs = 30_000;
 
@@ -26,6 +27,8 @@ interface Flags {
   /** Whom the request was made for; its answer is stored under that user. */
   __cacheOwner__?: Owner;
   __cacheKey__?: string;
+  /** The manager's invalidation count when the read was sent. */
+  __generation__?: number;
 }
 type Config = InternalAxiosRequestConfig & Flags;
 
@@ -51,6 +54,8 @@ export interface CacheLayerOptions {
   owner?: () => Owner;
   api?: string;
   sapi?: string;
+  /** Hears every GET answer, for the queries that show it. */
+  reads?: Pick<QueryReads, 'answered'>;
 }
 
 export interface CacheLayerHandle {
@@ -123,6 +128,7 @@ export function installCacheLayer(client: AxiosInstance, options: CacheLayerOpti
   const owner = options.owner ?? currentOwner;
   const api = options.api ?? apiBase;
   const sapi = options.sapi ?? sapiBase;
+  const reads = options.reads ?? queryReads;
   const running = new Set<string>();
 
   const cacheable = (url: string) => inCacheScope(url, api, api.replace(/\/api\/v1$/, '')) && policyFor(url).category !== 'NO_CACHE';
@@ -179,6 +185,7 @@ export function installCacheLayer(client: AxiosInstance, options: CacheLayerOpti
     }
 
     if (!config.timeout) config.timeout = getTimeoutMs;
+    config.__generation__ = manager.generation;
     if (header(config, 'X-No-Cache') !== undefined) {
       removeHeader(config, 'X-No-Cache');
       return config;
@@ -220,8 +227,11 @@ export function installCacheLayer(client: AxiosInstance, options: CacheLayerOpti
       return response;
     }
     const url = fullUrl(config);
-    if (config.__noStore__ || !cacheable(url)) return response;
     const key = config.__cacheKey__ ?? cacheUrl(url, config.params);
+    reads.answered(key);
+    if (config.__noStore__ || !cacheable(url)) return response;
+    // sent before a write that changed it: the server's answer since then is another
+    if (manager.endedSince(key, config.__generation__ ?? manager.generation)) return response;
     try {
       const who = config.__cacheOwner__ ?? owner();
       const changed = await manager.cache.hasDataChanged(key, response.data, 'GET', who);
@@ -238,7 +248,10 @@ export function installCacheLayer(client: AxiosInstance, options: CacheLayerOpti
   };
 
   const onError = async (error: unknown): Promise<unknown> => {
-    if (isMarker(error)) return asResponse(error.config, error.data, error.isStale ? 'OK (Cached - Stale)' : 'OK (Cached)');
+    if (isMarker(error)) {
+      reads.answered(error.config.__cacheKey__ ?? cacheUrl(fullUrl(error.config), error.config.params));
+      return asResponse(error.config, error.data, error.isStale ? 'OK (Cached - Stale)' : 'OK (Cached)');
+    }
     // the request step's own refusals (queued, offline) are final
     if (!isAxiosError(error)) throw error;
     const e = error as AxiosError & { config?: Config };
@@ -249,8 +262,11 @@ export function installCacheLayer(client: AxiosInstance, options: CacheLayerOpti
     const cached = async () => {
       if (method !== 'GET' || config.__noStore__) return null;
       try {
-        const entry = await manager.cache.get(config.__cacheKey__ ?? cacheUrl(url, config.params), 'GET', config.__cacheOwner__);
-        return entry && entry.data !== undefined && entry.data !== null ? entry : null;
+        const key = config.__cacheKey__ ?? cacheUrl(url, config.params);
+        const entry = await manager.cache.get(key, 'GET', config.__cacheOwner__);
+        if (!entry || entry.data === undefined || entry.data === null) return null;
+        reads.answered(key);
+        return entry;
       } catch {
         return null;
       }

@@ -1,41 +1,32 @@
 // The facade over the response cache that the cache layer, stores and pages use.
+import { apiBase, sapiBase } from '../config';
 import { connectivity, type ConnectivityMonitor } from './connectivity';
 import { currentOwner, type Owner } from './owner';
-import { sqliteCache, type CacheEntry, type SqliteCache, type UrlPattern, isFresh } from './sqliteCache';
+import { sqliteCache, type CacheEntry, type SqliteCache, type UrlPattern, isFresh, matches } from './sqliteCache';
+import { relatedPatterns, touchedBy } from './writeEffects';
+
+export { relatedPatterns, touchedBy };
 
 export const cacheEvents = ['updated', 'invalidated', 'cleared', 'cache:updated', 'cache:cleared', 'cache:error'] as const;
 export type CacheEvent = (typeof cacheEvents)[number];
 type Listener = (payload: any) => void;
 export const refreshDebounceMs = 500;
-
-/** Cached URLs a successful write makes wrong. */
-export function relatedPatterns(url: string): string[] {
-  const path = url.split('?')[0];
-  if (path.includes('/admin/attendence')) return [];
-  if (path.includes('/teacher/lecture')) return ['/teacher/lecture/new'];
-  const out = [path];
-  if (path.includes('/user/student')) out.push('/students', '/admin/categories/divisions');
-  if (path.includes('/resume')) out.push('/admin/resume');
-  if (path.includes('/coursesv2/')) {
-    out.push('/student/coursesv2/dashboard', '/student/coursesv2/subjects');
-  } else {
-    if (path.includes('/courses')) out.push('/courses', '/my_courses');
-    if (path.includes('/instructor')) out.push('/instructors');
-    if (path.includes('/online_test')) out.push('/online_test', '/test_result');
-    if (path.includes('/timetable')) out.push('/timetable');
-    if (path.includes('/attendance')) out.push('/attendance');
-  }
-  return out;
-}
+/** Longer than any read may take (the GET time-out is 30 s). */
+const staleReadWindowMs = 120_000;
 
 export class CacheManager {
   #listeners = new Map<CacheEvent, Set<Listener>>();
   #refreshTimers = new Map<string, ReturnType<typeof setTimeout>>();
+  /** Counts invalidations; a read sent before one that covers it must not be stored after it. */
+  #generation = 0;
+  #ended: { pattern: UrlPattern; generation: number; at: number }[] = [];
 
   constructor(
     readonly cache: SqliteCache = sqliteCache,
     private readonly monitor: ConnectivityMonitor = connectivity,
     private readonly owner: () => Owner = currentOwner,
+    /** The server bases whose paths the write table knows. */
+    private readonly bases: string[] = [apiBase, sapiBase],
   ) {}
 
   async getCachedData<T = unknown>(url: string, method = 'GET'): Promise<T | null> {
@@ -69,8 +60,26 @@ export class CacheManager {
   }
 
   async invalidateByPattern(pattern: UrlPattern): Promise<void> {
+    this.#noteEnded(pattern);
     await this.cache.clearByPattern(pattern);
     this.emit('invalidated', { pattern, type: 'pattern' });
+  }
+
+  /** The current invalidation count: a read takes it when it is sent. */
+  get generation(): number {
+    return this.#generation;
+  }
+
+  /** Whether an invalidation since `generation` covers `url`: an answer read before it is outdated. */
+  endedSince(url: string, generation: number): boolean {
+    return this.#ended.some((e) => e.generation > generation && matches(url, e.pattern));
+  }
+
+  #noteEnded(pattern: UrlPattern) {
+    const now = Date.now();
+    // a read in flight is bounded by its time-out; older records can answer nothing
+    this.#ended = this.#ended.filter((e) => now - e.at < staleReadWindowMs);
+    this.#ended.push({ pattern, generation: ++this.#generation, at: now });
   }
 
   /** Sign-out: the user's IDE drafts, then the user's entries. Other users keep theirs. */
@@ -137,14 +146,26 @@ export class CacheManager {
     this.#refreshTimers.delete(url);
   }
 
-  /** After a successful write while online, drops the cached answers it changed. */
+  /**
+   * After a successful write while online, drops every cached answer it touched (`touchedBy`):
+   * in the file, in memory, and (through "invalidated") in the pages' queries.
+   */
   async invalidateRelatedCaches(url: string, method: string): Promise<void> {
     if (method.toUpperCase() === 'GET' || !this.monitor.isOnline()) return;
     try {
-      for (const p of relatedPatterns(url)) await this.cache.clearByPattern(p);
+      await this.dropTouched(url);
     } catch (e) {
       console.error('[Cache] invalidation failed:', e);
     }
+  }
+
+  /** Drops the cached answers a write of `url` touches, whether or not it is known to have landed. */
+  async dropTouched(url: string): Promise<void> {
+    const patterns = touchedBy(url, this.bases);
+    // all of them gone before anyone hears, so a refetch finds none of them
+    for (const p of patterns) this.#noteEnded(p);
+    for (const p of patterns) await this.cache.clearByPattern(p);
+    for (const pattern of patterns) this.emit('invalidated', { pattern, type: 'pattern' });
   }
 
   destroy(): void {

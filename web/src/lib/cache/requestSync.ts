@@ -4,6 +4,7 @@ import type { AxiosInstance, AxiosRequestConfig } from 'axios';
 import { httpClient } from '@/lib/api/clients';
 import { decodeTokenPayload, storedToken, tokenExpired } from '@/lib/auth/token';
 import { ownerFromClaims } from './owner';
+import { cacheManager } from './cacheManager';
 import { queueHeaders, requestQueue as defaultQueue, type QueueRecord, type RequestQueue } from './requestQueue';
 import { notify as cacheNotice, type NoticeType } from './notices';
 
@@ -45,6 +46,12 @@ export interface RequestSyncOptions {
   now?: () => number;
   /** True once the page is going away: a send failing then was cut off, not refused. */
   leaving?: () => boolean;
+  /**
+   * Drops the cached answers an uncertain write would have changed, before the user is asked,
+   * so that the page under the question shows the server's state. No default: the app passes
+   * its cache manager.
+   */
+  forgetTouched?: (url: string) => Promise<void>;
 }
 
 let pageLeaving = false;
@@ -81,6 +88,7 @@ export class RequestSync {
   readonly #notify: (type: NoticeType, message: string) => void;
   readonly #now: () => number;
   readonly #leaving: () => boolean;
+  readonly #forgetTouched: (url: string) => Promise<void>;
   /** Per user, the uncertain writes the last replay found, less those the user settled since. */
   #uncertain = new Map<number, QueueRecord[]>();
   #uncertainListeners = new Set<UncertainListener>();
@@ -92,6 +100,7 @@ export class RequestSync {
     this.#notify = options.notify ?? cacheNotice;
     this.#now = options.now ?? Date.now;
     this.#leaving = options.leaving ?? (() => pageLeaving);
+    this.#forgetTouched = options.forgetTouched ?? (async () => {});
   }
 
   get running(): boolean {
@@ -118,6 +127,13 @@ export class RequestSync {
         if (notReplayed.some((re) => re.test(r.url.split('?')[0]))) await this.#queue.mark(r, { status: 'failed', error: notReplayedText });
         else if (r.status === 'sending' && !repeatable.has(r.method.toUpperCase())) result.uncertain.push(r);
         else due.push(r);
+      }
+      for (const r of result.uncertain) {
+        try {
+          await this.#forgetTouched(r.url);
+        } catch (e) {
+          console.error('[Cache] could not drop the answers of an uncertain write:', e);
+        }
       }
       if (due.length) {
         this.#notify('info', `Syncing ${due.length} offline requests...`);
@@ -224,7 +240,7 @@ export function staleAfterReplay(url: string, bases: string[]): string | null {
   return null;
 }
 
-export const requestSync = new RequestSync();
+export const requestSync = new RequestSync({ forgetTouched: (url) => cacheManager.dropTouched(url) });
 
 type ReplayListener = (result: ReplayResult) => void;
 const replayListeners = new Set<ReplayListener>();

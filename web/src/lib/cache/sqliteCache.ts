@@ -74,7 +74,7 @@ function fromRow(r: Row): CacheEntry {
 }
 
 export type UrlPattern = string | RegExp;
-const matches = (url: string, p: UrlPattern) => (typeof p === 'string' ? url.includes(p) : new RegExp(p.source, p.flags.replace('g', '')).test(url));
+export const matches = (url: string, p: UrlPattern) => (typeof p === 'string' ? url.includes(p) : new RegExp(p.source, p.flags.replace('g', '')).test(url));
 
 export interface SqliteCacheOptions {
   owner?: () => Owner;

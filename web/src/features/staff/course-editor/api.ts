@@ -1,6 +1,7 @@
 // The course authoring calls of the editor and the preview.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 import type { TreeNode } from '@/features/courses/records';
 import { isObject, payload, uploadStored, type UploadStage } from '@/lib/upload/presigned';
 import type { LessonType, ScopeRow, VideoProvider } from './checks';
@@ -8,7 +9,7 @@ import type { LessonType, ScopeRow, VideoProvider } from './checks';
 export type { UploadStage };
 
 // The editor shows what the server holds now; the cached copy answers only when the network fails.
-const fresh = { 'X-No-Cache': '1' };
+const fresh = freshHeaders;
 
 export type PublishState = 'Draft' | 'Needs Publish' | 'Live';
 

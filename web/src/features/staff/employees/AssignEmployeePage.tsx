@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
+import { editorQueryOptions } from '@/lib/api/fresh';
 import { Button, Group } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { useToast } from '@/components/Toast';
@@ -21,7 +22,7 @@ function AssignEmployee() {
   const router = useRouter();
   const { showToast } = useToast();
   const { ready, id } = useIdParam();
-  const q = useQuery({ queryKey: ['staff', 'employee-permissions', id], queryFn: () => fetchEmployeePermissions(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
+  const q = useQuery({ queryKey: ['staff', 'employee-permissions', id], queryFn: () => fetchEmployeePermissions(id), enabled: ready && id !== '', ...editorQueryOptions });
   const [table, setTable] = useState<PermissionTable | null>(null);
   const [busy, setBusy] = useState(false);
   useEffect(() => {

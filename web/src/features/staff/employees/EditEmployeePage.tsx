@@ -3,6 +3,7 @@ import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useForm } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
+import { editorQueryOptions } from '@/lib/api/fresh';
 import { Button, Group, Stack } from '@mantine/core';
 import { EmptyState, ErrorState, FormPasswordField, FormSelectField, FormTextField, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { useToast } from '@/components/Toast';
@@ -25,8 +26,8 @@ function EditEmployee() {
   const router = useRouter();
   const { showToast } = useToast();
   const { ready, id } = useIdParam();
-  const employee = useQuery({ queryKey: ['staff', 'employee', id], queryFn: () => fetchEmployee(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
-  const roles = useQuery({ queryKey: rolesKey, queryFn: fetchRoles });
+  const employee = useQuery({ queryKey: ['staff', 'employee', id], queryFn: () => fetchEmployee(id), enabled: ready && id !== '', ...editorQueryOptions });
+  const roles = useQuery({ queryKey: rolesKey, queryFn: fetchRoles, staleTime: 0 });
   // The password starts empty and is sent only when filled.
   const form = useForm<EditForm>({ defaultValues: { first_name: '', last_name: '', email: '', password: '', role: null } });
   const { reset } = form;

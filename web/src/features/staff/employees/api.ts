@@ -1,6 +1,7 @@
 // The employee and role calls of the employee pages.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 import { listPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { permissionTable, permissionText, type PermissionTable } from '@/features/staff/kit/permissions';
 
@@ -34,7 +35,7 @@ export async function fetchEmployees(q: ListQuery) {
 }
 
 export async function fetchEmployee(id: string): Promise<Employee | null> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /employee/{}', id));
+  const res = await authorisedHttpClient.get(apiUrl('GET /employee/{}', id), { headers: freshHeaders });
   const body = res.data;
   const record = isObject(body) && isObject(body.data) ? body.data : body;
   return isObject(record) ? ({ ...record, id: idOf(record) ?? id } as Employee) : null;
@@ -78,7 +79,7 @@ export const updateEmployee = (id: string, change: EmployeeChange) => {
 
 /** The employee's own table; an unreadable one is the empty table. */
 export async function fetchEmployeePermissions(id: string): Promise<PermissionTable> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /employee/certificate/{}', id));
+  const res = await authorisedHttpClient.get(apiUrl('GET /employee/certificate/{}', id), { headers: freshHeaders });
   const body = res.data;
   const data = isObject(body) && isObject(body.data) ? body.data : {};
   return permissionTable(data.issued_certificates);
@@ -88,7 +89,7 @@ export const saveEmployeePermissions = (id: string, table: PermissionTable) =>
   authorisedHttpClient.patch(apiUrl('PATCH /user/{}', id), { issued_certificates: permissionText(table) });
 
 export async function fetchRoles(): Promise<Role[]> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /roles'));
+  const res = await authorisedHttpClient.get(apiUrl('GET /roles'), { headers: freshHeaders });
   const body = res.data;
   const list = Array.isArray(body) ? body : isObject(body) && Array.isArray(body.data) ? body.data : [];
   return list.filter(isObject).map((r) => ({ id: idOf(r), name: String(r.name ?? r.role_name ?? ''), permissions: permissionTable(r.permissions) }));

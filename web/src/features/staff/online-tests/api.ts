@@ -1,6 +1,7 @@
 // The server calls of the staff test pages.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 import { connectivity } from '@/lib/cache/connectivity';
 import type { ServerId } from '@/features/online-tests/serverId';
 import type { ListQuery } from '@/features/staff/kit/serverList';
@@ -46,7 +47,7 @@ export const deleteTest = (id: string) => authorisedHttpClient.delete(apiUrl('DE
 export const setTestActive = (id: ServerId, active: boolean) => authorisedHttpClient.patch(apiUrl('PATCH /test/v2'), { ot_id: id, ot_is_active: active });
 
 export async function fetchTestDetails(id: string) {
-  const res = await authorisedHttpClient.get(apiUrl('GET /test/v2/details'), { params: { test_id: id } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /test/v2/details'), { headers: freshHeaders, params: { test_id: id } });
   return readTestSummary(res.data, id);
 }
 

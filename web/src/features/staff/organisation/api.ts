@@ -2,6 +2,7 @@
 // administrators, instructors, the team page and the newsletter.
 import { authorisedHttpClient as http } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 import { listPage, type ListQuery } from '@/features/staff/kit/serverList';
 import type { ScopeOption } from '@/features/staff/kit/scopes';
 
@@ -53,7 +54,7 @@ export const instituteFieldNames: (keyof InstituteFields)[] = ['name', 'owner_na
 
 export const fetchInstitutes = (q: ListQuery, type: string | null) =>
   paged(apiUrl('GET /school'), { page: q.page, limit: q.limit, ...search(q), ...(type ? { type } : {}) }, ['total_schools'], 'school_id');
-export const fetchInstitute = async (id: string) => recordOf((await http.get(apiUrl('GET /school/{}', id))).data, id);
+export const fetchInstitute = async (id: string) => recordOf((await http.get(apiUrl('GET /school/{}', id), { headers: freshHeaders })).data, id);
 export const addInstitute = (f: InstituteFields) => http.post(apiUrl('POST /school'), f);
 export const updateInstitute = (id: string, f: InstituteFields) => {
   const { password, ...rest } = f;
@@ -79,7 +80,7 @@ export interface PersonFields {
 }
 
 export const fetchInstituteAdmins = (q: ListQuery) => paged(apiUrl('GET /institute_admin'), { page: q.page, limit: q.limit, ...search(q) }, ['total_admins'], 'user_id');
-export const fetchInstituteAdmin = async (id: string) => recordOf((await http.get(apiUrl('GET /institute_admin/{}', id))).data, id);
+export const fetchInstituteAdmin = async (id: string) => recordOf((await http.get(apiUrl('GET /institute_admin/{}', id), { headers: freshHeaders })).data, id);
 export const addInstituteAdmin = (f: PersonFields & { school_id: string }) => http.post(apiUrl('POST /institute_admin'), f);
 export const setInstituteAdminActive = (id: Id, active: boolean) => http.patch(apiUrl('PATCH /institute_admin/status/{}', id), { active });
 
@@ -90,12 +91,12 @@ export const updateUser = (id: string, f: PersonFields & Record<string, unknown>
   const { password, ...rest } = f;
   return http.patch(apiUrl('PATCH /user/{}', id), withPassword(rest, password));
 };
-export const fetchUser = async (id: string) => recordOf((await http.get(apiUrl('GET /user/{}', id))).data, id);
+export const fetchUser = async (id: string) => recordOf((await http.get(apiUrl('GET /user/{}', id), { headers: freshHeaders })).data, id);
 
 // Franchise administrators -------------------------------------------------------------------
 
 export const fetchFranchiseAdmins = (q: ListQuery) => paged(apiUrl('GET /franchise_admin'), { page: q.page, limit: q.limit, ...search(q) }, ['total_admins'], 'user_id');
-export const fetchFranchiseAdmin = async (id: string) => recordOf((await http.get(apiUrl('GET /franchise_admin/{}', id))).data, id);
+export const fetchFranchiseAdmin = async (id: string) => recordOf((await http.get(apiUrl('GET /franchise_admin/{}', id), { headers: freshHeaders })).data, id);
 export const addFranchiseAdmin = (f: PersonFields & { school_ids?: string[] }) => http.post(apiUrl('POST /franchise_admin'), f);
 export const updateFranchiseAdmin = (id: string, f: PersonFields) => {
   const { password, ...rest } = f;

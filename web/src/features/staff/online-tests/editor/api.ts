@@ -2,12 +2,13 @@
 import type { AxiosResponse } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 import { putUpload } from '@/lib/upload/putUpload';
 import { readEditorTest, type EditorTest, type Mappings } from './model';
 import { noParents, parentsBody, readParents, readSaveReply, savedStatus, type Parents, type PlannedUpload, type SaveReply } from './save';
 
 export async function fetchEditorTest(id: string): Promise<EditorTest> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /test/v2/details'), { params: { test_id: id } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /test/v2/details'), { headers: freshHeaders, params: { test_id: id } });
   return readEditorTest(res.data, id);
 }
 

@@ -2,6 +2,7 @@
 // grant attempts, the extra-attempt replies, the export rows and the calls behind them.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 import { listPage } from '@/features/staff/kit/serverList';
 import { permissionTable, type PermissionUser } from '@/features/staff/kit/permissions';
 import { flag, isObject, num, text } from '@/features/online-tests/testData';
@@ -268,7 +269,7 @@ export async function fetchAllAttempts(testId: string, f: AttemptFilter): Promis
 }
 
 export async function fetchResultTest(id: string): Promise<ResultTest> {
-  const res = await authorisedHttpClient.get(apiUrl('GET /test/v2/details'), { params: { test_id: id } });
+  const res = await authorisedHttpClient.get(apiUrl('GET /test/v2/details'), { headers: freshHeaders, params: { test_id: id } });
   return readResultTest(res.data, id);
 }
 
