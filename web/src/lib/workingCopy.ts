@@ -84,13 +84,27 @@ export const browserStorage = (): Store | null => {
 
 const isPlainObject = (v: unknown): v is Record<string, unknown> => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
 
+/** Whether the entries of three lists can be lined up by their `id`: each has a distinct one. */
+function keyedEntries(lists: unknown[][]): boolean {
+  return lists.every((list) => {
+    const ids = list.map((e) => (isPlainObject(e) && (typeof e.id === 'string' || typeof e.id === 'number') ? String(e.id) : null));
+    return ids.every((id) => id !== null) && new Set(ids).size === ids.length;
+  });
+}
+
+const holdsRecords = (...lists: unknown[][]) => lists.some((l) => l.some(isPlainObject));
+
 /**
  * Merges the fields `mine` changed from `original` into `theirs`. Objects are merged member by
- * member; any other value (arrays included) is one field. A field both sides changed to different
- * values is a conflict (its path in `conflicts`, the merged value keeping `theirs`).
+ * member; lists of records (a résumé's projects, a test's questions) entry by entry: an entry only
+ * one side added, changed or removed keeps that side's change, and entries both sides added are
+ * all kept (theirs first); lists of plain values are one field. A field or entry both sides
+ * changed to different values is a conflict (its path in `conflicts`, the merged value keeping
+ * `theirs`).
  */
 export function threeWayMerge<T>(original: T, mine: T, theirs: T): { merged: T; conflicts: string[] } {
   const conflicts: string[] = [];
+  const at = (path: string, k: string | number) => (path ? `${path}.${k}` : String(k));
   const walk = (o: unknown, m: unknown, t: unknown, path: string): unknown => {
     if (jsonEquals(m, o)) return t;
     if (jsonEquals(t, o) || jsonEquals(m, t)) return m;
@@ -98,13 +112,30 @@ export function threeWayMerge<T>(original: T, mine: T, theirs: T): { merged: T; 
       const out: Record<string, unknown> = {};
       const keys = new Set([...Object.keys(o), ...Object.keys(m), ...Object.keys(t)]);
       for (const k of keys) {
-        const v = walk(o[k], m[k], t[k], path ? `${path}.${k}` : k);
+        const v = walk(o[k], m[k], t[k], at(path, k));
         if (v !== undefined) out[k] = v;
       }
       return out;
     }
+    if (Array.isArray(o) && Array.isArray(m) && Array.isArray(t) && holdsRecords(o, m, t)) return list(o, m, t, path);
     conflicts.push(path || '(whole)');
     return t;
+  };
+  const list = (o: unknown[], m: unknown[], t: unknown[], path: string): unknown[] => {
+    if (keyedEntries([o, m, t])) {
+      const byId = (l: unknown[]) => new Map(l.map((e) => [String((e as { id: unknown }).id), e]));
+      const [bo, bm, bt] = [byId(o), byId(m), byId(t)];
+      const idOf = (e: unknown) => String((e as { id: unknown }).id);
+      // theirs' order, then the entries mine holds that theirs does not
+      const order = [...t.map(idOf), ...m.map(idOf).filter((id) => !bt.has(id))];
+      return order.flatMap((id) => {
+        const v = walk(bo.get(id), bm.get(id), bt.get(id), at(path, id));
+        return v === undefined ? [] : [v];
+      });
+    }
+    // by place: the entries the original had, then theirs' additions, then mine's
+    const shared = Array.from({ length: o.length }, (_, i) => walk(o[i], m[i], t[i], at(path, i))).filter((v) => v !== undefined);
+    return [...shared, ...t.slice(o.length), ...m.slice(o.length)];
   };
   return { merged: walk(original, mine, theirs, '') as T, conflicts };
 }

@@ -1,0 +1,47 @@
+// The question a save asks when the record changed elsewhere in the same places as these edits.
+import type { ReactNode } from 'react';
+import { Button, Text } from '@mantine/core';
+import { Dialog } from '@/ui';
+import { conflictText, keepNewerLabel, useEditsLabel, type Resolution } from './saveRoad';
+
+export interface SaveConflict {
+  /** When the server's version was made (its `updated_at`), shown as the version's date. */
+  changedAt: Date | number | string;
+  sections: string[];
+}
+
+export function SaveConflictDialog({ conflict, thing, sectionLabel, onChoose, onClose, busy, extra }: {
+  conflict: SaveConflict | null;
+  /** "resume", "project", "institute"… */
+  thing: string;
+  sectionLabel?: (section: string) => string;
+  onChoose: (choice: Resolution) => void;
+  onClose: () => void;
+  busy?: boolean;
+  /** A further choice (the web lab's "Save mine as a new project"). */
+  extra?: ReactNode;
+}) {
+  return (
+    <Dialog
+      opened={conflict !== null}
+      onClose={onClose}
+      title="Changed elsewhere since these edits"
+      role="alertdialog"
+      size="md"
+      actions={
+        <>
+          {extra}
+          <Button variant="default" onClick={() => onChoose('keepNewer')} disabled={busy} data-autofocus>
+            {keepNewerLabel}
+          </Button>
+          <Button onClick={() => onChoose('useEdits')} loading={busy}>
+            {useEditsLabel}
+          </Button>
+        </>
+      }
+    >
+      {conflict ? <Text size="sm">{conflictText(thing, conflict.changedAt, conflict.sections, sectionLabel)}</Text> : null}
+      <Text size="sm">{keepNewerLabel} drops these edits there; {useEditsLabel.toLowerCase()} writes them over it. Changes made elsewhere in other places are kept either way.</Text>
+    </Dialog>
+  );
+}
