@@ -5,15 +5,16 @@ import { Dialog } from '@/ui';
 import { conflictText, keepNewerLabel, useEditsLabel, type Resolution } from './saveRoad';
 
 export interface SaveConflict {
-  /** When the server's version was made (its `updated_at`), shown as the version's date. */
-  changedAt: Date | number | string;
+  /** When the server's version was made (its `updated_at`), shown as the version's date; null when the record keeps none. */
+  changedAt: Date | number | string | null;
   sections: string[];
 }
 
-export function SaveConflictDialog({ conflict, thing, sectionLabel, onChoose, onClose, busy, extra }: {
+export function SaveConflictDialog({ conflict, thing, sectionLabel = (s) => s.replace(/_/g, ' '), onChoose, onClose, busy, extra }: {
   conflict: SaveConflict | null;
   /** "resume", "project", "institute"… */
   thing: string;
+  /** A section's words in the question; default the field name with spaces. */
   sectionLabel?: (section: string) => string;
   onChoose: (choice: Resolution) => void;
   onClose: () => void;

@@ -153,6 +153,45 @@ test('a replayed write is sent once across a reload', async () => {
   }
 });
 
+test("the page under the may-have-been-sent question shows the server's list", async () => {
+  // the replayed leave reaches the server, whose answer is cut off by a reload
+  const leaves = [];
+  let answer;
+  const held = new Promise((r) => (answer = r));
+  env.fake.route('GET /api/v1/student/leave', () => ({ status: 200, body: { leaves } }));
+  env.fake.route('POST /api/v1/student/leave', async (req, body) => {
+    leaves.unshift({ leave_id: 300 + leaves.length, ...body });
+    await held;
+    return { status: 200, body: { message: 'Leave added' } };
+  });
+  const posts = () => env.fake.requests('POST', '/api/v1/student/leave').filter((r) => r.body?.leave_reason === 'Sports meet');
+  const { page, context, goOffline, problems } = await learner();
+  try {
+    await page.goto(`${env.site.url}/app/timetable/leave/`);
+    await page.getByText('No leaves yet').waitFor();
+    await settled(page);
+    await applyOffline(page, goOffline, 'Sports meet', 7);
+    await goOnline(env, context);
+    await until(() => posts().length === 1, 'the replayed leave to reach the server');
+    await page.reload();
+    const ask = page.getByRole('alertdialog').filter({ hasText: 'A change may have been sent' });
+    await ask.getByText('Send it again only if it is missing there.').waitFor();
+    // what the advice asks the user to look at is the server's list, not the copy from before
+    await page.getByText('Sports meet').waitFor();
+    assert.equal(await page.getByText('No leaves yet').count(), 0);
+    await ask.getByRole('button', { name: 'Drop' }).click();
+    await ask.waitFor({ state: 'hidden' });
+    answer();
+    await settled(page);
+    assert.equal(await page.getByText('Sports meet').count(), 1);
+    assert.equal(posts().length, 1);
+    assert.deepEqual(problems.filter((p) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(p)), []);
+  } finally {
+    answer();
+    await context.close();
+  }
+});
+
 test('reload offline, reopen online, the waiting write is sent once', async () => {
   const leaves = [];
   env.fake.route('GET /api/v1/student/leave', () => ({ status: 200, body: { leaves } }));

@@ -1,6 +1,6 @@
 // The shape every staff edit page shares: the record named by the address's `id`, loaded into a
 // form; the header, the loading, failure and not-found states; Cancel and the save back to the list.
-import { useEffect, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useForm, type DefaultValues, type FieldValues, type UseFormReturn } from 'react-hook-form';
@@ -10,6 +10,9 @@ import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageT
 import { errorText } from '@/lib/api/errorText';
 import { useIdParam } from './employees/useIdParam';
 import { editorQueryOptions } from '@/lib/api/fresh';
+import { saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
+import type { ServerState } from '@/lib/workingCopy';
 
 /** How a save ended: sent, queued for when the connection is back, or refused (already told). */
 export type SaveOutcome = 'sent' | 'queued' | 'failed';
@@ -21,6 +24,17 @@ export interface EntityForm<T extends FieldValues, R extends StoredRecord> {
   id: string;
   record: UseQueryResult<R | null>;
   form: UseFormReturn<T>;
+  /** The form as loaded and the record's version (`updated_at`): what the edits started from. */
+  base: ServerState<T> | null;
+  /** The record as the server holds it now, in the form's terms. */
+  readCurrent: () => Promise<ServerState<T> | null>;
+}
+
+const versionOf = (r: StoredRecord) => (r.updated_at === undefined || r.updated_at === null ? null : String(r.updated_at));
+
+/** The fields of `values` named in `changed`: the body of a partial update. */
+export function onlyChanged<T extends object>(values: T, changed: readonly string[]): Partial<T> {
+  return Object.fromEntries(Object.entries(values).filter(([k]) => changed.includes(k))) as Partial<T>;
 }
 
 /**
@@ -40,7 +54,12 @@ export function useEntityForm<T extends FieldValues, R extends StoredRecord>({ k
   useEffect(() => {
     if (record.data) reset(toForm(record.data));
   }, [record.data, reset, toForm]);
-  return { ready, id, record, form };
+  const base = useMemo(() => (record.data ? { value: toForm(record.data), version: versionOf(record.data) } : null), [record.data, toForm]);
+  const readCurrent = useCallback(async () => {
+    const r = await fetch(id);
+    return r ? { value: toForm(r), version: versionOf(r) } : null;
+  }, [fetch, id, toForm]);
+  return { ready, id, record, form, base, readCurrent };
 }
 
 /** No id, load failure, not found, loading, else the form. */
@@ -68,23 +87,70 @@ export interface EntityFormPageProps<T extends FieldValues, R extends StoredReco
   back: string;
   backLabel: string;
   submitLabel: string;
-  /** Sends the change and tells its outcome; only a sent one leaves the page. */
-  save: (values: T) => Promise<SaveOutcome>;
+  /**
+   * Sends the change and tells its outcome; only a sent one leaves the page. `values` are the
+   * edits over the server's current record; `changed` the fields that differ from it, which is
+   * all a partial update sends.
+   */
+  save: (values: T, changed: string[]) => Promise<SaveOutcome>;
+  /** The record in the conflict question ("institute"). */
+  thing?: string;
   width?: number;
   gap?: MantineSpacing;
   /** The fields. */
   children: ReactNode;
 }
 
+class Refused extends Error {}
+
 export function EntityFormPage<T extends FieldValues, R extends StoredRecord>({
-  pageTitle, title, entity, back, backLabel, submitLabel, save, width = 560, gap = 'sm', children,
+  pageTitle, title, entity, back, backLabel, submitLabel, save, thing = 'record', width = 560, gap = 'sm', children,
 }: EntityFormPageProps<T, R>) {
   usePageTitle(pageTitle);
   const router = useRouter();
-  const { ready, id, record, form } = entity;
-  const submit = form.handleSubmit(async (v) => {
-    if ((await save(v)) === 'sent') await router.push(back);
-  });
+  const { ready, id, record, form, base, readCurrent } = entity;
+  const [conflict, setConflict] = useState<(SaveConflict & { values: T }) | null>(null);
+  const [resolving, setResolving] = useState(false);
+
+  // Over the server's current record: another's changes to other fields stay, the same field asks.
+  const run = async (v: T, resolution?: Resolution) => {
+    if (!base) return;
+    let outcome: SaveOutcome = 'sent';
+    try {
+      const out = await saveOverBase<T>({
+        base,
+        value: v,
+        readCurrent,
+        resolution,
+        write: async (next, changed) => {
+          outcome = await save(next, changed);
+          if (outcome === 'failed') throw new Refused();
+        },
+      });
+      if (out.status === 'conflict') {
+        setConflict({ changedAt: out.current.version, sections: out.sections, values: v });
+        return;
+      }
+      setConflict(null);
+      if (out.status === 'kept') {
+        await record.refetch();
+        return;
+      }
+      if (outcome === 'sent') await router.push(back);
+    } catch (e) {
+      if (!(e instanceof Refused)) throw e;
+    }
+  };
+  const submit = form.handleSubmit((v) => run(v));
+  const choose = async (choice: Resolution) => {
+    if (!conflict) return;
+    setResolving(true);
+    try {
+      await run(conflict.values, choice);
+    } finally {
+      setResolving(false);
+    }
+  };
   return (
     <>
       <PageHeader title={title} />
@@ -110,6 +176,7 @@ export function EntityFormPage<T extends FieldValues, R extends StoredRecord>({
           </form>
         </EditBody>
       </SectionCard>
+      <SaveConflictDialog conflict={conflict} thing={thing} onChoose={(c) => void choose(c)} onClose={() => setConflict(null)} busy={resolving} />
     </>
   );
 }

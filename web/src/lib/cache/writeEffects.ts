@@ -44,9 +44,11 @@ export const crossEffects: readonly { write: RegExp; reads: (m: RegExpExecArray)
   // a course's content, copy or scope: the staff lists and the course's details
   { write: /^\/admin\/coursesv2(\/|$)/, reads: () => ['/admin/coursesv2', '/admin/courses/', '/course/'] },
   // questions of a test, an upload into it, a regrade: its details, its papers and its results
-  { write: /^\/test\/v2\/questions(\/|$)/, reads: () => ['/test/v2/details', '/test/v2/questions', '/test/v2/analytics'] },
+  // (the AI endpoint only drafts questions for the page; nothing is stored)
+  { write: /^\/test\/v2\/questions(\/upload)?\/?$/, reads: () => ['/test/v2/details', '/test/v2/questions', '/test/v2/analytics'] },
   { write: /^\/test\/v2\/regrade(\/|$)/, reads: () => ['/test/v2', '/test/result', '/online_test', '/quiz/report'] },
-  { write: /^\/test(\/|$)/, reads: () => ['/test/', '/online_test'] },
+  // a test itself (create, metadata, clone): every read of it
+  { write: /^\/test(\/v2)?(\/[^/]+)?\/?$/, reads: () => ['/test/', '/online_test'] },
   { write: /^\/questions(\/|$)/, reads: () => ['/questions'] },
   { write: /^\/hackathon(\/|$)/, reads: () => ['/hackathon'] },
   { write: /^\/student\/leave(\/|$)/, reads: () => ['/student/leave'] },

@@ -111,8 +111,8 @@ test('franchise admins: a viewer gets no add, edit or delete; role 8 does, and i
   await page.keyboard.press('Escape');
   await page.getByRole('button', { name: 'Update Franchise Admin' }).click();
   await toast(page, 'Franchise admin updated successfully!');
-  const [patch] = env.fake.requests('PATCH', '/api/v1/franchise_admin/51');
-  assert.deepEqual(patch.body, { first_name: 'Fay', last_name: 'Franchise', email: 'fay@example.test' });
+  // only the institutes changed: the person's fields are not sent again
+  assert.deepEqual(env.fake.requests('PATCH', '/api/v1/franchise_admin/51'), []);
   const inserts = env.fake.requests('POST', '/api/v1/franchise_admin/insert');
   assert.deepEqual(inserts.map((r) => r.body), [{ admin_id: '51', school_ids: ['23'] }]);
   const unmaps = env.fake.log.filter((r) => r.method === 'DELETE' && r.path.startsWith('/api/v1/franchise_admin/mapping/'));

@@ -45,6 +45,7 @@ const writes: [string, string[], string[]][] = [
   ['POST /test/v2/questions/upload', ['/test/v2/details?test_id=9', '/test/v2/questions/upload/status?test_id=9'], ['/school']],
   ['PATCH /test/v2/questions', ['/test/v2/details?test_id=9'], ['/school']],
   ['DELETE /test/v2/questions/', ['/test/v2/details?test_id=9'], ['/roles']],
+  ['POST /test/v2/questions/ai', [], ['/test/v2/details?test_id=9']],
   ['POST /test/v2/regrade', ['/test/v2/attempts/?test_id=9', '/test/v2/details?test_id=9', '/test/result/9'], ['/school']],
   ['PATCH /test/v2', ['/test/v2/details?test_id=9', '/test/auto?page=1'], ['/roles']],
   ['POST /student/leave', ['/student/leave?page=1'], ['/student/coursesv2/dashboard']],

@@ -1,5 +1,5 @@
 // "Basic": the course's title, description, catalogue, language and level.
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useForm } from 'react-hook-form';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
@@ -7,7 +7,9 @@ import { Button, Group, Stack } from '@mantine/core';
 import { FormSelectField, FormTextareaField, FormTextField } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
-import { createCourse, updateCourse, type BasicFields, type EditorCourse } from '@/features/staff/course-editor/api';
+import { createCourse, fetchCourse, updateCourse, type BasicFields, type EditorCourse } from '@/features/staff/course-editor/api';
+import { saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { fetchSchools } from '@/features/staff/kit/scopes';
 import { isQueued, rowActionError, waitingText } from '@/features/staff/kit/writes';
 
@@ -33,6 +35,9 @@ interface Form {
 export const refusedCreateText = (what: string) =>
   `Your role cannot create courses — the server refuses ${what} for it. Ask an admin to create the course; editing an existing one is unaffected.`;
 
+const basicOf = (c: EditorCourse): BasicFields => ({ title: c.title, short_description: c.short_description, language: c.language, level: c.level, is_inst: c.is_inst, school_id: c.school_id });
+const basicLabels: Record<string, string> = { title: 'Title', short_description: 'Short description', language: 'Language', level: 'Level', is_inst: 'Catalogue', school_id: 'Catalogue' };
+
 export function BasicTab({ course }: { course: EditorCourse | null }) {
   const router = useRouter();
   const queryClient = useQueryClient();
@@ -50,7 +55,8 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [course, reset]);
 
-  const submit = form.handleSubmit(async (v) => {
+  const [conflict, setConflict] = useState<SaveConflict | null>(null);
+  const send = async (v: Form, resolution?: Resolution) => {
     // a disabled field is left out of the values
     const catalogue = campus ?? v.catalogue;
     const fields: BasicFields = {
@@ -63,8 +69,17 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
     };
     try {
       if (course) {
-        await updateCourse(course.course_id, fields);
-        showToast('success', 'Saved — publish to show these changes to students');
+        // over the course as the server holds it now: only the fields changed here are sent
+        const out = await saveOverBase<BasicFields>({
+          base: { value: basicOf(course), version: null },
+          value: fields,
+          resolution,
+          readCurrent: async () => ({ value: basicOf(await fetchCourse(course.course_id)), version: null }),
+          write: (next, changed) => updateCourse(course.course_id, next, changed).then(() => undefined),
+        });
+        if (out.status === 'conflict') return setConflict({ changedAt: null, sections: out.sections });
+        setConflict(null);
+        if (out.status === 'saved') showToast('success', 'Saved — publish to show these changes to students');
         await queryClient.invalidateQueries({ queryKey: ['staff', 'course-editor', course.course_id] });
         return;
       }
@@ -77,7 +92,8 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
       if (!course && status === 403) return showToast('error', refusedCreateText('creating courses'));
       showToast('error', rowActionError(e));
     }
-  });
+  };
+  const submit = form.handleSubmit((v) => send(v));
 
   const catalogueData = campus
     ? [{ value: campus, label: String((user as { school_name?: unknown } | null)?.school_name ?? `Campus ${campus}`) }]
@@ -111,6 +127,7 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
           </Button>
         </Group>
       </Stack>
+      <SaveConflictDialog conflict={conflict} thing="course" sectionLabel={(f) => basicLabels[f] ?? f} onChoose={(c) => void send(form.getValues(), c)} onClose={() => setConflict(null)} busy={form.formState.isSubmitting} />
     </form>
   );
 }

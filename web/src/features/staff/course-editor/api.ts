@@ -88,8 +88,12 @@ export async function createCourse(f: BasicFields): Promise<string> {
   return text(isObject(d) ? d.course_id ?? d.id : d);
 }
 
-export const updateCourse = (id: string, f: BasicFields) =>
-  authorisedHttpClient.patch(apiUrl('PATCH /admin/coursesv2/'), basicBody(f), { params: { course_id: id } });
+/** Sends the fields named in `changed` (all of them when not given); a catalogue goes as both of its fields. */
+export const updateCourse = (id: string, f: BasicFields, changed?: string[]) => {
+  const body: Record<string, unknown> = basicBody(f);
+  const wanted = changed && new Set(changed.flatMap((k) => (k === 'is_inst' || k === 'school_id' ? ['is_inst', 'school_id'] : [k])));
+  return authorisedHttpClient.patch(apiUrl('PATCH /admin/coursesv2/'), wanted ? Object.fromEntries(Object.entries(body).filter(([k]) => wanted.has(k))) : body, { params: { course_id: id } });
+};
 
 export const publishCourse = (id: string) => authorisedHttpClient.post(apiUrl('POST /admin/coursesv2/sync'), {}, { params: { course_id: id } });
 

@@ -3,6 +3,8 @@ import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery } from '@tanstack/react-query';
 import { editorQueryOptions } from '@/lib/api/fresh';
+import { saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { Button, Group } from '@mantine/core';
 import { EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
 import { useToast } from '@/components/Toast';
@@ -29,12 +31,26 @@ function AssignEmployee() {
     if (q.data) setTable(q.data);
   }, [q.data]);
 
-  const save = async () => {
-    if (!table) return;
+  const [conflict, setConflict] = useState<SaveConflict | null>(null);
+  // over the employee's table as the server holds it now: another's changes to other entities stay
+  const save = async (resolution?: Resolution) => {
+    if (!table || !q.data) return;
     setBusy(true);
     try {
-      const out = await sendWrite(() => saveEmployeePermissions(id, table));
-      if (out.status === 'queued') {
+      let sent = 'sent' as 'sent' | 'queued';
+      const out = await saveOverBase<PermissionTable>({
+        base: { value: q.data, version: null },
+        value: table,
+        resolution,
+        readCurrent: async () => ({ value: await fetchEmployeePermissions(id), version: null }),
+        write: async (next) => {
+          sent = (await sendWrite(() => saveEmployeePermissions(id, next))).status;
+        },
+      });
+      if (out.status === 'conflict') return setConflict({ changedAt: null, sections: out.sections });
+      setConflict(null);
+      if (out.status === 'kept') return void (await q.refetch());
+      if (sent === 'queued') {
         showToast('warning', waitingText);
       } else {
         showToast('success', updatedText);
@@ -69,6 +85,7 @@ function AssignEmployee() {
     <>
       <PageHeader title="Assign Permissions" description="Choose what this employee may see and do." />
       <SectionCard>{body}</SectionCard>
+      <SaveConflictDialog conflict={conflict} thing="employee's permission table" onChoose={(c) => void save(c)} onClose={() => setConflict(null)} busy={busy} />
     </>
   );
 }

@@ -25,7 +25,7 @@ interface AddForm {
 
 function AddEmployeeDialog({ opened, onClose, onAdded }: { opened: boolean; onClose: () => void; onAdded: () => void }) {
   const { showToast } = useToast();
-  const roles = useQuery({ queryKey: rolesKey, queryFn: fetchRoles, enabled: opened });
+  const roles = useQuery({ queryKey: rolesKey, queryFn: fetchRoles, enabled: opened, staleTime: 0 });
   const form = useForm<AddForm>({ defaultValues: { first_name: '', last_name: '', email: '', password: '', role: null } });
   const required = (label: string) => ({ required: `${label} is required`, validate: (v: unknown) => (typeof v === 'string' && !v.trim() ? `${label} is required` : true) });
   const close = () => {

@@ -8,7 +8,11 @@ import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/wri
 import type { PermissionTable } from '@/features/staff/kit/permissions';
 import { PermissionEditor } from '../PermissionEditor';
 import { DeleteAction } from '../rowActions';
+import { saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { addRole, deleteRole, fetchRoles, rolesKey, updateRole, type Role } from './api';
+
+type RoleFields = { name: string; permissions: PermissionTable };
 
 function useSave() {
   const { showToast } = useToast();
@@ -67,14 +71,41 @@ function ExistingRole({ role, onChanged }: { role: Role; onChanged: () => void }
   const [table, setTable] = useState<PermissionTable>(role.permissions);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const submit = async () => {
+  const [conflict, setConflict] = useState<SaveConflict | null>(null);
+  // over the role as the server holds it now: another's changes to other entities stay
+  const submit = async (resolution?: Resolution) => {
     if (!name.trim()) {
       setError('Role name cannot be empty');
       return;
     }
     setBusy(true);
-    if (await save(() => updateRole(role.id, name.trim(), table), 'Permissions updated successfully')) onChanged();
-    setBusy(false);
+    try {
+      let saved = true;
+      const out = await saveOverBase<RoleFields>({
+        base: { value: { name: role.name, permissions: role.permissions }, version: null },
+        value: { name: name.trim(), permissions: table },
+        resolution,
+        readCurrent: async () => {
+          const now = (await fetchRoles()).find((r) => String(r.id) === String(role.id));
+          return now ? { value: { name: now.name, permissions: now.permissions }, version: null } : null;
+        },
+        write: async (next) => {
+          saved = await save(() => updateRole(role.id, next.name, next.permissions), 'Permissions updated successfully');
+        },
+      });
+      if (out.status === 'conflict') return setConflict({ changedAt: null, sections: out.sections });
+      setConflict(null);
+      if (out.status === 'kept' || out.value.name !== name.trim() || JSON.stringify(out.value.permissions) !== JSON.stringify(table)) {
+        const shown = out.status === 'kept' ? out.state.value : out.value;
+        setName(shown.name);
+        setTable(shown.permissions);
+      }
+      if (saved) onChanged();
+    } catch (e) {
+      console.error('[Roles] save failed:', e);
+    } finally {
+      setBusy(false);
+    }
   };
   return (
     <Accordion.Item value={String(role.id)}>
@@ -93,6 +124,7 @@ function ExistingRole({ role, onChanged }: { role: Role; onChanged: () => void }
             </Button>
           </Group>
         </Stack>
+        <SaveConflictDialog conflict={conflict} thing="role" onChoose={(c) => void submit(c)} onClose={() => setConflict(null)} busy={busy} />
       </Accordion.Panel>
     </Accordion.Item>
   );
@@ -101,7 +133,7 @@ function ExistingRole({ role, onChanged }: { role: Role; onChanged: () => void }
 /** "Manage Roles": a new role with its permission table, and the existing roles to edit or delete. */
 export function RolesDrawer({ opened, onClose }: { opened: boolean; onClose: () => void }) {
   const client = useQueryClient();
-  const roles = useQuery({ queryKey: rolesKey, queryFn: fetchRoles, enabled: opened, retry: false });
+  const roles = useQuery({ queryKey: rolesKey, queryFn: fetchRoles, enabled: opened, retry: false, staleTime: 0 });
   const changed = () => void client.invalidateQueries({ queryKey: rolesKey });
   return (
     <Drawer opened={opened} onClose={onClose} position="right" size="xl" title="Manage Roles" closeButtonProps={{ 'aria-label': 'Close' }}>

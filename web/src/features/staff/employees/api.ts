@@ -9,6 +9,7 @@ export const noAccessText = 'You do not have permission to manage employees.';
 export const rolesKey = ['staff', 'roles'] as const;
 
 export interface Employee {
+  [field: string]: unknown;
   id: number | string;
   first_name?: string;
   last_name?: string;
@@ -72,7 +73,8 @@ export interface EmployeeChange {
   /** Sent only when filled. */
   password?: string;
 }
-export const updateEmployee = (id: string, change: EmployeeChange) => {
+/** Sends the fields given: a partial update. */
+export const updateEmployee = (id: string, change: Partial<EmployeeChange>) => {
   const { password, ...rest } = change;
   return authorisedHttpClient.patch(apiUrl('PATCH /employee/{}', id), password ? { ...rest, password } : rest);
 };

@@ -9,7 +9,7 @@ import { can } from '@/features/staff/kit/permissions';
 import { useServerList } from '@/features/staff/kit/serverList';
 import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { DeleteAction } from '../rowActions';
-import { EntityFormPage, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
+import { EntityFormPage, onlyChanged, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
 import { FormDialog } from '../FormDialog';
 import {
   addFranchiseAdmin, deleteUser, fetchFranchiseAdmin, fetchFranchiseAdmins, fetchFranchiseInstitutes, fullName, isActive, mapInstitutes, mappedInstitutes,
@@ -110,14 +110,15 @@ export const FranchiseAdminPage = () => <FranchiseList variant="older" />;
  * Saves the administrator, then exactly the mapping difference: one insert with the new
  * institutes and one unmapping per removed one. Any failed step is reported.
  */
-async function saveFranchise(id: string, v: FranchiseForm, mapped: string[] | null): Promise<{ ok: true; queued: boolean } | { ok: false; message: string }> {
+async function saveFranchise(id: string, v: FranchiseForm, changed: string[], mapped: string[] | null): Promise<{ ok: true; queued: boolean } | { ok: false; message: string }> {
   let queued = false;
   const step = async (run: () => Promise<unknown>) => {
     const out = await sendWrite(run);
     if (out.status === 'queued') queued = true;
   };
   try {
-    await step(() => updateFranchiseAdmin(id, person(v)));
+    const fields = onlyChanged(person(v), changed);
+    if (Object.keys(fields).length) await step(() => updateFranchiseAdmin(id, fields));
   } catch (e) {
     return { ok: false, message: rowActionError(e) };
   }
@@ -151,12 +152,12 @@ function EditFranchise({ variant }: { variant: Variant }) {
   const options = [...(choices.data ?? [])];
   for (const m of mapped) if (!options.some((o) => o.value === m.value)) options.push(m);
 
-  const save = async (v: FranchiseForm): Promise<SaveOutcome> => {
+  const save = async (v: FranchiseForm, changed: string[]): Promise<SaveOutcome> => {
     if ([v.first_name, v.last_name, v.email].some(blank)) {
       showToast('error', 'Please fill all the fields');
       return 'failed';
     }
-    const out = await saveFranchise(entity.id, v, variant === 'current' ? mapped.map((m) => m.value) : null);
+    const out = await saveFranchise(entity.id, v, changed, variant === 'current' && changed.includes('school_ids') ? mapped.map((m) => m.value) : null);
     if (!out.ok) {
       showToast('error', out.message);
       void record.refetch();
@@ -178,6 +179,7 @@ function EditFranchise({ variant }: { variant: Variant }) {
       backLabel="Back to franchise admins"
       submitLabel="Update Franchise Admin"
       save={save}
+      thing="franchise admin"
     >
       <PersonFieldsForm form={entity.form} editing />
       {variant === 'current' ? (

@@ -7,7 +7,7 @@ import { can } from '@/features/staff/kit/permissions';
 import { mayOpen } from '@/features/staff/kit/access';
 import { useServerList } from '@/features/staff/kit/serverList';
 import { DeleteAction } from '../rowActions';
-import { EntityFormPage, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
+import { EntityFormPage, onlyChanged, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
 import { FormDialog } from '../FormDialog';
 import {
   addInstituteAdmin, deleteUser, fetchInstituteAdmin, fetchInstituteAdmins, fullName, isActive, setInstituteAdminActive, text, updateUser,
@@ -78,12 +78,12 @@ export function EditInstituteAdminPage() {
   const { showToast } = useToast();
   const schools = useInstituteOptions();
   const entity = useEntityForm({ key: 'institute-admin', fetch: fetchInstituteAdmin, empty: emptyAdmin, toForm: adminForm });
-  const save = async (v: AdminForm): Promise<SaveOutcome> => {
+  const save = async (v: AdminForm, changed: string[]): Promise<SaveOutcome> => {
     if ([v.first_name, v.last_name, v.email, v.school_id].some(blank)) {
       showToast('error', 'Please fill all the fields');
       return 'failed';
     }
-    return reportWrite(showToast, () => updateUser(entity.id, clean(v)), 'Institute admin updated successfully');
+    return reportWrite(showToast, () => updateUser(entity.id, onlyChanged(clean(v), changed)), 'Institute admin updated successfully');
   };
   return (
     <EntityFormPage
@@ -94,6 +94,7 @@ export function EditInstituteAdminPage() {
       backLabel="Back to institute admins"
       submitLabel="Update Institute Admin"
       save={save}
+      thing="institute admin"
     >
       <PersonFieldsForm form={entity.form} editing />
       <FormSelectField control={entity.form.control} name="school_id" label="School" required searchable data={schools.data ?? []} placeholder="Select institute" />

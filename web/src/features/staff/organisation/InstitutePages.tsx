@@ -12,7 +12,7 @@ import { mayOpen } from '@/features/staff/kit/access';
 import { httpUrl } from '@/lib/httpUrl';
 import { useServerList } from '@/features/staff/kit/serverList';
 import { DeleteAction } from '../rowActions';
-import { EntityFormPage, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
+import { EntityFormPage, onlyChanged, useAddForm, useEntityForm, type SaveOutcome } from '../EntityFormPage';
 import { FormDialog } from '../FormDialog';
 import {
   addInstitute, deleteInstitute, fetchCityRows, fetchInstitute, fetchInstitutes, fetchStateRows, instituteFieldNames, isActive, setInstituteActive, text,
@@ -156,12 +156,12 @@ const instituteForm = (r: Row): InstituteFields =>
 export function EditInstitutePage() {
   const { showToast } = useToast();
   const entity = useEntityForm({ key: 'institute', fetch: fetchInstitute, empty: emptyInstitute, toForm: instituteForm });
-  const save = async (v: InstituteFields): Promise<SaveOutcome> => {
+  const save = async (v: InstituteFields, changed: string[]): Promise<SaveOutcome> => {
     if (!complete(v, true)) {
       showToast('error', requiredFieldsText);
       return 'failed';
     }
-    return reportWrite(showToast, () => updateInstitute(entity.id, trimmed(v)), 'Institue updated successfully', 'An error occurred while updating the institue. Please try again.');
+    return reportWrite(showToast, () => updateInstitute(entity.id, onlyChanged(trimmed(v), changed)), 'Institue updated successfully', 'An error occurred while updating the institue. Please try again.');
   };
   return (
     <EntityFormPage
@@ -172,6 +172,7 @@ export function EditInstitutePage() {
       backLabel="Back to institutes"
       submitLabel="Update Institute"
       save={save}
+      thing="institute"
       width={760}
       gap="md"
     >

@@ -8,7 +8,7 @@ import { can } from '@/features/staff/kit/permissions';
 import { mayOpen } from '@/features/staff/kit/access';
 import { useServerList } from '@/features/staff/kit/serverList';
 import { DeleteAction } from '../rowActions';
-import { EntityFormPage, useAddForm, useEntityForm } from '../EntityFormPage';
+import { EntityFormPage, onlyChanged, useAddForm, useEntityForm } from '../EntityFormPage';
 import { FormDialog } from '../FormDialog';
 import { addInstructor, deleteUser, fetchInstructors, fetchUser, fullName, isActive, setUserActive, text, updateUser, type InstructorFields, type Row } from './api';
 import { actionColumn, EntityListPage, InstituteTypeToggle, PersonFieldsForm, reportWrite, StatusCell, useInstituteOptions, useStaffUser } from './common';
@@ -84,7 +84,8 @@ export function EditInstructorPage() {
   const { showToast } = useToast();
   const schools = useInstituteOptions();
   const entity = useEntityForm({ key: 'user', fetch: fetchUser, empty: emptyInstructor, toForm: instructorForm });
-  const save = (v: InstructorFields) => reportWrite(showToast, () => updateUser(entity.id, { ...clean(v), is_demo: v.is_demo ? 1 : 0 }), 'Instructor updated successfully');
+  const save = (v: InstructorFields, changed: string[]) =>
+    reportWrite(showToast, () => updateUser(entity.id, onlyChanged({ ...clean(v), is_demo: v.is_demo ? 1 : 0 }, changed)), 'Instructor updated successfully');
   return (
     <EntityFormPage
       pageTitle="Edit instructor"
@@ -94,6 +95,7 @@ export function EditInstructorPage() {
       backLabel="Back to instructors"
       submitLabel="Update Instructor"
       save={save}
+      thing="instructor"
     >
       <InstructorFieldsForm form={entity.form} editing schools={schools.data ?? []} />
     </EntityFormPage>

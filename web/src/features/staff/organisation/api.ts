@@ -33,7 +33,7 @@ async function paged(url: string, params: Record<string, unknown>, totalKeys: st
 }
 const search = (q: ListQuery) => (q.search ? { search: q.search } : {});
 /** Optional fields: the password only when filled. */
-const withPassword = <T extends object>(body: T, password: string) => (password ? { ...body, password } : body);
+const withPassword = <T extends object>(body: T, password: string | undefined) => (password ? { ...body, password } : body);
 
 // Institutes ---------------------------------------------------------------------------------
 
@@ -56,7 +56,8 @@ export const fetchInstitutes = (q: ListQuery, type: string | null) =>
   paged(apiUrl('GET /school'), { page: q.page, limit: q.limit, ...search(q), ...(type ? { type } : {}) }, ['total_schools'], 'school_id');
 export const fetchInstitute = async (id: string) => recordOf((await http.get(apiUrl('GET /school/{}', id), { headers: freshHeaders })).data, id);
 export const addInstitute = (f: InstituteFields) => http.post(apiUrl('POST /school'), f);
-export const updateInstitute = (id: string, f: InstituteFields) => {
+/** Sends the fields given: a partial update. */
+export const updateInstitute = (id: string, f: Partial<InstituteFields>) => {
   const { password, ...rest } = f;
   return http.patch(apiUrl('PATCH /school/{}', id), withPassword(rest, password));
 };
@@ -87,7 +88,7 @@ export const setInstituteAdminActive = (id: Id, active: boolean) => http.patch(a
 /** Institute administrators, franchise administrators and instructors are users. */
 export const deleteUser = (id: Id) => http.delete(apiUrl('DELETE /user/{}', id));
 export const setUserActive = (id: Id, active: boolean) => http.patch(apiUrl('PATCH /user/status/{}', id), { active });
-export const updateUser = (id: string, f: PersonFields & Record<string, unknown>) => {
+export const updateUser = (id: string, f: Partial<PersonFields> & Record<string, unknown>) => {
   const { password, ...rest } = f;
   return http.patch(apiUrl('PATCH /user/{}', id), withPassword(rest, password));
 };
@@ -98,7 +99,7 @@ export const fetchUser = async (id: string) => recordOf((await http.get(apiUrl('
 export const fetchFranchiseAdmins = (q: ListQuery) => paged(apiUrl('GET /franchise_admin'), { page: q.page, limit: q.limit, ...search(q) }, ['total_admins'], 'user_id');
 export const fetchFranchiseAdmin = async (id: string) => recordOf((await http.get(apiUrl('GET /franchise_admin/{}', id), { headers: freshHeaders })).data, id);
 export const addFranchiseAdmin = (f: PersonFields & { school_ids?: string[] }) => http.post(apiUrl('POST /franchise_admin'), f);
-export const updateFranchiseAdmin = (id: string, f: PersonFields) => {
+export const updateFranchiseAdmin = (id: string, f: Partial<PersonFields>) => {
   const { password, ...rest } = f;
   return http.patch(apiUrl('PATCH /franchise_admin/{}', id), withPassword(rest, password));
 };

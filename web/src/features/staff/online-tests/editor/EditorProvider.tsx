@@ -9,6 +9,9 @@ import { onlineOnly } from '@/features/staff/kit/writes';
 import { panelTestKey, testListKey } from '@/features/staff/online-tests/records';
 import { fetchEditorTest, createEditorTest, fetchParents, SaveFailed, updateEditorTest, uploadPictures } from '@/features/staff/online-tests/editor/api';
 import { ConfirmDialog } from '@/ui';
+import { threeWayMerge } from '@/lib/workingCopy';
+import { conflictSections, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { useLeaveGuard } from '@/features/staff/useLeaveGuard';
 import { formOf, newTestForm, noMappings, type EditorForm, type EditorQuestion, type EditorTest, type Mappings } from '@/features/staff/online-tests/editor/model';
 import { arrive, type Known } from '@/features/staff/online-tests/editor/arrival';
@@ -114,6 +117,18 @@ export function focusAnchor(id: string, delayMs: number) {
   };
   window.setTimeout(attempt, delayMs);
 }
+
+/** A save found the test changed on the server in the fields these edits changed. */
+class EditConflict extends Error {
+  constructor(readonly current: EditorTest, readonly startedFrom: EditorForm, readonly paths: string[]) {
+    super('changed elsewhere since these edits');
+  }
+}
+
+const fieldLabels: Record<string, string> = {
+  ot_title: 'Title', ot_desc: 'Description', ot_campus_id: 'Institute', ot_passing_percentage: 'Passing percentage', ot_duration: 'Duration',
+  ot_maximum_attempts: 'Attempts', ot_start_date: 'Start date', ot_end_date: 'End date', ot_is_draft: 'Draft', ot_is_active: 'Published',
+};
 
 export function EditorProvider({ children }: { children: ReactNode }) {
   const queryClient = useQueryClient();
@@ -225,8 +240,10 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     [showToast, tab],
   );
 
+  const [conflict, setConflict] = useState<(SaveConflict & { mode: 'save' | 'publish'; current: EditorTest; startedFrom: EditorForm }) | null>(null);
+
   const save = useCallback(
-    async (mode: 'save' | 'publish') => {
+    async (mode: 'save' | 'publish', resolution?: Resolution) => {
       if (savingRef.current || readOnly) return;
       if (pictures.busy) {
         showToast('error', pictureBusyText);
@@ -241,19 +258,29 @@ export function EditorProvider({ children }: { children: ReactNode }) {
       savingRef.current = true;
       setSaving(true);
       try {
+        let sentForm = form;
         const done = await onlineOnly(async () => {
           const mapping = wantsMapping ? mappingBody(mappings, await fetchParents(mappings)) : null;
-          return loaded
-            ? updateEditorTest(updateBody(loaded, form, { draftSave, publish, mapping }, list), updateFailedText)
-            : createEditorTest(createBody(form, mapping, list, publish), createFailedText);
+          if (!loaded) return createEditorTest(createBody(form, mapping, list, publish), createFailedText);
+          // over the test as the server holds it now: a colleague's later changes stay, the same field asks
+          const current = await fetchEditorTest(loaded.ot_id);
+          const startedFrom = known.current?.id === loaded.ot_id ? known.current.form : formOf(loaded);
+          const ours = threeWayMerge(startedFrom, form, formOf(current));
+          if (ours.conflicts.length && resolution === undefined) throw new EditConflict(current, startedFrom, ours.conflicts);
+          if (resolution === 'keepNewer') throw new EditConflict(current, startedFrom, []);
+          sentForm = ours.conflicts.length ? threeWayMerge(startedFrom, formOf(current), form).merged : ours.merged;
+          return updateEditorTest(updateBody(current, sentForm, { draftSave, publish, mapping }, list), updateFailedText);
         }, showToast);
         if (!done) return;
+        setConflict(null);
         const id = done.testId ?? loaded?.ot_id ?? null;
         const uploads = uploadPlan(sentOrder(toSend), done.questionUrls, done.optionUrls);
         // The list stays until the test arrives again, which brings the sent questions under the
         // server's ids; what was typed or added meanwhile is kept over it.
         sent.current = new Set(toSend.map((q) => q.otq_id));
-        if (id) known.current = { id: String(id), form, mappings };
+        if (id) known.current = { id: String(id), form: sentForm, mappings };
+        // what the merge took from the server shows; what was typed since the press stays
+        if (sentForm !== form) setFormState((now) => threeWayMerge(form, now, sentForm).merged);
         setEditingIdRaw(null);
         if (done.testId && done.testId !== testId) await setOtId(done.testId);
         const reloaded = id ? queryClient.invalidateQueries(panelTestKey(id)) : Promise.resolve();
@@ -268,6 +295,17 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         if (publish && id) setPublished(String(id));
         if (!publish && !form.ot_is_draft && loaded) leaveTo(testListPath);
       } catch (e) {
+        if (e instanceof EditConflict) {
+          if (e.paths.length) {
+            setConflict({ changedAt: null, sections: conflictSections(e.paths), mode, current: e.current, startedFrom: e.startedFrom });
+            return;
+          }
+          // the user kept the newer version: the page shows it, these edits elsewhere stay
+          setConflict(null);
+          known.current = { id: e.current.ot_id, form: formOf(e.current), mappings: e.current.mappings };
+          setFormState(threeWayMerge(e.startedFrom, form, formOf(e.current)).merged);
+          return;
+        }
         fail({ message: e instanceof SaveFailed ? e.message : loaded ? updateFailedText : createFailedText });
       } finally {
         savingRef.current = false;
@@ -321,6 +359,14 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   return (
     <EditorContext.Provider value={value}>
       <CardsContext.Provider value={cards}>{children}</CardsContext.Provider>
+      <SaveConflictDialog
+        conflict={conflict}
+        thing="test"
+        sectionLabel={(f) => fieldLabels[f] ?? f}
+        onChoose={(choice) => conflict && void save(conflict.mode, choice)}
+        onClose={() => setConflict(null)}
+        busy={saving}
+      />
       <ConfirmDialog
         opened={guard.pending !== null}
         title="Discard changes?"
