@@ -54,6 +54,15 @@ export function installCourseEditorRoutes(fake, upload, data = createEditorData(
     list.push({ id, ...body, position: list.length + 1 });
     return json(200, { data: { id } });
   });
+  // the metadata: the fields sent, nothing else; the version moves
+  fake.route('PATCH /api/v1/admin/coursesv2/', (req, body, params, url) => {
+    const c = course(url);
+    if (!c) return json(404, { message: 'Course not found' });
+    if (!body || typeof body !== 'object' || ('title' in body && !String(body.title ?? '').trim())) return json(400, { message: 'Title is required' });
+    for (const k of ['title', 'short_description', 'language', 'level', 'is_inst', 'school_id']) if (k in body) c[k] = body[k];
+    c.updated_at = new Date().toISOString();
+    return json(200, { message: 'updated' });
+  });
   fake.route('GET /api/v1/admin/coursesv2/attachments', () => json(200, { data: [] }));
   fake.route('POST /api/v1/admin/coursesv2/nodes', (req, body, params, url) => {
     const c = course(url);
