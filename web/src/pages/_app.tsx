@@ -18,6 +18,7 @@ import { installInterceptors } from '@/lib/api/install';
 import { Startup } from '@/lib/startup/Startup';
 import CacheUpdateNotice from '@/lib/cache/CacheUpdateNotice';
 import UncertainWrites from '@/lib/cache/UncertainWrites';
+import SignOutQuestion from '@/lib/auth/SignOutQuestion';
 import { AnalyticsRouteTracker } from '@/lib/analytics/AnalyticsRouteTracker';
 import UpdateChecker from '@/lib/native/UpdateChecker';
 import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
@@ -100,6 +101,7 @@ export default function App({ Component, pageProps }: AppProps) {
                   <AnalyticsRouteTracker />
                   <CacheUpdateNotice />
                   <UncertainWrites />
+                  <SignOutQuestion />
                   <ImageProcessingMonitor />
                   <Updates />
                 </ToastProvider>

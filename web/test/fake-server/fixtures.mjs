@@ -26,6 +26,8 @@ export const users = [
   },
   { ...base, user_id: 801, role_id: 8, sub_role_id: 0, user_name: 'Sol Supervisor', email: 'supervisor@example.test', password: 'supervisor-pass' },
   { ...base, user_id: 1001, role_id: 100, sub_role_id: 0, user_name: 'Zed Zida', email: 'zida@example.test', password: 'zida-pass' },
+  // a second learner, who signs in on the same computer after the first
+  { ...base, user_id: 302, role_id: 3, sub_role_id: 0, user_name: 'Otto Other', email: 'other.learner@example.test', password: 'other-pass' },
 ];
 
 export const userByRole = (role) => users.find((u) => u.role_id === role);

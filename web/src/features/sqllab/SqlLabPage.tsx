@@ -12,10 +12,13 @@ import { darkPalette } from '@/components/editor/highlight';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { ExportRefused, exportFile } from '@/lib/native/fileExport';
-import { defaultDatabase, errorText, type ResultSet } from '@/features/sqllab/lab';
+import { databasesKey, defaultDatabase, errorText, type ResultSet } from '@/features/sqllab/lab';
+import { useAppSelector } from '@/store/hooks';
+import { userStorage } from '@/lib/userStorage';
+import { WorkingCopy } from '@/lib/workingCopy';
 import { LabClient, LabStopped, type LabState } from '@/features/sqllab/labClient';
 import {
-  clampFontSize, defaultSettings, exportFileName, fontSizes, historyLabel, readHistory, readSettings, withQuery, writeHistory,
+  clampFontSize, defaultSettings, exportFileName, fontSizes, historyKey, historyLabel, readHistory, readSettings, withQuery, writeHistory,
   writeSettings, type SqlSettings,
 } from '@/features/sqllab/preferences';
 import { ConfirmDialog, DataTable, Dialog, EmptyState, LoadingState, NumberField, SelectField, TabSet, usePageTitle } from '@/ui';
@@ -155,7 +158,25 @@ export default function SqlLabPage() {
   const labRef = useRef<LabClient | null>(null);
   const [engine, setEngine] = useState<'loading' | 'ready' | 'failed'>('loading');
   const [labState, setLabState] = useState<LabState>({ names: [], current: defaultDatabase, tables: [] });
-  const [query, setQuery] = useState('');
+  const userId = (useAppSelector((s) => s.userData) as { user_id?: unknown } | null)?.user_id;
+  const owner = userId === undefined || userId === null ? '0' : String(userId);
+  // the databases and the history are the signed-in user's own
+  const store = useMemo(() => userStorage(localStorage, owner, [databasesKey, historyKey]), [owner]);
+  const [query, setTyped] = useState('');
+  // the typed query: kept as it is typed, for its user, through a reload or a closed window
+  const queryCopy = useMemo(() => new WorkingCopy<string>({ identity: { kind: 'sql-query', id: owner } }), [owner]);
+  useEffect(() => {
+    const kept = queryCopy.open({ value: '', version: null });
+    setTyped(kept.state === 'none' ? '' : kept.draft.value);
+    return () => queryCopy.dispose();
+  }, [queryCopy]);
+  const setQuery = useCallback(
+    (text: string) => {
+      setTyped(text);
+      queryCopy.edit(text);
+    },
+    [queryCopy],
+  );
   const [running, setRunning] = useState(false);
   const [outcome, setShown] = useState<Outcome>({ result: null, message: null, ok: true, id: 0 });
   const setOutcome = useCallback((o: Omit<Outcome, 'id'>) => setShown((prev) => ({ ...o, id: prev.id + 1 })), []);
@@ -176,9 +197,9 @@ export default function SqlLabPage() {
   const toast = useRef(showToast);
   toast.current = showToast;
   useEffect(() => {
-    setHistory(readHistory(localStorage));
+    setHistory(readHistory(store));
     setSettings(readSettings(localStorage));
-    const client = new LabClient(localStorage, {
+    const client = new LabClient(store, {
       state: setLabState,
       stored: (ok) => {
         if (ok) warned.current = false;
@@ -211,7 +232,7 @@ export default function SqlLabPage() {
       client.close();
       labRef.current = null;
     };
-  }, [notify]);
+  }, [notify, store]);
 
   const lab = engine === 'ready' ? labRef.current : null;
   const { names, current, tables } = labState;
@@ -238,7 +259,7 @@ export default function SqlLabPage() {
       if (out.ok) {
         setHistory((h) => {
           const next = withQuery(h, text);
-          writeHistory(localStorage, next);
+          writeHistory(store, next);
           return next;
         });
       }
@@ -249,7 +270,7 @@ export default function SqlLabPage() {
       busy.current = false;
       setRunning(false);
     }
-  }, [notify, setOutcome]);
+  }, [notify, setOutcome, store]);
   const stopQuery = useCallback(() => {
     const l = labRef.current;
     if (!l || !busy.current) return;
@@ -261,6 +282,16 @@ export default function SqlLabPage() {
   }, [notify]);
   const queryRef = useRef(query);
   queryRef.current = query;
+  // a recent query replaces the typed one; text typed and never run stays in Recent to take back
+  const pickRecent = (q: string) => {
+    const typed = queryRef.current;
+    if (typed.trim() && typed !== q && !history.includes(typed)) {
+      const next = withQuery(history, typed);
+      writeHistory(store, next);
+      setHistory(next);
+    }
+    setQuery(q);
+  };
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -408,7 +439,7 @@ export default function SqlLabPage() {
         </Text>
       ) : (
         history.map((q) => (
-          <UnstyledButton key={q} onClick={() => setQuery(q)} title={q} style={{ padding: '4px 8px', borderRadius: 4 }}>
+          <UnstyledButton key={q} onClick={() => pickRecent(q)} title={q} style={{ padding: '4px 8px', borderRadius: 4 }}>
             <Text size="xs" ff="monospace" truncate>
               {historyLabel(q)}
             </Text>

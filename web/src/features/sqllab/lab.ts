@@ -9,7 +9,9 @@ import {
 } from './sqlText';
 import { counted } from '@/lib/counted';
 
-export const databasesKey = 'sqlDatabases';
+import { databasesKey } from './keys';
+
+export { databasesKey };
 export const defaultDatabase = 'default';
 export const limits = { databases: 15, tables: 30, rows: 100 } as const;
 

@@ -1,7 +1,9 @@
 // The SQL lab's query history, editor settings and export file name.
 import { isoDate } from '@/lib/native/fileExport';
 
-export const historyKey = 'sqlQueryHistory';
+import { historyKey } from './keys';
+
+export { historyKey };
 export const themeKey = 'sqlEditorTheme';
 export const fontSizeKey = 'sqlEditorFontSize';
 export const historyLimit = 50;

@@ -7,6 +7,12 @@ import { duzivevPrepAvailable } from '@/lib/native/probes';
 import { clearInterviewStorage } from '@/features/interview/storage';
 import { clearAuthToken, decodeTokenPayload } from './token';
 import { apiUrl } from '@/lib/api/inventory';
+import { counted } from '@/lib/counted';
+import { askSignOut } from './SignOutQuestion';
+import { userStorage } from '@/lib/userStorage';
+import { databasesKey, historyKey } from '@/features/sqllab/keys';
+
+const ownedLabCopies = [databasesKey, historyKey];
 
 export interface SignOutDeps {
   clearUser: () => void;
@@ -15,12 +21,42 @@ export interface SignOutDeps {
   client?: AxiosInstance;
   isOnline?: () => boolean;
   prepAvailable?: () => Promise<boolean>;
+  /** The "Sign out?" question with its lines; true for "Sign out". */
+  ask?: (lines: string[]) => Promise<boolean>;
 }
 
 /** True when the server accepted the sign-out; an error is passed on. */
 async function serverSignOut(client: AxiosInstance): Promise<boolean> {
   const res = await client.post(apiUrl('POST /auth/logout'), {}, { headers: { 'Content-Type': 'application/json' } });
   return res.status === 200;
+}
+
+/** The lines of the "Sign out?" question: each kind of unsaved work the sign-out would drop. */
+export function unsavedWorkLines(storage: Pick<Storage, 'key' | 'length'> | null, userId: number): string[] {
+  if (!storage || !(userId > 0)) return [];
+  let drafts = 0;
+  try {
+    for (let i = 0; i < storage.length; i++) {
+      const k = storage.key(i);
+      // the unsaved editors and projects, not the bases and sends kept beside them
+      if (k?.startsWith(`ovx-ide-${userId}-`) && !/\.(base|pending)$/.test(k)) drafts += 1;
+    }
+  } catch {
+    return [];
+  }
+  return drafts ? [`Unsaved code in the IDE (${counted(drafts, 'editor')}) is deleted when you sign out.`] : [];
+}
+
+/** Asks first when the sign-out would drop unsaved work; true to go on. */
+async function confirmDrop(deps: SignOutDeps): Promise<boolean> {
+  let userId = 0;
+  try {
+    userId = Number(decodeTokenPayload(localStorage.getItem('token'))?.user_id) || 0;
+  } catch {
+    return true;
+  }
+  const lines = unsavedWorkLines(typeof localStorage === 'undefined' ? null : localStorage, userId);
+  return (deps.ask ?? askSignOut)(lines);
 }
 
 async function finish(deps: SignOutDeps) {
@@ -38,6 +74,13 @@ async function finish(deps: SignOutDeps) {
   }
   // the interview's photo and answers must not wait for the next learner
   clearInterviewStorage();
+  // copies an earlier version kept without an owner go to the user signing out, not the next one
+  try {
+    const userId = Number(decodeTokenPayload(localStorage.getItem('token'))?.user_id) || 0;
+    if (userId > 0) for (const key of ownedLabCopies) userStorage(localStorage, userId, ownedLabCopies).getItem(key);
+  } catch {
+    // nothing kept
+  }
   clearAuthToken();
   deps.clearUser();
   deps.goToSignIn();
@@ -45,6 +88,7 @@ async function finish(deps: SignOutDeps) {
 
 /** Staff header: the server must agree, else the user stays signed in. */
 export async function directSignOut(deps: SignOutDeps): Promise<void> {
+  if (!(await confirmDrop(deps))) return;
   try {
     if (await serverSignOut(deps.client ?? authorisedHttpClient)) return finish(deps);
   } catch {
@@ -55,6 +99,7 @@ export async function directSignOut(deps: SignOutDeps): Promise<void> {
 
 /** Learner and lesson headers: like the direct form, but signs out locally when offline preparation allows it. */
 export async function confirmingSignOut(deps: SignOutDeps): Promise<void> {
+  if (!(await confirmDrop(deps))) return;
   const prep = await offlinePrepAvailable(deps.prepAvailable ?? duzivevPrepAvailable);
   const online = (deps.isOnline ?? (() => connectivity.isOnline()))();
   if (prep && !online) return finish(deps);
