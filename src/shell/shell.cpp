@@ -116,6 +116,8 @@ struct Shell::Impl {
   struct ViewHook {
     Impl* impl;
     std::string label;
+    /** A close was asked of the page (its leave question may be up). */
+    bool closing = false;
   };
 
   Shell* self = nullptr;
@@ -267,11 +269,39 @@ struct Shell::Impl {
   // window the application.
   static void on_close(WebKitWebView*, gpointer data) {
     auto* hook = static_cast<ViewHook*>(data);
+    hook->closing = false;
     auto it = hook->impl->windows.find(hook->label);
     if (it == hook->impl->windows.end()) return;
     GtkWindow* win = it->second.window;
     hook->impl->windows.erase(it);
     gtk_widget_destroy(GTK_WIDGET(win));
+  }
+
+  // The window's close button: the page is asked first (its "beforeunload" leave question,
+  // shown by the web view), and the window goes through "close" once it agrees. A page whose
+  // process no longer answers does not keep the window open.
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* hook = static_cast<ViewHook*>(data);
+    auto it = hook->impl->windows.find(hook->label);
+    if (it == hook->impl->windows.end()) return FALSE;
+    WebKitWebView* view = it->second.webview;
+    if (!webkit_web_view_get_is_web_process_responsive(view)) {
+      on_close(view, hook);
+      return TRUE;
+    }
+    hook->closing = true;
+    webkit_web_view_try_close(view);
+    return TRUE;
+  }
+
+  static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* hook = static_cast<ViewHook*>(data);
+    if (hook->closing && !webkit_web_view_get_is_web_process_responsive(view)) on_close(view, hook);
+  }
+
+  static void on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* hook = static_cast<ViewHook*>(data);
+    if (hook->closing) on_close(view, hook);
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
@@ -341,6 +371,8 @@ struct Shell::Impl {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), hook.get());
     g_signal_connect(view, "create", G_CALLBACK(on_create), hook.get());
     g_signal_connect(view, "close", G_CALLBACK(on_close), hook.get());
+    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), hook.get());
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), hook.get());
 
     GtkWidget* w = gtk_application_window_new(gapp);
     GtkWindow* win = GTK_WINDOW(w);
@@ -359,6 +391,7 @@ struct Shell::Impl {
     gtk_window_set_default_icon(pix);
     g_object_unref(pix);
     gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(view));
+    g_signal_connect(w, "delete-event", G_CALLBACK(on_delete), hook.get());
     windows[std::string(wc.label)] = Window{std::string(wc.label), win, view};
     view_hooks.push_back(std::move(hook));
     if (wc.visible) gtk_widget_show_all(w);

@@ -32,7 +32,10 @@ export function useLeaveGuard(dirty: boolean): LeaveGuard {
       throw 'Route change kept: unsaved changes';
     };
     const onUnload = (e: BeforeUnloadEvent) => {
-      if (dirtyNow.current && !allowed.current) e.preventDefault();
+      if (!dirtyNow.current || allowed.current) return;
+      e.preventDefault();
+      // the older form, which web views still read to show their question
+      e.returnValue = '';
     };
     router.events.on('routeChangeStart', onRoute);
     window.addEventListener('beforeunload', onUnload);
