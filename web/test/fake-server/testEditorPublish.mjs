@@ -63,7 +63,18 @@ export function installTestEditorPublishRoutes(fake, editor = null) {
       finish(op, reply.status);
       return json(200, reply);
     },
-    'POST /api/v1/test/v2/questions/ai': () => json(200, { created_questions: data.aiQuestions }),
+    // the questions made for a saved test are stored in it, first, under the ids they come with
+    'POST /api/v1/test/v2/questions/ai': (req, body) => {
+      if (!tokenUser(req)) return unauthorised;
+      const t = body?.test_id === undefined ? null : editor?.tests[body.test_id];
+      if (editor && body?.test_id !== undefined && !t) return json(404, { message: 'Test not found' });
+      if (t) {
+        const all = [...data.aiQuestions.map((q) => ({ ...q, otq_test_id: t.ot_id })), ...t.questions];
+        t.questions = all.map((q, i) => ({ ...q, otq_prev_ques_id: all[i - 1]?.otq_id ?? null, otq_next_ques_id: all[i + 1]?.otq_id ?? null }));
+        t.ot_updated_at = new Date().toISOString();
+      }
+      return json(200, { created_questions: data.aiQuestions });
+    },
   };
   for (const [k, h] of Object.entries(routes)) fake.route(k, h);
   data.resetStatus = () => void (statusCalls = 0);

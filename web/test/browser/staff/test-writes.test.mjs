@@ -91,7 +91,6 @@ test('an uploaded question is on screen after Close', async () => {
   await done.getByRole('button', { name: 'Close', exact: true }).last().click();
   await done.waitFor({ state: 'hidden' });
   await page.getByText('Largest planet?').waitFor();
-  await page.getByText('Largest planet?').waitFor();
   assert.equal(await page.getByText('Largest planet?').count(), 1);
   await page.getByText('Capital of France').waitFor();
   assert.deepEqual(problems, []);
