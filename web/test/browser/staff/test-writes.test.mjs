@@ -127,6 +127,20 @@ test('a test changed on the server reopens changed', async () => {
   await context.close();
 });
 
+test('a question deleted from its card stays deleted when the test is opened again', async () => {
+  const { editor } = installTests();
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72', { bridge: true });
+  await page.getByText('Capital of France').waitFor();
+  await page.getByRole('button', { name: 'Delete question 2' }).click();
+  await page.getByText('Capital of France').waitFor({ state: 'detached' });
+  assert.deepEqual(editor.tests[72].questions.map((q) => q.otq_id), [501]);
+  await page.reload();
+  await page.getByText('What does <b> mean?').waitFor();
+  assert.equal(await page.getByText('Capital of France').count(), 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('a paper printed after an edit shows the edit', async () => {
   const { editor } = installTests();
   const { page, context, problems, bridge } = await openAs(env, 4, '/panel/online_test/', { bridge: true });
