@@ -1,5 +1,6 @@
 // The learner's side of contests on the fake server: starting an attempt, the attempts of the
-// result page and the topic tags of the problem list. Contest records live with the contests.
+// result page and the topic tags of the problem list; the staff's create, update and delete of
+// the contest records, which live with the contests.
 export function createHackathonAttempts() {
   return {
     /** hackathon id → [{ attachment_id, flag, created_at }] as GET /hackathon/details/{id} answers */
@@ -57,5 +58,44 @@ export function hackathonRoutes(h, contests, user) {
       return { status: 200, body: { Data: list, attempted_count: list.length, total_count: list.length } };
     },
     'GET /sapi/v1/code/tags': (req) => (user(req) ? { status: 200, body: { tags: h.tags } } : unauthorised),
+    ...staffHackathonRoutes(contests, user),
+  };
+}
+
+const contestFields = ['school_id', 'name', 'description', 'start_time', 'end_time', 'allowed_time', 'allowed_count', 'questions', 'question_list', 'is_active'];
+const required = ['name', 'description', 'allowed_time', 'questions', 'question_list'];
+const missing = (body) => required.some((k) => body?.[k] === undefined || body[k] === null || body[k] === '');
+
+/** The staff's writes of contest records: kept in `contests.hackathons` as the list answers them. */
+function staffHackathonRoutes(contests, user) {
+  const unauthorised = { status: 401, body: { message: 'Unauthorized' } };
+  const find = (id) => contests.hackathons.find((x) => String(x.id) === String(id));
+  const nextId = () => Math.max(0, ...contests.hackathons.map((x) => Number(x.id) || 0)) + 1;
+  return {
+    'POST /api/v1/hackathon/create': (req, body) => {
+      if (!user(req)) return unauthorised;
+      if (missing(body)) return { status: 400, body: { message: 'Missing required fields' } };
+      const now = new Date().toISOString();
+      const record = { id: nextId(), is_active: true, created_at: now, updated_at: now };
+      for (const k of contestFields) if (k in body) record[k] = body[k];
+      contests.hackathons.push(record);
+      return { status: 200, body: { message: 'Hackathon created', data: record } };
+    },
+    'PATCH /api/v1/hackathon/update': (req, body) => {
+      if (!user(req)) return unauthorised;
+      if (body?.id === undefined || body.id === null) return { status: 400, body: { message: 'id is required' } };
+      const record = find(body.id);
+      if (!record) return { status: 404, body: { message: 'Hackathon not found' } };
+      for (const k of contestFields) if (k in body) record[k] = body[k];
+      record.updated_at = new Date().toISOString();
+      return { status: 200, body: { message: 'Hackathon updated', data: record } };
+    },
+    'DELETE /api/v1/hackathon/delete/:id': (req, body, params) => {
+      if (!user(req)) return unauthorised;
+      const at = contests.hackathons.findIndex((x) => String(x.id) === params.id);
+      if (at < 0) return { status: 404, body: { message: 'Hackathon not found' } };
+      contests.hackathons.splice(at, 1);
+      return { status: 200, body: { message: 'Hackathon deleted' } };
+    },
   };
 }

@@ -175,6 +175,8 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
       req.socket.destroy();
       return;
     }
+    // the body's own bytes, for the routes that read a file sent in a form
+    req.bytes = bytes;
     const found = match(routes, req.method, url.pathname) ?? match(services, req.method, url.pathname);
     const answer = found ? await found.handler(req, body, found.params, url) : json(404, { message: `No route ${req.method} ${url.pathname}` });
     if (answer.raw !== undefined) {

@@ -1,9 +1,45 @@
 // The staff test pages' endpoints for the browser tests: one institute (11) with a course, a
 // semester and a division, two tests, their questions and a question summary. Installed per
-// test environment; tests change the returned data.
+// test environment; tests change the returned data. Questions keep what is written to them.
 import zlib from 'node:zlib';
+import ExcelJS from 'exceljs';
+import { tokenUser } from './server.mjs';
 
 const json = (status, body) => ({ status, body });
+const unauthorised = json(401, { message: 'Unauthorized' });
+const stamp = () => new Date().toISOString();
+const questionFields = ['question', 'question_image', 'option1', 'option2', 'option3', 'option4', 'option1_image', 'option2_image', 'option3_image', 'option4_image', 'answer'];
+/** A question as the server takes it: its text, four options and the right one's number. */
+const completeQuestion = (q) => typeof q?.question === 'string' && q.question.trim() && [1, 2, 3, 4].every((i) => typeof q[`option${i}`] === 'string' && q[`option${i}`].trim()) && [1, 2, 3, 4].includes(Number(q.answer));
+
+/**
+ * The rows of the question sheet sent as the form's `file` ("question", "option1".."option4",
+ * "answer", "question image", "option1 image"..), as questions under the sheet's names; null when
+ * the file is missing or no workbook.
+ */
+export async function sheetQuestions(req) {
+  try {
+    const form = await new Response(req.bytes, { headers: { 'content-type': req.headers['content-type'] ?? '' } }).formData();
+    const file = form.get('file');
+    if (!file || typeof file === 'string') return null;
+    const book = new ExcelJS.Workbook();
+    await book.xlsx.load(Buffer.from(await file.arrayBuffer()));
+    const sheet = book.worksheets[0];
+    const names = (sheet.getRow(1).values ?? []).map((v) => String(v ?? '').trim().toLowerCase().replace(/ /g, '_'));
+    const rows = [];
+    sheet.eachRow((row, n) => {
+      if (n === 1) return;
+      const q = {};
+      row.values.forEach((v, i) => {
+        if (names[i]) q[names[i]] = names[i] === 'answer' ? Number(v) : String(v ?? '');
+      });
+      rows.push(q);
+    });
+    return rows;
+  } catch {
+    return null;
+  }
+}
 
 /** A small solid-colour PNG made here, for pictures the pages load. */
 export function solidPng(width, height, [r, g, b] = [200, 40, 40]) {
@@ -42,8 +78,8 @@ export function createStaffTestData(origin) {
     ],
     cards: { average_score: 61.5, average_score_change: 3, completion_rate: 70, completion_rate_change: -4, total_tests: 2, low_completion_tests: 1 },
     questions: [
-      { id: 501, question: 'What does &lt;b&gt; mean?', question_image: `${origin}/pictures/q501.png`, option1: 'Bold', option2: 'Break', option3: 'Body', option4: 'Base', answer: 1 },
-      { id: 502, question: 'Pick the prime', option1: '4', option2: '6', option3: '7', option4: '9', answer: 3 },
+      { id: 501, test_id: 71, question: 'What does &lt;b&gt; mean?', question_image: `${origin}/pictures/q501.png`, option1: 'Bold', option2: 'Break', option3: 'Body', option4: 'Base', answer: 1, updated_at: '2026-02-20T10:00:00.000Z' },
+      { id: 502, test_id: 71, question: 'Pick the prime', option1: '4', option2: '6', option3: '7', option4: '9', answer: 3, updated_at: '2026-02-20T10:00:00.000Z' },
     ],
     /** The questions of GET /test/v2/details, as the test editor stores them. */
     editorQuestions: {
@@ -81,6 +117,8 @@ export function createStaffTestData(origin) {
 
 export function installStaffTestRoutes(fake, data = createStaffTestData(fake.origin)) {
   const test = (id) => data.tests.find((t) => String(t.ot_id) === String(id));
+  const pickQuestion = (body) => Object.fromEntries(questionFields.filter((k) => body && k in body).map((k) => [k, k === 'answer' ? Number(body[k]) : body[k]]));
+  const addTo = (testId, body) => data.questions.push({ id: data.nextId++, test_id: Number(testId), question_image: '', ...pickQuestion(body), updated_at: stamp() });
   const routes = {
     'GET /api/v1/school': () => json(200, { data: [{ id: 11, name: 'Fixture School' }] }),
     'GET /api/v1/classesbyschoolid': () => json(200, { classes: [{ id: 10, name: 'Data Science' }] }),
@@ -94,11 +132,19 @@ export function installStaffTestRoutes(fake, data = createStaffTestData(fake.ori
       return json(200, { message: 'cloned' });
     },
     'DELETE /api/v1/test/v2/': (req, body, params, url) => {
+      if (!test(url.searchParams.get('testId'))) return json(404, { message: 'Test not found' });
       data.tests = data.tests.filter((t) => String(t.ot_id) !== url.searchParams.get('testId'));
       return json(200, { message: 'deleted' });
     },
     // the server reads its ids as integers: an id sent as text is refused
-    'PATCH /api/v1/test/v2': (req, body) => (Number.isInteger(body?.ot_id) ? json(200, { message: 'updated' }) : json(400, { message: 'invalid request body: ids are numbers' })),
+    'PATCH /api/v1/test/v2': (req, body) => {
+      if (!Number.isInteger(body?.ot_id)) return json(400, { message: 'invalid request body: ids are numbers' });
+      const t = test(body.ot_id);
+      if (!t) return json(404, { message: 'Test not found' });
+      if ('ot_is_active' in body) t.ot_is_active = body.ot_is_active ? 1 : 0;
+      t.ot_updated_at = stamp();
+      return json(200, { message: 'updated' });
+    },
     'GET /api/v1/test/v2/details': (req, body, params, url) => {
       const t = test(url.searchParams.get('test_id'));
       return t ? json(200, { data: { ...t, ot_passing_percentage: 40, ot_negative_marking: 0, questions: data.editorQuestions?.[t.ot_id] ?? [] } }) : json(404, { message: 'Test not found' });
@@ -111,11 +157,42 @@ export function installStaffTestRoutes(fake, data = createStaffTestData(fake.ori
     },
     'GET /api/v1/test/auto': () => json(200, { message: 'Questions added' }),
     'GET /api/v1/test/:id': (req, body, params) => (test(params.id) ? json(200, { data: test(params.id) }) : json(404, { message: 'Test not found' })),
-    'GET /api/v1/questions/:test': () => json(200, { data: data.questions }),
-    'POST /api/v1/questions/upload/:test': () => json(200, { message: 'uploaded' }),
-    'POST /api/v1/questions/:test': (req, body) => (data.questions.push({ id: data.nextId++, ...body }), json(200, { message: 'added' })),
-    'PATCH /api/v1/questions/:id': () => json(200, { message: 'edited' }),
-    'DELETE /api/v1/questions/:id': () => json(200, { message: 'deleted' }),
+    'GET /api/v1/questions/:test': (req, body, params) => {
+      if (!tokenUser(req)) return unauthorised;
+      return json(200, { data: data.questions.filter((q) => String(q.test_id) === params.test) });
+    },
+    'POST /api/v1/questions/upload/:test': async (req, body, params) => {
+      if (!tokenUser(req)) return unauthorised;
+      if (!test(params.test)) return json(404, { message: 'Test not found' });
+      const rows = await sheetQuestions(req);
+      if (!rows) return json(400, { message: 'Please upload a valid excel file' });
+      if (!rows.every(completeQuestion)) return json(400, { message: 'Every question needs its text, four options and the answer' });
+      for (const r of rows) addTo(params.test, r);
+      return json(200, { message: 'uploaded', count: rows.length });
+    },
+    'POST /api/v1/questions/:test': (req, body, params) => {
+      if (!tokenUser(req)) return unauthorised;
+      if (!test(params.test)) return json(404, { message: 'Test not found' });
+      if (!completeQuestion(body)) return json(400, { message: 'Question, four options and the answer are required' });
+      addTo(params.test, body);
+      return json(200, { message: 'added' });
+    },
+    'PATCH /api/v1/questions/:id': (req, body, params) => {
+      if (!tokenUser(req)) return unauthorised;
+      const q = data.questions.find((x) => String(x.id) === params.id);
+      if (!q) return json(404, { message: 'Question not found' });
+      const next = { ...q, ...pickQuestion(body) };
+      if (!completeQuestion(next)) return json(400, { message: 'Question, four options and the answer are required' });
+      Object.assign(q, next, { updated_at: stamp() });
+      return json(200, { message: 'edited' });
+    },
+    'DELETE /api/v1/questions/:id': (req, body, params, url) => {
+      if (!tokenUser(req)) return unauthorised;
+      const q = data.questions.find((x) => String(x.id) === params.id && String(x.test_id) === url.searchParams.get('test_id'));
+      if (!q) return json(404, { message: 'Question not found' });
+      data.questions = data.questions.filter((x) => x !== q);
+      return json(200, { message: 'deleted' });
+    },
     // each name its own colour, so that two pictures of a paper are two images
     'GET /pictures/:name': (req, body, params) => ({ status: 200, raw: solidPng(40, 30, [200, [...params.name].reduce((a, c) => (a * 31 + c.charCodeAt(0)) % 256, 7), 40]), type: 'image/png' }),
   };

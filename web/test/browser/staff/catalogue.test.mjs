@@ -103,7 +103,7 @@ test('a course sheet import: "Processing", then "Success" with its counts', asyn
 
   const { page, context, problems } = await open('/panel/courses/');
   await page.clock.install();
-  await page.getByRole('row').filter({ hasText: 'Vectors' }).waitFor();
+  await page.getByRole('row').filter({ hasText: 'Calculus' }).waitFor();
   await page.getByRole('button', { name: 'Add New Course' }).click();
   await page.getByRole('menuitem', { name: 'Upload File' }).click();
   const dialog = page.getByRole('dialog', { name: 'Upload Courses (Excel)' });

@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
 import { startEnvironment } from '../harness.mjs';
-import { openAs, pick, toasts } from './helpers.mjs';
+import { openAs, pdfText, pick, savedBytes, toasts } from './helpers.mjs';
 import { installStaffTestRoutes, solidPng } from '../../fake-server/staffTests.mjs';
 
 let env;
@@ -15,11 +15,6 @@ after(() => env?.close());
 
 // An institute administrator: their own institute (11), every test action.
 const open = (path, options) => openAs(env, 4, path, options);
-const savedBytes = (bridge, fileName) => {
-  const saved = bridge.callsOf('save_to_downloads').find((c) => c.args.fileName === fileName);
-  assert.ok(saved, `${fileName} was not saved`);
-  return Buffer.from(saved.args.base64Data, 'base64');
-};
 
 test('Schedule Test: the checks, the new test, the server\'s question pick, then the question list', async () => {
   const { page, context, problems } = await open('/panel/online_test/');
@@ -160,16 +155,6 @@ test('question pictures over 512 KB are refused before sending; the sample sheet
   ]);
   await context.close();
 });
-
-/** The text of every page of a PDF, the pieces of a page joined by blanks. */
-async function pdfText(bytes) {
-  const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
-  const doc = await pdfjs.getDocument({ data: new Uint8Array(bytes), isEvalSupported: false, verbosity: 0 }).promise;
-  const out = [];
-  for (let i = 1; i <= doc.numPages; i++) out.push((await (await doc.getPage(i)).getTextContent()).items.map((item) => item.str).join(' '));
-  await doc.destroy();
-  return out.join('\n');
-}
 
 test('Print saves a question paper PDF; the analysis sorts questions by their wrong share', async () => {
   const { page, context, bridge, problems } = await open('/panel/online_test/', { bridge: true });

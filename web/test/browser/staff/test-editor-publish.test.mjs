@@ -13,7 +13,7 @@ before(async () => {
   env = await startEnvironment();
   const stand = installUploadStandIn(env.fake, 200);
   data = installTestEditorRoutes(env.fake, stand.url);
-  extra = installTestEditorPublishRoutes(env.fake);
+  extra = installTestEditorPublishRoutes(env.fake, data);
   // semester 141 sits under course 14, division d141 under semester 141
   env.fake.route('POST /api/v1/test/v2/cats/parent', (req, body) => ({
     status: 200,
@@ -247,6 +247,8 @@ test('AI generation: a short topic is refused; a valid form posts 30 questions a
   extra.aiQuestions = [
     { otq_id: 801, otq_question: 'Which traversal uses a queue?', otq_question_type: 'BLANK', otq_answer: 'BFS', otq_blob: '[]', options: [] },
   ];
+  // the server keeps what it generates in the test: the cases after this one start from the fixture
+  const kept = structuredClone(data.tests[72]);
   const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
   await page.getByText('Capital of France').waitFor();
   await page.getByRole('button', { name: 'Generate Test with AI' }).click();
@@ -268,6 +270,8 @@ test('AI generation: a short topic is refused; a valid form posts 30 questions a
   // the form starts afresh
   await page.getByRole('button', { name: 'Generate Test with AI' }).click();
   assert.equal(await panel.getByLabel('Enter Topic:').inputValue(), '');
+  assert.equal(data.tests[72].questions[0].otq_id, 801);
+  data.tests[72] = kept;
   assert.deepEqual(problems, []);
   await context.close();
 });

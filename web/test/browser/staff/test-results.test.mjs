@@ -33,7 +33,6 @@ test('a whole-test regrade goes through the job: preview, confirmation, then "Re
   await dialog.getByText('1 paper with new marks · 0 no change in marks · 1 unchanged · 0 skipped').waitFor();
   await dialog.getByText('Asha Rao: 15 → 17').waitFor();
   await dialog.getByText('Marks of 1 student will change. Students will see new marks.').waitFor();
-  const attemptsBefore = env.fake.requests('GET', '/api/v1/test/v2/attempts/').length;
 
   await dialog.getByRole('button', { name: 'Regrade 1 paper' }).click();
   await page.clock.runFor(3_100);
@@ -43,8 +42,9 @@ test('a whole-test regrade goes through the job: preview, confirmation, then "Re
   const posts = env.fake.requests('POST', '/api/v1/test/v2/regrade/async').map((r) => r.body);
   assert.deepEqual(posts, [{ test_id: 71, dry_run: true }, { test_id: 71, dry_run: false }]);
   assert.ok(env.fake.requests('GET', '/api/v1/test/v2/regrade/status').every((r) => r.query.operation_id === 'op-1'));
-  // the real run loads the roster again
-  await until(() => env.fake.requests('GET', '/api/v1/test/v2/attempts/').length > attemptsBefore, 'the roster loaded again');
+  // the roster shows the marks the run wrote
+  assert.equal(data.attempts[0].ta_obtained_marks, 17);
+  await page.getByRole('row').filter({ has: page.getByRole('cell', { name: 'Asha Rao', exact: true }) }).getByRole('cell', { name: '17 / 20', exact: true }).waitFor();
   assert.deepEqual(problems, []);
   await context.close();
 });
