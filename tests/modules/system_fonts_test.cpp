@@ -3,14 +3,11 @@
 // with Chinese).
 #include "modules/system_fonts.hpp"
 
-#include <array>
-#include <cstdio>
-
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "support/crypto.hpp"
 #include "support/json.hpp"
+#include "testing/harness_run.hpp"
 
 namespace tamsket {
 namespace {
@@ -75,22 +72,7 @@ TEST(SystemFonts, AFaceOfACollectionBecomesAFontOfItsOwn) {
   for (const auto& c : refused) EXPECT_FALSE(standalone_face(c.file, c.index)) << c.name;
 }
 
-struct Run {
-  int status;
-  std::string out;
-};
-
-Run harness(const std::string& args) {
-  std::string cmd = TAMSKET_HARNESS;
-  cmd += ' ';
-  cmd += args;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 65536> buf{};
-  while (auto n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int st = ::pclose(p);
-  return {WEXITSTATUS(st), out};
-}
+testing::HarnessRun harness(const std::string& args) { return testing::run_harness(TAMSKET_HARNESS, args); }
 
 TEST(SystemFonts, FindSystemFontsGivesTrueTypeFontsAndNamesWhatNoneHas) {
   // 李 and 明 from a Chinese font; U+0378 is unassigned, U+1F600 lies beyond what the PDF writer maps
