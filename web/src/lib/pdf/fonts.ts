@@ -141,7 +141,6 @@ const isInvisible = (c: string) => /[\p{Cc}\p{Cf}\ufe00-\ufe0f]/u.test(c) && !/[
 /** The text of a document with its fonts in place of jsPDF's own. */
 class FontSet {
   readonly unwritten = new Set<string>();
-  readonly uncovered = new Set<string>();
   private weight: Weight = 'normal';
   private readonly faces: Face[];
   private readonly used = new Set<Face>();
@@ -207,11 +206,11 @@ class FontSet {
       const face = this.faceFor(c, current);
       if (!face) {
         this.unwritten.add(c);
-        this.uncovered.add(c);
         continue;
       }
       if (face === current) out[out.length - 1].text += c;
       else {
+        // measuring needs the font in the document too: jsPDF measures unknown names in Times
         this.use(face);
         out.push({ face, text: c });
       }
@@ -308,7 +307,7 @@ export async function makePdf(options: jsPDFOptions, draw: (doc: jsPDF) => void 
     const doc = new Pdf({ compress: true, ...options });
     const set = new FontSet(doc, Pdf as unknown as TtfModule, [...files, ...systemFonts]);
     await draw(doc);
-    if (pass === 0 && set.uncovered.size && (await addSystemFonts(set.uncovered))) continue;
+    if (pass === 0 && set.unwritten.size && (await addSystemFonts(set.unwritten))) continue;
     const blob = doc.output('blob');
     if (set.unwritten.size) unwrittenByBlob.set(blob, [...set.unwritten]);
     return blob;
