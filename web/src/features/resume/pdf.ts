@@ -20,7 +20,8 @@ export function pageBreaks(blocks: { top: number; bottom: number }[], total: num
   let room = pageHeight - margin;
   while (start + room < total) {
     let end = start + room;
-    const crossing = blocks.find((b) => b.top < end && b.bottom > end && b.top > start);
+    // a block taller than a page would leave this page blank above it: it is cut instead
+    const crossing = blocks.find((b) => b.top < end && b.bottom > end && b.top > start && b.bottom - b.top <= pageHeight - 2 * margin);
     if (crossing) end = crossing.top;
     starts.push(end);
     start = end;
