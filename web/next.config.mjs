@@ -1,10 +1,11 @@
 // Static export packed into the executable; every route becomes route/index.html.
 // Laid out before each build: the IDE's TypeScript declarations (public/ts-lib), the PDF worker
-// (public/pdfjs), the web lab demo's scripts (public/webdev/lib), the SQL lab's engine
+// (public/pdfjs), the PDFs' fonts (public/fonts/pdf), the web lab demo's scripts (public/webdev/lib), the SQL lab's engine
 // (public/sql-wasm.wasm), the sample sheets of the student and test question uploads
 // (public/bulk_students.xlsx, public/bulk_questions.xlsx) and the 3D viewer's decoder (public/draco).
 import './scripts/ts-lib.mjs';
 import './scripts/pdf-worker.mjs';
+import './scripts/pdf-fonts.mjs';
 import './scripts/webdev-lib.mjs';
 import './scripts/sql-wasm.mjs';
 import './scripts/bulk-students.mjs';

@@ -57,9 +57,10 @@ enum class CommandId {
   DuzivevLabDownload,
   DuzivevLabList,
   DuzivevLabRemove,
+  FindSystemFonts,
 };
 
-inline constexpr std::size_t kCommandCount = 49;
+inline constexpr std::size_t kCommandCount = 50;
 
 constexpr std::optional<CommandId> recognise_command(std::string_view name) {
   using enum CommandId;
@@ -118,6 +119,7 @@ constexpr std::optional<CommandId> recognise_command(std::string_view name) {
       if (name == "cache_school_logo") return CacheSchoolLogo;
       if (name == "find_cached_image") return FindCachedImage;
       if (name == "check_image_cache") return CheckImageCache;
+      if (name == "find_system_fonts") return FindSystemFonts;
       return std::nullopt;
     case 18:
       if (name == "terminate_terminal") return TerminateTerminal;
@@ -249,6 +251,8 @@ constexpr std::string_view command_name(CommandId id) {
       return "duzivev_lab_list";
     case DuzivevLabRemove:
       return "duzivev_lab_remove";
+    case FindSystemFonts:
+      return "find_system_fonts";
   }
   return {};
 }

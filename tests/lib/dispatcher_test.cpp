@@ -234,7 +234,7 @@ TEST(CommandTable, EachCommandHasItsKind) {
       {"check_compiler", T}, {"fetch_test_v2", T}, {"get_all_cache_keys", T}, {"load_cache_from_file", T},
       {"save_cache_to_file", T}, {"delete_cache_file", T}, {"cache_school_logo", T}, {"delete_school_logo", T},
       {"find_cached_image", Q}, {"check_image_cache", Q}, {"duzivev_lab_download", T}, {"duzivev_lab_list", Q},
-      {"duzivev_lab_remove", Q},
+      {"duzivev_lab_remove", Q}, {"find_system_fonts", T},
   };
   ASSERT_EQ(kinds.size(), kCommandCount);
   const CommandTable table = make_command_table();

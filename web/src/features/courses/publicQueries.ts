@@ -115,5 +115,16 @@ export async function fetchCertificateBytes(id: string, get: typeof fetch = fetc
   if (!res.ok) throw new Error(`The certificate was not found (${res.status})`);
   const bytes = new Uint8Array(await res.arrayBuffer());
   if (!bytes.length) throw new Error('The certificate is empty');
+  if (!looksLikePdf(bytes)) throw new NotPdfError(notPdfText);
   return bytes;
+}
+
+export const notPdfText = 'The certificate could not be downloaded: the server sent no PDF';
+/** A reply that is not the PDF it stands for (an error page, JSON): nothing of it is saved. */
+export class NotPdfError extends Error {}
+
+/** A PDF's header, "%PDF-", within its first 1,024 bytes as readers accept it. */
+export function looksLikePdf(bytes: Uint8Array): boolean {
+  const head = String.fromCharCode(...bytes.subarray(0, 1024));
+  return head.includes('%PDF-');
 }

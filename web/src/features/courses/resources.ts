@@ -135,9 +135,10 @@ export async function buildBundle(items: readonly BundleItem[], links: Record<st
   return { zip: await zip.generateAsync({ type: 'blob' }), saved: linked.length };
 }
 
-export function bundleSummary(saved: number, wanted: number): { type: 'success' | 'warning'; text: string } {
+/** The bundle's toast; `fileName` is the name it was saved as ("resources (2).zip" beside an earlier one). */
+export function bundleSummary(saved: number, wanted: number, fileName: string = bundleName): { type: 'success' | 'warning'; text: string } {
   return saved >= wanted
-    ? { type: 'success', text: `Saved ${saved} resources as ${bundleName}` }
+    ? { type: 'success', text: `Saved ${saved} resources as ${fileName}` }
     : { type: 'warning', text: `Saved ${saved} of ${wanted} resources — the rest are no longer available.` };
 }
 

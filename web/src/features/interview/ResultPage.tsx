@@ -15,7 +15,7 @@ import { detailsHref, interviewHref, runnerHref } from '@/features/placement/lin
 import { text } from '@/features/placement/records';
 import { fetchInterviewContext, fetchInterviewResult } from '@/features/interview/queries';
 import { readInterviewReport, type Insight, type InterviewReport } from '@/features/interview/resultFields';
-import { a4PagesPdf } from './reportPdf';
+import { a4PagesPdf } from '@/lib/pdf/pages';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';
 const bandTone: Record<Band, Tone> = { strong: 'success', okay: 'warning', weak: 'danger' };

@@ -1,10 +1,12 @@
 // The syllabus of an entry as a PDF made in the page: "About the process", then "Round {n}" for
-// each round. Server texts go in as text, never as markup.
+// each round. Server texts go in as text, never as markup, through the PDFs' font set.
+import type { jsPDF } from 'jspdf';
 import type { Round } from '@/features/placement/catalogue';
 import { roundMinutes } from '@/features/placement/catalogue';
 import type { PlanTopic } from '@/features/placement/queries';
 import { num, text, type Row } from '@/features/placement/records';
 import { counted } from '@/lib/counted';
+import { makePdf } from '@/lib/pdf/fonts';
 
 export interface SyllabusInput {
   entryName: string;
@@ -18,9 +20,11 @@ export interface SyllabusInput {
 
 const syllabusText = (r: Row) => [text(r.crs_title ?? r.crs_name), text(r.crs_desc ?? r.crs_content ?? r.crs_syllabus)].filter(Boolean).join(': ');
 
-export async function syllabusPdf(input: SyllabusInput): Promise<Blob> {
-  const { jsPDF } = await import('jspdf');
-  const doc = new jsPDF({ unit: 'pt', format: 'a4' });
+export function syllabusPdf(input: SyllabusInput): Promise<Blob> {
+  return makePdf({ unit: 'pt', format: 'a4' }, (doc) => drawSyllabus(doc, input));
+}
+
+function drawSyllabus(doc: jsPDF, input: SyllabusInput): void {
   const margin = 48;
   const width = doc.internal.pageSize.getWidth() - margin * 2;
   const bottom = doc.internal.pageSize.getHeight() - margin;
@@ -64,5 +68,4 @@ export async function syllabusPdf(input: SyllabusInput): Promise<Blob> {
     if (topics.length) write(`Topics: ${topics.join(', ')}`, 11);
     for (const s of input.syllabus.filter((r) => roundLinked(r) && String(r.crs_round_id) === round.id)) write(syllabusText(s), 11);
   });
-  return doc.output('blob');
 }

@@ -123,9 +123,7 @@ export function invoiceDate(v: string | Date | null): string {
   return Number.isNaN(d.getTime()) ? '-' : d.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
 }
 
-/** An amount in the invoice PDF: its standard font has no rupee sign. */
-export const money = (n: number) => `Rs.${n}`;
-/** An amount on screen, with the same sign as every other amount the pages show. */
+/** An amount on screen and in the invoice PDF, with the same sign as every other amount the pages show. */
 export const rupees = (n: number) => `₹${n}`;
 
 /** The months from the batch start to the expiry, as "{n} month(s)"; "-" without both dates. */
@@ -143,7 +141,7 @@ export const invoiceColumns = ['Order ID', 'Course(s)', 'Semester(s)', 'Original
 export const figureColumns = [0, 3, 4, 5, 6, 7, 8];
 
 export function invoiceRow(p: Purchase): string[] {
-  return [p.id, p.classes_names || '-', p.subject_names || '-', money(p.original_price), money(p.discount), money(finalPrice(p)), invoiceDate(p.date), invoiceDate(p.expiry_date), p.paid ? 'Paid' : 'Pending', p.payment_id || '-'];
+  return [p.id, p.classes_names || '-', p.subject_names || '-', rupees(p.original_price), rupees(p.discount), rupees(finalPrice(p)), invoiceDate(p.date), invoiceDate(p.expiry_date), p.paid ? 'Paid' : 'Pending', p.payment_id || '-'];
 }
 
 export interface InvoiceParty {
@@ -165,7 +163,7 @@ export function drawInvoice(doc: jsPDF, table: (o: UserOptions) => void, purchas
   doc.setFontSize(11);
   doc.text([`Invoice: #${who.studentId}`, `Issue For: ${who.studentName}`, `Issue Date: ${invoiceDate(who.today)}`], 40, 100);
   doc.text(
-    [`Subtotal: ${money(t.subtotal)}`, `Total Discount: ${money(t.discount)}`, `Credits Used: ${money(t.credits)}`, `Grand Total: ${money(t.grandTotal)}`],
+    [`Subtotal: ${rupees(t.subtotal)}`, `Total Discount: ${rupees(t.discount)}`, `Credits Used: ${rupees(t.credits)}`, `Grand Total: ${rupees(t.grandTotal)}`],
     width - 40,
     100,
     { align: 'right' },

@@ -2,6 +2,7 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { httpUrl } from '@/lib/httpUrl';
 import { completeOrder, textOn, type Resume, type ResumeTemplate, type SectionKey } from '@/features/resume';
+import { pageFallbackFamilies } from '@/lib/pdf/fonts';
 import './fonts';
 
 /** Page widths in CSS pixels (96 per inch). */
@@ -49,7 +50,7 @@ export function ResumeDocument({ resume, template }: Props) {
     (k) => s.formToShow[k] !== false && hasContent(resume, k),
   );
   const titleColour = t.sectionTitleColor || look.accent;
-  const heading: CSSProperties = { fontFamily: `"${look.headingFont}", sans-serif` };
+  const heading: CSSProperties = { fontFamily: `"${look.headingFont}", ${pageFallbackFamilies}, sans-serif` };
 
   const sectionTitle = (key: SectionKey) => {
     const text = s.formToHeading[key] || key;
@@ -235,7 +236,7 @@ export function ResumeDocument({ resume, template }: Props) {
         padding: mmToPx(t.margin),
         background: '#FFFFFF',
         color: '#1A1A1A',
-        fontFamily: `"${look.textFont}", sans-serif`,
+        fontFamily: `"${look.textFont}", ${pageFallbackFamilies}, sans-serif`,
         fontSize: `${look.textSize}pt`,
         lineHeight: 1.35,
       }}

@@ -1,4 +1,5 @@
 // The résumé fonts, bundled with the interface so nothing is fetched from a font service.
+import { pageFontsReady } from '@/lib/pdf/fonts';
 import '@fontsource/roboto/latin-400.css';
 import '@fontsource/roboto/latin-700.css';
 import '@fontsource/lato/latin-400.css';
@@ -20,9 +21,10 @@ import '@fontsource/playfair-display/latin-700.css';
 import '@fontsource/merriweather/latin-400.css';
 import '@fontsource/merriweather/latin-700.css';
 
-/** Waits until both weights of each family are loaded, so a capture draws them. */
+/** Waits until both weights of each family, and the carried fallback fonts, are loaded, so a capture draws them. */
 export async function fontsReady(families: string[]): Promise<void> {
   if (typeof document === 'undefined' || !document.fonts) return;
+  await pageFontsReady();
   await Promise.all(
     [...new Set(families)].flatMap((f) => ['400', '700'].map((w) => document.fonts.load(`${w} 12px "${f}"`).catch(() => []))),
   );

@@ -2,9 +2,8 @@
 import { createElement } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
-import type { jsPDF as Pdf } from 'jspdf';
 import type { Resume, ResumeTemplate } from '@/features/resume';
-import { bytesToBase64 } from '@/lib/base64';
+import { makePdf } from '@/lib/pdf/fonts';
 import { ResumeDocument, lookOf, mmToPx } from './ResumeDocument';
 import { fontsReady } from './fonts';
 
@@ -12,7 +11,8 @@ const scale = 2;
 
 /**
  * Where pages end, in CSS pixels: a page ends before a block that would cross its foot, unless
- * that block alone is taller than a page.
+ * that block alone is taller than a page. `total` is where the content ends (its last block),
+ * not the drawn page, which is at least a page tall.
  */
 export function pageBreaks(blocks: { top: number; bottom: number }[], total: number, pageHeight: number, margin: number): number[] {
   const starts = [0];
@@ -20,7 +20,8 @@ export function pageBreaks(blocks: { top: number; bottom: number }[], total: num
   let room = pageHeight - margin;
   while (start + room < total) {
     let end = start + room;
-    const crossing = blocks.find((b) => b.top < end && b.bottom > end && b.top > start);
+    // a block taller than a page would leave this page blank above it: it is cut instead
+    const crossing = blocks.find((b) => b.top < end && b.bottom > end && b.top > start && b.bottom - b.top <= pageHeight - 2 * margin);
     if (crossing) end = crossing.top;
     starts.push(end);
     start = end;
@@ -37,43 +38,6 @@ export interface TextRun {
   y: number;
   width: number;
   fontSize: number;
-}
-
-// The PDF's built-in fonts write Latin-1 and these; any other character would garble the run.
-const winAnsiExtras = new Set([...'€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ']);
-const builtInWrites = (c: string) => c.charCodeAt(0) < 256 || winAnsiExtras.has(c);
-
-/**
- * The text with characters the font cannot write replaced by "?": `writes` tells for the
- * embedded font, the built-in fonts' Latin-1 otherwise. A character without a glyph would garble
- * the rest of its run in a reader's search.
- */
-export const writableText = (t: string, writes: (c: string) => boolean = builtInWrites): string =>
-  [...t].map((c) => (writes(c) ? c : '?')).join('');
-
-/**
- * The text layer's font, embedded so that names beyond Latin-1 ("Śarmā") are found by a reader's
- * search: Liberation Sans (Latin with its extensions, Greek, Cyrillic), laid out beside the PDF
- * renderer's worker at build time.
- */
-export const textLayerFont = { url: '/pdfjs/LiberationSans-Regular.ttf', file: 'LiberationSans-Regular.ttf', name: 'ResumeText' };
-
-/** Embeds the text layer's font and makes it current; tells which characters it writes, null when the built-in font stays. */
-export async function embedTextLayerFont(pdf: Pdf, load: typeof fetch = fetch): Promise<((c: string) => boolean) | null> {
-  try {
-    const res = await load(textLayerFont.url);
-    if (!res.ok) throw new Error(`status ${res.status}`);
-    pdf.addFileToVFS(textLayerFont.file, bytesToBase64(new Uint8Array(await res.arrayBuffer())));
-    pdf.addFont(textLayerFont.file, textLayerFont.name, 'normal');
-    pdf.setFont(textLayerFont.name, 'normal');
-    const font = pdf.getFont() as { metadata?: { characterToGlyph?: (code: number) => number } };
-    const glyph = font.metadata?.characterToGlyph?.bind(font.metadata);
-    if (!glyph) throw new Error('the font has no character map');
-    return (c) => glyph(c.codePointAt(0) ?? 0) !== 0;
-  } catch (e) {
-    console.warn('[Resume] the text layer keeps the built-in font:', e);
-    return null;
-  }
 }
 
 /**
@@ -117,7 +81,7 @@ export function textRuns(page: HTMLElement): TextRun[] {
 }
 
 export async function resumePdf(resume: Resume, template: ResumeTemplate): Promise<Blob> {
-  const [{ default: html2canvas }, { jsPDF }] = await Promise.all([import('html2canvas'), import('jspdf')]);
+  const { default: html2canvas } = await import('html2canvas');
   const look = lookOf(resume, template);
   const host = document.createElement('div');
   host.setAttribute('aria-hidden', 'true');
@@ -136,33 +100,34 @@ export async function resumePdf(resume: Resume, template: ResumeTemplate): Promi
     const runs = textRuns(page);
     const canvas = await html2canvas(page, { scale, backgroundColor: '#ffffff', logging: false, useCORS: true });
     const margin = mmToPx(template.margin);
-    const starts = pageBreaks(blocks, page.offsetHeight, look.page.height, margin);
-    const pdf = new jsPDF({ unit: 'px', format: [look.page.width, look.page.height], hotfixes: ['px_scaling'], compress: true });
-    const writes = await embedTextLayerFont(pdf);
-    starts.forEach((start, i) => {
-      const end = i + 1 < starts.length ? starts[i + 1] : page.offsetHeight;
-      const top = i === 0 ? 0 : margin;
-      const slice = document.createElement('canvas');
-      slice.width = canvas.width;
-      slice.height = Math.max(1, Math.round((end - start) * scale));
-      const ctx = slice.getContext('2d');
-      if (!ctx) throw new Error('No canvas');
-      ctx.fillStyle = '#ffffff';
-      ctx.fillRect(0, 0, slice.width, slice.height);
-      ctx.drawImage(canvas, 0, Math.round(start * scale), canvas.width, slice.height, 0, 0, slice.width, slice.height);
-      if (i > 0) pdf.addPage([look.page.width, look.page.height]);
-      pdf.addImage(slice.toDataURL('image/jpeg', 0.92), 'JPEG', 0, top, look.page.width, end - start);
-      // the same text, invisible, where the picture shows it
-      for (const run of runs) {
-        if (run.y < start || run.y >= end) continue;
-        const text = writableText(run.text, writes ?? undefined);
-        pdf.setFontSize(run.fontSize);
-        const natural = pdf.getTextWidth(text);
-        const horizontalScale = natural > 0 && run.width > 0 ? run.width / natural : 1;
-        pdf.text(text, run.x, run.y - start + top, { baseline: 'alphabetic', renderingMode: 'invisible', horizontalScale });
-      }
+    const contentEnd = Math.max(0, ...blocks.map((b) => b.bottom), ...runs.map((r) => r.y + r.fontSize * 0.3));
+    const starts = pageBreaks(blocks, contentEnd, look.page.height, margin);
+    return await makePdf({ unit: 'px', format: [look.page.width, look.page.height], hotfixes: ['px_scaling'] }, (pdf) => {
+      pdf.setFont('helvetica', 'normal');
+      starts.forEach((start, i) => {
+        // the last page shows the drawn page down to its foot, the others down to the next start
+        const end = i + 1 < starts.length ? starts[i + 1] : Math.min(page.offsetHeight, start + look.page.height - (i === 0 ? 0 : margin));
+        const top = i === 0 ? 0 : margin;
+        const slice = document.createElement('canvas');
+        slice.width = canvas.width;
+        slice.height = Math.max(1, Math.round((end - start) * scale));
+        const ctx = slice.getContext('2d');
+        if (!ctx) throw new Error('No canvas');
+        ctx.fillStyle = '#ffffff';
+        ctx.fillRect(0, 0, slice.width, slice.height);
+        ctx.drawImage(canvas, 0, Math.round(start * scale), canvas.width, slice.height, 0, 0, slice.width, slice.height);
+        if (i > 0) pdf.addPage([look.page.width, look.page.height]);
+        pdf.addImage(slice.toDataURL('image/jpeg', 0.92), 'JPEG', 0, top, look.page.width, end - start);
+        // the same text, invisible, where the picture shows it
+        for (const run of runs) {
+          if (run.y < start || run.y >= end) continue;
+          pdf.setFontSize(run.fontSize);
+          const natural = pdf.getTextWidth(run.text);
+          const horizontalScale = natural > 0 && run.width > 0 ? run.width / natural : 1;
+          pdf.text(run.text, run.x, run.y - start + top, { baseline: 'alphabetic', renderingMode: 'invisible', horizontalScale });
+        }
+      });
     });
-    return pdf.output('blob');
   } finally {
     root.unmount();
     host.remove();

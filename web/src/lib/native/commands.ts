@@ -43,3 +43,6 @@ export function openExternal(address: string): Promise<null> {
   if (scheme !== 'http:' && scheme !== 'https:') return Promise.reject(new Error(`Not a web address: ${address}`));
   return invoke<null>('plugin:shell|open', { path: address, with: null });
 }
+/** Fonts of the system for characters, each a standalone TrueType file in base64. */
+export const findSystemFonts = (characters: string) =>
+  invoke<{ fonts: { family: string; style: string; characters: string; data: string }[]; missing: string }>('find_system_fonts', { characters });

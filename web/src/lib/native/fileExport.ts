@@ -1,5 +1,6 @@
 // Handing a generated file to the user: the Downloads folder inside the shell, a download link
 // in a plain browser.
+import { unwrittenOf, unwrittenText } from '@/lib/pdf/fonts';
 import { hasBridge } from './bridge';
 import { saveToDownloads, showInFolder } from './commands';
 
@@ -31,8 +32,9 @@ function errorText(e: unknown): string {
 /** A save the native side refused; its reason has been shown, so a page adds no text of its own. */
 export class ExportRefused extends Error {}
 
-/** The page's own word for a finished export, in place of the export's. */
-export type ExportDone = string | { type: 'success' | 'warning'; text: string };
+type ExportWord = { type: 'success' | 'warning'; text: string };
+/** The page's own word for a finished export, in place of the export's; a function is given the name the file was saved as. */
+export type ExportDone = string | ExportWord | ((savedName: string) => ExportWord);
 
 /**
  * A name for the Downloads folder: a "/" or a backslash inside a title is not a folder, so it becomes
@@ -50,7 +52,13 @@ export function safeFileName(fileName: string): string {
  */
 export async function exportFile(blob: Blob, fileName: string, notify: Notify, done?: ExportDone): Promise<string | null> {
   const name = safeFileName(fileName);
-  const said = typeof done === 'string' ? { type: 'success' as const, text: done } : done;
+  // a PDF that had to leave characters out says so in the one toast of its export
+  const unwritten = unwrittenOf(blob);
+  const warn = (text: string): ExportWord | null => (unwritten.length ? { type: 'warning', text: `${text} ${unwrittenText(unwritten)}` } : null);
+  const wordFor = (savedName: string): ExportWord | null => {
+    const word = typeof done === 'function' ? done(savedName) : typeof done === 'string' ? { type: 'success' as const, text: done } : done;
+    return word ? (warn(word.text) ?? word) : null;
+  };
   if (hasBridge()) {
     const dataUrl = await readAsDataUrl(blob);
     const comma = dataUrl.indexOf(',');
@@ -63,7 +71,10 @@ export async function exportFile(blob: Blob, fileName: string, notify: Notify, d
       notify('error', cause);
       throw new ExportRefused(cause);
     }
-    notify(said?.type ?? 'success', said?.text ?? `Saved ${lastSegment(saved) || name} to Downloads.`, {
+    const savedName = lastSegment(saved) || name;
+    const own = `Saved ${savedName} to Downloads.`;
+    const saying = wordFor(savedName) ?? warn(own) ?? { type: 'success' as const, text: own };
+    notify(saying.type, saying.text, {
       action: {
         label: 'Show in folder',
         onClick: () => {
@@ -82,8 +93,13 @@ export async function exportFile(blob: Blob, fileName: string, notify: Notify, d
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(address), 1000);
+  const said = wordFor(name);
   if (said) notify(said.type, said.text);
-  else notify('info', `Downloading ${name}.`);
+  else {
+    const warning = warn(`Downloading ${name}.`);
+    if (warning) notify(warning.type, warning.text);
+    else notify('info', `Downloading ${name}.`);
+  }
   return null;
 }
 

@@ -163,5 +163,12 @@ test('the resources bundle saves resources.zip with numbered names, with one toa
   assert.deepEqual(names, ['Notes (2).pdf', 'Notes.pdf']);
   assert.equal(await zip.file('Notes.pdf').async('string'), 'lesson notes');
   assert.equal(await zip.file('Notes (2).pdf').async('string'), 'section notes');
+
+  // the toast names the saved file for a second bundle beside the first
+  await button.click();
+  await page.locator('.toast').filter({ hasText: 'Saved 2 resources as resources (2).zip' }).getByRole('button', { name: 'Show in folder' }).waitFor();
+  await until(() => button.isEnabled(), 'the button back');
+  assert.deepEqual(await toastsShown(page), ['Saved 2 resources as resources.zip', 'Saved 2 resources as resources (2).zip']);
+  assert.ok(bridge.state.downloads.get('resources (2).zip'), 'the second bundle was saved beside the first');
   await context.close();
 });

@@ -66,6 +66,25 @@ test('offline, the older quiz opens from its cached answer; one never loaded say
   await second.context.close();
 });
 
+test('a certificate that is not a PDF is refused: its toast says so and nothing is saved', async () => {
+  env.fake.route('GET /api/v1/certificate/list', () => ({ status: 200, body: { data: [{ id: 'page-2', student_name: 'Lena Learner', subject_name: 'Geometry' }] } }));
+  const shell = await learner({ bridge: true });
+  // a sign-in page sent as if it were the document (the next learner() puts the real one back)
+  env.fake.route('GET /api/v1/certificate/view/:id', () => ({ status: 200, raw: Buffer.from('<!doctype html><title>Sign in</title>'), type: 'application/pdf' }));
+  try {
+    const { page, bridge } = shell;
+    await page.goto(shell.url('/app/certificates/'));
+    await page.locator('.certificate-card', { hasText: 'Geometry' }).getByRole('button', { name: 'Download' }).click();
+    await page.locator('.toast').filter({ hasText: 'The certificate could not be downloaded: the server sent no PDF' }).waitFor();
+    await until(() => page.locator('.certificate-card', { hasText: 'Geometry' }).getByRole('button', { name: 'Download' }).isEnabled(), 'the button back');
+    assert.deepEqual(await toastsShown(page), ['The certificate could not be downloaded: the server sent no PDF']);
+    assert.equal(bridge.callsOf('save_to_downloads').length, 0);
+    assert.equal(bridge.state.downloads.size, 0);
+  } finally {
+    await shell.context.close();
+  }
+});
+
 test('the certificate download in the shell lands in Downloads and the window stays; elsewhere the view opens in a new window without opener', async () => {
   env.fake.route('GET /api/v1/certificate/list', () => ({
     status: 200,

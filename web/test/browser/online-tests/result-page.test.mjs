@@ -2,6 +2,7 @@
 // the report with text the PDF fonts lack, and the page offline.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { pdfText } from '../pdfText.mjs';
 import { startEnvironment, openPage, toastsShown, until } from '../harness.mjs';
 import { cacheFile, testEntry } from './fixtures.mjs';
 import { attemptQuestion, attemptReply, mixedQuestions, ringText } from './result-fixtures.mjs';
@@ -35,7 +36,7 @@ async function openResult(query, { offline = false } = {}) {
 
 const main = (page) => page.locator('.test-result-page');
 
-test('an automatic submission is told first; failed cards leave the result; the report draws Devanagari as a picture', async () => {
+test('an automatic submission is told first; failed cards leave the result; the report writes Devanagari as text', async () => {
   attempts.set('srv-8-2', attemptReply({
     id: 'srv-8-2', testId: '8', title: 'Hindi Quiz', obtained: 7, total: 9, passing: 77.7,
     questions: [attemptQuestion('h1', 'भारत की राजधानी क्या है?', 'BLANK', [], { given: 'दिल्ली', correct: true }), ...mixedQuestions],
@@ -63,9 +64,10 @@ test('an automatic submission is told first; failed cards leave the result; the 
   assert.deepEqual((await toastsShown(page)).slice(shownBefore), ['Result downloaded successfully']);
   const [saved] = bridge.callsOf('save_to_downloads');
   assert.equal(saved.args.fileName, 'Hindi_Quiz_Test_Result.pdf');
-  const pdf = Buffer.from(saved.args.base64Data, 'base64').toString('latin1');
-  assert.ok(pdf.startsWith('%PDF-'));
-  assert.match(pdf, /\/Subtype \/Image/);
+  const pdf = Buffer.from(saved.args.base64Data, 'base64');
+  assert.ok(pdf.toString('latin1').startsWith('%PDF-'));
+  const text = pdfText(pdf);
+  for (const t of ['भारत की राजधानी क्या है?', 'Given Answer: दिल्ली']) assert.ok(text.includes(t), `"${t}" in ${text}`);
   await context.close();
 });
 

@@ -9,8 +9,8 @@ before(async () => {
 });
 after(() => env?.close());
 
-/** The text of every page of a PDF, lines joined. */
-async function pdfText(bytes) {
+/** The text of each page of a PDF, its items joined. */
+async function pdfPages(bytes) {
   const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
   const doc = await pdfjs.getDocument({ data: new Uint8Array(bytes), isEvalSupported: false, verbosity: 0 }).promise;
   const out = [];
@@ -19,8 +19,11 @@ async function pdfText(bytes) {
     out.push(content.items.map((item) => item.str).join(' '));
   }
   await doc.destroy();
-  return out.join('\n');
+  return out;
 }
+
+/** The text of every page of a PDF, lines joined. */
+const pdfText = async (bytes) => (await pdfPages(bytes)).join('\n');
 
 const writes = () => env.fake.log.filter((r) => r.path.startsWith('/sapi/v1/admin/resume') && r.method !== 'GET');
 const lena = { name: 'Lena Learner', email: 'lena@mail.test', phone: '98765 43210', url: 'https://lena.dev', location: 'Pune' };
@@ -159,6 +162,32 @@ test('a real value equal to a sample value is scored; the saved PDF carries the 
   const text = await pdfText(bridge.state.downloads.get('Lena_Full.pdf'));
   // past Latin-1: the text layer's embedded font writes it as it is
   for (const t of ['Lena Learner', 'Built 3 quiz screens used by 40 students', 'Śarmā Model Institute']) assert.ok(text.includes(t), `"${t}" in ${JSON.stringify(text)}`);
+  await context.close();
+});
+
+test('a one-page résumé makes a one-page PDF, its text in every script; a long one breaks with no blank page', async () => {
+  const ravi = { name: 'Ravi Śarmā Ελένη 李明', email: 'ravi@mail.test', location: 'Chennai, 北京' };
+  const lines = ['Salary ₹15 LPA', 'Ёлка शर्मा 李明'];
+  const projects = (n) => Array.from({ length: n }, (_, i) => ({ project: `Project ${i + 1}`, date: '2024', descriptions: lines }));
+  const record = (id, fileName, count) =>
+    resumeRecord(id, fileName, ravi, { section: JSON.stringify([{ id: `profile-${id}`, name: 'profile', values: ravi }, { id: `projects-${id}`, name: 'projects', values: projects(count) }]) });
+  installResumes(env.fake, [record(1, 'Ravi One', 1), record(2, 'Ravi Long', 16)]);
+  const { page, context, bridge } = await home(3, '/app/resume/', { bridge: true });
+
+  await page.getByRole('button', { name: 'Download PDF of Ravi One' }).click();
+  await page.getByText('Saved Ravi_One.pdf to Downloads.').waitFor({ timeout: 20_000 });
+  const one = await pdfPages(bridge.state.downloads.get('Ravi_One.pdf'));
+  assert.equal(one.length, 1, 'one page');
+  // each script is a run of its own font: the reader's items split there
+  const bare = (t) => t.replace(/\s+/g, '');
+  for (const t of [ravi.name, ravi.location, ...lines]) assert.ok(bare(one[0]).includes(bare(t)), `"${t}" in ${JSON.stringify(one[0])}`);
+
+  await page.getByRole('button', { name: 'Download PDF of Ravi Long' }).click();
+  await page.getByText('Saved Ravi_Long.pdf to Downloads.').waitFor({ timeout: 20_000 });
+  const long = await pdfPages(bridge.state.downloads.get('Ravi_Long.pdf'));
+  assert.ok(long.length >= 2, `${long.length} pages`);
+  for (const [i, text] of long.entries()) assert.ok(text.includes('Project'), `page ${i + 1} has text`);
+  assert.ok(long.join(' ').includes('Project 16'));
   await context.close();
 });
 

@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
-import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, toastsShown, until } from '../harness.mjs';
 import { installDashboard, proxyNotConfigured } from '../../fake-server/dashboard.mjs';
 
 let env;
@@ -125,6 +125,26 @@ test('users performance: "Export to Excel" hands the shell a workbook with the s
     assert.deepEqual(sheet.getRow(1).values.slice(1), ['S.No', 'Name', 'Email', 'Course', 'Quiz Performance', 'Quizzes Attempted', 'Login Count']);
     assert.deepEqual(sheet.getRow(2).values.slice(1), [1, 'Priya Pupil', 'priya@example.test', 'BSc Maths', '82.5%', 6, 14]);
     assert.equal(sheet.rowCount, 3);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('one toast per export on users performance: the spreadsheet and the PDF each say their word once', async () => {
+  const { page, context, bridge, problems } = await openPage(env, { role: 1, bridge: true });
+  try {
+    await page.goto(`${env.site.url}/panel/users-performance/?school_id=11&role=student`);
+    await page.getByRole('cell', { name: 'Priya Pupil' }).waitFor();
+    for (const [button, word] of [['Export to Excel', 'Excel file exported successfully'], ['Export to PDF', 'PDF exported successfully']]) {
+      await page.getByRole('button', { name: button }).click();
+      await page.getByText(word).waitFor();
+      // the export is over once its button takes clicks again
+      await until(() => page.getByRole('button', { name: button }).isEnabled(), 'the export to end');
+      await page.waitForTimeout(300);
+    }
+    assert.deepEqual(await toastsShown(page), ['Excel file exported successfully', 'PDF exported successfully']);
+    assert.deepEqual(bridge.callsOf('save_to_downloads').map((c) => c.args.fileName), ['Students_Performance.xlsx', 'Students_Performance.pdf']);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

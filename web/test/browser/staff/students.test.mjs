@@ -1,5 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { pdfText } from '../pdfText.mjs';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { openAs, pick, toasts } from './helpers.mjs';
 import { installFakeCheckout } from '../checkout.mjs';
@@ -51,7 +52,7 @@ test('an upload of 12 rows with 2 failures: the form data, the result and the fa
   assert.equal(saved.args.fileName, 'Failed_Students_Uploads.pdf');
   assert.equal(Buffer.from(saved.args.base64Data, 'base64').subarray(0, 4).toString('latin1'), '%PDF');
   // an institute user has no picker: the institute is named from the session, not by its id
-  assert.match(Buffer.from(saved.args.base64Data, 'base64').toString('latin1'), /\(Institute: Fixture School\)/);
+  assert.match(pdfText(Buffer.from(saved.args.base64Data, 'base64')), /Institute: Fixture School/);
   assert.deepEqual(problems, []);
   await context.close();
 });

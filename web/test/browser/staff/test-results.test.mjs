@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
-import { startEnvironment, openPage, until, pauseClock } from '../harness.mjs';
+import { startEnvironment, openPage, until, pauseClock, toastsShown } from '../harness.mjs';
 import { createTestResultData, installTestResultRoutes } from '../../fake-server/testResults.mjs';
 
 let env;
@@ -122,6 +122,19 @@ test('declaring results: hidden from role 2; role 1 toggles it with the PATCH', 
   await page.getByRole('button', { name: 'Hide Result' }).click();
   await page.getByRole('button', { name: 'Declare Result' }).waitFor();
   assert.deepEqual(env.fake.requests('PATCH', '/api/v1/test/v2/').map((r) => r.body.ot_result_declared), [true, false]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('one toast per export on the test results: the PDF says "PDF exported successfully" once', async () => {
+  const { page, context, problems, bridge } = await open(1, { bridge: true });
+  await page.getByRole('button', { name: 'Export to PDF' }).click();
+  await page.getByRole('dialog', { name: '1 paper is still being graded' }).getByRole('button', { name: 'Export now' }).click();
+  await page.getByText('PDF exported successfully').waitFor();
+  await until(async () => bridge.callsOf('save_to_downloads').length === 1 && (await page.getByRole('button', { name: 'Export to PDF' }).isEnabled()), 'the export to end');
+  await page.waitForTimeout(300);
+  assert.deepEqual(await toastsShown(page), ['PDF exported successfully']);
+  assert.equal(bridge.callsOf('save_to_downloads')[0].args.fileName, 'Algebra_Quiz_Test_Results.pdf');
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -109,6 +109,7 @@ describe('the bundle', () => {
 
   it('sums up what was saved', () => {
     expect(bundleSummary(2, 2)).toEqual({ type: 'success', text: 'Saved 2 resources as resources.zip' });
+    expect(bundleSummary(2, 2, 'resources (2).zip')).toEqual({ type: 'success', text: 'Saved 2 resources as resources (2).zip' });
     expect(bundleSummary(1, 3)).toEqual({ type: 'warning', text: 'Saved 1 of 3 resources — the rest are no longer available.' });
   });
 });

@@ -2,6 +2,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { attendanceTone, lectureMark, visibleLectures } from '@/features/lectures/attendance';
 import type { Lecture } from '@/features/lectures/calendar';
 import { leaveErrors, leaveStarted, noonIso } from '@/features/records/leave';
+import { makePdf } from '@/lib/pdf/fonts';
+import { servedFonts, readBack } from '../pdf/readBack';
 import { drawInvoice, figureColumns, invoiceRow, invoiceTotals, normalisePurchase, type Purchase } from '@/features/records/purchases';
 import {
   cutUrl, freeReport, languageCode, maxPolls, pollFailedText, premiumReport, runFreeCheck, severityOf, similarityPercent, timeoutText,
@@ -72,12 +74,11 @@ describe('invoice totals', () => {
   ])('%#', (purchases, totals) => {
     expect(invoiceTotals(purchases)).toEqual(totals);
     // the grand total agrees with the final prices in the table
-    expect(purchases.reduce((t, x) => t + Number(invoiceRow(x)[5].slice(3)), 0)).toBe(totals.grandTotal);
+    expect(purchases.reduce((t, x) => t + Number(invoiceRow(x)[5].slice(1)), 0)).toBe(totals.grandTotal);
   });
 
   it('keeps every figure of the table on one line beside a long course name', async () => {
-    const [{ jsPDF }, { autoTable }] = await Promise.all([import('jspdf'), import('jspdf-autotable')]);
-    const doc = new jsPDF({ unit: 'pt', format: 'a4' });
+    const { autoTable } = await import('jspdf-autotable');
     const long = normalisePurchase({
       id: 123456789,
       classes_names: 'Full Stack Web Development with React, Node and Databases, Cloud Deployment and Interview Preparation',
@@ -90,14 +91,19 @@ describe('invoice totals', () => {
       expiry_date: { Time: '2027-12-31T00:00:00Z', Valid: true },
       payment_id: { String: 'pay_P8u6S0lKcF6tHZ', Valid: true },
     }) as Purchase;
-    drawInvoice(doc, (o) => autoTable(doc, o), [long, long], { studentId: '7', studentName: 'Lena', contactEmail: 'a@b.test', contactPhone: '1', today: new Date(2026, 0, 5) });
-    const body = (doc as unknown as { lastAutoTable: { body: { cells: Record<number, { text: string[] }> }[] } }).lastAutoTable.body;
+    let body: { cells: Record<number, { text: string[] }> }[] = [];
+    const pdf = await makePdf({ unit: 'pt', format: 'a4' }, (doc) => {
+      drawInvoice(doc, (o) => autoTable(doc, o), [long, long], { studentId: '7', studentName: 'Lena', contactEmail: 'a@b.test', contactPhone: '1', today: new Date(2026, 0, 5) });
+      body = (doc as unknown as { lastAutoTable: { body: typeof body } }).lastAutoTable.body;
+    }, servedFonts);
     for (const row of body) {
       for (const i of figureColumns) expect(row.cells[i].text, `column ${i}`).toHaveLength(1);
       // the long name takes the lines instead
       expect(row.cells[1].text.length).toBeGreaterThan(1);
     }
-    expect(body[0].cells[5].text).toEqual(['Rs.1237655']);
+    expect(body[0].cells[5].text).toEqual(['₹1237655']);
+    // the rupee sign is written, as on screen
+    expect(await readBack(pdf)).toContain('Grand Total: ₹2475310');
   });
 
   it('reads the wrapped values', () => {

@@ -1,6 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTestBridge, type TestBridge } from '../support/bridge';
 import { ExportRefused, exportFile, reportFileName, reportSlug, safeFileName } from '@/lib/native/fileExport';
+import { makePdf } from '@/lib/pdf/fonts';
+import { servedFonts } from '../pdf/readBack';
 
 describe('report file names', () => {
   it.each([
@@ -87,6 +89,19 @@ describe('export inside the shell', () => {
     expect(notify).toHaveBeenCalledTimes(1);
     const [t, m, options] = notify.mock.calls[0];
     expect([t, m, options.action.label]).toEqual([type, text, 'Show in folder']);
+  });
+
+  it('the page\'s word is given the name the file was saved as', async () => {
+    await exportFile(new Blob(['x']), 'resources.pdf', notify, (saved) => ({ type: 'success', text: `Saved 2 resources as ${saved}` }));
+    expect(notify.mock.calls.map(([t, m]) => [t, m])).toEqual([['success', 'Saved 2 resources as resources (2).pdf']]);
+  });
+
+  it('a PDF that left characters out warns in its one toast', async () => {
+    bridge.commands.find_system_fonts = () => ({ fonts: [], missing: '\u0378' });
+    const blob = await makePdf({ unit: 'pt', format: 'a4' }, (doc) => void doc.text('Ravi \u0378', 40, 60), servedFonts);
+    await exportFile(blob, 'r.pdf', notify, 'PDF exported successfully');
+    expect(notify.mock.calls.map(([t, m]) => [t, m])).toEqual([['warning', 'PDF exported successfully No font on this computer writes \u0378, so the PDF leaves it out.']]);
+    expect(bridge.callsOf('find_system_fonts').map((c) => c.args)).toEqual([{ characters: '\u0378' }]);
   });
 
   it('a name with "/" reaches the shell whole', async () => {

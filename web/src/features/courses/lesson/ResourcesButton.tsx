@@ -33,7 +33,7 @@ export function ResourcesButton({ courseId, tree, nodeId }: { courseId: string; 
       const { zip, saved } = await buildBundle(items, links, (p) => setStage(p === 'zipping' ? 'Preparing zip…' : `Downloading ${p.downloading}/${p.of}…`), {
         download: fetchResource,
       });
-      await exportFile(zip, bundleName, (type, message, options) => showToast(type, message, options), bundleSummary(saved, items.length));
+      await exportFile(zip, bundleName, (type, message, options) => showToast(type, message, options), (savedName) => bundleSummary(saved, items.length, savedName));
     } catch (e) {
       if (e instanceof BundleError) showToast('error', e.message);
     } finally {

@@ -8,7 +8,7 @@ import { IconCertificate, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { isNativeShell } from '@/lib/native';
 import { ExportRefused, exportFile } from '@/lib/native/fileExport';
-import { fetchCertificateBytes, fetchCertificates, type CertificateCard } from '@/features/courses/publicQueries';
+import { NotPdfError, fetchCertificateBytes, fetchCertificates, type CertificateCard } from '@/features/courses/publicQueries';
 import { unexpectedText } from './shared';
 
 export const certificateViewHref = (id: string) => `/certificate/view/?id=${encodeURIComponent(id)}`;
@@ -27,7 +27,8 @@ export default function CertificatesPage() {
       const bytes = await fetchCertificateBytes(id);
       await exportFile(new Blob([bytes as BlobPart], { type: 'application/pdf' }), certificateFileName(id), showToast);
     } catch (e) {
-      if (!(e instanceof ExportRefused)) showToast('error', gettingFailed);
+      if (e instanceof NotPdfError) showToast('error', e.message);
+      else if (!(e instanceof ExportRefused)) showToast('error', gettingFailed);
     } finally {
       setSaving(null);
     }

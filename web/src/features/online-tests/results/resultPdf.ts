@@ -1,6 +1,7 @@
 // The result report: an A4 page with the test and the summary, then the questions and answers.
-// The PDF's standard fonts know only Latin-1, so other text is drawn as a picture of itself.
+// Every text goes through the PDFs' font set, so it stays text in any script.
 import type { jsPDF as JsPdf } from 'jspdf';
+import { makePdf } from '@/lib/pdf/fonts';
 import {
   correctAnswerText, givenAnswerText, verdictWord, type AttemptResult, type Score, type Verdict,
 } from '@/features/online-tests';
@@ -18,7 +19,6 @@ export interface ReportInput {
 
 const page = { width: 210, height: 297, margin: 15 };
 const contentWidth = page.width - 2 * page.margin;
-const pxPerMm = 96 / 25.4;
 const brand: [number, number, number] = [37, 99, 235];
 const verdictColour: Record<Verdict, [number, number, number]> = {
   correct: [22, 163, 74],
@@ -26,37 +26,10 @@ const verdictColour: Record<Verdict, [number, number, number]> = {
   unattempted: [107, 114, 128],
 };
 
-export const outsideLatin1 = (t: string): boolean => /[^\u0000-\u00ff]/.test(t);
-
 interface TextStyle {
   size: number;
   bold?: boolean;
   width?: number;
-}
-
-/** A picture of `text` as the browser sets it, for scripts the PDF fonts lack. */
-async function textPicture(text: string, style: TextStyle): Promise<HTMLCanvasElement> {
-  const { default: html2canvas } = await import('html2canvas');
-  const box = document.createElement('div');
-  box.textContent = text;
-  Object.assign(box.style, {
-    position: 'fixed',
-    left: '-10000px',
-    top: '0',
-    width: `${Math.round((style.width ?? contentWidth) * pxPerMm)}px`,
-    font: `${style.bold ? 'bold ' : ''}${Math.round((style.size * 96) / 72)}px sans-serif`,
-    lineHeight: '1.35',
-    whiteSpace: 'pre-wrap',
-    overflowWrap: 'anywhere',
-    color: '#111827',
-    background: '#ffffff',
-  });
-  document.body.appendChild(box);
-  try {
-    return await html2canvas(box, { backgroundColor: '#ffffff', scale: 2, logging: false });
-  } finally {
-    box.remove();
-  }
 }
 
 class Writer {
@@ -73,17 +46,8 @@ class Writer {
   }
 
   /** Text at `x`, wrapped to `style.width`; moves below it. */
-  async text(value: string, x: number, style: TextStyle) {
+  text(value: string, x: number, style: TextStyle) {
     const width = style.width ?? page.width - page.margin - x;
-    if (outsideLatin1(value)) {
-      const canvas = await textPicture(value, { ...style, width });
-      const w = canvas.width / 2 / pxPerMm;
-      const h = canvas.height / 2 / pxPerMm;
-      this.room(h);
-      this.doc.addImage(canvas, 'PNG', x, this.y, w, h);
-      this.y += h + 1;
-      return;
-    }
     this.doc.setFont('helvetica', style.bold ? 'bold' : 'normal').setFontSize(style.size);
     const lineHeight = (style.size * 0.3528) * 1.35;
     for (const line of this.doc.splitTextToSize(value, width) as string[]) {
@@ -131,9 +95,11 @@ class Writer {
 }
 
 /** The report as PDF bytes. */
-export async function buildResultPdf(input: ReportInput): Promise<Blob> {
-  const { jsPDF } = await import('jspdf');
-  const doc = new jsPDF({ orientation: 'portrait', unit: 'mm', format: 'a4' });
+export function buildResultPdf(input: ReportInput): Promise<Blob> {
+  return makePdf({ orientation: 'portrait', unit: 'mm', format: 'a4' }, (doc) => drawResult(doc, input));
+}
+
+async function drawResult(doc: JsPdf, input: ReportInput): Promise<void> {
   const w = new Writer(doc);
   const { result, score, verdicts } = input;
 
@@ -169,5 +135,4 @@ export async function buildResultPdf(input: ReportInput): Promise<Blob> {
     await w.text(`Correct Answer: ${correctAnswerText(q)}`, page.margin, { size: 10, bold: true });
     w.y += 4;
   }
-  return doc.output('blob');
 }

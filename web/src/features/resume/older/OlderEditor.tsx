@@ -1,4 +1,5 @@
 // The older in-page résumé editor: parts edited where they stand on A4 pages, saved by the store.
+import { a4PagesPdf } from '@/lib/pdf/pages';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useRouter } from 'next/router';
 import { DndContext, PointerSensor, KeyboardSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from '@dnd-kit/core';
@@ -407,15 +408,8 @@ function Editor({ id, staff }: { id: string; staff: boolean }) {
   const download = async () => {
     setDownloading(true);
     try {
-      const [{ default: html2canvas }, { jsPDF }] = await Promise.all([import('html2canvas'), import('jspdf')]);
-      const pdf = new jsPDF({ unit: 'mm', format: 'a4' });
       const els = pageRefs.current.filter((el): el is HTMLDivElement => Boolean(el));
-      for (const [i, el] of els.entries()) {
-        const canvas = await html2canvas(el, { scale: 2, backgroundColor: '#ffffff', logging: false });
-        if (i > 0) pdf.addPage();
-        pdf.addImage(canvas.toDataURL('image/jpeg', 0.92), 'JPEG', 0, 0, 210, 297);
-      }
-      await exportFile(pdf.output('blob'), 'resume.pdf', showToast);
+      await exportFile(await a4PagesPdf(els), 'resume.pdf', showToast);
     } catch (e) {
       if (e instanceof ExportRefused) return;
       console.error('[Resume] download failed:', e);

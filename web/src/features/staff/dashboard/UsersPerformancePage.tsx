@@ -64,18 +64,18 @@ export default function UsersPerformancePage() {
       return;
     }
     try {
-      await
-        kind === 'xlsx'
-          ? await saveWorkbook(fileName, (wb) => {
-              const sheet = wb.addWorksheet('Performance');
-              sheet.addRow(exportColumns).font = { bold: true };
-              rows.forEach((u, i) => sheet.addRow(exportRow(u, i)));
-            }, showToast)
-          : await savePdf(fileName, (doc, table) => {
-              doc.text(title, 40, 40);
-              table({ head: [exportColumns], body: rows.map(exportRow), startY: 56 });
-            }, showToast);
-      showToast('success', kind === 'xlsx' ? 'Excel file exported successfully' : 'PDF exported successfully');
+      // one toast: the page's word in the export's place
+      if (kind === 'xlsx')
+        await saveWorkbook(fileName, (wb) => {
+          const sheet = wb.addWorksheet('Performance');
+          sheet.addRow(exportColumns).font = { bold: true };
+          rows.forEach((u, i) => sheet.addRow(exportRow(u, i)));
+        }, showToast, 'Excel file exported successfully');
+      else
+        await savePdf(fileName, (doc, table) => {
+          doc.text(title, 40, 40);
+          table({ head: [exportColumns], body: rows.map(exportRow), startY: 56 });
+        }, showToast, 'PDF exported successfully');
     } catch {
       // the file export has already shown why the file was not saved
     } finally {

@@ -4,6 +4,7 @@ import type { Workbook } from 'exceljs';
 import type { jsPDF } from 'jspdf';
 import type { UserOptions } from 'jspdf-autotable';
 import { exportFile, type ExportDone, type Notify } from '@/lib/native/fileExport';
+import { makePdf } from '@/lib/pdf/fonts';
 
 const xlsxType = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
@@ -16,15 +17,14 @@ export async function saveWorkbook(fileName: string, fill: (workbook: Workbook) 
   return exportFile(new Blob([bytes], { type: xlsxType }), fileName, notify, done);
 }
 
-/** A new A4 document for `draw`, which may add tables with the `table` it is given; then saved as `fileName`. */
+/** A new A4 document (text through the PDFs' font set) for `draw`, which may add tables with the `table` it is given; then saved as `fileName`. */
 export async function savePdf(
   fileName: string,
   draw: (doc: jsPDF, table: (options: UserOptions) => void) => void | Promise<void>,
   notify: Notify,
   done?: ExportDone,
 ): Promise<string | null> {
-  const [{ jsPDF: Pdf }, { autoTable }] = await Promise.all([import('jspdf'), import('jspdf-autotable')]);
-  const doc = new Pdf({ unit: 'pt', format: 'a4' });
-  await draw(doc, (options) => autoTable(doc, options));
-  return exportFile(doc.output('blob'), fileName, notify, done);
+  const { autoTable } = await import('jspdf-autotable');
+  const blob = await makePdf({ unit: 'pt', format: 'a4' }, (doc) => draw(doc, (options) => autoTable(doc, options)));
+  return exportFile(blob, fileName, notify, done);
 }

@@ -7,6 +7,7 @@ import { Alert, Button, Group, List, Text } from '@mantine/core';
 import { ConfirmDialog, EmptyState, PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { IconAlertCircle, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
+import { ExportRefused } from '@/lib/native/fileExport';
 import { useAppSelector } from '@/store/hooks';
 import { useServerList } from '@/features/staff/kit/serverList';
 import { sendWrite, waitingText } from '@/features/staff/kit/writes';
@@ -92,14 +93,12 @@ export default function TestResultPage() {
     if (!t) return;
     setExporting(kind);
     try {
-      if (kind === 'xlsx') {
-        await exportResultsXlsx(rows, t, showToast);
-        showToast('success', 'Excel exported successfully');
-      } else {
-        await exportResultsPdf(rows, t, showToast);
-        showToast('success', 'PDF exported successfully');
-      }
+      // one toast: the page's word in the export's place
+      if (kind === 'xlsx') await exportResultsXlsx(rows, t, showToast, 'Excel exported successfully');
+      else await exportResultsPdf(rows, t, showToast, 'PDF exported successfully');
     } catch (e) {
+      // a refused save has shown its reason
+      if (e instanceof ExportRefused) return;
       console.error('[Results] export failed:', e);
       showToast('error', 'Export failed. Please try again.');
     } finally {

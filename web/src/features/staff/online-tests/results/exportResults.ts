@@ -5,16 +5,18 @@ import { exportColumns, exportRows, exportTitle, fileTitle, pdfStatus, type Atte
 
 const statusColumn = exportColumns.indexOf('Status');
 
-export async function exportResultsXlsx(rows: AttemptRow[], test: ResultTest, notify: Notify) {
+/** Saves the spreadsheet; its one toast says `done`. */
+export async function exportResultsXlsx(rows: AttemptRow[], test: ResultTest, notify: Notify, done?: string) {
   await saveWorkbook(`${fileTitle(test.title)}_Test_Results.xlsx`, (wb) => {
     const sheet = wb.addWorksheet('Test Results');
     sheet.addRow([...exportColumns]).font = { bold: true };
     for (const r of exportRows(rows, test)) sheet.addRow(r);
     sheet.columns.forEach((c) => (c.width = 18));
-  }, notify);
+  }, notify, done);
 }
 
-export async function exportResultsPdf(rows: AttemptRow[], test: ResultTest, notify: Notify) {
+/** Saves the landscape PDF; its one toast says `done`. */
+export async function exportResultsPdf(rows: AttemptRow[], test: ResultTest, notify: Notify, done?: string) {
   await savePdf(`${fileTitle(test.title)}_Test_Results.pdf`, (doc, table) => {
     // the kit's document is portrait; this table needs the width
     doc.deletePage(1);
@@ -27,5 +29,5 @@ export async function exportResultsPdf(rows: AttemptRow[], test: ResultTest, not
       styles: { fontSize: 8 },
       margin: { left: 40, right: 40 },
     });
-  }, notify);
+  }, notify, done);
 }
