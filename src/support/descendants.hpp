@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,42 @@ void forget_session(pid_t session);
 // A single process (what a closed terminal left running), known by its start time.
 void watch_process(pid_t pid, std::uint64_t start);
 void forget_process(pid_t pid);
+
+// A cgroup of one run (a one-shot program, a compile, a session, a terminal, an install
+// step) below the app's own, where the app has one: what the run starts is born in it and
+// cannot leave it, however it detaches, so the run is ended whole. Dropped, it ends what is
+// still in it and is removed.
+class RunCgroup {
+ public:
+  // Nothing where the app has no cgroup of its own (or the tree refuses another one).
+  static std::shared_ptr<RunCgroup> make();
+  ~RunCgroup();
+  RunCgroup(const RunCgroup&) = delete;
+  RunCgroup& operator=(const RunCgroup&) = delete;
+
+  // The folder, open: a child is started straight into it (`clone3`), or moves itself in
+  // through `cgroup.procs` below it before it runs anything of its own.
+  int fd() const { return fd_; }
+  // Moves a process in (for a child started without `clone3`).
+  bool add(pid_t pid) const;
+  // Kills all it holds (`cgroup.kill`) and waits, bounded, until it is empty.
+  void kill() const;
+  bool populated() const;
+
+ private:
+  RunCgroup(std::string folder, int fd) : folder_(std::move(folder)), fd_(fd) {}
+  std::string folder_;
+  int fd_ = -1;
+};
+
+// The cgroup the app was started in, open, where it has one of its own: what it starts for
+// the user's desktop is born there, outside the app's; -1 without.
+int handed_over_cgroup_fd();
+
+// While a run's leader is registered with its cgroup, `end_group(leader)` ends the cgroup
+// whole. Released before the leader is collected, while its pid is still its own.
+void hold_run(pid_t leader, std::shared_ptr<RunCgroup> cgroup);
+void release_run(pid_t leader);
 
 // A group started for the user's own desktop (the opener: their file manager or browser)
 // belongs to them, not to the app: the teardown leaves it running.
