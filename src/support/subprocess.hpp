@@ -138,10 +138,11 @@ class Child {
   Result<ExitStatus> kill_and_wait();
   // Sends a signal to the child's own pid; does nothing once it is collected.
   Result<void> signal(int signo);
-  // For a child started with `new_process_group`: SIGKILL to its whole group and to what its
-  // members started elsewhere (a session of its own, say), also while the leader is an
-  // uncollected zombie, whose group id cannot be reused yet; then waits until the leader is
-  // collected. Without a group of its own it is `kill_and_wait`.
+  // For a child started with `new_process_group`: its cgroup ended whole where it has one,
+  // else SIGKILL to its whole group and session and to what their members started elsewhere
+  // (a session of its own, say), also while the leader is an uncollected zombie, whose ids
+  // cannot be reused yet; then waits until the leader is collected. Without a group of its
+  // own it is `kill_and_wait`.
   Result<ExitStatus> kill_group_and_wait();
   // SIGKILL to the child's group and what its members started elsewhere, without waiting;
   // nothing once the leader is collected.

@@ -246,6 +246,20 @@ TEST_F(Teardown, AStopSignalRunsTheTeardownAndEndsEverything) {
   }
 }
 
+// Started by `nohup`, it outlives its terminal's hang-up.
+TEST_F(Teardown, AnInheritedIgnoreOfSIGHUPIsKept) {
+  LiveHarness h(data_.path(), tmp_.path(), {"nohup"});
+  h.send("get_platform");
+  ASSERT_TRUE(h.wait_for(std::regex(R"(^ok "linux")")));
+  ASSERT_EQ(::kill(h.pid(), SIGHUP), 0);
+  h.send("get_platform");
+  ASSERT_TRUE(h.wait_for(std::regex(R"(^ok "linux")")));
+  h.end_script();
+  auto status = h.child().wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+}
+
 TEST_F(Teardown, KilledOutrightItLeavesNothingRunning) {
   std::vector<pid_t> pids;
   {
