@@ -316,6 +316,10 @@ void end_what_earlier_starts_left(const std::string& parent) {
   }
   ::closedir(dir);
   for (const auto& name : names) {
+    // A start of an earlier version holds no lock: its number still here may be it (or a
+    // reused number), so that one is left as it is.
+    const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + kPrefix.size()));
+    if (owner > 0 && read_stat(owner)) continue;
     const std::string folder = parent + "/" + name;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;

@@ -799,8 +799,16 @@ TEST_F(OwnedWhole, EachRunIsEndedWholeAndNothingElse) {
          };
          ASSERT_TRUE(wait_until(compiling, std::chrono::seconds(60)));
          h.send(command("terminate_process", {{"sessionId", "c"}}));
-         ASSERT_TRUE(h.wait_for(std::regex(R"(^ok null$)")));
-         EXPECT_TRUE(h.wait_for(std::regex(R"(^answer c err "Failed to spawn process: the run was stopped"$)")));
+         // The Stop's answer and the run's, in either order.
+         std::vector<std::string> answers;
+         for (int i = 0; i < 2; ++i) {
+           auto line = h.wait_for(std::regex(R"(^(ok null|answer c .*)$)"));
+           ASSERT_TRUE(line);
+           answers.push_back((*line)[1].str());
+         }
+         std::sort(answers.begin(), answers.end());
+         EXPECT_EQ(answers, (std::vector<std::string>{
+                                R"(answer c err "Failed to spawn process: the run was stopped")", "ok null"}));
        }},
   };
   for (const auto& c : cases) {
