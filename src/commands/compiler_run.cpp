@@ -214,10 +214,25 @@ CommandResult run_code_interactive(const Args& args) {
   auto language = language_from_str(*language_text);
   if (!language) return err_text(fmt::format("Unknown language: {}", *language_text));
 
+  // A Stop of this session while its toolchain installs or its program compiles ends the
+  // compile; the run then never starts, and the answer is the Stop's whatever step it cut
+  // short.
+  auto stop = (*manager)->prepare(*session_id);
+  const auto stopped_or = [&stop](std::string text) {
+    return err_text(stop->closed() ? std::string(kStoppedText) : std::move(text));
+  };
+  struct Prepared {
+    ProcessManager& manager;
+    const std::string& id;
+    const std::shared_ptr<subprocess::GroupSet>& set;
+    ~Prepared() { manager.prepared(id, set); }
+  } prepared{**manager, *session_id, stop};
+
   auto compilers = BundledCompilers::create(app);
   if (!compilers) return err_text(fmt::format("Failed to initialize compilers: {}", compilers.error().message));
   if (auto toolchain = ensure_toolchain(app, *compilers, *language, *language_text); !toolchain)
-    return err_text(fmt::format("Failed to install compiler: {}", toolchain.error().message));
+    return stopped_or(fmt::format("Failed to install compiler: {}", toolchain.error().message));
+  if (stop->closed()) return err_text(std::string(kStoppedText));
 
   auto files = FileSystem::create();
   if (!files) return err_text(fmt::format("Failed to initialize filesystem: {}", files.error().message));
@@ -227,19 +242,7 @@ CommandResult run_code_interactive(const Args& args) {
   const auto& [folder, source] = *written;
 
   fs::path target = source;
-  // A Stop of this session while its program compiles ends the compile; the run then
-  // never starts, and the answer is the Stop's whatever step it cut short.
-  auto stop = (*manager)->prepare(*session_id);
-  const auto stopped_or = [&stop](std::string text) {
-    return err_text(stop->closed() ? std::string(kStoppedText) : std::move(text));
-  };
   const auto compile_failed = [&](const Error& e) { return stopped_or(fmt::format("Compilation failed: {}", e.message)); };
-  struct Prepared {
-    ProcessManager& manager;
-    const std::string& id;
-    const std::shared_ptr<subprocess::GroupSet>& set;
-    ~Prepared() { manager.prepared(id, set); }
-  } prepared{**manager, *session_id, stop};
   const languages::StopsCompiles stops(stop.get());
   switch (*language) {
     case Language::C:

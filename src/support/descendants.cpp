@@ -321,6 +321,10 @@ void end_what_earlier_starts_left(const std::string& parent) {
     const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + kPrefix.size()));
     if (owner > 0 && read_stat(owner)) continue;
     const std::string folder = parent + "/" + name;
+    // Members this pid namespace does not show read as 0: someone lives there whom no one
+    // here can judge.
+    const auto inside = members(folder);
+    if (std::find(inside.begin(), inside.end(), 0) != inside.end()) continue;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     if (unheld(fd)) end_and_remove(folder);
