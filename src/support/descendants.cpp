@@ -739,8 +739,6 @@ RunCgroup::~RunCgroup() {
   ::close(fd_);
 }
 
-bool RunCgroup::add(pid_t pid) const { return cgroup::write_text(folder_ + "/cgroup.procs", std::to_string(pid)); }
-
 void RunCgroup::kill() const {
   cgroup::kill_all(folder_);
   // What they held (a port, a terminal, the output pipes) is free once they have ended.

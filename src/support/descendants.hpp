@@ -75,11 +75,9 @@ class RunCgroup {
   RunCgroup(const RunCgroup&) = delete;
   RunCgroup& operator=(const RunCgroup&) = delete;
 
-  // The folder, open: a child is started straight into it (`clone3`), or moves itself in
-  // through `cgroup.procs` below it before it runs anything of its own.
+  // The folder, open: a child moves itself in through `cgroup.procs` below it before it
+  // runs anything of its own.
   int fd() const { return fd_; }
-  // Moves a process in (for a child started without `clone3`).
-  bool add(pid_t pid) const;
   // Kills all it holds (`cgroup.kill`) and waits, bounded, until it is empty.
   void kill() const;
   bool populated() const;

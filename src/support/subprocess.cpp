@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -333,36 +334,42 @@ struct Plan {
   const char* cwd = nullptr;
   int fds[3] = {-1, -1, -1};  // the child's end of a pipe, at 3 or above
   bool null[3] = {false, false, false};
-  int report = -1;  // the write end of the pipe that carries a failed exec's errno
+  int cgroup = -1;  // the folder of the cgroup the child moves into
+  int report = -1;  // the write end of the pipe that carries a failed step's errno
+  sigset_t mask;    // the parent's signal mask, given back to the program
 };
 
-struct CloneArgs {
-  std::uint64_t flags, pidfd, child_tid, parent_tid, exit_signal, stack, stack_size, tls, set_tid, set_tid_size,
-      cgroup;
-};
-constexpr std::uint64_t kCloneIntoCgroup = 0x200000000ULL;
 constexpr unsigned kCloseRangeCloexec = 1u << 2;
 
-// Starts the program in a session of its own, born in the cgroup `cgroup` names (so it has
-// no moment outside it to start anything from). The pid, or -1 with errno set; ENOSYS,
-// E2BIG or EINVAL where the kernel cannot start a child into a cgroup.
-pid_t clone_into(int cgroup, const Plan& plan) {
-  CloneArgs args{};
-  // The parent waits until the program runs (or failed to): its pipe then says how.
-  args.flags = CLONE_VFORK | kCloneIntoCgroup;
-  args.exit_signal = SIGCHLD;
-  args.cgroup = static_cast<std::uint64_t>(cgroup);
-  const long pid = ::syscall(SYS_clone3, &args, sizeof args);
-  if (pid != 0) return static_cast<pid_t>(pid);
-  // A copy of a process with threads: system calls only from here on.
-  (void)::setsid();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  ::sigaction(SIGPIPE, &dfl, nullptr);
-  sigset_t none;
-  ::sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+// The child, sharing the parent's memory until it execs (as posix_spawn's does): system
+// calls only, nothing written but its own stack.
+int start_child(void* arg) {
+  const Plan& plan = *static_cast<const Plan*>(arg);
   int failed = 0;
+  // Into the run's cgroup before anything of the program runs, so nothing it starts is
+  // ever outside it.
+  if (plan.cgroup >= 0) {
+    const int procs = ::openat(plan.cgroup, "cgroup.procs", O_WRONLY | O_CLOEXEC);
+    if (procs < 0 || ::write(procs, "0", 1) != 1) {
+      // Told apart from a failed exec: the parent starts the program another way.
+      const int refused = -(errno ? errno : EPERM);
+      (void)!::write(plan.report, &refused, sizeof refused);
+      ::_exit(127);
+    }
+    ::close(procs);
+  }
+  if (!failed && ::setsid() < 0) failed = errno;
+  // The parent's handlers are the parent's: defaults for the program, and SIGPIPE, which
+  // the app ignores, too.
+  for (int sig = 1; sig < NSIG && !failed; ++sig) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0) continue;
+    if (sig == SIGPIPE || (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN)) {
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      (void)::sigaction(sig, &dfl, nullptr);
+    }
+  }
   for (int i = 0; i < 3 && !failed; ++i) {
     int from = plan.fds[i];
     if (plan.null[i]) from = ::open("/dev/null", i == 0 ? O_RDONLY : O_WRONLY);
@@ -377,11 +384,37 @@ pid_t clone_into(int cgroup, const Plan& plan) {
       if (plan.report > 3) ::syscall(SYS_close_range, 3u, static_cast<unsigned>(plan.report) - 1, 0);
       ::syscall(SYS_close_range, static_cast<unsigned>(plan.report) + 1, ~0u, 0);
     }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(plan.path, plan.argv, plan.envp);
     failed = errno;
   }
   (void)!::write(plan.report, &failed, sizeof failed);
   ::_exit(127);
+}
+
+// Starts the program in a session of its own that moves into the cgroup `cgroup` names
+// before it runs: the pid, or -1 with errno set.
+pid_t clone_into(int cgroup, Plan& plan) {
+  plan.cgroup = cgroup;
+  // No signal may reach the child while it still shares the parent's memory and handlers.
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &plan.mask);
+  constexpr std::size_t kStack = 64 * 1024;
+  void* stack = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  pid_t pid = -1;
+  int saved = ENOMEM;
+  if (stack != MAP_FAILED) {
+    // The parent waits until the program runs (or failed to): the pipe then says how.
+    pid = ::clone(start_child, static_cast<char*>(stack) + kStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    saved = errno;
+    ::munmap(stack, kStack);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &plan.mask, nullptr);
+  errno = saved;
+  return pid;
 }
 
 // A bare name found as posix_spawnp finds it: in the app's PATH.
@@ -503,21 +536,21 @@ Result<Child> spawn(const Options& options) {
     plan.envp = envp.data();
     plan.report = report_write.get();
     pid = clone_into(into, plan);
-    if (pid < 0 && errno != ENOSYS && errno != E2BIG && errno != EINVAL && errno != EOPNOTSUPP)
-      return std::unexpected(last_os_error());
-    if (pid > 0) {
-      cloned = true;
-      report_write.reset();
-      int child_errno = 0;
-      ssize_t got;
-      do got = ::read(report_read.get(), &child_errno, sizeof child_errno);
-      while (got < 0 && errno == EINTR);
-      if (got == static_cast<ssize_t>(sizeof child_errno)) {
-        int raw;
-        while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-        }
-        return std::unexpected(os_error(child_errno));
+    if (pid < 0) return std::unexpected(last_os_error());
+    report_write.reset();
+    int child_errno = 0;
+    ssize_t got;
+    do got = ::read(report_read.get(), &child_errno, sizeof child_errno);
+    while (got < 0 && errno == EINTR);
+    cloned = got != static_cast<ssize_t>(sizeof child_errno);
+    if (!cloned) {
+      int raw;
+      while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
       }
+      if (child_errno >= 0) return std::unexpected(os_error(child_errno));
+      // The cgroup refused it: started as without one, below.
+      cgroup.reset();
+      pid = -1;
     }
   }
   if (!cloned) {
@@ -525,8 +558,6 @@ Result<Child> spawn(const Options& options) {
     int e = search ? ::posix_spawnp(&pid, argv[0], &g.actions, &g.attr, argv.data(), envp.data())
                    : ::posix_spawn(&pid, argv[0], &g.actions, &g.attr, argv.data(), envp.data());
     if (e) return std::unexpected(os_error(e));
-    // A kernel that cannot start a child into a cgroup: moved in at once.
-    if (cgroup && !cgroup->add(pid)) cgroup.reset();
   }
   child.pid_ = pid;
   child.group_ = options.new_process_group;
