@@ -394,10 +394,42 @@ int start_child(void* arg) {
   ::_exit(127);
 }
 
-// Starts the program in a session of its own that moves into the cgroup `cgroup` names
-// before it runs: the pid, or -1 with errno set.
+#if defined(__x86_64__)
+struct CloneArgs {
+  std::uint64_t flags, pidfd, child_tid, parent_tid, exit_signal, stack, stack_size, tls, set_tid, set_tid_size,
+      cgroup;
+};
+constexpr std::uint64_t kCloneIntoCgroup = 0x200000000ULL;
+
+// clone3 with the child on a stack of its own, running `fn(arg)` and exiting with its
+// answer, as the C library's clone() does for the older call (which cannot name a
+// cgroup). The pid in the parent, or -errno.
+long clone3_running(CloneArgs* args, int (*fn)(void*), void* arg) {
+  long ret;
+  asm volatile(
+      "syscall\n\t"
+      "test %%rax, %%rax\n\t"
+      "jnz 1f\n\t"
+      // The child, on its own stack (16-byte aligned at its top).
+      "xor %%ebp, %%ebp\n\t"
+      "mov %[arg], %%rdi\n\t"
+      "call *%[fn]\n\t"
+      "mov %%eax, %%edi\n\t"
+      "mov $60, %%eax\n\t"  // exit
+      "syscall\n\t"
+      "hlt\n\t"
+      "1:\n\t"
+      : "=a"(ret)
+      : "a"(static_cast<long>(SYS_clone3)), "D"(args), "S"(sizeof(CloneArgs)), [fn] "r"(fn), [arg] "r"(arg)
+      : "rcx", "r11", "memory");
+  return ret;
+}
+#endif
+
+// Starts the program in a session of its own, in the cgroup `cgroup` names before it runs
+// anything: born there where the kernel can (no move, which waits for the whole system's
+// readers), else it moves itself in first. The pid, or -1 with errno set.
 pid_t clone_into(int cgroup, Plan& plan) {
-  plan.cgroup = cgroup;
   // No signal may reach the child while it still shares the parent's memory and handlers.
   sigset_t all;
   ::sigfillset(&all);
@@ -408,8 +440,29 @@ pid_t clone_into(int cgroup, Plan& plan) {
   int saved = ENOMEM;
   if (stack != MAP_FAILED) {
     // The parent waits until the program runs (or failed to): the pipe then says how.
-    pid = ::clone(start_child, static_cast<char*>(stack) + kStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
-    saved = errno;
+    bool done = false;
+#if defined(__x86_64__)
+    CloneArgs args{};
+    args.flags = CLONE_VM | CLONE_VFORK | kCloneIntoCgroup;
+    args.exit_signal = SIGCHLD;
+    args.stack = reinterpret_cast<std::uint64_t>(stack);
+    args.stack_size = kStack;
+    args.cgroup = static_cast<std::uint64_t>(cgroup);
+    plan.cgroup = -1;
+    const long r = clone3_running(&args, start_child, &plan);
+    if (r > 0) {
+      pid = static_cast<pid_t>(r);
+      done = true;
+    } else if (r != -ENOSYS && r != -E2BIG && r != -EINVAL) {
+      saved = static_cast<int>(-r);
+      done = true;
+    }
+#endif
+    if (!done) {
+      plan.cgroup = cgroup;
+      pid = ::clone(start_child, static_cast<char*>(stack) + kStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+      saved = errno;
+    }
     ::munmap(stack, kStack);
   }
   ::pthread_sigmask(SIG_SETMASK, &plan.mask, nullptr);
