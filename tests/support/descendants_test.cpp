@@ -698,12 +698,11 @@ TEST_F(OwnedWhole, EachRunIsEndedWholeAndNothingElse) {
        }},
       {"a start beside another in a pid namespace ends nothing of it",
        [](OwnedWhole& t) {
-         // A number no process outside has, for the start inside: a sweep that took "no such
-         // process here" for "its owner is gone" would end it.
-         pid_t inner = 0;
-         for (pid_t n = 30000; n > 20000 && !inner; n -= 7)
-           if (!fs::exists(fmt::format("/proc/{}", n))) inner = n;
-         ASSERT_GT(inner, 0);
+         // The start inside sees none of the processes outside: a sweep that took "no such
+         // process here" for "its owner is gone" would end the first start. Its own number is
+         // one outside has too (this test's), so that starts of earlier versions beside this
+         // run, which judge by the number, leave it alone.
+         const pid_t inner = ::getpid();
          const std::vector<std::string> in_namespace = {
              "unshare", "-p", "-f", "--mount-proc", "sh", "-c",
              fmt::format("echo {} > /proc/sys/kernel/ns_last_pid && \"$@\"; exit $?", inner - 1), "sh"};
