@@ -4,14 +4,15 @@
 # each figure beside its reference of the same run. Names: labs, exec, toolchain, sessions,
 # sql, shell (the fixture page and the interface's export), startup (start-up and idle memory of the interface's test export, packed into
 # build/bench-run/web/tamsket), ide (Run pressed on the IDE page to the program's first line, same
-# program). Not part of scripts/test.
+# program), idle (the CPU time and wake-ups of the harness and its guardians over 60 s while
+# it holds 0, 50 and 400 sessions). Not part of scripts/test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-3}
 names=("$@")
 if [ ${#names[@]} -eq 0 ] || [ "${names[0]}" = all ]; then
-  names=(labs exec toolchain sessions sql shell startup ide)
+  names=(labs exec idle toolchain sessions sql shell startup ide)
 fi
 
 site=build/bench-site
@@ -38,6 +39,7 @@ for name in "${names[@]}"; do
   case "$name" in
     labs) build/bench-run/bench/labs/labs_bench ;;
     exec) build/bench-run/bench/exec/run_code_bench ;;
+    idle) python3 bench/exec/guardians_idle.py build/bench-run/tools/tamsket-harness ;;
     toolchain) build/bench-run/bench/toolchain/toolchain_bench ;;
     sessions) build/bench-run/bench/exec/sessions_bench ;;
     sql) build/bench-run/bench/sql/sql_bench ;;
@@ -54,7 +56,7 @@ for name in "${names[@]}"; do
       mkdir -p build/bench-run/artifacts
       TAMSKET_E2E_BUILD=build/bench-run TAMSKET_E2E_ARTIFACTS=build/bench-run/artifacts \
         on_display python3 bench/ide/run_to_output.py ;;
-    *) echo "unknown benchmark: $name (known: labs exec toolchain sessions sql shell startup ide)"; exit 2 ;;
+    *) echo "unknown benchmark: $name (known: labs exec idle toolchain sessions sql shell startup ide)"; exit 2 ;;
   esac
   echo "load after $name: $(cut -d' ' -f1-3 /proc/loadavg)"
 done

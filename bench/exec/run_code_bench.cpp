@@ -1,6 +1,6 @@
 // run_code through the dispatcher against compiling and running the same source directly
 // from a shell script, the two taking turns. Prints the medians and the overhead ratio
-// run_code / direct of each language (aim: at most 1.15).
+// run_code / direct of each language (aim: at most 1.05).
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "harness/headless_app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/services.hpp"
+#include "support/descendants.hpp"
 #include "support/fs.hpp"
 #include "support/subprocess.hpp"
 
@@ -104,6 +105,10 @@ constexpr int kWarmup = 2;
 
 // Subject and reference take turns run by run, so that the machine's load falls on both alike.
 int main() {
+  // As the program does before its first thread: runs are then held as they are there (each
+  // in a cgroup of its own where the system gives one, with its guardians).
+  if (auto charged = descendants::take_charge(); !charged)
+    fmt::print(stderr, "runs are not held as in the program: {}\n", charged.error().message);
   auto& f = fixture();
   const Case cases[] = {
       {"c", kC, "cd \"$1\" && \"$2\" hello.c -o hello && ./hello", {"hello.c", "hello"}},

@@ -23,6 +23,9 @@
 namespace tamsket::commands {
 namespace {
 
+// What a run stopped before its program started answers, whatever step was running.
+constexpr std::string_view kStoppedText = "Failed to spawn process: the run was stopped";
+
 namespace fs = std::filesystem;
 
 void emit_language_progress(AppHandle& app, std::string_view language, std::string message, std::uint64_t progress,
@@ -211,10 +214,25 @@ CommandResult run_code_interactive(const Args& args) {
   auto language = language_from_str(*language_text);
   if (!language) return err_text(fmt::format("Unknown language: {}", *language_text));
 
+  // A Stop of this session while its toolchain installs or its program compiles ends the
+  // compile; the run then never starts, and the answer is the Stop's whatever step it cut
+  // short.
+  auto stop = (*manager)->prepare(*session_id);
+  const auto stopped_or = [&stop](std::string text) {
+    return err_text(stop->closed() ? std::string(kStoppedText) : std::move(text));
+  };
+  struct Prepared {
+    ProcessManager& manager;
+    const std::string& id;
+    const std::shared_ptr<subprocess::GroupSet>& set;
+    ~Prepared() { manager.prepared(id, set); }
+  } prepared{**manager, *session_id, stop};
+
   auto compilers = BundledCompilers::create(app);
   if (!compilers) return err_text(fmt::format("Failed to initialize compilers: {}", compilers.error().message));
   if (auto toolchain = ensure_toolchain(app, *compilers, *language, *language_text); !toolchain)
-    return err_text(fmt::format("Failed to install compiler: {}", toolchain.error().message));
+    return stopped_or(fmt::format("Failed to install compiler: {}", toolchain.error().message));
+  if (stop->closed()) return err_text(std::string(kStoppedText));
 
   auto files = FileSystem::create();
   if (!files) return err_text(fmt::format("Failed to initialize filesystem: {}", files.error().message));
@@ -224,16 +242,7 @@ CommandResult run_code_interactive(const Args& args) {
   const auto& [folder, source] = *written;
 
   fs::path target = source;
-  const auto compile_failed = [](const Error& e) { return err_text(fmt::format("Compilation failed: {}", e.message)); };
-  // A Stop of this session while its program compiles ends the compile; the run then
-  // never starts.
-  auto stop = (*manager)->prepare(*session_id);
-  struct Prepared {
-    ProcessManager& manager;
-    const std::string& id;
-    const std::shared_ptr<subprocess::GroupSet>& set;
-    ~Prepared() { manager.prepared(id, set); }
-  } prepared{**manager, *session_id, stop};
+  const auto compile_failed = [&](const Error& e) { return stopped_or(fmt::format("Compilation failed: {}", e.message)); };
   const languages::StopsCompiles stops(stop.get());
   switch (*language) {
     case Language::C:
@@ -252,7 +261,7 @@ CommandResult run_code_interactive(const Args& args) {
     default: break;
   }
   std::error_code ec;
-  if (!fs::exists(target, ec)) return err_text(fmt::format("Executable not found at: {}", debug_path(target)));
+  if (!fs::exists(target, ec)) return stopped_or(fmt::format("Executable not found at: {}", debug_path(target)));
 
   const auto interpreter = [&](Language l, std::string_view missing) -> Result<std::string> {
     auto path = compilers->get_compiler_path(l);
@@ -293,16 +302,16 @@ CommandResult run_code_interactive(const Args& args) {
       program_args = {"-u", script};
       break;
   }
-  if (!found) return err_text(found.error().message);
+  if (!found) return stopped_or(found.error().message);
   program = std::move(*found);
 
-  if (stop->closed()) return err_text("Failed to spawn process: the run was stopped");
+  if (stop->closed()) return err_text(std::string(kStoppedText));
   if (auto spawned = (*manager)->spawn_process(*session_id, program, program_args); !spawned)
-    return err_text(spawned.error().message);
+    return stopped_or(spawned.error().message);
   // Stopped while it was being started.
   if (stop->closed()) {
     (void)(*manager)->terminate_process(*session_id);
-    return err_text("Failed to spawn process: the run was stopped");
+    return err_text(std::string(kStoppedText));
   }
   return ok_null();
 }

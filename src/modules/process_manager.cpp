@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <asio/bind_executor.hpp>
@@ -74,7 +75,8 @@ struct Run {
         id(std::move(session)),
         child(std::move(c)),
         streams{Stream(io, "stdout"), Stream(io, "stderr")},
-        exit_timer(io) {}
+        exit_timer(io),
+        exit_watch(io) {}
 
   Strand strand;
   const std::uint64_t generation;
@@ -90,6 +92,9 @@ struct Run {
   // Used on the strand only.
   std::array<Stream, 2> streams;
   asio::steady_timer exit_timer;
+  // The program's process descriptor: readable once it has exited (without one, an old
+  // kernel, the exit is looked for every 100 ms).
+  asio::posix::stream_descriptor exit_watch;
   std::chrono::steady_clock::time_point exit_deadline;
   int exit_code = 0;
 };
@@ -186,6 +191,7 @@ class Monitors {
       s.pipe.cancel(ec);
     }
     run.exit_timer.cancel();
+    run.exit_watch.cancel(ec);
   }
 
  private:
@@ -242,6 +248,14 @@ class Monitors {
   }
 
   static void tick(AppHandle& app, std::shared_ptr<Shared> shared, std::shared_ptr<Run> run) {
+    if (run->exit_watch.is_open()) {
+      run->exit_watch.async_wait(asio::posix::stream_descriptor::wait_read,
+                                 asio::bind_executor(run->strand, [&app, shared, run](std::error_code ec) {
+                                   if (ec || shared->stopping.load()) return shared->monitor_ended();
+                                   check_exit(app, shared, run);
+                                 }));
+      return;
+    }
     run->exit_timer.expires_after(process_detail::kExitPoll);
     run->exit_timer.async_wait(asio::bind_executor(run->strand, [&app, shared, run](std::error_code ec) {
       if (ec || shared->stopping.load()) return shared->monitor_ended();
@@ -356,6 +370,8 @@ Result<void> ProcessManager::spawn_process(const std::string& session_id, const 
     run = std::make_shared<Run>(io, shared_->next_generation++, session_id, std::move(*child));
     run->streams[0].pipe.assign(out.release());
     run->streams[1].pipe.assign(err.release());
+    if (const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, run->child.pid(), 0)); exit_fd >= 0)
+      run->exit_watch.assign(exit_fd);
     auto it = shared_->sessions.find(session_id);
     if (it != shared_->sessions.end()) {
       // The replaced run is no longer reachable: it must not run on unseen.

@@ -2,8 +2,10 @@
 // Interactive program sessions. Each session is one running program, registered under the
 // id the page chose, with three monitors on the runtime's I/O context: one per output
 // stream, turning what the program writes into "process-output" events, and one that
-// reports its exit. Each program leads a process group of its own; when the manager goes,
-// every group still alive is killed, so nothing a session started outlives the app.
+// reports its exit (through the program's process descriptor, without polling). Each
+// program leads a session and a process group of its own, in a cgroup of its own where the
+// app has one; when the manager goes, every run still alive is ended whole, so nothing a
+// session started outlives the app.
 #include <cstdint>
 #include <memory>
 #include <string>

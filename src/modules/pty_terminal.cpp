@@ -41,6 +41,8 @@ struct Channel {
   int closed_event = -1;
   int pidfd = -1;
   pid_t pid = -1;
+  // The terminal's own cgroup, where the app has one: the shell and all it starts.
+  std::shared_ptr<descendants::RunCgroup> cgroup;
 
   std::mutex mutex;
   std::condition_variable cv;
@@ -70,6 +72,8 @@ struct Channel {
 struct Leftovers {
   std::mutex mutex;
   std::vector<descendants::ProcessInfo> processes;
+  // Those of closed terminals that still hold something.
+  std::vector<std::shared_ptr<descendants::RunCgroup>> cgroups;
 };
 
 }  // namespace pty_detail
@@ -308,6 +312,7 @@ class ReaderLoop {
         descendants::watch_process(p.pid, p.start);
         leftovers_->processes.push_back(p);
       }
+      if (ch_->cgroup && ch_->cgroup->populated()) leftovers_->cgroups.push_back(ch_->cgroup);
     }
     descendants::forget_group(ch_->pid);
     descendants::forget_session(ch_->pid);
@@ -365,12 +370,20 @@ PtyManager::~PtyManager() {
   // First what the terminals run: a background job holds its terminal open, and its
   // reader would wait for the end of output for ever. A shell not collected yet keeps its
   // session's id its own while the members are ended.
+  // A terminal with a cgroup of its own ends whole at once, its shell with it.
   for (auto& r : readers) {
     std::lock_guard lock(r.channel->mutex);
-    if (!r.channel->collecting) descendants::kill_session_members({r.channel->pid});
+    if (r.channel->cgroup) {
+      r.channel->shutdown = true;
+      r.channel->cgroup->kill();
+    } else if (!r.channel->collecting) {
+      descendants::kill_session_members({r.channel->pid});
+    }
   }
   {
     std::lock_guard lock(leftovers_->mutex);
+    for (const auto& cgroup : leftovers_->cgroups) cgroup->kill();
+    leftovers_->cgroups.clear();
     descendants::end_processes(leftovers_->processes);
     for (const auto& p : leftovers_->processes) descendants::forget_process(p.pid);
     leftovers_->processes.clear();
@@ -467,10 +480,19 @@ Result<std::string> PtyManager::create_session() {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  // Born into it, in effect: the shell moves itself in before it runs anything.
+  auto cgroup = descendants::RunCgroup::make();
+  const int cgroup_fd = cgroup ? cgroup->fd() : -1;
   const pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(last_os_error());
   if (pid == 0) {
     // Only async-signal-safe calls from here on.
+    if (cgroup_fd >= 0) {
+      if (const int procs = ::openat(cgroup_fd, "cgroup.procs", O_WRONLY | O_CLOEXEC); procs >= 0) {
+        (void)!::write(procs, "0", 1);
+        ::close(procs);
+      }
+    }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
@@ -518,6 +540,7 @@ Result<std::string> PtyManager::create_session() {
   auto ch = std::make_shared<Channel>();
   ch->id = id;
   ch->pid = pid;
+  ch->cgroup = std::move(cgroup);
   ch->pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   ch->closed_event = ::eventfd(0, EFD_CLOEXEC);
   const int flags = ::fcntl(master.get(), F_GETFL);

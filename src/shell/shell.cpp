@@ -585,8 +585,12 @@ int Shell::run(ShellOptions options, AppContext context) {
     return start_failure(cause);
   }
   // A session manager's logout, `kill` and Ctrl+C end the loop like closing the window, so
-  // the teardown below runs.
+  // the teardown below runs. A hang-up the program was started ignoring (`nohup`) stays
+  // ignored: it was asked to outlive its terminal.
+  struct sigaction hangup {};
+  const bool keep_hangup_ignored = ::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN;
   for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    if (signo == SIGHUP && keep_hangup_ignored) continue;
     g_unix_signal_add(
         signo,
         [](gpointer app) -> gboolean {

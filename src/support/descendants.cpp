@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -53,12 +54,21 @@ std::atomic<bool> g_in_charge{false};
 // Set in a guardian: the app it watches, which it never signals.
 pid_t g_watched_app = -1;
 
-// The cgroup the app was started in, once it has moved into one of its own (see cgroup
-// below); set before any thread starts, empty without.
-std::string g_parent_cgroup;
+// The cgroup the app was started in and its own, once it has moved into one of its own
+// (see cgroup below), with the own one's path as /proc/PID/cgroup names it; set before any
+// thread starts, empty without.
+std::string g_parent_cgroup, g_own_cgroup, g_own_cgroup_path;
+int g_parent_cgroup_fd = -1;
+std::atomic<std::uint64_t> g_next_run{1};
 
-// A guardian looks at the app's descendants this often, so that it knows what escaped.
+std::mutex g_runs_mutex;
+std::map<pid_t, std::shared_ptr<RunCgroup>> g_runs;
+
+// Without a cgroup of the app's own, a guardian looks at the app's descendants while
+// something is registered, so that it knows what escaped: this often at first, then less
+// often while nothing changes.
 constexpr auto kLookEvery = std::chrono::milliseconds(200);
+constexpr auto kLookAtMost = std::chrono::milliseconds(3200);
 
 std::mutex g_handed_mutex;
 std::set<pid_t> g_handed_over;
@@ -146,13 +156,16 @@ bool adopted(const ProcessInfo& p, pid_t own_group, pid_t own_session) {
   }
 }
 
-void close_all_but(int keep) {
-  if (::syscall(SYS_close_range, 3u, static_cast<unsigned>(keep) - 1, 0) != 0 ||
-      ::syscall(SYS_close_range, static_cast<unsigned>(keep) + 1, ~0u, 0) != 0) {
-    const long open_max = ::sysconf(_SC_OPEN_MAX);
-    for (int fd = 3; fd < (open_max > 0 ? open_max : 65536); ++fd)
-      if (fd != keep) ::close(fd);
+// Closes every descriptor above 2 but those kept.
+void close_all_but(std::vector<int> keep) {
+  std::sort(keep.begin(), keep.end());
+  unsigned from = 3;
+  for (int k : keep) {
+    if (k < 3) continue;
+    if (static_cast<unsigned>(k) > from) ::syscall(SYS_close_range, from, static_cast<unsigned>(k) - 1, 0);
+    from = static_cast<unsigned>(k) + 1;
   }
+  ::syscall(SYS_close_range, from, ~0u, 0);
 }
 
 // The app's own cgroup, where the system lets it make one (a cgroup v2 tree delegated to
@@ -221,50 +234,157 @@ bool populated(const std::string& folder) {
   return events.find("populated 1") != std::string::npos;
 }
 
+// Waits until the cgroup holds no process (it says so through cgroup.events, without
+// polling); false when `bound` passed first.
+bool wait_empty(const std::string& folder, std::chrono::milliseconds bound) {
+  const int fd = ::open((folder + "/cgroup.events").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return !populated(folder);
+  const auto until = std::chrono::steady_clock::now() + bound;
+  bool empty = false;
+  for (;;) {
+    char buf[512];
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    if (n <= 0) break;
+    buf[n] = '\0';
+    if (std::strstr(buf, "populated 0")) {
+      empty = true;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLPRI, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR) break;
+  }
+  ::close(fd);
+  return empty;
+}
+
+// Kills all that a cgroup and those below it hold.
+void kill_all(const std::string& folder) {
+  if (write_text(folder + "/cgroup.kill", "1")) return;
+  // A kernel without cgroup.kill: member by member, what is below first.
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    std::vector<std::string> below;
+    while (const dirent* e = ::readdir(dir))
+      if (e->d_type == DT_DIR && e->d_name[0] != '.') below.push_back(folder + "/" + e->d_name);
+    ::closedir(dir);
+    for (const auto& b : below) kill_all(b);
+  }
+  for (pid_t p : members(folder))
+    if (auto info = read_stat(p)) signal_exact(*info, SIGKILL);
+}
+
+// Removes a cgroup once it is empty, with the ones below it.
+void remove_tree(const std::string& folder) {
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    std::vector<std::string> below;
+    while (const dirent* e = ::readdir(dir))
+      if (e->d_type == DT_DIR && e->d_name[0] != '.') below.push_back(folder + "/" + e->d_name);
+    ::closedir(dir);
+    for (const auto& b : below) remove_tree(b);
+  }
+  (void)::rmdir(folder.c_str());
+}
+
 // Kills all that a cgroup holds and removes it, waiting a moment for the kills.
 void end_and_remove(const std::string& folder) {
-  if (!write_text(folder + "/cgroup.kill", "1"))
-    for (pid_t p : members(folder))
-      if (auto info = read_stat(p)) signal_exact(*info, SIGKILL);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (populated(folder) && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  (void)::rmdir(folder.c_str());
+  kill_all(folder);
+  (void)wait_empty(folder, std::chrono::seconds(2));
+  remove_tree(folder);
 }
 
 constexpr std::string_view kPrefix = "tamsket-";
 
+// An app's cgroup is held by a lock on its folder, which the app and its guardians keep
+// open: a lock is the same in every pid namespace, where a process number is not (a
+// start in a sandbox of its own sees none of this one's processes, and the other way round).
+// True when no one holds it; the exclusive lock then stays taken on `fd`.
+bool unheld(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
 // What an earlier start left, when both its guardians ended with it (`pkill -9 -f`): the
-// cgroups of apps that are gone.
+// cgroups no one holds any more.
 void end_what_earlier_starts_left(const std::string& parent) {
   DIR* dir = ::opendir(parent.c_str());
   if (!dir) return;
-  std::vector<std::string> stale;
+  std::vector<std::string> names;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
     if (!name.starts_with(kPrefix)) continue;
-    const std::string_view number = name.substr(kPrefix.size());
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) continue;
-    const pid_t owner = static_cast<pid_t>(std::atol(std::string(number).c_str()));
-    if (read_stat(owner)) continue;  // still there (or its number taken: left as it is)
-    stale.push_back(parent + "/" + std::string(name));
+    const std::string_view rest = name.substr(kPrefix.size());
+    if (rest.empty() || rest.find_first_not_of("0123456789-") != std::string_view::npos) continue;
+    names.emplace_back(name);
   }
   ::closedir(dir);
-  for (const auto& folder : stale) end_and_remove(folder);
+  for (const auto& name : names) {
+    // A start of an earlier version holds no lock: its number still here may be it (or a
+    // reused number), so that one is left as it is.
+    const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + kPrefix.size()));
+    if (owner > 0 && read_stat(owner)) continue;
+    const std::string folder = parent + "/" + name;
+    // Members this pid namespace does not show read as 0: someone lives there whom no one
+    // here can judge.
+    const auto inside = members(folder);
+    if (std::find(inside.begin(), inside.end(), 0) != inside.end()) continue;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (unheld(fd)) end_and_remove(folder);
+    ::close(fd);
+  }
 }
 
-// Makes the app's own cgroup beside the guardians' and moves the app into it; its folder,
-// or empty where the system does not allow it.
-std::string enter_own(const std::string& parent, pid_t app) {
+// Makes the app's own cgroup beside the guardians' and takes its lock (kept open on
+// `lock`); its folder, or empty where the system does not allow it. A folder of the same
+// name that someone holds (a start with the same number in another pid namespace) is theirs.
+std::string make_own(const std::string& parent, pid_t app, int& lock) {
   if (parent.empty()) return {};
   end_what_earlier_starts_left(parent);
-  const std::string folder = parent + "/" + std::string(kPrefix) + std::to_string(app);
-  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return {};
-  if (!write_text(folder + "/cgroup.procs", std::to_string(app))) {
-    (void)::rmdir(folder.c_str());
-    return {};
+  for (int n = 0; n < 100; ++n) {
+    const std::string folder = parent + "/" + std::string(kPrefix) + std::to_string(app) +
+                               (n == 0 ? std::string() : "-" + std::to_string(n));
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return {};
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    // One lock, on a description the guardians inherit: held until the last of the three
+    // has closed it.
+    if (!unheld(fd)) {
+      ::close(fd);
+      continue;
+    }
+    // Ours now; one made and given up by someone else just before is swept first.
+    if (populated(folder)) {
+      ::close(fd);
+      continue;
+    }
+    lock = fd;
+    return folder;
   }
-  return folder;
+  return {};
+}
+
+// The path of a process's cgroup as /proc/PID/cgroup names it; empty when unknown.
+std::string path_of(pid_t pid) {
+  std::istringstream groups(read_all("/proc/" + std::to_string(pid) + "/cgroup"));
+  for (std::string line; std::getline(groups, line);)
+    if (line.starts_with("0::")) return line.substr(3);
+  return {};
+}
+
+// In the app's cgroup or one below it (a run's).
+bool in_own_tree(pid_t pid) {
+  if (g_own_cgroup_path.empty()) return true;
+  const std::string path = path_of(pid);
+  return path == g_own_cgroup_path || path.starts_with(g_own_cgroup_path + "/");
+}
+
+// The runs' cgroups below the app's own.
+std::vector<std::string> runs_below(const std::string& own) {
+  std::vector<std::string> out;
+  if (DIR* dir = ::opendir(own.c_str())) {
+    while (const dirent* e = ::readdir(dir))
+      if (e->d_type == DT_DIR && std::string_view(e->d_name).starts_with("run-")) out.push_back(own + "/" + e->d_name);
+    ::closedir(dir);
+  }
+  return out;
 }
 
 }  // namespace cgroup
@@ -336,6 +456,8 @@ struct Known {
   std::map<pid_t, std::uint64_t> seen;
   pid_t app = -1, app_group = -1;
 
+  bool holds_any() const { return !groups.empty() || !sessions.empty() || !processes.empty(); }
+
   void apply(const Record& r) {
     switch (r.op) {
       case kWatchGroup: groups[r.id] = r.start; break;
@@ -406,43 +528,59 @@ struct Known {
 };
 
 // The guardian: a fork of the app taken before any thread existed, so ordinary code is safe.
-[[noreturn]] void guardian(int fd, pid_t app, pid_t app_group, const std::string& own_cgroup) {
+// `lock` holds the app's cgroup (`own_cgroup`, which the app has entered) for as long as
+// the guardian lives.
+[[noreturn]] void guardian(int fd, int lock, pid_t app, pid_t app_group, const std::string& own_cgroup,
+                           const std::string& parent_cgroup) {
   // Out of the app's group and session: a kill of the app's group (a supervisor, a
   // terminal's hang-up) must not end it with the app.
   (void)::setsid();
   ::prctl(PR_SET_NAME, "tamsket-guard");
+  // Back where the app was started: what ends the app's cgroup must not end its guardian.
+  if (!own_cgroup.empty()) (void)cgroup::write_text(parent_cgroup + "/cgroup.procs", std::to_string(::getpid()));
   // Signals meant for the app (Ctrl+C, a hang-up, a polite kill, a stop from the terminal)
   // must not end or halt the guardian first: it ends when the app has.
   for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2})
     ::signal(sig, SIG_IGN);
   g_watched_app = app;
-  if (fd < 3) {
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  for (int* kept : {&fd, &lock}) {
+    if (*kept < 0 || *kept > 2) continue;
+    const int moved = ::fcntl(*kept, F_DUPFD_CLOEXEC, 3);
     if (moved < 0) ::_exit(1);
-    fd = moved;
+    *kept = moved;
   }
   if (const int null = ::open("/dev/null", O_RDWR); null >= 0) {
     for (int std = 0; std < 3; ++std) ::dup2(null, std);
     if (null > 2) ::close(null);
   }
-  close_all_but(fd);
+  close_all_but({fd, lock});
 
   Known known;
   known.app = app;
   known.app_group = app_group;
   char buf[sizeof(Record) * 256];
   std::size_t have = 0;
+  // In its cgroup all the app starts is found at the end, however it detached: nothing to
+  // look at before. Without, the guardian looks while the app has something running, less
+  // often while nothing changes, and not at all while it has nothing.
+  auto interval = kLookEvery;
   auto look_at = std::chrono::steady_clock::now();
   for (;;) {
-    // Due however busy the pipe is.
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= look_at) {
-      known.look();
-      look_at = now + kLookEvery;
+    int timeout = -1;
+    if (own_cgroup.empty() && (known.holds_any() || !known.seen.empty())) {
+      // Due however busy the pipe is.
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= look_at) {
+        const auto before = known.seen;
+        known.look();
+        interval = known.seen == before ? std::min(interval * 2, kLookAtMost) : kLookEvery;
+        look_at = now + interval;
+      }
+      timeout = static_cast<int>(std::clamp<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(look_at - now).count(), 0, kLookAtMost.count()));
     }
     pollfd p{fd, POLLIN, 0};
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(look_at - now).count();
-    const int ready = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(wait, 0, kLookEvery.count())));
+    const int ready = ::poll(&p, 1, timeout);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     const ssize_t n = ::read(fd, buf + have, sizeof buf - have);
@@ -457,15 +595,22 @@ struct Known {
     }
     std::memmove(buf, buf + used, have - used);
     have -= used;
+    // Something new runs: looked at soon, whatever the pace was.
+    interval = kLookEvery;
+    look_at = std::min(look_at, std::chrono::steady_clock::now() + kLookEvery);
   }
+  std::vector<std::string> runs;
   if (!own_cgroup.empty()) {
-    // First out of the cgroup: the helpers that share the app's group, which end on their
-    // own, and what was handed to the user's desktop, which is theirs. A later start ends
-    // what an app that is gone left in its cgroup.
-    const std::string parent = own_cgroup.substr(0, own_cgroup.rfind('/'));
+    // Each run whole, however it detached.
+    runs = cgroup::runs_below(own_cgroup);
+    for (const auto& run : runs) cgroup::kill_all(run);
+    // Out of the cgroup: the helpers that share the app's group (no run can join it, as
+    // each leads a session of its own), which end on their own, and what was handed to the
+    // user's desktop, which is theirs. A later start ends what an app that is gone left in
+    // its cgroup.
     for (pid_t pid : cgroup::members(own_cgroup))
       if (auto p = read_stat(pid); p && (p->group == app_group || known.handed_over.contains(p->group)))
-        (void)cgroup::write_text(parent + "/cgroup.procs", std::to_string(pid));
+        (void)cgroup::write_text(parent_cgroup + "/cgroup.procs", std::to_string(pid));
   }
   std::map<pid_t, std::uint64_t> starts;
   for (const auto& p : list_processes()) starts.emplace(p.pid, p.start);
@@ -483,10 +628,9 @@ struct Known {
       });
       if (!found) break;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (cgroup::populated(own_cgroup) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    (void)::rmdir(own_cgroup.c_str());
+    for (const auto& run : runs) (void)cgroup::wait_empty(run, std::chrono::seconds(2));
+    (void)cgroup::wait_empty(own_cgroup, std::chrono::seconds(5));
+    cgroup::remove_tree(own_cgroup);
   }
   ::_exit(0);
 }
@@ -566,7 +710,58 @@ void end_whole(const std::function<bool(const ProcessInfo&)>& chosen) {
 
 void end_group(pid_t group) {
   if (group <= 0) return;
-  end_whole([group](const ProcessInfo& p) { return p.group == group; });
+  std::shared_ptr<RunCgroup> run;
+  {
+    std::lock_guard lock(g_runs_mutex);
+    if (auto it = g_runs.find(group); it != g_runs.end()) run = it->second;
+  }
+  if (run) return run->kill();
+  // A leader of a session of its own leads its group too: what left the group but not the
+  // session is found by the session.
+  end_whole([group](const ProcessInfo& p) { return p.group == group || p.session == group; });
+}
+
+std::shared_ptr<RunCgroup> RunCgroup::make() {
+  if (g_own_cgroup.empty()) return nullptr;
+  const std::string folder = g_own_cgroup + "/run-" + std::to_string(g_next_run.fetch_add(1));
+  if (::mkdir(folder.c_str(), 0755) != 0) return nullptr;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    (void)::rmdir(folder.c_str());
+    return nullptr;
+  }
+  return std::shared_ptr<RunCgroup>(new RunCgroup(folder, fd));
+}
+
+RunCgroup::~RunCgroup() {
+  if (populated()) kill();
+  cgroup::remove_tree(folder_);
+  ::close(fd_);
+}
+
+void RunCgroup::kill() const {
+  cgroup::kill_all(folder_);
+  // What they held (a port, a terminal, the output pipes) is free once they have ended.
+  (void)cgroup::wait_empty(folder_, std::chrono::seconds(2));
+}
+
+bool RunCgroup::populated() const { return cgroup::populated(folder_); }
+
+int handed_over_cgroup_fd() { return g_parent_cgroup_fd; }
+
+void hold_run(pid_t leader, std::shared_ptr<RunCgroup> cgroup) {
+  if (leader <= 0 || !cgroup) return;
+  std::lock_guard lock(g_runs_mutex);
+  g_runs[leader] = std::move(cgroup);
+}
+
+void release_run(pid_t leader) {
+  std::shared_ptr<RunCgroup> dropped;
+  std::lock_guard lock(g_runs_mutex);
+  if (auto it = g_runs.find(leader); it != g_runs.end()) {
+    dropped = std::move(it->second);
+    g_runs.erase(it);
+  }
 }
 
 void kill_session_members(std::vector<pid_t> sessions) {
@@ -591,11 +786,17 @@ Result<void> take_charge() {
   if (g_in_charge.exchange(true)) return {};
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return std::unexpected(last_os_error());
   const pid_t app = ::getpid(), app_group = ::getpgrp();
-  // The guardians stay where the app was; the app moves into a cgroup of its own after
-  // they are forked.
+  // The app moves into a cgroup of its own, held by a lock its guardians inherit; they go
+  // back where the app was started.
   const std::string parent = cgroup::own_folder();
-  const std::string own =
-      parent.empty() ? std::string() : parent + "/" + std::string(cgroup::kPrefix) + std::to_string(app);
+  int lock = -1;
+  std::string own = cgroup::make_own(parent, app, lock);
+  if (!own.empty() && !cgroup::write_text(own + "/cgroup.procs", std::to_string(app))) {
+    (void)::rmdir(own.c_str());
+    ::close(lock);
+    lock = -1;
+    own.clear();
+  }
   for (int i = 0; i < kGuardians; ++i) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_os_error());
@@ -608,7 +809,7 @@ Result<void> take_charge() {
     }
     if (pid == 0) {
       ::close(fds[1]);
-      guardian(fds[0], app, app_group, own);
+      guardian(fds[0], lock, app, app_group, own, parent);
     }
     ::close(fds[0]);
     // A guardian that cannot read (halted by SIGSTOP) must not halt the app: a record that
@@ -619,7 +820,12 @@ Result<void> take_charge() {
   }
   // Without one (no cgroup v2, or not the user's to divide), the guardians know what
   // escaped by looking.
-  if (!own.empty() && !cgroup::enter_own(parent, app).empty()) g_parent_cgroup = parent;
+  if (!own.empty()) {
+    g_parent_cgroup = parent;
+    g_own_cgroup = own;
+    g_own_cgroup_path = cgroup::path_of(app);
+    g_parent_cgroup_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   std::thread(reap_orphans).detach();
   return {};
 }
@@ -634,8 +840,10 @@ void forget_process(pid_t pid) { send(kForgetProcess, pid); }
 void hand_over(pid_t group) {
   if (group <= 0) return;
   send(kHandOver, group);
-  // The user's, so out of the app's cgroup: where the app started.
-  if (!g_parent_cgroup.empty()) (void)cgroup::write_text(g_parent_cgroup + "/cgroup.procs", std::to_string(group));
+  // The user's, so out of the app's cgroup: where the app started (a leader started there
+  // is there already, with all it starts).
+  if (!g_parent_cgroup.empty() && cgroup::in_own_tree(group))
+    (void)cgroup::write_text(g_parent_cgroup + "/cgroup.procs", std::to_string(group));
   std::lock_guard lock(g_handed_mutex);
   g_handed_over.insert(group);
 }
@@ -661,12 +869,20 @@ void end_all(std::chrono::milliseconds bound) {
            std::any_of(helpers.begin(), helpers.end(), [&](const std::string& h) { return p.name.starts_with(h); });
   };
   const auto deadline = std::chrono::steady_clock::now() + bound;
+  // Each run whole, however it detached.
+  if (!g_own_cgroup.empty()) {
+    const auto runs = cgroup::runs_below(g_own_cgroup);
+    for (const auto& run : runs) cgroup::kill_all(run);
+    for (const auto& run : runs) (void)cgroup::wait_empty(run, bound);
+  }
   for (;;) {
     bool alive = false;
     // Our children (orphans adopted as subreaper among them) with all they started: every
-    // one is ours, as a child of ours or of one of them.
+    // one is ours, as a child of ours or of one of them, but what was born outside the
+    // app's cgroup (for the user's desktop) and came back to it as an orphan.
     end_whole([&](const ProcessInfo& p) {
       if (p.ppid != self || is_guardian(p.pid) || handed.contains(p.group) || dead(p) || helper(p)) return false;
+      if (!cgroup::in_own_tree(p.pid)) return false;
       alive = true;
       return true;
     });

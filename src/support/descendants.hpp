@@ -10,14 +10,23 @@
 //   the other): small processes that leave the app's group and session at once, each
 //   holding the read end of a pipe whose write end only the app holds (close-on-exec, and
 //   every child closes what is above its three streams). The groups and terminal sessions
-//   of runs, sessions and shells are registered with them while they live, and they keep
-//   looking at the app's descendants, so they know what escaped too (a double fork, a
-//   session of its own). When the app ends, even by SIGKILL or a crash, the pipe reads end
-//   of file and the guardians end whole what is still the app's, then exit;
+//   of runs, sessions and shells are registered with them while they live. When the app
+//   ends, even by SIGKILL or a crash, the pipe reads end of file and the guardians end whole
+//   what is still the app's, then exit;
 // - where the system lets it divide its cgroup (cgroup v2, delegated to the user), it moves
-//   into a cgroup of its own, "tamsket-PID" beside the guardians: what it starts cannot
-//   leave it, so the guardians end all of it, however it detached, and a later start ends
-//   what is left in the cgroup of an app that is gone (its guardians killed with it).
+//   into a cgroup of its own, "tamsket-PID", the guardians staying where it was started.
+//   Every run (one-shot program, compile, session, terminal, install step) is born in a
+//   cgroup of its own below it and ended whole there (`cgroup.kill`) at a Stop, at its time
+//   bound and at the end, however it detached; the guardians end all of it without having
+//   to look at anything before. The app and its guardians hold a lock on the app's cgroup,
+//   so a later start ends only the cgroups no one holds any more, whatever pid namespace
+//   either lives in;
+// - without one, the guardians look at the app's descendants while it has something
+//   running, less often while nothing changes, so they know what escaped (a double fork, a
+//   session of its own); what a run started that left its session and lost its parent is
+//   then found only by them, at the end.
+// Every run leads a session of its own, so nothing it starts can join the app's group,
+// which the guardians leave to end on its own (the web view's helpers).
 //
 // Every process is known by its pid and its start time: a kill looks again through a
 // process descriptor, so a pid handed to someone else in the meantime is never signalled.
@@ -28,6 +37,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +63,40 @@ void forget_session(pid_t session);
 void watch_process(pid_t pid, std::uint64_t start);
 void forget_process(pid_t pid);
 
+// A cgroup of one run (a one-shot program, a compile, a session, a terminal, an install
+// step) below the app's own, where the app has one: what the run starts is born in it and
+// cannot leave it, however it detaches, so the run is ended whole. Dropped, it ends what is
+// still in it and is removed.
+class RunCgroup {
+ public:
+  // Nothing where the app has no cgroup of its own (or the tree refuses another one).
+  static std::shared_ptr<RunCgroup> make();
+  ~RunCgroup();
+  RunCgroup(const RunCgroup&) = delete;
+  RunCgroup& operator=(const RunCgroup&) = delete;
+
+  // The folder, open: a child moves itself in through `cgroup.procs` below it before it
+  // runs anything of its own.
+  int fd() const { return fd_; }
+  // Kills all it holds (`cgroup.kill`) and waits, bounded, until it is empty.
+  void kill() const;
+  bool populated() const;
+
+ private:
+  RunCgroup(std::string folder, int fd) : folder_(std::move(folder)), fd_(fd) {}
+  std::string folder_;
+  int fd_ = -1;
+};
+
+// The cgroup the app was started in, open, where it has one of its own: what it starts for
+// the user's desktop is born there, outside the app's; -1 without.
+int handed_over_cgroup_fd();
+
+// While a run's leader is registered with its cgroup, `end_group(leader)` ends the cgroup
+// whole. Released before the leader is collected, while its pid is still its own.
+void hold_run(pid_t leader, std::shared_ptr<RunCgroup> cgroup);
+void release_run(pid_t leader);
+
 // A group started for the user's own desktop (the opener: their file manager or browser)
 // belongs to them, not to the app: the teardown leaves it running.
 void hand_over(pid_t group);
@@ -64,8 +108,9 @@ void spare_own_helpers(std::string prefix);
 
 // At the teardown of an app that took charge: kills every child process left (orphans
 // adopted as subreaper among them, and what those leave behind in turn) until none is
-// alive or `bound` has passed. The guardian, the groups handed over and the helpers spared
-// are left.
+// alive or `bound` has passed, the runs' cgroups first. The guardians, the groups handed
+// over, what was born outside the app's cgroup (for the user's desktop) and the helpers
+// spared are left.
 void end_all(std::chrono::milliseconds bound = std::chrono::seconds(2));
 
 // One line of /proc/PID/stat, as far as it is needed here.
@@ -93,7 +138,8 @@ bool signal_exact(const ProcessInfo& p, int signo);
 void end_whole(const std::function<bool(const ProcessInfo&)>& chosen);
 
 // A group whose leader is not collected yet (its id cannot be anyone else's), with what
-// its members started.
+// its members started: the run's cgroup whole where it has one registered (`hold_run`),
+// else the group and the leader's session with their descendants.
 void end_group(pid_t group);
 
 // The members of sessions whose leaders are not collected yet (their ids cannot be anyone

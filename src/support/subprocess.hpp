@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@
 #include <sys/types.h>
 
 #include "support/error.hpp"
+
+namespace tamsket::descendants {
+class RunCgroup;
+}
 
 namespace tamsket::subprocess {
 
@@ -78,12 +83,15 @@ struct Options {
   Stdio stdin_mode = Stdio::Pipe;
   Stdio stdout_mode = Stdio::Pipe;
   Stdio stderr_mode = Stdio::Pipe;
-  // The child leads a process group of its own (its pid is the group id), so that it and
-  // everything it starts can be ended together.
+  // The child leads a session and a process group of its own (its pid is both ids), so
+  // that nothing it starts can join the app's group, and where the app has a cgroup of its
+  // own it is born in a cgroup of its own below it, so that it and everything it starts end
+  // together however they detach.
   bool new_process_group = false;
   // Started for the user's desktop (the opener of a folder or an address, which may become
-  // their file manager or browser): it leads a group of its own that the app hands over, so
-  // neither the guardian nor the teardown ends it with the app.
+  // their file manager or browser): it leads a session of its own that the app hands over,
+  // born outside the app's cgroup, so neither the guardians nor the teardown end it or
+  // anything it starts.
   bool users_own = false;
 };
 
@@ -130,10 +138,11 @@ class Child {
   Result<ExitStatus> kill_and_wait();
   // Sends a signal to the child's own pid; does nothing once it is collected.
   Result<void> signal(int signo);
-  // For a child started with `new_process_group`: SIGKILL to its whole group and to what its
-  // members started elsewhere (a session of its own, say), also while the leader is an
-  // uncollected zombie, whose group id cannot be reused yet; then waits until the leader is
-  // collected. Without a group of its own it is `kill_and_wait`.
+  // For a child started with `new_process_group`: its cgroup ended whole where it has one,
+  // else SIGKILL to its whole group and session and to what their members started elsewhere
+  // (a session of its own, say), also while the leader is an uncollected zombie, whose ids
+  // cannot be reused yet; then waits until the leader is collected. Without a group of its
+  // own it is `kill_and_wait`.
   Result<ExitStatus> kill_group_and_wait();
   // SIGKILL to the child's group and what its members started elsewhere, without waiting;
   // nothing once the leader is collected.
@@ -148,6 +157,8 @@ class Child {
 
   pid_t pid_ = -1;
   bool group_ = false;
+  // The run's own cgroup, where it has one.
+  std::shared_ptr<descendants::RunCgroup> cgroup_;
   std::optional<ExitStatus> status_;
   UniqueFd stdin_, stdout_, stderr_;
 };

@@ -155,3 +155,47 @@ def a_kill_of_any_kind_leaves_nothing_the_window_started(ctx):
         wait_until(lambda: all(_gone(p) for p in pids), timeout=20,
                    what=f"{what}: nothing it started to run ({[p for p in pids if not _gone(p)]})")
         ctx.restart()
+
+
+@test("sessions")
+def what_the_opener_starts_and_detaches_outlives_the_program(ctx):
+    """Showing a saved file's folder hands it to the desktop's opener (a stand-in found on
+    PATH, as the real one is), whose helpers detach in the usual ways: they are the user's,
+    left running when the window closes and when the program is killed."""
+    bin_dir = os.path.join(ctx.home.root, "bin")
+    os.makedirs(bin_dir)
+    with open(os.path.join(ctx.home.config, "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+    names = ("setsid-f", "subshell", "background")
+    files = {name: os.path.join(ctx.home.root, name) for name in names}
+
+    def says(name):
+        return f"sh -c 'echo $$ > {files[name]}.part; mv {files[name]}.part {files[name]}; exec sleep 600'"
+
+    opener = os.path.join(bin_dir, "xdg-open")
+    with open(opener, "w") as f:
+        f.write(f"#!/bin/sh\nsetsid -f {says('setsid-f')}\n( setsid {says('subshell')} & )\n{says('background')} &\n")
+    os.chmod(opener, 0o755)
+    ctx.home.env["PATH"] = bin_dir + ":" + ctx.home.env.get("PATH", "/usr/bin:/bin")
+    helpers = []
+    ctx.on_close(lambda: [os.kill(p, signal.SIGKILL) for p in helpers if not _gone(p)])
+
+    for what in ("the window closed", "the program killed"):
+        d = ctx.driver
+        saved = d.invoke("save_to_downloads", {"fileName": "a.csv", "base64Data": "aGk="})
+        check("ok" in saved, f"{what}: saved {saved}")
+        check_eq(d.invoke("show_in_folder", {"path": saved["ok"]}), {"ok": None}, f"{what}: the folder shown")
+        wait_until(lambda: all(os.path.exists(f) for f in files.values()), timeout=30,
+                   what=f"{what}: the opener's helpers to start")
+        started = [p for f in files.values() for p in _read_pids(f)]
+        for f in files.values():
+            os.remove(f)
+        helpers.extend(started)
+        app = _program_pid(ctx)
+        guardians = _guardians(app)
+        if what == "the program killed":
+            os.kill(app, signal.SIGKILL)
+        ctx.restart()
+        wait_until(lambda: _gone(app) and all(_gone(g) for g in guardians), timeout=30,
+                   what=f"{what}: the program and its guardians to end")
+        check(not any(_gone(p) for p in started), f"{what}: the opener's helpers still run {started}")

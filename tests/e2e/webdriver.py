@@ -2,6 +2,7 @@
 import base64
 import json
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -22,6 +23,14 @@ def free_port():
         return s.getsockname()[1]
 
 
+def default_stop_signals():
+    """SIGINT and SIGQUIT at their defaults for the driver and the program it starts, however
+    the suite was started: a shell's background job starts with both ignored, and the program
+    keeps an inherited ignore."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+
+
 class Driver:
     """Starts WebKitWebDriver with `env` and opens one session on `binary`."""
 
@@ -30,7 +39,7 @@ class Driver:
         self.base = f"http://127.0.0.1:{self.port}"
         self.log = open(log_path, "ab")
         self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+                                     stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=default_stop_signals)
         deadline = time.monotonic() + timeout
         while True:
             try:

@@ -2,12 +2,17 @@
 // asked to stop (its teardown runs) or killed outright (its guardian ends what is left).
 #include "support/descendants.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -49,9 +54,16 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds bou
 // A harness running a script that the test writes line by line, reading its answers.
 class LiveHarness {
  public:
-  LiveHarness(const fs::path& data, const fs::path& tmp) {
-    subprocess::Options o{.argv = {TAMSKET_HARNESS, "--data", data.string(), "-"}};
+  // `before` runs the harness (unshare, say); `env` is set on top of TMPDIR.
+  LiveHarness(const fs::path& data, const fs::path& tmp, std::vector<std::string> before = {},
+              std::vector<std::pair<std::string, std::string>> env = {}) {
+    // SIGINT and SIGQUIT at their defaults, however the suite was started (a background
+    // job of a shell starts with both ignored, and the program keeps an inherited ignore).
+    subprocess::Options o{.argv = {"env", "--default-signal=INT,QUIT"}};
+    o.argv.insert(o.argv.end(), before.begin(), before.end());
+    o.argv.insert(o.argv.end(), {TAMSKET_HARNESS, "--data", data.string(), "-"});
     o.env_set = {{"TMPDIR", tmp.string()}};
+    o.env_set.insert(o.env_set.end(), env.begin(), env.end());
     // Its own group, as a program started from a terminal: a kill of the group reaches
     // only it.
     o.new_process_group = true;
@@ -112,6 +124,14 @@ class LiveHarness {
   std::size_t next_ = 0;
   std::string pending_;
 };
+
+// Lines of Python moved right by `by` spaces.
+std::string indent(const std::string& lines, int by) {
+  std::string out, pad(static_cast<std::size_t>(by), ' ');
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) out += pad + line + "\n";
+  return out;
+}
 
 pid_t to_pid(const std::ssub_match& m) { return static_cast<pid_t>(std::stol(m.str())); }
 
@@ -226,6 +246,20 @@ TEST_F(Teardown, AStopSignalRunsTheTeardownAndEndsEverything) {
   }
 }
 
+// Started by `nohup`, it outlives its terminal's hang-up.
+TEST_F(Teardown, AnInheritedIgnoreOfSIGHUPIsKept) {
+  LiveHarness h(data_.path(), tmp_.path(), {"nohup"});
+  h.send("get_platform");
+  ASSERT_TRUE(h.wait_for(std::regex(R"(^ok "linux")")));
+  ASSERT_EQ(::kill(h.pid(), SIGHUP), 0);
+  h.send("get_platform");
+  ASSERT_TRUE(h.wait_for(std::regex(R"(^ok "linux")")));
+  h.end_script();
+  auto status = h.child().wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+}
+
 TEST_F(Teardown, KilledOutrightItLeavesNothingRunning) {
   std::vector<pid_t> pids;
   {
@@ -329,20 +363,24 @@ struct Unrelated {
   }
 };
 
-// False when this machine does not let the test choose the next pid.
-bool start_session_numbered(pid_t wanted, Unrelated& out) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
+enum class Numbered { kStarted, kCannotChoose, kMissed };
+
+// Tried again until it gets the number (others on the machine may take it first, many times
+// under load) or a generous bound passes.
+Numbered start_session_numbered(pid_t wanted, Unrelated& out) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
     {
       std::ofstream last("/proc/sys/kernel/ns_last_pid");
-      if (!last) return false;
+      if (!last) return Numbered::kCannotChoose;
       last << wanted - 1;
-      if (!last.flush()) return false;
+      if (!last.flush()) return Numbered::kCannotChoose;
     }
     // Not a group leader, so setsid leaves its group in place: its pid is the session's id.
     subprocess::Options o{.argv = {"setsid", "sh", "-c", "sleep 600 & a=$!; sleep 600 & echo $$ $a $!; wait"}};
     o.stdin_mode = subprocess::Stdio::Null;
     auto child = subprocess::spawn(o);
-    if (!child) return false;
+    if (!child) return Numbered::kMissed;
     if (child->pid() != wanted) {
       (void)child->kill_and_wait();
       continue;  // someone else on the machine took it first
@@ -354,9 +392,9 @@ bool start_session_numbered(pid_t wanted, Unrelated& out) {
     out.pids.clear();
     for (long p; in >> p;) out.pids.push_back(static_cast<pid_t>(p));
     out.leader.emplace(std::move(*child));
-    return out.pids.size() == 3 && out.pids[0] == wanted;
+    return out.pids.size() == 3 && out.pids[0] == wanted ? Numbered::kStarted : Numbered::kMissed;
   }
-  return false;
+  return Numbered::kMissed;
 }
 
 TEST_F(Teardown, AClosedTerminalsSessionIdReusedByAnUnrelatedSessionIsLeftIntact) {
@@ -373,7 +411,11 @@ TEST_F(Teardown, AClosedTerminalsSessionIdReusedByAnUnrelatedSessionIsLeftIntact
     // The shell is collected now: its number is free.
     ASSERT_TRUE(wait_until([&] { return !descendants::process_info(to_pid((*shell)[1])); }, std::chrono::seconds(10)));
     Unrelated other;
-    if (!start_session_numbered(to_pid((*shell)[1]), other)) GTEST_SKIP() << "the next pid cannot be chosen here";
+    const Numbered numbered = start_session_numbered(to_pid((*shell)[1]), other);
+    // Only a user who may not choose pids passes over it; where one may (root, as in CI),
+    // not getting the number is a failure, not a skip that counts as passed.
+    if (numbered == Numbered::kCannotChoose && ::geteuid() != 0) GTEST_SKIP() << "the next pid cannot be chosen here";
+    ASSERT_EQ(numbered, Numbered::kStarted) << "the closed shell's number was never had again";
     const auto guardians = h.guardians();
     if (killed) {
       ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
@@ -471,6 +513,308 @@ TEST_F(InItsOwnCgroup, WhatAKillOfEverythingLeftEndsWithTheNextStart) {
   EXPECT_EQ(next->out, "ok \"linux\"\n");
   EXPECT_TRUE(wait_until([&] { return gone(escaped); }, std::chrono::seconds(10)));
   EXPECT_FALSE(fs::exists(*folder));
+}
+
+// Each run is held whole, however what it started detached, and nothing else is ended.
+class OwnedWhole : public Teardown {
+ public:
+  // For the table's cases.
+  using Teardown::data_;
+  using Teardown::tmp_;
+
+  // Waits for a file a program writes (NAME.part, then renamed) and reads its words.
+  std::vector<std::string> read_when_written(const fs::path& file) {
+    EXPECT_TRUE(wait_until([&] { return fs::exists(file); }, std::chrono::seconds(60))) << file;
+    std::ifstream in(file);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    fs::remove(file);
+    return words;
+  }
+  // Python that writes `what` (a Python expression) to `file` as the test reads it.
+  static std::string writes(const fs::path& file, const std::string& what) {
+    const std::string part = Json(file.string() + ".part").dump(), whole = Json(file.string()).dump();
+    return "open(" + part + ", 'w').write(str(" + what + "))\nos.rename(" + part + ", " + whole + ")\n";
+  }
+  static bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+  }
+  static bool binds(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return ok;
+  }
+  static std::string command(const std::string& name, const Json& args) { return name + " " + args.dump(); }
+};
+
+TEST_F(OwnedWhole, EachRunIsEndedWholeAndNothingElse) {
+  struct Case {
+    std::string what;
+    std::function<void(OwnedWhole&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"Stop of a double-fork daemon frees its port",
+       [](OwnedWhole& t) {
+         LiveHarness h(t.data_.path(), t.tmp_.path());
+         const fs::path file = t.data_.path() / "daemon";
+         const std::string code =
+             "import os, socket, time\n"
+             "if os.fork() == 0:\n"
+             "    os.setsid()\n"
+             "    if os.fork() == 0:\n"
+             "        s = socket.socket()\n"
+             "        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+             "        s.bind(('127.0.0.1', 0))\n"
+             "        s.listen()\n" +
+             indent(writes(file, "f'{os.getpid()} {s.getsockname()[1]}'"), 8) +
+             "        while True: s.accept()[0].close()\n"
+             "    os._exit(0)\n"
+             "time.sleep(600)\n";
+         h.send(command("run_code_interactive", {{"language", "python"}, {"sessionId", "d"}, {"code", code}}));
+         const auto words = t.read_when_written(file);
+         ASSERT_EQ(words.size(), 2u);
+         const pid_t daemon = static_cast<pid_t>(std::stol(words[0]));
+         const int port = std::stoi(words[1]);
+         ASSERT_TRUE(accepts(port));
+         h.send(command("terminate_process", {{"sessionId", "d"}}));
+         ASSERT_TRUE(h.wait_for(std::regex(R"(^ok null$)")));
+         ASSERT_TRUE(h.wait_for(std::regex(R"(^ok null$)")));
+         // Free when the Stop has answered: the next run can serve the same port.
+         EXPECT_FALSE(accepts(port));
+         EXPECT_TRUE(binds(port));
+         EXPECT_TRUE(gone(daemon));
+       }},
+      {"the bound ends a detached child at once after its parent exits",
+       [](OwnedWhole& t) {
+         LiveHarness h(t.data_.path(), t.tmp_.path());
+         const fs::path file = t.data_.path() / "detached";
+         const std::string code =
+             "import os, time\n"
+             "r, w = os.pipe()\n"
+             "if os.fork() == 0:\n"
+             "    os.setsid()\n" +
+             indent(writes(file, "os.getpid()"), 4) +
+             "    os.write(w, b'x')\n"
+             "    while True: time.sleep(0.05)\n"
+             "os.read(r, 1)\n"
+             "print('parent done')\n";
+         h.send(command("run_code", {{"language", "python"}, {"code", code}}));
+         auto answer = h.wait_for(std::regex(R"(^ok (\{.*\})$)"));
+         ASSERT_TRUE(answer);
+         const auto words = t.read_when_written(file);
+         ASSERT_EQ(words.size(), 1u);
+         // The main program finished in time: its output and its success, not the bound's text.
+         const Json result = Json::parse((*answer)[1].str());
+         EXPECT_EQ(result["output"], "parent done\n");
+         EXPECT_EQ(result["success"], true);
+         EXPECT_TRUE(result["error"].is_null()) << result.dump();
+         EXPECT_TRUE(gone(static_cast<pid_t>(std::stol(words[0]))));
+       }},
+      {"SIGTERM with a detached run pending ends within a second",
+       [](OwnedWhole& t) {
+         LiveHarness h(t.data_.path(), t.tmp_.path());
+         const fs::path file = t.data_.path() / "pending";
+         // The parent leaves its child, of a session of its own, holding the run's output open.
+         const std::string code =
+             "import os, time\n"
+             "r, w = os.pipe()\n"
+             "if os.fork() == 0:\n"
+             "    os.setsid()\n" +
+             indent(writes(file, "os.getpid()"), 4) +
+             "    os.write(w, b'x')\n"
+             "    while True: time.sleep(0.05)\n"
+             "os.read(r, 1)\n"
+             "print('parent done')\n";
+         h.send(command("run_code", {{"language", "python"}, {"code", code}}));
+         const auto words = t.read_when_written(file);
+         ASSERT_EQ(words.size(), 1u);
+         const pid_t child = static_cast<pid_t>(std::stol(words[0]));
+         // Its parent gone: an orphan now (adopted by the program), unless already ended with
+         // the run.
+         ASSERT_TRUE(wait_until(
+             [&] {
+               const auto p = descendants::process_info(child);
+               return !p || p->state == 'Z' || p->ppid == h.pid();
+             },
+             std::chrono::seconds(60)));
+         const auto sent = std::chrono::steady_clock::now();
+         ASSERT_EQ(::kill(h.pid(), SIGTERM), 0);
+         ASSERT_TRUE(h.child().wait());
+         // It used to wait out the runs' whole grace (10 s) for output the detached child
+         // held open; the bound here leaves room for a loaded machine.
+         EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3));
+         EXPECT_TRUE(gone(child));
+       }},
+      {"a grandchild that joins the program's group ends at Stop and at SIGKILL",
+       [](OwnedWhole& t) {
+         for (const bool stop : {true, false}) {
+           SCOPED_TRACE(stop ? "Stop" : "SIGKILL");
+           LiveHarness h(t.data_.path(), t.tmp_.path());
+           const fs::path file = t.data_.path() / "joined";
+           const std::string code =
+               "import os, time\n"
+               "group = os.getpgid(os.getppid())\n"
+               "if os.fork() == 0:\n"
+               "    if os.fork() == 0:\n"
+               "        try:\n"
+               "            os.setpgid(0, group)\n"
+               "        except OSError:\n"
+               "            pass\n" +
+               indent(writes(file, "f'{os.getpid()} {os.getpgrp()}'"), 8) +
+               "        time.sleep(600)\n"
+               "    os._exit(0)\n"
+               "time.sleep(600)\n";
+           h.send(command("run_code_interactive", {{"language", "python"}, {"sessionId", "g"}, {"code", code}}));
+           const auto words = t.read_when_written(file);
+           ASSERT_EQ(words.size(), 2u);
+           const pid_t grandchild = static_cast<pid_t>(std::stol(words[0]));
+           // A run leads a session of its own: the program's group is out of its reach.
+           EXPECT_NE(std::stol(words[1]), ::getpgid(h.pid()));
+           if (stop) {
+             h.send(command("terminate_process", {{"sessionId", "g"}}));
+             ASSERT_TRUE(h.wait_for(std::regex(R"(^ok null$)")));
+             ASSERT_TRUE(h.wait_for(std::regex(R"(^ok null$)")));
+             EXPECT_TRUE(gone(grandchild));
+           } else {
+             ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+             ASSERT_TRUE(h.child().wait());
+             EXPECT_TRUE(wait_until([&] { return gone(grandchild); }, std::chrono::seconds(10)));
+           }
+         }
+       }},
+      {"a start beside another in a pid namespace ends nothing of it",
+       [](OwnedWhole& t) {
+         // The start inside sees none of the processes outside: a sweep that took "no such
+         // process here" for "its owner is gone" would end the first start. Its own number is
+         // one outside has too (this test's), so that starts of earlier versions beside this
+         // run, which judge by the number, leave it alone.
+         const pid_t inner = ::getpid();
+         const std::vector<std::string> in_namespace = {
+             "unshare", "-p", "-f", "--mount-proc", "sh", "-c",
+             fmt::format("echo {} > /proc/sys/kernel/ns_last_pid && \"$@\"; exit $?", inner - 1), "sh"};
+         const std::string echo = "import sys\nfor line in sys.stdin: print('echo', line.strip(), flush=True)\n";
+         const auto answers = [&](LiveHarness& h, const std::string& word) {
+           h.send(command("send_process_input", {{"sessionId", "e"}, {"input", word + "\n"}}));
+           return h.wait_for(std::regex("^event process-output .*echo " + word)).has_value();
+         };
+         for (const bool first_inside : {false, true}) {
+           SCOPED_TRACE(first_inside ? "the first in a pid namespace" : "the second in a pid namespace");
+           if (::geteuid() != 0) GTEST_SKIP() << "a pid namespace needs root here";
+           TempDir other;
+           ASSERT_TRUE(testing::make_fake_toolchains(other.path()));
+           LiveHarness first(t.data_.path(), t.tmp_.path(), first_inside ? in_namespace : std::vector<std::string>{});
+           first.send(command("run_code_interactive", {{"language", "python"}, {"sessionId", "e"}, {"code", echo}}));
+           ASSERT_TRUE(first.wait_for(std::regex(R"(^ok null$)")));
+           ASSERT_TRUE(answers(first, "before"));
+           LiveHarness second(other.path(), t.tmp_.path(), first_inside ? std::vector<std::string>{} : in_namespace);
+           second.send("get_platform");
+           ASSERT_TRUE(second.wait_for(std::regex(R"(^ok "linux")")));
+           second.end_script();
+           ASSERT_TRUE(second.child().wait());
+           EXPECT_TRUE(answers(first, "after"));
+           first.end_script();
+           ASSERT_TRUE(first.child().wait());
+         }
+       }},
+      {"what the opener starts and detaches outlives the program",
+       [](OwnedWhole& t) {
+         for (const bool killed : {false, true}) {
+           SCOPED_TRACE(killed ? "after SIGKILL" : "after the orderly end");
+           TempDir home;
+           fs::create_directories(home / "cfg");
+           fs::create_directories(home / "bin");
+           std::ofstream(home / "cfg" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+           // The desktop's opener, found where the real one is: it hands the folder to
+           // helpers that detach in the usual ways, each saying its pid.
+           const auto says = [&](const std::string& name) {
+             const std::string f = (home / name).string();
+             return "sh -c 'echo $$ > " + f + ".part; mv " + f + ".part " + f + "; exec sleep 600'";
+           };
+           std::ofstream(home / "bin" / "xdg-open") << "#!/bin/sh\n"
+                                                       "setsid -f " + says("setsid-f") + "\n"
+                                                       "( setsid " + says("subshell") + " & )\n" +
+                                                       says("background") + " &\n";
+           fs::permissions(home / "bin" / "xdg-open", fs::perms::owner_all);
+           LiveHarness h(t.data_.path(), t.tmp_.path(), {},
+                         {{"HOME", home.path().string()},
+                          {"XDG_CONFIG_HOME", (home / "cfg").string()},
+                          {"PATH", (home / "bin").string() + ":/usr/bin:/bin"}});
+           h.send(command("save_to_downloads", {{"fileName", "a.csv"}, {"base64Data", "aGk="}}));
+           auto saved = h.wait_for(std::regex(R"(^ok (".*")$)"));
+           ASSERT_TRUE(saved);
+           h.send(command("show_in_folder", {{"path", Json::parse((*saved)[1].str())}}));
+           ASSERT_TRUE(h.wait_for(std::regex(R"(^ok null$)")));
+           std::vector<pid_t> helpers;
+           for (const char* name : {"setsid-f", "subshell", "background"}) {
+             const auto words = t.read_when_written(home / name);
+             ASSERT_EQ(words.size(), 1u) << name;
+             helpers.push_back(static_cast<pid_t>(std::stol(words[0])));
+           }
+           const auto guardians = h.guardians();
+           if (killed) {
+             ASSERT_EQ(::kill(h.pid(), SIGKILL), 0);
+           } else {
+             h.end_script();
+           }
+           ASSERT_TRUE(h.child().wait());
+           EXPECT_TRUE(wait_until([&] { return std::all_of(guardians.begin(), guardians.end(), gone); },
+                                  std::chrono::seconds(10)));
+           for (pid_t p : helpers) EXPECT_FALSE(gone(p)) << p;
+           for (pid_t p : helpers) ::kill(p, SIGKILL);
+         }
+       }},
+      {"Stop during a compile gives the stop text",
+       [](OwnedWhole& t) {
+         LiveHarness h(t.data_.path(), t.tmp_.path());
+         // The compiler waits for ever on a header that is a FIFO nobody writes.
+         const fs::path fifo = t.data_.path() / "never.h";
+         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+         h.send("call c " + command("run_code_interactive",
+                                    {{"language", "c"},
+                                     {"sessionId", "c"},
+                                     {"code", "#include \"" + fifo.string() + "\"\nint main(void) { return 0; }\n"}}));
+         const auto compiling = [&] {
+           for (const auto& p : descendants::list_processes()) {
+             std::ifstream in(fmt::format("/proc/{}/cmdline", p.pid));
+             std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             // The compiler, given the run's source in the work folder.
+             if (cmdline.find(t.tmp_.path().string()) != std::string::npos) return true;
+           }
+           return false;
+         };
+         ASSERT_TRUE(wait_until(compiling, std::chrono::seconds(60)));
+         h.send(command("terminate_process", {{"sessionId", "c"}}));
+         // The Stop's answer and the run's, in either order.
+         std::vector<std::string> answers;
+         for (int i = 0; i < 2; ++i) {
+           auto line = h.wait_for(std::regex(R"(^(ok null|answer c .*)$)"));
+           ASSERT_TRUE(line);
+           answers.push_back((*line)[1].str());
+         }
+         std::sort(answers.begin(), answers.end());
+         EXPECT_EQ(answers, (std::vector<std::string>{
+                                R"(answer c err "Failed to spawn process: the run was stopped")", "ok null"}));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check(*this);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

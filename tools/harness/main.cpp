@@ -171,10 +171,14 @@ std::atomic<HeadlessApp*> g_app{nullptr};
 // SIGTERM, SIGINT and SIGHUP end the harness as they end the program: through the teardown.
 // They are blocked before the first thread starts, so in every thread, and taken by one;
 // children start with them unblocked.
+// A hang-up it was started ignoring (`nohup`) stays ignored, as in the program.
 sigset_t stop_signals() {
   sigset_t stops;
   sigemptyset(&stops);
-  for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, signo);
+  struct sigaction hangup {};
+  const bool hangup_ignored = ::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN;
+  for (int signo : {SIGTERM, SIGINT, SIGHUP})
+    if (signo != SIGHUP || !hangup_ignored) sigaddset(&stops, signo);
   return stops;
 }
 

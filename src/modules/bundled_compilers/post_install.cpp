@@ -170,6 +170,8 @@ Result<void> BundledCompilers::install_python_ml_libraries(Language language) co
     args.insert(args.begin(), python->string());
     subprocess::Options o{.argv = std::move(args)};
     o.stdin_mode = subprocess::Stdio::Null;
+    // Each step is a run of its own: held whole, and ended with the app however it ends.
+    o.new_process_group = true;
     return subprocess::run(o, {}, {.timeout = post.step_timeout});
   };
   auto ok = [](const subprocess::Output& out) { return out.status.success() && !out.timed_out; };
