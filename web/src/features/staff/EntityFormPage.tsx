@@ -1,6 +1,6 @@
 // The shape every staff edit page shares: the record named by the address's `id`, loaded into a
 // form; the header, the loading, failure and not-found states; Cancel and the save back to the list.
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useForm, type DefaultValues, type FieldValues, type UseFormReturn } from 'react-hook-form';
@@ -13,6 +13,8 @@ import { editorQueryOptions } from '@/lib/api/fresh';
 import { saveOverBase, type Resolution } from '@/lib/saveRoad';
 import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import type { ServerState } from '@/lib/workingCopy';
+import { useFormDraft, type FormDraft } from '@/lib/useFormDraft';
+import { useAppSelector } from '@/store/hooks';
 
 /** How a save ended: sent, queued for when the connection is back, or refused (already told). */
 export type SaveOutcome = 'sent' | 'queued' | 'failed';
@@ -28,6 +30,8 @@ export interface EntityForm<T extends FieldValues, R extends StoredRecord> {
   base: ServerState<T> | null;
   /** The record as the server holds it now, in the form's terms. */
   readCurrent: () => Promise<ServerState<T> | null>;
+  /** The typed edits kept on the device. */
+  draft: FormDraft<T>;
 }
 
 const versionOf = (r: StoredRecord) => (r.updated_at === undefined || r.updated_at === null ? null : String(r.updated_at));
@@ -50,17 +54,22 @@ export function useEntityForm<T extends FieldValues, R extends StoredRecord>({ k
   const { ready, id } = useIdParam();
   const record = useQuery({ queryKey: ['staff', key, id], queryFn: () => fetch(id), enabled: ready && id !== '', ...editorQueryOptions });
   const form = useForm<T>({ defaultValues: empty as DefaultValues<T> });
-  const { reset } = form;
-  useEffect(() => {
-    if (record.data) reset(toForm(record.data));
-  }, [record.data, reset, toForm]);
-  const base = useMemo(() => (record.data ? { value: toForm(record.data), version: versionOf(record.data) } : null), [record.data, toForm]);
+  const server = useMemo(() => (record.data ? toForm(record.data) : null), [record.data, toForm]);
+  // typed edits stay through a reload and a closed window, for this user; a new server copy merges in
+  const owner = (useAppSelector((s) => s.userData) as { user_id?: unknown } | null)?.user_id;
+  const draft = useFormDraft(form, owner === undefined || owner === null || !id ? null : { kind: `staff-${key}`, id: `${owner}:${id}` }, server);
+  const base = useMemo(
+    () => (record.data && server ? { value: draft.base && !same(draft.base, server) ? draft.base : server, version: versionOf(record.data) } : null),
+    [record.data, server, draft.base],
+  );
   const readCurrent = useCallback(async () => {
     const r = await fetch(id);
     return r ? { value: toForm(r), version: versionOf(r) } : null;
   }, [fetch, id, toForm]);
-  return { ready, id, record, form, base, readCurrent };
+  return { ready, id, record, form, base, readCurrent, draft };
 }
+
+const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
 
 /** No id, load failure, not found, loading, else the form. */
 function EditBody({ ready, id, record, back, backLabel, children }: {
@@ -108,7 +117,7 @@ export function EntityFormPage<T extends FieldValues, R extends StoredRecord>({
 }: EntityFormPageProps<T, R>) {
   usePageTitle(pageTitle);
   const router = useRouter();
-  const { ready, id, record, form, base, readCurrent } = entity;
+  const { ready, id, record, form, base, readCurrent, draft } = entity;
   const [conflict, setConflict] = useState<(SaveConflict & { values: T }) | null>(null);
   const [resolving, setResolving] = useState(false);
 
@@ -134,9 +143,13 @@ export function EntityFormPage<T extends FieldValues, R extends StoredRecord>({
       setConflict(null);
       if (out.status === 'kept') {
         await record.refetch();
+        draft.saved();
         return;
       }
-      if (outcome === 'sent') await router.push(back);
+      if (outcome === 'sent') {
+        draft.discard();
+        await router.push(back);
+      }
     } catch (e) {
       if (!(e instanceof Refused)) throw e;
     }
@@ -165,7 +178,7 @@ export function EntityFormPage<T extends FieldValues, R extends StoredRecord>({
             <Stack gap={gap} maw={width}>
               {children}
               <Group justify="flex-end">
-                <Button variant="default" component={Link} href={back}>
+                <Button variant="default" component={Link} href={back} onClick={() => draft.discard()}>
                   Cancel
                 </Button>
                 <Button type="submit" loading={form.formState.isSubmitting}>

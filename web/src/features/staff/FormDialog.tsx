@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from 'react';
 import { Button } from '@mantine/core';
-import { Dialog } from '@/ui';
+import { ConfirmDialog, Dialog } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { rowActionError } from '@/features/staff/kit/writes';
 
@@ -21,47 +21,74 @@ export interface FormDialogProps {
   holdCancel?: boolean;
   /** The fields sit in a form, so Enter in one of them submits. */
   enterSubmits?: boolean;
+  /** Typed work the dialog would lose: Escape, the close button and a click outside ask first. */
+  dirty?: boolean;
   /** Buttons shown before Cancel. */
   extraActions?: ReactNode;
   children: ReactNode;
 }
 
+export const unsavedDialogText = 'What you typed in this form is not saved yet.';
+
 /** A dialog with Cancel and its own button. */
 export function FormDialog({
-  opened, onClose, onDismiss, title, size, submitLabel, onSubmit, busy = false, submitDisabled, holdCancel, enterSubmits, extraActions, children,
+  opened, onClose, onDismiss, title, size, submitLabel, onSubmit, busy = false, submitDisabled, holdCancel, enterSubmits, dirty = false, extraActions, children,
 }: FormDialogProps) {
+  const [asking, setAsking] = useState(false);
+  const dismiss = onDismiss ?? onClose;
   return (
-    <Dialog
-      opened={opened}
-      onClose={onDismiss ?? onClose}
-      title={title}
-      size={size}
-      actions={
-        <>
-          {extraActions}
-          <Button variant="default" onClick={onClose} disabled={holdCancel ? busy : undefined}>
-            Cancel
-          </Button>
-          <Button onClick={onSubmit} loading={busy} disabled={submitDisabled}>
-            {submitLabel}
-          </Button>
-        </>
-      }
-    >
-      {enterSubmits ? (
-        <form
-          onSubmit={(e) => {
-            e.preventDefault();
-            onSubmit();
-          }}
-        >
-          {children}
-          <button type="submit" hidden />
-        </form>
-      ) : (
-        children
-      )}
-    </Dialog>
+    <>
+      <Dialog
+        opened={opened}
+        onClose={() => {
+          // while it saves, and over typed work, the dialog does not vanish on a stray key or click
+          if (dirty && busy) return;
+          if (dirty) setAsking(true);
+          else dismiss();
+        }}
+        title={title}
+        size={size}
+        actions={
+          <>
+            {extraActions}
+            <Button variant="default" onClick={onClose} disabled={holdCancel ? busy : undefined}>
+              Cancel
+            </Button>
+            <Button onClick={onSubmit} loading={busy} disabled={submitDisabled}>
+              {submitLabel}
+            </Button>
+          </>
+        }
+      >
+        {enterSubmits ? (
+          <form
+            onSubmit={(e) => {
+              e.preventDefault();
+              onSubmit();
+            }}
+          >
+            {children}
+            <button type="submit" hidden />
+          </form>
+        ) : (
+          children
+        )}
+      </Dialog>
+      {/* beside the dialog, not in it, so its Escape does not reach the dialog too */}
+      <ConfirmDialog
+        opened={opened && asking}
+        title="Discard changes?"
+        message={unsavedDialogText}
+        confirmLabel="Discard"
+        cancelLabel="Keep editing"
+        danger
+        onConfirm={() => {
+          setAsking(false);
+          dismiss();
+        }}
+        onCancel={() => setAsking(false)}
+      />
+    </>
   );
 }
 

@@ -143,6 +143,40 @@ test('the edit card sends only the changed option, never the untouched reference
   await context.close();
 });
 
+test('a question edited during its save stays edited', async () => {
+  const kept = structuredClone(data.tests[72]);
+  let release;
+  data.holdUpdate = new Promise((r) => (release = r));
+  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
+  try {
+    const patches = () => env.fake.requests('PATCH', '/api/v1/test/v2');
+    const before = patches().length;
+    await page.getByText('Capital of France').waitFor();
+    await page.getByRole('button', { name: 'Add Question' }).click();
+    await fillChoice(page, 3, 'Sent');
+    const save = page.getByRole('button', { name: 'Save as Draft' });
+    await save.click();
+    await until(() => patches().length === before + 1, 'the save is on its way');
+    await page.getByLabel('Question 3', { exact: true }).fill('Sent, then edited');
+    release();
+    await until(() => save.isEnabled(), 'the save is done');
+    // the server holds what was sent; the page still shows the edit, unsaved, in the question's card
+    const stored = () => data.tests[72].questions.map((q) => q.otq_question);
+    assert.ok(stored().includes('Sent'));
+    const text = page.getByLabel('Question 3', { exact: true });
+    await page.getByRole('button', { name: 'Save Changes' }).waitFor();
+    assert.equal(await text.inputValue(), 'Sent, then edited');
+    await page.getByRole('button', { name: 'Save Changes' }).click();
+    await until(() => stored().includes('Sent, then edited'), 'the edit is saved');
+    assert.ok(!stored().includes('Sent'));
+    assert.deepEqual(problems, []);
+  } finally {
+    data.holdUpdate = null;
+    data.tests[72] = kept;
+    await context.close();
+  }
+});
+
 test('what is typed or added while a save is on its way stays, and only the new question goes next', async () => {
   const kept = structuredClone(data.tests[72]);
   let release;

@@ -1,5 +1,5 @@
 // "Basic": the course's title, description, catalogue, language and level.
-import { useEffect, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useRouter } from 'next/router';
 import { useForm } from 'react-hook-form';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
@@ -9,6 +9,7 @@ import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
 import { createCourse, fetchCourse, updateCourse, type BasicFields, type EditorCourse } from '@/features/staff/course-editor/api';
 import { saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { useFormDraft } from '@/lib/useFormDraft';
 import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { fetchSchools } from '@/features/staff/kit/scopes';
 import { isQueued, rowActionError, waitingText } from '@/features/staff/kit/writes';
@@ -46,20 +47,17 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
   const campus = ownCampus(user);
   const schools = useQuery({ queryKey: ['staff', 'scope', 'school', 'all'], queryFn: fetchSchools, enabled: campus === null, staleTime: 5 * 60_000 });
   const catalogueOf = (c: EditorCourse | null) => (campus ?? (c ? (c.is_inst ? sharedCatalogue : c.school_id) : sharedCatalogue));
-  const form = useForm<Form>({
-    defaultValues: { title: course?.title ?? '', short_description: course?.short_description ?? '', catalogue: catalogueOf(course), language: course?.language || null, level: course?.level || null },
-  });
-  const { reset } = form;
-  useEffect(() => {
-    if (course) reset({ title: course.title, short_description: course.short_description, catalogue: catalogueOf(course), language: course.language || null, level: course.level || null });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [course, reset]);
+  const formOf = (c: EditorCourse | null): Form => ({ title: c?.title ?? '', short_description: c?.short_description ?? '', catalogue: catalogueOf(c), language: c?.language || null, level: c?.level || null });
+  const form = useForm<Form>({ defaultValues: formOf(course) });
+  // typed text stays through a tab switch, a curriculum change (a new course object), a reload
+  const owner = (user as { user_id?: unknown } | null)?.user_id;
+  const server = useMemo(() => (course ? formOf(course) : null), [course, campus]); // eslint-disable-line react-hooks/exhaustive-deps
+  const draft = useFormDraft(form, owner === undefined || owner === null || !course ? null : { kind: 'course-basic', id: `${owner}:${course.course_id}` }, server);
 
-  const [conflict, setConflict] = useState<SaveConflict | null>(null);
-  const send = async (v: Form, resolution?: Resolution) => {
+  const fieldsOf = (v: Form): BasicFields => {
     // a disabled field is left out of the values
     const catalogue = campus ?? v.catalogue;
-    const fields: BasicFields = {
+    return {
       title: v.title,
       short_description: v.short_description,
       language: v.language ?? '',
@@ -67,11 +65,16 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
       is_inst: catalogue === sharedCatalogue,
       school_id: catalogue === sharedCatalogue ? null : catalogue,
     };
+  };
+  const [conflict, setConflict] = useState<SaveConflict | null>(null);
+  const send = async (v: Form, resolution?: Resolution) => {
+    const fields = fieldsOf(v);
     try {
       if (course) {
         // over the course as the server holds it now: only the fields changed here are sent
         const out = await saveOverBase<BasicFields>({
-          base: { value: basicOf(course), version: null },
+          // a kept draft over a newer save of the same fields starts from its own older copy, so this asks
+          base: { value: draft.base && server && JSON.stringify(draft.base) !== JSON.stringify(server) ? fieldsOf(draft.base) : basicOf(course), version: null },
           value: fields,
           resolution,
           readCurrent: async () => ({ value: basicOf(await fetchCourse(course.course_id)), version: null }),
@@ -81,6 +84,7 @@ export function BasicTab({ course }: { course: EditorCourse | null }) {
         setConflict(null);
         if (out.status === 'saved') showToast('success', 'Saved — publish to show these changes to students');
         await queryClient.invalidateQueries({ queryKey: ['staff', 'course-editor', course.course_id] });
+        draft.saved();
         return;
       }
       const id = await createCourse(fields);

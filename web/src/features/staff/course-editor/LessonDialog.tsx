@@ -74,6 +74,9 @@ export function LessonDialog({ courseId, sections, target, onClose, onSaved }: {
   const [stage, setStage] = useState<UploadStage | null>(null);
   const uploading = stage !== null;
   const err = (f: LessonField) => (problem?.field === f ? problem.message : undefined);
+  const typed = JSON.stringify([title, sectionId, type, provider, url, file?.name ?? null, storedFile, String(duration), summary]);
+  const [start] = useState(typed);
+  const dirty = typed !== start;
 
   const save = async () => {
     const found = checkLesson({ title, sectionId, type, provider, url, file, hasStoredFile: storedFile, uploading, duration });
@@ -138,6 +141,7 @@ export function LessonDialog({ courseId, sections, target, onClose, onSaved }: {
       submitLabel={node ? 'Update lesson' : 'Add lesson'}
       onSubmit={() => void save()}
       busy={busy}
+      dirty={dirty}
       holdCancel
     >
       <Stack gap="sm">

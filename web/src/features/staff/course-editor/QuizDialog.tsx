@@ -12,6 +12,7 @@ import {
   addQuestion, createLesson, fetchQuestions, removeQuestion, reorderQuestions, saveQuestion, updateLesson, type Question,
 } from '@/features/staff/course-editor/api';
 import { contentIdOf } from './LessonDialog';
+import { FormDialog } from '../FormDialog';
 import { QuestionImporter } from './QuestionImporters';
 import { IconAction, MoveButtons, useWrite } from './shared';
 
@@ -38,6 +39,8 @@ export function QuizDialog({ courseId, sections, node, sectionId, onClose, onSav
   const [problem, setProblem] = useState<ReturnType<typeof checkQuiz>>(null);
   const [busy, setBusy] = useState(false);
   const err = (f: string) => (problem?.field === f ? problem.message : undefined);
+  const [start] = useState(() => JSON.stringify([title, section, minutes]));
+  const dirty = JSON.stringify([title, section, minutes]) !== start;
 
   const save = async () => {
     const found = checkQuiz({ title, sectionId: section, hasSections: sections.length > 0, minutes });
@@ -59,20 +62,14 @@ export function QuizDialog({ courseId, sections, node, sectionId, onClose, onSav
   };
 
   return (
-    <Dialog
+    <FormDialog
       opened
       onClose={onClose}
       title={node ? 'Edit quiz' : 'Add quiz'}
-      actions={
-        <>
-          <Button variant="default" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button onClick={() => void save()} loading={busy}>
-            {node ? 'Save details' : 'Create & add questions'}
-          </Button>
-        </>
-      }
+      submitLabel={node ? 'Save details' : 'Create & add questions'}
+      onSubmit={() => void save()}
+      busy={busy}
+      dirty={dirty}
     >
       <Stack gap="sm">
         <TextField label="Quiz title" placeholder="e.g. Unit 2 — check your understanding" value={title} onChange={(e) => setTitle(e.currentTarget.value)} error={err('title')} required />
@@ -94,7 +91,7 @@ export function QuizDialog({ courseId, sections, node, sectionId, onClose, onSav
           inputMode="numeric"
         />
       </Stack>
-    </Dialog>
+    </FormDialog>
   );
 }
 

@@ -3,7 +3,8 @@ import Link from '@/components/AppLink';
 import { useForm } from 'react-hook-form';
 import { useQuery } from '@tanstack/react-query';
 import { Button, Group } from '@mantine/core';
-import { Dialog, FormPasswordField, FormSelectField, FormTextField, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
+import { FormDialog } from '../FormDialog';
+import { FormPasswordField, FormSelectField, FormTextField, PageHeader, SectionCard, usePageTitle, type DataColumn } from '@/ui';
 import { IconPlus, IconSettings } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { useServerList } from '@/features/staff/kit/serverList';
@@ -45,25 +46,7 @@ function AddEmployeeDialog({ opened, onClose, onAdded }: { opened: boolean; onCl
     }
   });
   return (
-    <Dialog
-      opened={opened}
-      onClose={close}
-      title="Add Employee"
-      actions={
-        <>
-          <Button variant="default" onClick={close}>
-            Cancel
-          </Button>
-          <Button onClick={() => void submit()} loading={form.formState.isSubmitting}>
-            Add Employee
-          </Button>
-        </>
-      }
-    >
-      <form onSubmit={(e) => {
-        e.preventDefault();
-        void submit();
-      }}>
+    <FormDialog opened={opened} onClose={close} title="Add Employee" submitLabel="Add Employee" onSubmit={() => void submit()} busy={form.formState.isSubmitting} dirty={form.formState.isDirty} enterSubmits>
         <Group grow align="flex-start">
           <FormTextField control={form.control} name="first_name" label="First Name" rules={required('First name')} required />
           <FormTextField control={form.control} name="last_name" label="Last Name" rules={required('Last name')} required />
@@ -80,9 +63,7 @@ function AddEmployeeDialog({ opened, onClose, onAdded }: { opened: boolean; onCl
           data={(roles.data ?? []).map((r) => ({ value: String(r.id), label: r.name }))}
           placeholder={roles.isError ? 'Could not load roles' : 'Select role'}
         />
-        <button type="submit" hidden />
-      </form>
-    </Dialog>
+    </FormDialog>
   );
 }
 

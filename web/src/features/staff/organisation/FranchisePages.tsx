@@ -41,7 +41,7 @@ function AddFranchiseDialog({ variant, opened, onClose, onAdded }: { variant: Va
   });
   const title = variant === 'current' ? 'Add Franchise Admin' : 'Add Franchise';
   return (
-    <FormDialog opened={opened} onClose={close} title={title} submitLabel={title} onSubmit={() => void submit()} busy={form.formState.isSubmitting} enterSubmits>
+    <FormDialog opened={opened} onClose={close} title={title} submitLabel={title} onSubmit={() => void submit()} busy={form.formState.isSubmitting} dirty={form.formState.isDirty} enterSubmits>
       <Stack gap="sm">
         <PersonFieldsForm form={form} />
         {variant === 'current' ? (

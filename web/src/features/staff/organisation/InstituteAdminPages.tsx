@@ -30,7 +30,7 @@ function AddInstituteAdminDialog({ opened, onClose, onAdded }: { opened: boolean
     finish(await reportWrite(showToast, () => addInstituteAdmin(clean(v)), 'Institute admin added successfully'));
   });
   return (
-    <FormDialog opened={opened} onClose={close} title="Add Institute Admin" submitLabel="Add Institute Admin" onSubmit={() => void submit()} busy={form.formState.isSubmitting} enterSubmits>
+    <FormDialog opened={opened} onClose={close} title="Add Institute Admin" submitLabel="Add Institute Admin" onSubmit={() => void submit()} busy={form.formState.isSubmitting} dirty={form.formState.isDirty} enterSubmits>
       <Stack gap="sm">
         <PersonFieldsForm form={form} />
         <FormSelectField control={form.control} name="school_id" label="School" required searchable data={schools.data ?? []} placeholder={schools.isError ? 'Could not load institutes' : 'Select institute'} />

@@ -91,7 +91,7 @@ function AddInstituteDialog({ opened, onClose, onAdded }: { opened: boolean; onC
     finish(await reportWrite(showToast, () => addInstitute(trimmed(v)), 'Institue added successfully'));
   });
   return (
-    <FormDialog opened={opened} onClose={close} title="Add Institute" size="lg" submitLabel="Add Institute" onSubmit={() => void submit()} busy={form.formState.isSubmitting} enterSubmits>
+    <FormDialog opened={opened} onClose={close} title="Add Institute" size="lg" submitLabel="Add Institute" onSubmit={() => void submit()} busy={form.formState.isSubmitting} dirty={form.formState.isDirty} enterSubmits>
       <InstituteFieldsForm form={form} />
     </FormDialog>
   );

@@ -34,7 +34,7 @@ function AddInstructorDialog({ opened, onClose, onAdded }: { opened: boolean; on
     finish(await reportWrite(showToast, () => addInstructor(clean(v)), 'Instructor Created Successfully'));
   });
   return (
-    <FormDialog opened={opened} onClose={close} title="Add Instructor" submitLabel="Add Instructor" onSubmit={() => void submit()} busy={form.formState.isSubmitting} enterSubmits>
+    <FormDialog opened={opened} onClose={close} title="Add Instructor" submitLabel="Add Instructor" onSubmit={() => void submit()} busy={form.formState.isSubmitting} dirty={form.formState.isDirty} enterSubmits>
       <InstructorFieldsForm form={form} schools={schools.data ?? []} />
     </FormDialog>
   );

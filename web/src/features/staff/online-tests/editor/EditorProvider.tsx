@@ -83,6 +83,8 @@ export interface CardsState {
   pictures: PictureCounter;
   /** The edit card says whether it holds changes, for the question before leaving. */
   setEditDirty: (dirty: boolean) => void;
+  /** Edits made to a question while its save was on its way: the card opens with them. */
+  editsOf: (id: string) => EditorQuestion | undefined;
 }
 
 const CardsContext = createContext<CardsState | null>(null);
@@ -180,7 +182,9 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   /** The arrival last handled: a reply equal to the one before is still an arrival. */
   const handled = useRef<{ id: string; at: number } | null>(null);
   /** Questions the last save sent: the next arrival holds them under the server's ids. */
-  const sent = useRef<ReadonlySet<string>>(new Set());
+  const sent = useRef<ReadonlyMap<string, EditorQuestion>>(new Map());
+  /** Sent questions edited during their save, under the server's ids, until their card closes. */
+  const pendingEdits = useRef<Map<string, EditorQuestion>>(new Map());
 
   const arrived = useCallback(
     (id: string, test: EditorTest, at: number) => {
@@ -188,15 +192,21 @@ export function EditorProvider({ children }: { children: ReactNode }) {
       handled.current = { id, at };
       const base = known.current?.id === id ? known.current : null;
       const next = arrive(test, { ...held.current, questions: questionsRef.current }, base, sent.current);
-      sent.current = new Set();
+      sent.current = new Map();
       known.current = { id, form: formOf(test), mappings: test.mappings };
+      if (next.edited.length) {
+        // they stay edited and unsaved: the first one's card is open with the edits
+        pendingEdits.current = new Map(next.edited.map((q) => [q.otq_id, q]));
+        setEditingIdRaw(next.edited[0].otq_id);
+        setEditDirty(true);
+      }
       setFormState(next.form);
       setLoadedMappings(test.mappings);
       setMappingsState(next.mappings);
       setMappingsChanged(next.mappingsChanged);
       setQuestions(() => next.questions);
     },
-    [setQuestions],
+    [setEditingIdRaw, setQuestions],
   );
 
   // every arrival of the test fills the page, an identical reply too
@@ -225,7 +235,15 @@ export function EditorProvider({ children }: { children: ReactNode }) {
     setMappingsState(m);
     setMappingsChanged(true);
   }, []);
-  const setEditingId = useCallback((id: string | null) => void setEditingIdRaw(id), [setEditingIdRaw]);
+  const setEditingId = useCallback(
+    (id: string | null) => {
+      // a card that closes (saved or cancelled) takes its kept edits with it
+      for (const k of [...pendingEdits.current.keys()]) if (k !== id) pendingEdits.current.delete(k);
+      void setEditingIdRaw(id);
+    },
+    [setEditingIdRaw],
+  );
+  const editsOf = useCallback((id: string) => pendingEdits.current.get(id), []);
 
   const fail = useCallback(
     (p: Problem | { message: string; field?: undefined }) => {
@@ -277,7 +295,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         const uploads = uploadPlan(sentOrder(toSend), done.questionUrls, done.optionUrls);
         // The list stays until the test arrives again, which brings the sent questions under the
         // server's ids; what was typed or added meanwhile is kept over it.
-        sent.current = new Set(toSend.map((q) => q.otq_id));
+        sent.current = new Map(toSend.map((q) => [q.otq_id, q]));
         if (id) known.current = { id: String(id), form: sentForm, mappings };
         // what the merge took from the server shows; what was typed since the press stays
         if (sentForm !== form) setFormState((now) => threeWayMerge(form, now, sentForm).merged);
@@ -293,7 +311,7 @@ export function EditorProvider({ children }: { children: ReactNode }) {
         showToast('success', savedText);
         if (failed) showToast('warning', picturesFailedText(failed));
         if (publish && id) setPublished(String(id));
-        if (!publish && !form.ot_is_draft && loaded) leaveTo(testListPath);
+        if (!publish && !form.ot_is_draft && loaded && !pendingEdits.current.size) leaveTo(testListPath);
       } catch (e) {
         if (e instanceof EditConflict) {
           if (e.paths.length) {
@@ -318,8 +336,8 @@ export function EditorProvider({ children }: { children: ReactNode }) {
   const latestQuestions = useCallback(() => questionsRef.current, []);
   const testServerId = testId ? (loaded?.ot_server_id ?? testId) : null;
   const cards = useMemo<CardsState>(
-    () => ({ testId, testServerId, readOnly, editingId, setEditingId, setQuestions, latestQuestions, pictures, setEditDirty }),
-    [testId, testServerId, readOnly, editingId, setEditingId, setQuestions, latestQuestions, pictures],
+    () => ({ testId, testServerId, readOnly, editingId, setEditingId, setQuestions, latestQuestions, pictures, setEditDirty, editsOf }),
+    [testId, testServerId, readOnly, editingId, setEditingId, setQuestions, latestQuestions, pictures, editsOf],
   );
   // an edit card that closes takes its changes with it
   useEffect(() => {

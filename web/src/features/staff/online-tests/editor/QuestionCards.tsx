@@ -240,9 +240,9 @@ export function ReadOnlyCard({ q, n }: { q: EditorQuestion; n: number }) {
 
 /** The saved question named by `question_id`, edited on a decoded copy; only what changed is sent. */
 export function EditCard({ q, n }: { q: EditorQuestion; n: number }) {
-  const { setQuestions, setEditingId, pictures, testId, testServerId, readOnly, setEditDirty } = useCards();
+  const { setQuestions, setEditingId, pictures, testId, testServerId, readOnly, setEditDirty, editsOf } = useCards();
   const { showToast } = useToast();
-  const [copy, setCopy] = useState(() => decodedCopy(q));
+  const [copy, setCopy] = useState(() => editsOf(q.otq_id) ?? decodedCopy(q));
   const copyRef = useRef(copy);
   const open = useRef(true);
   const [saving, setSaving] = useState(false);
