@@ -7,7 +7,7 @@ import { useToast } from '@/components/Toast';
 import { useMounted } from '@/layouts/frame';
 import { hasAuthToken } from '@/lib/auth/token';
 import {
-  attempted, decodeTestText, formatTestDate, lastAttemptId, orderByStatus, type TestRow, type TestStatus,
+  attempted, formatTestDate, lastAttemptId, orderByStatus, testTitle, type TestRow, type TestStatus,
 } from '@/features/online-tests';
 import { PendingBanner, usePendingSubmissions } from './PendingBanner';
 import { useEnrolment } from './useEnrolment';
@@ -109,7 +109,7 @@ export function OnlineTestsPage({ ResultDialog }: OnlineTestsPageProps) {
       render: (t) => <StatusBadge tone={badge[t.status].tone}>{badge[t.status].label}</StatusBadge>,
       searchText: (t) => badge[t.status].label,
     },
-    { key: 'title', header: 'Title', render: (t) => decodeTestText(t.row.ot_title), searchText: (t) => decodeTestText(t.row.ot_title) },
+    { key: 'title', header: 'Title', render: (t) => testTitle(t.row.ot_title), searchText: (t) => testTitle(t.row.ot_title) },
     { key: 'marks', header: 'Marks', render: (t) => t.row.ot_total_marks },
     {
       key: 'schedule',

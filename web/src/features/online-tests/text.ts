@@ -13,5 +13,8 @@ export function decodeTestText(value: unknown): string {
   return t;
 }
 
+/** The title a test is shown with; one the server left empty still names it. */
+export const testTitle = (title: unknown): string => decodeTestText(title) || 'Untitled test';
+
 /** Whether a text is shown with its line breaks kept. */
 export const hasLineBreaks = (t: string): boolean => t.includes('\n');

@@ -11,10 +11,13 @@ export function useRouteGuard() {
   const dispatch = useAppDispatch();
   const userData = useAppSelector((s) => s.userData);
   const empty = Object.keys(userData).length === 0;
+  // The export has no page of the framework's error route: its address is served the home
+  // page, whose pattern alone would take it there.
+  const errorRoute = router.asPath.split(/[?#]/)[0].replace(/\/$/, '') === '/_error';
 
   useEffect(() => {
     if (!router.isReady) return;
-    const path = router.pathname;
+    const path = errorRoute ? '/_error' : router.pathname;
     const hasToken = hasAuthToken();
     const payload = hasToken ? decodeTokenPayload(getAuthToken()) : null;
     const step = guardDecision({ path, hasToken, payload });
@@ -28,5 +31,5 @@ export function useRouteGuard() {
     }
     // Re-run on route changes only; userData is read for its emptiness.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [router.isReady, router.pathname]);
+  }, [router.isReady, router.pathname, errorRoute]);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  buildSubmissionRecord, decodeBase64Text, formatTimeLeft, isBlockedKey, pictureList, questionsOf, readTestState,
+  buildSubmissionRecord, decodeBase64Text, formatTimeLeft, isBlockedKey, pictureList, questionsOf, readQuestions, readTestState,
   storeSubmission, submitRetryDelaysMs, timeLeftHint, violationOutcome, ViolationFilter, withRetries, writeTestState,
   type KeyPress, type StrictCache,
 } from '@/features/online-tests';
@@ -149,6 +149,18 @@ describe('questions of the cached test', () => {
       { id: 'b', type: 'BLANK', text: '', pictures: [], options: [] },
     ]);
     expect(questionsOf(null)).toEqual([]);
+  });
+
+  it.each([
+    ['of an unknown type', { otq_id: 'e', otq_question_type: 'ESSAY', options: [] }],
+    ['with no type', { otq_id: 'e', options: [{ oto_id: 1 }] }],
+    ['a choice with no options', { otq_id: 'e', otq_question_type: 'SINGLE_CHOICE', options: null }],
+    ['a choice whose options have no ids', { otq_id: 'e', otq_question_type: 'MULTIPLE_CHOICE', options: [{ oto_option: b64('x') }] }],
+  ])('a question %s is left out and counted', (_, odd) => {
+    const blank = { otq_id: 'b', otq_question_type: 'BLANK', options: null };
+    const read = readQuestions({ questions: [odd, blank] });
+    expect(read.questions.map((q) => q.id)).toEqual(['b']);
+    expect(read.dropped).toBe(1);
   });
 
   it.each([
