@@ -14,7 +14,10 @@ export function decodeTestText(value: unknown): string {
 }
 
 /** The title a test is shown with; one the server left empty still names it. */
-export const testTitle = (title: unknown): string => decodeTestText(title) || 'Untitled test';
+export function testTitle(title: unknown): string {
+  const t = decodeTestText(title);
+  return t.trim() ? t : 'Untitled test';
+}
 
 /** Whether a text is shown with its line breaks kept. */
 export const hasLineBreaks = (t: string): boolean => t.includes('\n');
