@@ -1,6 +1,7 @@
 // What every route asks for on its first screen, answered by default so that each page opens
 // populated: the fixtures of the per-suite installers, and a few lists of their own. Each answer
 // of the API needs a signed-in user, as on the platform; tests still replace any of them with route().
+import { boxGlb } from './boxModel.mjs';
 import { installDashboard } from './dashboard.mjs';
 import { catalogueImports, installCatalogueRoutes } from './catalogue.mjs';
 import { installStudentRoutes } from './students.mjs';
@@ -33,7 +34,8 @@ function learnerTest(id, title, fromHours, toHours, { attempts = 0, declared = 0
   };
 }
 
-/** A 3D model record as GET /admin/zede_model/{id} answers it (the list rows have the same fields). */
+/** A 3D model record as GET /admin/zede_model/{id} answers it (the list rows have the same fields); its
+ * file's address is made full once the server's origin is known. */
 function model(am_id, name, extra = {}) {
   return {
     am_id, name, model_type: 'INTERNAL', attachment_url: `/models/${am_id}.glb`, hotspots: '[]', has_animation: 0,
@@ -151,6 +153,8 @@ export function createFirstScreenData() {
 export function firstScreenRoutes(origin, user, data = createFirstScreenData()) {
   const routes = {};
   const sink = { origin, route: (key, handler) => { routes[key] = handler; } };
+  // the server keeps its files' full addresses
+  for (const m of data.models) if (m.attachment_url.startsWith('/')) m.attachment_url = `${origin}${m.attachment_url}`;
   // later installers win where two answer the same call
   installCatalogueRoutes(sink);
   // pictures are files outside the API, which these defaults leave out
@@ -218,6 +222,11 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     'GET /api/v1/lab_reports': list(() => data.labStudents),
     'GET /api/v1/admin/zede_model': list(() => data.models, 'total_models'),
     'GET /api/v1/zede/models': list(() => data.models, 'total_models'),
+    // the models' files: one small box of ours for every name
+    'GET /models/:file': (req, body, params) =>
+      /^\d+\.glb$/.test(params.file) && data.models.some((m) => m.attachment_url === `${origin}/models/${params.file}`)
+        ? { status: 200, type: 'model/gltf-binary', raw: boxGlb() }
+        : json(404, { message: 'Not found' }),
     'GET /api/v1/admin/zede_model/:id': (req, body, params) => {
       const found = data.models.find((m) => String(m.am_id) === params.id);
       return found ? json(200, { data: found }) : json(404, { message: 'Model not found' });

@@ -117,8 +117,7 @@ export function OnlineTestsPage({ ResultDialog }: OnlineTestsPageProps) {
       // each date stays on one line; a narrow column breaks between the two
       render: (t) => (
         <Text size="sm">
-          <span style={{ whiteSpace: 'nowrap' }}>{formatScheduleDate(t.row.ot_start_date) || '-'}</span>
-          {' – '}
+          <span style={{ whiteSpace: 'nowrap' }}>{`${formatScheduleDate(t.row.ot_start_date) || '-'} –`}</span>{' '}
           <span style={{ whiteSpace: 'nowrap' }}>{formatScheduleDate(t.row.ot_end_date) || '-'}</span>
         </Text>
       ),
