@@ -150,6 +150,16 @@ export function createFirstScreenData() {
 }
 
 /** Routes of the installers and the lists above, each refusing a request without a signed-in user. */
+/** The models' files, outside the API as on the platform's storage: one small box of ours for each. */
+export function modelFileRoutes(origin, data) {
+  return {
+    'GET /models/:file': (req, body, params) =>
+      data.models.some((m) => m.attachment_url === `${origin}/models/${params.file}`)
+        ? { status: 200, type: 'model/gltf-binary', raw: boxGlb() }
+        : json(404, { message: 'Not found' }),
+  };
+}
+
 export function firstScreenRoutes(origin, user, data = createFirstScreenData()) {
   const routes = {};
   const sink = { origin, route: (key, handler) => { routes[key] = handler; } };
@@ -222,11 +232,6 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     'GET /api/v1/lab_reports': list(() => data.labStudents),
     'GET /api/v1/admin/zede_model': list(() => data.models, 'total_models'),
     'GET /api/v1/zede/models': list(() => data.models, 'total_models'),
-    // the models' files: one small box of ours for every name
-    'GET /models/:file': (req, body, params) =>
-      /^\d+\.glb$/.test(params.file) && data.models.some((m) => m.attachment_url === `${origin}/models/${params.file}`)
-        ? { status: 200, type: 'model/gltf-binary', raw: boxGlb() }
-        : json(404, { message: 'Not found' }),
     'GET /api/v1/admin/zede_model/:id': (req, body, params) => {
       const found = data.models.find((m) => String(m.am_id) === params.id);
       return found ? json(200, { data: found }) : json(404, { message: 'Model not found' });

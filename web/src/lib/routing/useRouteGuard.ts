@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 import { clearAuthToken, decodeTokenPayload, getAuthToken, hasAuthToken } from '@/lib/auth/token';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { setUserData } from '@/store/userDataSlice';
-import { guardDecision } from './guard';
+import { atErrorRoute, guardDecision } from './guard';
 
 /** Keeps the user inside the area of their role, now and after every route change. */
 export function useRouteGuard() {
@@ -11,9 +11,7 @@ export function useRouteGuard() {
   const dispatch = useAppDispatch();
   const userData = useAppSelector((s) => s.userData);
   const empty = Object.keys(userData).length === 0;
-  // The export has no page of the framework's error route: its address is served the home
-  // page, whose pattern alone would take it there.
-  const errorRoute = router.asPath.split(/[?#]/)[0].replace(/\/$/, '') === '/_error';
+  const errorRoute = atErrorRoute(router.asPath);
 
   useEffect(() => {
     if (!router.isReady) return;

@@ -106,7 +106,7 @@ test('3D catalogue: one search request after the pause; staff read the admin lis
   await staff.context.close();
 });
 
-test('the 3D model opens from the server's own file', async () => {
+test("the 3D model opens from the server's own file", async () => {
   const { page, context, problems } = await openPage(env, { role: 3 });
   await page.goto(`${env.site.url}/3d_models/view?id=61`);
   await page.getByText('Use mouse to rotate and scroll to zoom').waitFor();
