@@ -136,13 +136,12 @@ Result<FetchTestResponse> OnlineTests::fetch_test_v2(AppHandle& app, const std::
   }
 
   log::info("📝 [TESTS] Fetching from server...");
-  HttpSettings settings = http_settings();
-  settings.connect_timeout_ms = 30'000;
-  HttpClient client(settings);
+  HttpClient client(http_settings());
   HttpRequest request;
   request.url = server_url + std::string(kTestListPath);
   request.headers = {{"Authorization", "Bearer " + token}, {"X-School-Identifier", domain_flag}};
-  // No overall limit for a large list on a slow line, but one that stalls is given up.
+  // No overall limit for a large list on a slow line, but one that stalls (in the connection,
+  // before the answer or within it) is given up.
   using Clock = std::chrono::steady_clock;
   auto last_progress = Clock::now();
   bool stalled = false;
