@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   buildSubmissionRecord, decodeBase64Text, formatTimeLeft, isBlockedKey, pictureList, questionsOf, readQuestions, readTestState,
-  storeSubmission, submitRetryDelaysMs, timeLeftHint, violationOutcome, ViolationFilter, withRetries, writeTestState,
+  storeSubmission, submitRetryDelaysMs, timeLeftHint, UnreadableRecord, violationOutcome, ViolationFilter, withRetries, writeTestState,
   type KeyPress, type StrictCache,
 } from '@/features/online-tests';
 
@@ -130,6 +130,17 @@ describe('retrying a submission', () => {
       return 'saved';
     }, async (ms) => void waits.push(ms));
     expect([result, tries, waits]).toEqual(['saved', 3, [2000, 4000]]);
+  });
+
+  it('a failure no try can mend is thrown at once', async () => {
+    const waits: number[] = [];
+    let tries = 0;
+    const damaged = new UnreadableRecord('9-submission-map');
+    const failure = await withRetries(async () => {
+      tries++;
+      throw damaged;
+    }, async (ms) => void waits.push(ms), submitRetryDelaysMs, (e) => e instanceof UnreadableRecord).catch((e) => e);
+    expect([failure, tries, waits]).toEqual([damaged, 1, []]);
   });
 });
 
