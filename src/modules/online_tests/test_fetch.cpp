@@ -35,6 +35,13 @@ FetchTestResponse cached(TestList list, std::string message) {
   return FetchTestResponse{"success", std::move(message), std::move(list)};
 }
 
+Result<FetchTestResponse> cached_after_server_error(const std::filesystem::path& cache_path) {
+  log::warn("📝 [TESTS] Server error, loading from cache");
+  auto list = read_cached_tests(cache_path);
+  if (!list) return std::unexpected(list.error());
+  return cached(std::move(*list), "Loaded from cache (server error)");
+}
+
 void log_first_test(const TestList& list) {
   if (list.empty()) return;
   const auto& first = list.front();
@@ -129,35 +136,53 @@ Result<FetchTestResponse> OnlineTests::fetch_test_v2(AppHandle& app, const std::
   }
 
   log::info("📝 [TESTS] Fetching from server...");
-  HttpSettings settings = http_settings();
-  settings.max_body_bytes = kMaxTestListBytes;
-  // No overall limit for a large list on a slow line, but a stalled one is given up.
-  settings.connect_timeout_ms = 30'000;
-  settings.low_speed_bytes = 1;
-  settings.low_speed_seconds = 120;
-  HttpClient client(settings);
+  HttpClient client(http_settings());
   HttpRequest request;
   request.url = server_url + std::string(kTestListPath);
   request.headers = {{"Authorization", "Bearer " + token}, {"X-School-Identifier", domain_flag}};
-  auto response = client.get(request);
+  // No overall limit for a large list on a slow line, but one that stalls (in the connection,
+  // before the answer or within it) is given up.
+  using Clock = std::chrono::steady_clock;
+  auto last_progress = Clock::now();
+  bool stalled = false;
+  bool too_large = false;
+  std::string body_text;
+  request.cancelled = [&] {
+    stalled = Clock::now() - last_progress >= options_.list_stall_timeout;
+    return stalled;
+  };
+  auto response = client.get_stream(
+      request,
+      [&](const HttpResponse&) {
+        last_progress = Clock::now();
+        return true;
+      },
+      [&](std::string_view chunk) {
+        last_progress = Clock::now();
+        if (body_text.size() + chunk.size() > kMaxTestListBytes) {
+          too_large = true;
+          return false;
+        }
+        body_text.append(chunk);
+        return true;
+      });
+  if (!response && stalled) {
+    log::warn("📝 [TESTS] Server error: no answer within {} ms", options_.list_stall_timeout.count());
+    if (path_exists(cache_path)) return cached_after_server_error(cache_path);
+    return fail("Failed to fetch tests: the server did not answer in time");
+  }
   if (!response) {
-    if (response.error().message == "response body too large")
-      return fail(fmt::format("Failed to parse response: {}", response.error().message));
+    if (too_large) return fail("Failed to parse response: response body too large");
     return fail(fmt::format("Failed to fetch tests: {}", response.error().message));
   }
   if (response->status < 200 || response->status > 299) {
     const auto status = status_text(response->status);
     log::warn("📝 [TESTS] Server error: {}", status);
-    if (path_exists(cache_path)) {
-      log::warn("📝 [TESTS] Server error, loading from cache");
-      auto list = read_cached_tests(cache_path);
-      if (!list) return std::unexpected(list.error());
-      return cached(std::move(*list), "Loaded from cache (server error)");
-    }
+    if (path_exists(cache_path)) return cached_after_server_error(cache_path);
     return fail(fmt::format("Server error: {}", status));
   }
 
-  auto body = parse_json(response->body);
+  auto body = parse_json(body_text);
   if (!body) return fail(fmt::format("Failed to parse response: {}", body.error().message));
   log::info("📝 [TESTS] Attempting to parse JSON data...");
   const Json& data = data_member(*body);

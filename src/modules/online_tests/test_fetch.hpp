@@ -19,10 +19,14 @@ inline constexpr std::chrono::milliseconds kProbeTimeout{3000};
 inline constexpr std::string_view kTestListPath = "/sapi/v1/sync/test";
 // Where the server sets no bound of its own.
 inline constexpr std::uint64_t kMaxTestListBytes = 512ull << 20;
+// A list request that receives nothing for this long is given up and the cached list served,
+// as for a server error; a large list on a slow line keeps going as long as bytes arrive.
+inline constexpr std::chrono::milliseconds kTestListStallTimeout{8000};
 
 struct OnlineTestsOptions {
   std::string probe_url = std::string(kConnectivityProbeUrl);
   std::chrono::milliseconds probe_timeout = kProbeTimeout;
+  std::chrono::milliseconds list_stall_timeout = kTestListStallTimeout;
   // Extra trusted CA bundle for every request (loopback TLS servers in tests); empty: system store.
   std::string ca_file;
 };

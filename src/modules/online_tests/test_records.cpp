@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "support/log.hpp"
+
 namespace tamsket::online_tests {
 
 // A question and its options share one object; these three are written out by hand below.
@@ -57,16 +59,16 @@ struct NullTolerantText {
   static Json value(const std::string& m) { return Json(m); }
 };
 
-struct StrictText : NullTolerantText {
-  static Result<void> read(std::string& m, const Json& j) {
-    if (!j.is_string()) return std::unexpected(type_error(j, "a string"));
-    m = j.get_ref<const std::string&>();
-    return {};
-  }
-};
+// A null member reads as the member's missing value in every kind below: the server sends
+// null for what it has none of, and one such member must not make a whole list unreadable.
+// A value of another wrong type is still an error.
 
 struct Boolean {
   static Result<void> read(bool& m, const Json& j) {
+    if (j.is_null()) {
+      m = false;
+      return {};
+    }
     if (!j.is_boolean()) return std::unexpected(type_error(j, "a boolean"));
     m = j.get<bool>();
     return {};
@@ -147,6 +149,10 @@ struct OptionalBoolean {
 template <class T>
 struct Nested {
   static Result<void> read(T& m, const Json& j) {
+    if (j.is_null()) {
+      m = T{};
+      return {};
+    }
     auto r = read_record<T>(j);
     if (!r) return std::unexpected(r.error());
     m = std::move(*r);
@@ -177,6 +183,10 @@ struct OptionalNested {
 template <class T>
 struct List {
   static Result<void> read(std::vector<T>& m, const Json& j) {
+    if (j.is_null()) {
+      m.clear();
+      return {};
+    }
     auto r = read_record_list<T>(j);
     if (!r) return std::unexpected(r.error());
     m = std::move(*r);
@@ -185,6 +195,26 @@ struct List {
   static bool written(const std::vector<T>&) { return true; }
   static void text(const std::vector<T>& m, std::string& out) { append_record_list_text(m, out); }
   static Json value(const std::vector<T>& m) { return record_list_value(m); }
+};
+
+// The questions of a test: one that cannot be read is left out rather than failing the test
+// and, with it, the whole list.
+struct QuestionList : List<TestV2Question> {
+  static Result<void> read(std::vector<TestV2Question>& m, const Json& j) {
+    m.clear();
+    if (j.is_null()) return {};
+    if (!j.is_array()) return std::unexpected(type_error(j, "a sequence"));
+    m.reserve(j.size());
+    for (const auto& element : j) {
+      auto r = read_record<TestV2Question>(element);
+      if (!r) {
+        log::warn("📝 [TESTS] Question left out: {}", r.error().message);
+        continue;
+      }
+      m.push_back(std::move(*r));
+    }
+    return {};
+  }
 };
 
 template <class T>
@@ -260,7 +290,7 @@ struct Spec<TestOverview> {
     static const std::array<Field<R>, 30> table = {
         TAMSKET_TEST_HEADER_FIELDS(R),
         field<NullTolerantText, &R::campus_name>("campus_name"),
-        field<StrictText, &R::cat_id>("cat_id"),
+        field<NullTolerantText, &R::cat_id>("cat_id"),
         field<NullTolerantText, &R::sub_cat_id>("sub_cat_id"),
         field<NullTolerantText, &R::division_id>("division_id"),
         field<Untyped, &R::total_students>("total_students"),
@@ -281,7 +311,7 @@ struct Spec<TestDetails> {
   static std::span<const Field<R>> fields() {
     static const std::array<Field<R>, 22> table = {
         TAMSKET_TEST_HEADER_FIELDS(R),
-        field<List<TestV2Question>, &R::questions>("questions"),
+        field<QuestionList, &R::questions>("questions"),
     };
     return table;
   }
@@ -503,7 +533,7 @@ template <>
 Result<TestV2Question> read_record<TestV2Question>(const Json& value) {
   if (!value.is_object()) return std::unexpected(type_error(value, "struct TestV2Question"));
   TestV2Question out;
-  if (auto it = value.find("options"); it != value.end()) {
+  if (auto it = value.find("options"); it != value.end() && !it->is_null()) {
     auto options = read_record_list<TestOption>(*it);
     if (!options) return std::unexpected(options.error());
     out.options = std::move(*options);

@@ -3,7 +3,8 @@
 // interpreted: every member is read, held and written back unchanged in kind.
 //
 // Reading takes a parsed JSON value: an object by member name (byte order, unknown names
-// skipped), an array by position. Writing gives either a JSON value (objects sorted by
+// skipped), an array by position. A null member reads as a missing one; a question that
+// cannot be read is left out of its test. Writing gives either a JSON value (objects sorted by
 // key) or compact text with the members in declared order.
 #include <optional>
 #include <string>
@@ -37,7 +38,7 @@ struct TestOverview {
   std::optional<Json> ot_comp_perc;
   bool ot_has_div = false;
   std::string campus_name;
-  std::string cat_id;  // the one text where null is refused
+  std::string cat_id;
   std::string sub_cat_id;
   std::string division_id;
   Json total_students;

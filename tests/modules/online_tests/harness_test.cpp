@@ -1,5 +1,6 @@
 // The harness entry points of the online tests, as checks and scripts use them.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,54 @@ TEST(OnlineTestsHarness, FetchWithALongUserIdAndAnImageWithBlanks) {
   EXPECT_EQ(lines[1], "ok [\"" + user + "-tests-list-v2\"]");
   EXPECT_EQ(lines[2], "ok " + Json(image_file.string()).dump());
   EXPECT_EQ(read_file(image_file).value_or(""), "image /q/Screenshot%202024-07-01%20at%2010.11.12%20AM.png");
+}
+
+// The program's own fetch: a list with odd questions is served and cached without them,
+// and a server that then stalls gives the cached list within the list's bound.
+TEST(OnlineTestsHarness, OddQuestionsAndAStalledListThroughTheProgram) {
+  std::atomic<int> delay_ms{0};
+  testing::HttpServer server([&](const testing::ServerRequest&) {
+    testing::ServerResponse r;
+    r.delay_ms = delay_ms.load();
+    r.body = R"({"data":[{"overview":{"ot_id":"t1","ot_title":null,"ot_is_active":null,"cat_id":null},)"
+             R"("details":{"ot_id":"t1","questions":[{"otq_id":"q1","otq_question_type":"BLANK","options":null},)"
+             R"({"otq_id":42,"options":[]}]}},{"overview":{"ot_id":"t2"}}]})";
+    return r;
+  });
+  testing::HttpServer probe([](const testing::ServerRequest&) { return testing::ServerResponse{204}; });
+  testing::TempDir dir;
+  const auto script_file = dir / "script";
+  const std::string fetch =
+      "fetch_test_v2 " +
+      Json{{"token", "t"}, {"userId", "9"}, {"serverUrl", server.base_url()}, {"domainFlag", "d"}}.dump() + "\n";
+  auto run_script = [&] {
+    {
+      std::ofstream(script_file) << fetch;
+    }
+    return harness("--data " + (dir / "app").string() + " --probe " + probe.base_url() + "/ - < " +
+                   script_file.string());
+  };
+  auto fresh = run_script();
+  ASSERT_EQ(fresh.status, 0) << fresh.out;
+  ASSERT_EQ(fresh.out.rfind("ok ", 0), 0u) << fresh.out;
+  auto answer = Json::parse(fresh.out.substr(3));
+  EXPECT_EQ(answer["message"], nullptr);
+  ASSERT_EQ(answer["data"].size(), 2u);
+  EXPECT_EQ(answer["data"][0]["overview"]["ot_title"], "");
+  const auto& questions = answer["data"][0]["details"]["questions"];
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0]["otq_id"], "q1");
+  EXPECT_EQ(questions[0]["options"], Json::array());
+
+  delay_ms = 12'000;
+  const auto start = std::chrono::steady_clock::now();
+  auto stalled = run_script();
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(stalled.status, 0) << stalled.out;
+  auto cached = Json::parse(stalled.out.substr(3));
+  EXPECT_EQ(cached["message"], "Loaded from cache (server error)");
+  EXPECT_EQ(cached["data"], answer["data"]);
+  EXPECT_LT(took, std::chrono::seconds(11));
 }
 
 // A crash mid-write leaves temp files in folders that may never be written again; the next

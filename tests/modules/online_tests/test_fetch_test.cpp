@@ -73,10 +73,12 @@ struct Fixture {
   HttpServer server;
   CommandRunner runner;
 
-  explicit Fixture(HttpServer::Handler handler, std::string probe_url = {})
+  explicit Fixture(HttpServer::Handler handler, std::string probe_url = {},
+                   std::chrono::milliseconds stall_timeout = kTestListStallTimeout)
       : server(std::move(handler)), runner(dir.path()) {
     OnlineTestsOptions options;
     options.probe_url = probe_url.empty() ? probe.base_url() + "/" : probe_url;
+    options.list_stall_timeout = stall_timeout;
     runner.app().state().manage(std::make_shared<OnlineTests>(options));
   }
 
@@ -173,8 +175,8 @@ TEST(FetchTests, BadBodiesFailAndLeaveTheCacheAlone) {
       {200, R"({"data":{}})", "Failed to parse tests: invalid type: map, expected a sequence"},
       {200, R"({"data":"x"})", R"(Failed to parse tests: invalid type: string "x", expected a sequence)"},
       {200, R"([1,2])", "Failed to parse tests: invalid type: null, expected a sequence"},
-      {200, R"({"data":[{},{},{"overview":{"cat_id":null}}]})",
-       "Failed to parse tests: invalid type: null, expected a string"},
+      {200, R"({"data":[{},{},{"overview":{"cat_id":5}}]})",
+       "Failed to parse tests: invalid type: integer `5`, expected a string"},
       {204, "", "Failed to parse response: "},
   };
   for (const auto& c : cases) {
@@ -216,6 +218,50 @@ TEST(FetchTests, ServerErrorsFallBackToTheCache) {
     EXPECT_EQ(answer["message"], "Loaded from cache (server error)");
     EXPECT_EQ(answer["data"][0]["overview"]["ot_id"], "old");
     EXPECT_EQ(f.cache_text(), R"({"timestamp":1,"data":[{"overview":{"ot_id":"old"}}]})");
+  }
+}
+
+TEST(FetchTests, AStalledListFallsBackToTheCache) {
+  using std::chrono::milliseconds;
+  using Clock = std::chrono::steady_clock;
+  const milliseconds bound{1000};
+  {
+    Fixture f([](const ServerRequest&) {
+      auto r = json_body(200, kList);
+      r.delay_ms = 4000;
+      return r;
+    }, {}, bound);
+    const auto start = Clock::now();
+    auto without = f.runner.call("fetch_test_v2", f.args());
+    ASSERT_FALSE(without);
+    EXPECT_EQ(without.error(), "Failed to fetch tests: the server did not answer in time");
+    EXPECT_FALSE(std::filesystem::exists(f.cache_file()));
+
+    f.write_cache(R"({"timestamp":1,"data":[{"overview":{"ot_id":"old"}}]})");
+    auto with = f.runner.call("fetch_test_v2", f.args());
+    ASSERT_TRUE(with) << with.error();
+    EXPECT_LT(Clock::now() - start, milliseconds(3500));  // both calls, neither waiting for the answer
+    auto answer = Json::parse(*with);
+    EXPECT_EQ(answer["status"], "success");
+    EXPECT_EQ(answer["message"], "Loaded from cache (server error)");
+    EXPECT_EQ(answer["data"][0]["overview"]["ot_id"], "old");
+    EXPECT_EQ(f.cache_text(), R"({"timestamp":1,"data":[{"overview":{"ot_id":"old"}}]})");
+  }
+  {
+    // A slow list whose bytes keep coming is read whole, however long it takes in all.
+    std::string big = R"({"data":[{"overview":{"ot_id":"slow","ot_desc":")" + std::string(80 * 1024, 'x') + R"("}}]})";
+    Fixture f([&](const ServerRequest&) {
+      auto r = json_body(200, big);
+      r.chunk_pause_ms = 400;
+      return r;
+    }, {}, bound);
+    const auto start = Clock::now();
+    auto r = f.runner.call("fetch_test_v2", f.args());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_GT(Clock::now() - start, bound);
+    auto answer = Json::parse(*r);
+    EXPECT_EQ(answer["message"], nullptr);
+    EXPECT_EQ(answer["data"][0]["overview"]["ot_id"], "slow");
   }
 }
 

@@ -153,9 +153,9 @@ TEST(TestRecords, MemberKinds) {
     const char* expected;  // its JSON text, "-" when it must be left out, or the error text
   };
   const std::vector<Case> cases = {
-      // null-tolerant and strict texts
+      // texts: null reads as empty
       {"TestOverview", R"({"ot_title":null})", "ot_title", R"("")"},
-      {"TestOverview", R"({"cat_id":null})", "", "invalid type: null, expected a string"},
+      {"TestOverview", R"({"cat_id":null})", "cat_id", R"("")"},
       {"TestOverview", R"({})", "cat_id", R"("")"},
       {"TestOverview", R"({"cat_id":"c"})", "cat_id", R"("c")"},
       {"TestOverview", R"({"ot_id":42})", "", "invalid type: integer `42`, expected a string"},
@@ -167,13 +167,15 @@ TEST(TestRecords, MemberKinds) {
       {"TestOption", R"({"oto_blob":{}})", "", "invalid type: map, expected a string"},
       {"AttemptResponse", R"({"UserEmail":null})", "UserEmail", R"("")"},
       {"AttemptResponse", R"({"UserFirstName":7})", "", "invalid type: integer `7`, expected a string"},
-      // booleans
-      {"TestOverview", R"({"ot_is_draft":null})", "", "invalid type: null, expected a boolean"},
+      // booleans: null reads as false
+      {"TestOverview", R"({"ot_is_draft":null})", "ot_is_draft", "false"},
       {"TestOverview", R"({"ot_is_active":1})", "", "invalid type: integer `1`, expected a boolean"},
       {"TestDetails", R"({"ot_is_active":"true"})", "", R"(invalid type: string "true", expected a boolean)"},
       {"TestOverview", R"({"ot_result_declared":true})", "ot_result_declared", "true"},
       {"TestOption", R"({"oto_is_answer":1.5})", "", "invalid type: floating point `1.5`, expected a boolean"},
-      {"TestAttemptOverview", R"({"ta_is_evaluated":null})", "", "invalid type: null, expected a boolean"},
+      {"TestAttemptOverview", R"({"ta_is_evaluated":null})", "ta_is_evaluated", "false"},
+      {"OnlineTestQuestion", R"({"otq_active":null})", "otq_active", "false"},
+      {"TestOption", R"({"oto_is_answer":null})", "oto_is_answer", "false"},
       {"OptionDTO", R"({"is_user_attempted":[]})", "", "invalid type: sequence, expected a boolean"},
       // untyped values keep their kind
       {"TestOverview", R"({"ot_total_marks":"100"})", "ot_total_marks", R"("100")"},
@@ -206,28 +208,30 @@ TEST(TestRecords, MemberKinds) {
       {"QuestionDTO", R"({"correct":null})", "correct", "-"},
       {"QuestionDTO", R"({"correct":false})", "correct", "false"},
       {"QuestionDTO", R"({"correct":"yes"})", "", R"(invalid type: string "yes", expected a boolean)"},
-      // nested records
-      {"TestData", R"({"overview":null})", "", "invalid type: null, expected struct TestOverview"},
+      // nested records: null reads as the empty record
+      {"TestData", R"({"overview":null})", "overview", kEmptyOverview.c_str()},
       {"TestData", R"({"details":null})", "details", "-"},
       {"TestData", R"({"details":"x"})", "", R"(invalid type: string "x", expected struct TestDetails)"},
       {"TestAttemptDetails", R"({"TestDetails":"x"})", "", R"(invalid type: string "x", expected struct TestDetails)"},
-      {"TestAttemptDetails", R"({"TestDetails":null})", "", "invalid type: null, expected struct TestDetails"},
-      {"AttemptResponse", R"({"TestAttemptOverview":null})", "", "invalid type: null, expected struct TestAttemptOverview"},
+      {"TestAttemptDetails", R"({"TestDetails":null})", "TestDetails", kEmptyDetails.c_str()},
+      {"AttemptResponse", R"({"TestAttemptOverview":null})", "TestAttemptOverview", kEmptyAttemptOverview.c_str()},
+      {"QuestionDTO", R"({"Question":null})", "Question", kEmptyQuestion.c_str()},
       {"AttemptResponse", R"({"TestAttemptDetails":true})", "",
        "invalid type: boolean `true`, expected struct TestAttemptDetails"},
       {"QuestionDTO", R"({"Question":5})", "", "invalid type: integer `5`, expected struct OnlineTestQuestion"},
       {"OptionDTO", R"({"Option":"o"})", "", R"(invalid type: string "o", expected struct TestOption)"},
       {"QuestionDTO", R"({"question":{"otq_id":"1"}})", "Question", kEmptyQuestion.c_str()},
-      // lists
-      {"TestDetails", R"({"questions":null})", "", "invalid type: null, expected a sequence"},
-      {"TestDetails", R"({"questions":[[]]})", "", "invalid type: sequence, expected struct TestV2Question"},
+      // lists: null reads as the empty list
+      {"TestDetails", R"({"questions":null})", "questions", "[]"},
+      {"TestDetails", R"({"questions":{}})", "", "invalid type: map, expected a sequence"},
       {"TestDetails", R"({"questions":[]})", "questions", "[]"},
-      {"TestV2Question", R"({"options":null})", "", "invalid type: null, expected a sequence"},
+      {"TestV2Question", R"({"options":null})", "options", "[]"},
       {"TestV2Question", R"({"options":{}})", "", "invalid type: map, expected a sequence"},
       {"TestV2Question", R"({"options":[["1","2","o",false,"b"]]})", "options",
        R"([{"oto_id":"1","oto_question_id":"2","oto_option":"o","oto_is_answer":false,"oto_blob":"b"}])"},
       {"TestV2Question", R"({"options":[["1","2","3",false,"5","6"]]})", "", "invalid length 6, expected fewer elements in array"},
-      {"TestAttemptDetails", R"({"Questions":null})", "", "invalid type: null, expected a sequence"},
+      {"TestAttemptDetails", R"({"Questions":null})", "Questions", "[]"},
+      {"QuestionDTO", R"({"Options":null})", "Options", "[]"},
       {"QuestionDTO", R"({"Options":[{},null]})", "", "invalid type: null, expected struct OptionDTO"},
       {"TestData", R"({"attempts":{}})", "", "invalid type: map, expected a sequence"},
       {"TestData", R"({"attempts":null})", "attempts", "-"},
@@ -268,16 +272,17 @@ TEST(TestRecords, FirstBadMemberInByteOrderIsReported) {
   };
   const std::vector<Case> cases = {
       {"TestOverview", R"({"ot_is_active":"x","cat_id":5})", "invalid type: integer `5`, expected a string"},
-      {"TestDetails", R"({"ot_title":1,"ot_is_active":null})", "invalid type: null, expected a boolean"},
-      {"AttemptResponse", R"({"UserEmail":1,"TestAttemptOverview":null})",
-       "invalid type: null, expected struct TestAttemptOverview"},
-      {"QuestionDTO", R"({"correct":"x","Options":null})", "invalid type: null, expected a sequence"},
+      {"TestDetails", R"({"ot_title":1,"ot_is_active":"x"})", R"(invalid type: string "x", expected a boolean)"},
+      {"AttemptResponse", R"({"UserEmail":1,"TestAttemptOverview":5})",
+       "invalid type: integer `5`, expected struct TestAttemptOverview"},
+      {"QuestionDTO", R"({"correct":"x","Options":{}})", "invalid type: map, expected a sequence"},
       // "options" sorts before every key of the question it stands beside.
-      {"TestV2Question", R"({"otq_id":1,"options":null})", "invalid type: null, expected a sequence"},
-      {"TestV2Question", R"({"otq_marks":1,"otq_id":1,"otq_active":null})", "invalid type: null, expected a boolean"},
-      // Deep inside the list, the failure fails the whole list.
-      {"TestList", R"([{}, {}, {"details":{"questions":[{"options":[{"oto_is_answer":"no"}]}]}}])",
+      {"TestV2Question", R"({"otq_id":1,"options":{}})", "invalid type: map, expected a sequence"},
+      {"TestV2Question", R"({"otq_marks":1,"otq_id":1,"otq_active":"x"})", R"(invalid type: string "x", expected a boolean)"},
+      // Deep inside the list, outside the questions, the failure fails the whole list.
+      {"TestList", R"([{}, {}, {"attempts":[{"TestAttemptOverview":{"ta_is_completed":"no"}}]}])",
        R"(invalid type: string "no", expected a boolean)"},
+      {"TestList", R"([{"overview":{"ot_id":7}}])", "invalid type: integer `7`, expected a string"},
       {"TestList", R"({})", "invalid type: map, expected a sequence"},
       {"TestList", R"(null)", "invalid type: null, expected a sequence"},
       {"TestData", R"("x")", R"(invalid type: string "x", expected struct TestData)"},
@@ -288,6 +293,42 @@ TEST(TestRecords, FirstBadMemberInByteOrderIsReported) {
     EXPECT_EQ(rewrite(c.type, c.input), std::string("ERR ") + c.error);
   }
   EXPECT_EQ(rewrite("TestList", "[]"), "[]");
+}
+
+// One question the reader cannot take is left out of its test; the test, the other
+// questions and the rest of the list stay.
+TEST(TestRecords, OneOddQuestionNeverHidesTheList) {
+  struct Case {
+    const char* question;  // the odd element of "questions"
+  };
+  const std::vector<Case> cases = {
+      {R"({"otq_id":42})"},
+      {R"({"otq_id":"q0","options":{"oto_id":"o"}})"},
+      {R"({"otq_id":"q0","options":[{"oto_is_answer":"yes"}]})"},
+      {R"({"otq_id":"q0","options":[["1","2","3",false,"5","6"]]})"},
+      {R"({"otq_id":"q0","otq_blob":["https://h/a.png"]})"},
+      {R"(["q0"])"},
+      {R"(null)"},
+      {R"("q0")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string list = std::string(R"([{"overview":{"ot_id":"t1","ot_title":null,"ot_duration":null},)") +
+                             R"("details":{"ot_id":"t1","questions":[)" + c.question +
+                             R"(,{"otq_id":"q2","otq_question_type":"SINGLE_CHOICE","options":null}]}},)" +
+                             R"({"overview":{"ot_id":"t2"}}])";
+    const auto out = rewrite("TestList", list);
+    ASSERT_EQ(out.rfind("ERR", 0), std::string::npos) << out;
+    const auto parsed = Json::parse(out);
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0]["overview"]["ot_title"], "");
+    EXPECT_EQ(parsed[0]["overview"]["ot_duration"], nullptr);
+    const auto& questions = parsed[0]["details"]["questions"];
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0]["otq_id"], "q2");
+    EXPECT_EQ(questions[0]["options"], Json::array());
+    EXPECT_EQ(parsed[1]["overview"]["ot_id"], "t2");
+  }
 }
 
 TEST(TestRecords, RepeatedKeyKeepsTheLast) {

@@ -112,7 +112,7 @@ test('a failed sign-out keeps the user signed in with a toast', async () => {
 /** Boxes of the toasts and of every control on screen outside them that a toast overlaps. */
 const coveredControls = (page) =>
   page.evaluate(() => {
-    const sel = 'a[href], button, input:not([type="hidden"]), select, textarea, [role="button"], [role="tab"], [role="checkbox"], [role="combobox"], [role="menuitem"], [role="switch"], [tabindex]:not([tabindex="-1"])';
+    const sel = 'a[href], button, label, input:not([type="hidden"]), select, textarea, [role="button"], [role="tab"], [role="checkbox"], [role="combobox"], [role="menuitem"], [role="switch"], [tabindex]:not([tabindex="-1"])';
     const root = document.getElementById('toast-root');
     const toasts = [...root.querySelectorAll('.toast')].map((t) => t.getBoundingClientRect());
     const hits = [];
@@ -125,10 +125,12 @@ const coveredControls = (page) =>
     return { hits, stack: root.getBoundingClientRect().toJSON(), count: toasts.length };
   });
 
-test('toasts never cover a control at 1,024 × 700 and at 1,400 × 900', async () => {
+test("a toast never covers the page's controls at 1,024 × 700 and at 1,400 × 900", async () => {
   const pages = [
     [3, '/app/virtual_labs/', () => page.locator('.labs-downloadable .lab-card').first()],
     [1, '/panel/categories/', () => page.getByRole('button', { name: 'Add new category' })],
+    // the switch's choices are labels over hidden radios
+    [1, '/panel/institute/', () => page.locator('.mantine-SegmentedControl-root').getByText('Colleges')],
   ];
   let page;
   for (const [width, height] of [[1024, 700], [1400, 900]]) {
@@ -198,6 +200,15 @@ test('an address that names no page is served the index page, which goes home', 
   p = await visit({ role: 3 }, '/no/such/page/');
   await settle(p.page, '/app/');
   await p.context.close();
+});
+
+test("the framework's error route reaches /404, signed in or not", async () => {
+  for (const options of [{}, { role: 3 }]) {
+    const { page, context } = await visit(options, '/_error');
+    await settle(page, '/404/');
+    await page.getByText('The page you requested was not found!').waitFor();
+    await context.close();
+  }
 });
 
 test('the language "ae" turns the layout right-to-left', async () => {

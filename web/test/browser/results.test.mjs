@@ -142,7 +142,8 @@ test('a native read of the submission map that fails after the upload leaves eve
 
   const failed = await page.evaluate(() => window.triggerResultSync());
   assert.equal(failed.status, 'failed');
-  assert.match(failed.message, /^Failed to read cache file: /);
+  // bytes that are not text: the map is read as damaged
+  assert.equal(failed.message, 'Could not read 301-submission-map');
   assert.deepEqual(fs.readFileSync(mapFile), damaged, 'nothing written over the map');
   assert.equal(read('301-submission-status')[11].state, 'retry');
   fs.writeFileSync(mapFile, kept);

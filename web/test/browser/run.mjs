@@ -35,6 +35,8 @@ for (let i = 0; i < args.length; i++) {
     if (!/^[1-9]\d*$/.test(value ?? '')) refuse(`--jobs takes a number of suites to run at once, not ${value === undefined ? 'nothing' : `"${value}"`}`);
     jobs = Number(value);
   } else if (arg.startsWith('-')) refuse(`unknown option ${arg}`);
+  // every path contains the empty text: a blank name would run every suite
+  else if (arg.trim() === '') refuse('a suite name must not be empty or blank');
   else names.push(arg);
 }
 const unmatched = names.filter((n) => !suites.some((s) => s.includes(n)));

@@ -1,6 +1,7 @@
 // What every route asks for on its first screen, answered by default so that each page opens
 // populated: the fixtures of the per-suite installers, and a few lists of their own. Each answer
 // of the API needs a signed-in user, as on the platform; tests still replace any of them with route().
+import { boxGlb } from './boxModel.mjs';
 import { installDashboard } from './dashboard.mjs';
 import { catalogueImports, installCatalogueRoutes } from './catalogue.mjs';
 import { installStudentRoutes } from './students.mjs';
@@ -33,7 +34,8 @@ function learnerTest(id, title, fromHours, toHours, { attempts = 0, declared = 0
   };
 }
 
-/** A 3D model record as GET /admin/zede_model/{id} answers it (the list rows have the same fields). */
+/** A 3D model record as GET /admin/zede_model/{id} answers it (the list rows have the same fields); its
+ * file's address is made full once the server's origin is known. */
 function model(am_id, name, extra = {}) {
   return {
     am_id, name, model_type: 'INTERNAL', attachment_url: `/models/${am_id}.glb`, hotspots: '[]', has_animation: 0,
@@ -148,9 +150,21 @@ export function createFirstScreenData() {
 }
 
 /** Routes of the installers and the lists above, each refusing a request without a signed-in user. */
+/** The models' files, outside the API as on the platform's storage: one small box of ours for each. */
+export function modelFileRoutes(origin, data) {
+  return {
+    'GET /models/:file': (req, body, params) =>
+      data.models.some((m) => m.attachment_url === `${origin}/models/${params.file}`)
+        ? { status: 200, type: 'model/gltf-binary', raw: boxGlb() }
+        : json(404, { message: 'Not found' }),
+  };
+}
+
 export function firstScreenRoutes(origin, user, data = createFirstScreenData()) {
   const routes = {};
   const sink = { origin, route: (key, handler) => { routes[key] = handler; } };
+  // the server keeps its files' full addresses
+  for (const m of data.models) if (m.attachment_url.startsWith('/')) m.attachment_url = `${origin}${m.attachment_url}`;
   // later installers win where two answer the same call
   installCatalogueRoutes(sink);
   // pictures are files outside the API, which these defaults leave out

@@ -14,7 +14,7 @@ import { webdevRoutes } from './webdev.mjs';
 import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
 import { contestRoutes, createContests } from './contest.mjs';
 import { createHackathonAttempts, hackathonRoutes } from './hackathons.mjs';
-import { createFirstScreenData, firstScreenRoutes } from './firstScreens.mjs';
+import { createFirstScreenData, firstScreenRoutes, modelFileRoutes } from './firstScreens.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -55,6 +55,7 @@ function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons
   return {
     // the first screens' fixtures under the flows' own answers
     ...firstScreenRoutes(origin, tokenUser, firstScreens),
+    ...modelFileRoutes(origin, firstScreens),
     ...staffRoutes(staff, tokenUser),
     ...contestRoutes(contests, problems, tokenUser),
     ...hackathonRoutes(hackathons, contests, tokenUser),

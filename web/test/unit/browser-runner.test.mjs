@@ -15,6 +15,8 @@ describe('the browser suites runner', () => {
     [['smoke', 'staf/'], 'no suite matches "staf/"'],
     [['--jobs', '0', 'smoke'], '--jobs takes a number of suites to run at once, not "0"'],
     [['smoke', '--jobs'], '--jobs takes a number of suites to run at once, not nothing'],
+    [[''], 'a suite name must not be empty or blank'],
+    [['smoke', '  '], 'a suite name must not be empty or blank'],
   ])('refuses %j without running a suite, listing the suites', (args, why) => {
     const r = run(...args);
     expect(r.status).toBe(2);

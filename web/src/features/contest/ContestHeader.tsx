@@ -30,6 +30,8 @@ export interface ContestHeaderProps {
   timer: ReactNode;
   addToPlaylist: ReactNode;
   onReset: () => void;
+  /** The side switch, the languages and "Reset": off while a state screen stands in for the editor. */
+  editorControls: boolean;
   /** In a contest: the header "Submit" that ends it. */
   contestSubmit: { onSubmit: () => void; busy: boolean } | null;
 }
@@ -92,34 +94,38 @@ export function ContestHeader(p: ContestHeaderProps) {
         </Group>
       </Group>
       <Group gap="xs" wrap="nowrap">
-        {p.narrowSide ? (
+        {p.narrowSide && p.editorControls ? (
           <Button size="xs" variant="light" onClick={p.onSwitchSide}>
             {p.narrowSide === 'statement' ? 'Editor' : 'Problem'}
           </Button>
         ) : null}
-        <Menu position="bottom-end" withinPortal>
-          <Menu.Target>
-            <Button variant="default" size="xs" aria-label={`Language: ${p.language.language.label}`}>
-              {/* the short tag repeats the language's name: drawn, not read */}
-              <Text span fw={700} size="xs" me={6} className="language-tag" data-tag={p.language.tag} />
-              {p.language.language.label}
-            </Button>
-          </Menu.Target>
-          <Menu.Dropdown>
-            {p.languages.map((l, i) => (
-              <Menu.Item key={l.language.name} onClick={() => p.onLanguage(l)} leftSection={<Text span fw={700} size="xs">{l.tag}</Text>} rightSection={<Text size="xs" c="dimmed">{`${modKey} ${i + 1}`}</Text>}>
-                {l.language.label}
-              </Menu.Item>
-            ))}
-          </Menu.Dropdown>
-        </Menu>
+        {p.editorControls ? (
+          <Menu position="bottom-end" withinPortal>
+            <Menu.Target>
+              <Button variant="default" size="xs" aria-label={`Language: ${p.language.language.label}`}>
+                {/* the short tag repeats the language's name: drawn, not read */}
+                <Text span fw={700} size="xs" me={6} className="language-tag" data-tag={p.language.tag} />
+                {p.language.language.label}
+              </Button>
+            </Menu.Target>
+            <Menu.Dropdown>
+              {p.languages.map((l, i) => (
+                <Menu.Item key={l.language.name} onClick={() => p.onLanguage(l)} leftSection={<Text span fw={700} size="xs">{l.tag}</Text>} rightSection={<Text size="xs" c="dimmed">{`${modKey} ${i + 1}`}</Text>}>
+                  {l.language.label}
+                </Menu.Item>
+              ))}
+            </Menu.Dropdown>
+          </Menu>
+        ) : null}
         {p.timer}
         {p.addToPlaylist}
-        <Tooltip label="Restore the starter code">
-          <Button variant="default" size="xs" leftSection={<IconRefresh size={iconSize.inline} />} onClick={p.onReset}>
-            Reset
-          </Button>
-        </Tooltip>
+        {p.editorControls ? (
+          <Tooltip label="Restore the starter code">
+            <Button variant="default" size="xs" leftSection={<IconRefresh size={iconSize.inline} />} onClick={p.onReset}>
+              Reset
+            </Button>
+          </Tooltip>
+        ) : null}
         {p.contestSubmit ? (
           <Button size="xs" color="green" loading={p.contestSubmit.busy} disabled={p.contestSubmit.busy} onClick={p.contestSubmit.onSubmit}>
             Submit

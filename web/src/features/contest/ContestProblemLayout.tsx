@@ -500,6 +500,7 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
           ) : null
         }
         onReset={() => setResetAsk(true)}
+        editorControls={!contestState}
         contestSubmit={contestOpen ? { onSubmit: () => void endContest(), busy: ending } : null}
       />
       <Box p="md">

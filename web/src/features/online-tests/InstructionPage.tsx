@@ -6,7 +6,10 @@ import { CheckboxField, EmptyState, ErrorState, LoadingState, PageHeader, Screen
 import { IconArrowLeft, IconClipboardList, IconPlayerPlay, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { getAuthToken } from '@/lib/auth/token';
-import { decodeTestText, findTest, formatTestDate, readCachedTests, type TestRow } from '@/features/online-tests';
+import {
+  decodeTestText, durationMinutes, findTest, formatTestDate, readCachedTests, readQuestions, testTitle, type TestRow,
+} from '@/features/online-tests';
+import { counted } from '@/lib/counted';
 import { StartRefused, startAttempt } from './startChecks';
 import { useOnlineTestUser } from './useOnlineTestUser';
 
@@ -52,7 +55,10 @@ function Details({ test, userId }: { test: TestRow; userId: number }) {
   const [starting, setStarting] = useState(false);
   const [startError, setStartError] = useState<{ message: string; retry: boolean } | null>(null);
   const maxAttempts = test.ot_maximum_attempts === -1 ? 'No limit' : String(test.ot_maximum_attempts);
-  const title = decodeTestText(test.ot_title);
+  const title = testTitle(test.ot_title);
+  // what the timer will run
+  const minutes = durationMinutes(test.ot_duration);
+  const dropped = readQuestions(test.details).dropped;
 
   const start = async () => {
     setStarting(true);
@@ -69,8 +75,9 @@ function Details({ test, userId }: { test: TestRow; userId: number }) {
 
   const timelines = [
     `Assessment Window: ${formatTestDate(test.ot_start_date)} to ${formatTestDate(test.ot_end_date)}`,
-    `Assessment Duration: ${test.ot_duration} Minutes`,
+    `Assessment Duration: ${minutes} Minutes`,
     `Total Questions to be answered: ${test.ot_no_of_questions} Questions`,
+    ...(dropped ? [`${counted(dropped, 'question')} could not be shown`] : []),
     `Minimum pass percentage: ${test.ot_passing_percentage}%`,
     `Attempts for this test: ${maxAttempts}`,
     ...(test.ot_negative_marking === 0 ? ['No negative marking'] : []),
@@ -88,7 +95,7 @@ function Details({ test, userId }: { test: TestRow; userId: number }) {
               <Text span fw={600}>
                 Total Duration:
               </Text>
-              {` ${test.ot_duration} Minutes`}
+              {` ${minutes} Minutes`}
             </Text>
             <Text size="sm">
               <Text span fw={600}>

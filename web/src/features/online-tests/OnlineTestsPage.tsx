@@ -7,7 +7,7 @@ import { useToast } from '@/components/Toast';
 import { useMounted } from '@/layouts/frame';
 import { hasAuthToken } from '@/lib/auth/token';
 import {
-  attempted, decodeTestText, formatTestDate, lastAttemptId, orderByStatus, type TestRow, type TestStatus,
+  attempted, formatScheduleDate, lastAttemptId, orderByStatus, testTitle, type TestRow, type TestStatus,
 } from '@/features/online-tests';
 import { PendingBanner, usePendingSubmissions } from './PendingBanner';
 import { useEnrolment } from './useEnrolment';
@@ -109,16 +109,16 @@ export function OnlineTestsPage({ ResultDialog }: OnlineTestsPageProps) {
       render: (t) => <StatusBadge tone={badge[t.status].tone}>{badge[t.status].label}</StatusBadge>,
       searchText: (t) => badge[t.status].label,
     },
-    { key: 'title', header: 'Title', render: (t) => decodeTestText(t.row.ot_title), searchText: (t) => decodeTestText(t.row.ot_title) },
+    { key: 'title', header: 'Title', render: (t) => testTitle(t.row.ot_title), searchText: (t) => testTitle(t.row.ot_title) },
     { key: 'marks', header: 'Marks', render: (t) => t.row.ot_total_marks },
     {
       key: 'schedule',
       header: 'Schedule',
+      // each date stays on one line; a narrow column breaks between the two
       render: (t) => (
         <Text size="sm">
-          {formatTestDate(t.row.ot_start_date) || '-'}
-          <br />
-          {formatTestDate(t.row.ot_end_date) || '-'}
+          <span style={{ whiteSpace: 'nowrap' }}>{`${formatScheduleDate(t.row.ot_start_date) || '-'} –`}</span>{' '}
+          <span style={{ whiteSpace: 'nowrap' }}>{formatScheduleDate(t.row.ot_end_date) || '-'}</span>
         </Text>
       ),
     },
@@ -176,6 +176,17 @@ export function OnlineTestsPage({ ResultDialog }: OnlineTestsPageProps) {
                 leftSection={<IconRefresh size={iconSize.inline} />}
               >
                 {enrolment.checking ? 'Checking...' : 'Retry'}
+              </Button>
+            </Group>
+          </Alert>
+        ) : null}
+        {list.answer?.status === 'success' && list.answer.message ? (
+          // the program's own copy, served when the server could not give the list
+          <Alert color="yellow" variant="light" mb="md" role="status">
+            <Group justify="space-between" gap="sm" wrap="wrap">
+              <Text size="sm">{list.answer.message}</Text>
+              <Button size="xs" variant="light" onClick={list.reload} disabled={list.loading} leftSection={<IconRefresh size={iconSize.inline} />}>
+                {list.loading ? 'Loading...' : 'Try again'}
               </Button>
             </Group>
           </Alert>

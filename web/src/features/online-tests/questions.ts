@@ -45,26 +45,31 @@ export function pictureList(blob: unknown): string[] {
 
 const idText = (v: unknown): string => (typeof v === 'string' || typeof v === 'number' ? String(v) : '');
 
+const answerable = new Set(['SINGLE_CHOICE', 'MULTIPLE_CHOICE', 'BLANK']);
+
+/** The question, or null when it cannot be answered here: no object, no id, a type of no known
+ * kind, or a choice without options. */
 function questionOf(raw: unknown): TestQuestion | null {
   if (!isObject(raw)) return null;
   const id = idText(raw.otq_id);
   if (!id) return null;
+  const type = typeof raw.otq_question_type === 'string' ? raw.otq_question_type : '';
+  if (!answerable.has(type)) return null;
   const options = (Array.isArray(raw.options) ? raw.options : [])
     .filter(isObject)
     .map((o) => ({ id: idText(o.oto_id), text: decodeBase64Text(o.oto_option), pictures: pictureList(o.oto_blob) }))
     .filter((o) => o.id !== '');
-  return {
-    id,
-    type: typeof raw.otq_question_type === 'string' ? raw.otq_question_type : '',
-    text: decodeBase64Text(raw.otq_question),
-    pictures: pictureList(raw.otq_blob),
-    options,
-  };
+  if (type !== 'BLANK' && !options.length) return null;
+  return { id, type, text: decodeBase64Text(raw.otq_question), pictures: pictureList(raw.otq_blob), options };
 }
 
-/** The questions of a test's details; a question that cannot be read (no object, no id) is left out. */
-export function questionsOf(details: unknown): TestQuestion[] {
+/** The questions of a test's details and how many of them could not be taken. */
+export function readQuestions(details: unknown): { questions: TestQuestion[]; dropped: number } {
   const list = isObject(details) ? details.questions : undefined;
-  if (!Array.isArray(list)) return [];
-  return list.map(questionOf).filter((q): q is TestQuestion => q !== null);
+  if (!Array.isArray(list)) return { questions: [], dropped: 0 };
+  const questions = list.map(questionOf).filter((q): q is TestQuestion => q !== null);
+  return { questions, dropped: list.length - questions.length };
 }
+
+/** The questions of a test's details; one that cannot be answered here is left out. */
+export const questionsOf = (details: unknown): TestQuestion[] => readQuestions(details).questions;

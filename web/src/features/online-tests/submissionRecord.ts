@@ -22,7 +22,8 @@ export interface SubmissionRecord {
 }
 
 /** A test without a duration runs 30 minutes. */
-export const durationSeconds = (minutes: number) => 60 * (minutes > 0 ? minutes : 30);
+export const durationMinutes = (minutes: number) => (minutes > 0 ? minutes : 30);
+export const durationSeconds = (minutes: number) => 60 * durationMinutes(minutes);
 
 /** What is sent for an answer: the cleaned text of a blank, the option ids joined by "," for choices. */
 export function sentAnswer(answer: string, type: string): string {
@@ -83,17 +84,21 @@ export async function storeSubmission(userId: string | number, record: Submissio
 /** Waits between the five tries of a submission. */
 export const submitRetryDelaysMs = [2000, 4000, 8000, 16000] as const;
 
-/** Runs `once` until it succeeds, waiting the given delays between tries; the last failure is thrown. */
+/**
+ * Runs `once` until it succeeds, waiting the given delays between tries; the last failure is
+ * thrown, and at once one that `final` says no try can mend.
+ */
 export async function withRetries<T>(
   once: () => Promise<T>,
   wait: (ms: number) => Promise<void>,
   delays: readonly number[] = submitRetryDelaysMs,
+  final: (e: unknown) => boolean = () => false,
 ): Promise<T> {
   for (let i = 0; ; i++) {
     try {
       return await once();
     } catch (e) {
-      if (i >= delays.length) throw e;
+      if (i >= delays.length || final(e)) throw e;
       await wait(delays[i]);
     }
   }

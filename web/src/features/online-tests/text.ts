@@ -13,5 +13,11 @@ export function decodeTestText(value: unknown): string {
   return t;
 }
 
+/** The title a test is shown with; one the server left empty still names it. */
+export function testTitle(title: unknown): string {
+  const t = decodeTestText(title);
+  return t.trim() ? t : 'Untitled test';
+}
+
 /** Whether a text is shown with its line breaks kept. */
 export const hasLineBreaks = (t: string): boolean => t.includes('\n');

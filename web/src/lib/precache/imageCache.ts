@@ -46,7 +46,8 @@ export class ImageCache {
   }
 
   async cache(url: string | null | undefined, maxAge = defaultImageAgeMs): Promise<boolean> {
-    if (!url) return false;
+    // Only web addresses are fetched: a server's thumbnail may hold any scheme.
+    if (!url || !/^https?:\/\//i.test(url.trim())) return false;
     const key = normaliseImageUrl(url);
     if (this.revalidated.has(key)) return true;
     try {

@@ -84,12 +84,28 @@ export class UnreadableRecord extends Error {
 }
 
 /**
- * The object held under `key`, empty when there is none. A file that cannot be read rejects with
- * the read's error, one that holds no object's JSON text with UnreadableRecord: a failed read is
- * never taken for an empty one, so nothing is written over records it could not see.
+ * The program's refusal of a present file by what it holds or is: bytes that are not text, a
+ * folder or a special file in its place. Another failed read (a permission, the disk) may pass.
+ */
+const damagedFile = (e: unknown) =>
+  /^Failed to read cache file: (stream did not contain valid UTF-8|Is a directory \(os error 21\)|Not a regular file)$/.test(
+    typeof e === 'string' ? e : String((e as Error)?.message ?? ''),
+  );
+
+/**
+ * The object held under `key`, empty when there is none. A damaged file (no object's JSON text,
+ * a cut wrapper, bytes that are not text, a folder or a special file in its place) rejects with
+ * UnreadableRecord, any other failed read with the read's error: a failed read is never taken
+ * for an empty one, so nothing is written over records it could not see.
  */
 export async function readRecord<T extends Record<string, any> = Record<string, any>>(cache: Pick<SubmissionCache, 'readData'>, key: string): Promise<T> {
-  const v: unknown = await cache.readData(key);
+  let v: unknown;
+  try {
+    v = await cache.readData(key);
+  } catch (e) {
+    if (e instanceof SyntaxError || damagedFile(e)) throw new UnreadableRecord(key);
+    throw e;
+  }
   if (v === null || v === undefined) return {} as T;
   try {
     const o = typeof v === 'string' ? JSON.parse(v) : v;

@@ -15,6 +15,12 @@ export interface GuardInput {
   payload: TokenPayload | null;
 }
 
+/**
+ * Whether the address is the framework's error route. The export has no page for it, so its
+ * address is served the home page, whose pattern alone would take it home.
+ */
+export const atErrorRoute = (asPath: string): boolean => asPath.split(/[?#]/)[0].replace(/\/$/, '') === '/_error';
+
 const withoutTrailingSlash = (p: string) => (p.length > 1 && p.endsWith('/') ? p.slice(0, -1) : p);
 
 /** Where the guard sends the user for one route; setting userData is the caller's. */

@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 import { clearAuthToken, decodeTokenPayload, getAuthToken, hasAuthToken } from '@/lib/auth/token';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { setUserData } from '@/store/userDataSlice';
-import { guardDecision } from './guard';
+import { atErrorRoute, guardDecision } from './guard';
 
 /** Keeps the user inside the area of their role, now and after every route change. */
 export function useRouteGuard() {
@@ -11,10 +11,11 @@ export function useRouteGuard() {
   const dispatch = useAppDispatch();
   const userData = useAppSelector((s) => s.userData);
   const empty = Object.keys(userData).length === 0;
+  const errorRoute = atErrorRoute(router.asPath);
 
   useEffect(() => {
     if (!router.isReady) return;
-    const path = router.pathname;
+    const path = errorRoute ? '/_error' : router.pathname;
     const hasToken = hasAuthToken();
     const payload = hasToken ? decodeTokenPayload(getAuthToken()) : null;
     const step = guardDecision({ path, hasToken, payload });
@@ -28,5 +29,5 @@ export function useRouteGuard() {
     }
     // Re-run on route changes only; userData is read for its emptiness.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [router.isReady, router.pathname]);
+  }, [router.isReady, router.pathname, errorRoute]);
 }

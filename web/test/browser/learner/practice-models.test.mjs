@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage, cutOffServer, settled, pauseClock } from '../harness.mjs';
-import { boxGlb } from './box-model.mjs';
+import { boxGlb } from '../../fake-server/boxModel.mjs';
 
 let env;
 before(async () => {
@@ -104,6 +104,18 @@ test('3D catalogue: one search request after the pause; staff read the admin lis
   await staff.page.getByText('Model 2').waitFor();
   assert.ok(env.fake.requests('GET', '/api/v1/admin/zede_model').length >= 1);
   await staff.context.close();
+});
+
+test("the 3D model opens from the server's own file", async () => {
+  const { page, context, problems } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}/3d_models/view?id=61`);
+  await page.getByText('Use mouse to rotate and scroll to zoom').waitFor();
+  await page.waitForFunction(() => document.querySelector('.model-viewer canvas') !== null);
+  await page.getByRole('button', { name: 'Reset' }).waitFor();
+  assert.equal(env.fake.requests('GET', '/models/61.glb').length, 1);
+  assert.equal(await page.getByText('Cannot open model. Please try again later.').count(), 0);
+  assert.deepEqual(problems.filter((p) => !/WebGL|GPU stall|GroupMarkerNotSet/.test(p)), []);
+  await context.close();
 });
 
 test('3D viewer loads the model and its decoder from the own origin; a javascript: page is not framed', async () => {

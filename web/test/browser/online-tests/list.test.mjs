@@ -2,10 +2,11 @@
 // stand-in: statuses and actions, refused submissions, an expired sign-in, the start checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startEnvironment, openPage, until } from '../harness.mjs';
-import { cacheFile, testEntry, testListBridge } from './fixtures.mjs';
+import { cacheFile, entryWithQuestions, question, testEntry, testListBridge } from './fixtures.mjs';
 
 let env;
 const enrolled = () => ({ status: 200, body: { data: true } });
@@ -105,7 +106,7 @@ test('every status word shows whole, at 1,400 and at 1,024 px, beside a long tit
   await context.close();
 });
 
-test("at 1,024 × 700 the table shows the Live row's buttons without sideways scrolling", async () => {
+test("the test list fits 1,024 px: the Live row's buttons without sideways scrolling, each date on one line", async () => {
   const entries = [
     testEntry({ id: 2, title: 'Live test of the week', fromHours: -1, toHours: 1, ot_total_marks: 100 }),
     testEntry({ id: 1, title: 'Upcoming: '.concat('a long title about data structures and algorithms '.repeat(3)), fromHours: 24, toHours: 48 }),
@@ -122,6 +123,74 @@ test("at 1,024 × 700 the table shows the Live row's buttons without sideways sc
   for (const button of [live.getByRole('link', { name: 'Start Test' }), live.getByRole('button', { name: 'Not Attempted' })]) {
     const b = await button.boundingBox();
     assert.ok(b.x + b.width <= fits.right, 'a button of the Live row is cut off');
+  }
+  const schedule = live.locator('td:nth-child(4)');
+  assert.match(await schedule.textContent(), /^\d{1,2} [A-Z][a-z]{2} \d{4}, \d{1,2}:\d{2} [ap]m – \d{1,2} [A-Z][a-z]{2} \d{4}, \d{1,2}:\d{2} [ap]m$/);
+  const lines = await schedule.locator('span').evaluateAll((spans) => spans.map((e) => e.getClientRects().length));
+  assert.deepEqual(lines, [1, 1], 'each date on one line');
+  await context.close();
+});
+
+test('one odd question never hides the list', async () => {
+  const odd = entryWithQuestions(
+    51,
+    [
+      question('q1', 'Two plus two?', 'SINGLE_CHOICE', [['o1', '4'], ['o2', '5']]),
+      { ...question('q2', 'The capital of France is ____.', 'BLANK'), options: null },
+      question('q3', 'Write an essay.', 'ESSAY'),
+    ],
+    { ot_title: null, ot_duration: null, ot_no_of_questions: 3 },
+  );
+  const { page, url, context, problems } = await openList([odd, testEntry({ id: 52, title: 'Second quiz' })]);
+  const rows = rowsOf(page);
+  await rows.nth(1).waitFor();
+  assert.deepEqual((await rows.locator('td:nth-child(2)').allInnerTexts()).map((t) => t.trim()), ['Untitled test', 'Second quiz']);
+  assert.equal(await page.getByText(/Failed to parse tests/).count(), 0);
+
+  await page.goto(url('/test/instruction/?id=51'));
+  await page.getByRole('heading', { name: 'Untitled test' }).waitFor();
+  await page.getByText('Assessment Duration: 30 Minutes').waitFor();
+  assert.match(await page.locator('.instruction-page').innerText(), /Total Duration:\s*30 Minutes/);
+  await page.getByText('1 question could not be shown').waitFor();
+  await page.getByLabel('I have read instructions carefully and have understood them.').check();
+  await page.getByRole('button', { name: 'Start Test' }).click();
+  await page.waitForURL(/\/test\/\?/);
+  await page.getByRole('dialog', { name: 'Full Screen' }).getByRole('button', { name: 'OK' }).click();
+  await page.getByText('Two plus two?').waitFor();
+  // the two that can be answered, and no way to one that cannot
+  assert.equal(await page.locator('.question-palette button').count(), 2);
+  assert.equal(await page.getByText('Write an essay.').count(), 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a stalled list falls back to the cache', async () => {
+  const entries = [testEntry({ id: 61, title: 'Cached quiz' })];
+  const { page, url, context } = await openList(entries);
+  await rowsOf(page).first().waitFor();
+  // the server now takes 25 s to answer; the program's copy is answered long before
+  let release;
+  const stalled = new Promise((r) => (release = r));
+  env.fake.route('GET /sapi/v1/sync/test', async () => {
+    await stalled;
+    return { status: 200, body: { data: entries } };
+  });
+  try {
+    const started = Date.now();
+    await page.goto(url(listUrl));
+    const notice = page.getByRole('status').filter({ hasText: 'Loaded from cache (server error)' });
+    await notice.waitFor({ timeout: 20_000 });
+    assert.ok(Date.now() - started < 20_000, 'the copy came before the server');
+    assert.deepEqual((await rowsOf(page).locator('td:nth-child(2)').allInnerTexts()).map((t) => t.trim()), ['Cached quiz']);
+    // the learner can try again: the server answers this time
+    release();
+    testListBridge(env.fake, () => [...entries, testEntry({ id: 62, title: 'New quiz' })]);
+    await notice.getByRole('button', { name: 'Try again' }).click();
+    await rowsOf(page).filter({ hasText: 'New quiz' }).waitFor();
+    await notice.waitFor({ state: 'hidden' });
+  } finally {
+    release();
+    testListBridge(env.fake, () => entries);
   }
   await context.close();
 });
@@ -263,13 +332,73 @@ test('an unreadable submission map shows a banner on the test list, and starting
   await context.close();
 });
 
+// What a disk or a hand can leave in place of a saved file: each the program reads as damaged.
+const damage = [
+  ['bytes that are not text', (f) => fs.writeFileSync(f, Buffer.from([0x7b, 0x22, 0xff, 0xfe, 0x22, 0x7d]))],
+  ['cut JSON', (f) => fs.writeFileSync(f, '{"data":"{\\"41\\": {\\"attempt_id\\": \\"a-')],
+  ['a folder', (f) => fs.mkdirSync(f)],
+  ['a special file', (f) => execFileSync('mkfifo', [f])],
+];
+const unreadableBanner = (page) => page.getByRole('alert').filter({ hasText: "The test results saved on this computer can't be read, so they can't be sent." });
+
+test('a damaged map of any kind shows the banner once', async () => {
+  for (const [kind, make] of damage) {
+    const { page, bridge, url, context } = await openList([testEntry({ id: 41, title: 'Kept quiz' })]);
+    await rowsOf(page).first().waitFor();
+    const file = path.join(bridge.harness.data, 'cache', '301-submission-map.json');
+    make(file);
+    const uploads = env.fake.requests('POST', '/sapi/v1/sync/attempts').length;
+    await page.goto(url(listUrl));
+    await unreadableBanner(page).waitFor();
+    assert.equal(await unreadableBanner(page).count(), 1, `${kind}: one banner`);
+    await rowsOf(page).first().getByRole('link', { name: 'Start Test' }).click();
+    await page.getByLabel('I have read instructions carefully and have understood them.').check();
+    await page.getByRole('button', { name: 'Start Test' }).click();
+    await page.getByRole('alert').filter({ hasText: /can't be read, so the test was not started: .* Please tell your teacher\.$/ }).waitFor();
+    // no retry that cannot help
+    assert.ok(await page.getByRole('button', { name: 'Start Test' }).isDisabled(), `${kind}: Start Test stays off`);
+    assert.equal(await page.getByText(/Please try again/).count(), 0, `${kind}: no "Please try again"`);
+    assert.equal(env.fake.requests('POST', '/sapi/v1/sync/attempts').length, uploads, `${kind}: nothing was sent`);
+    assert.ok(fs.lstatSync(file), `${kind}: the file is kept`);
+    await context.close();
+  }
+});
+
+test('an accepted paper is never sent twice when the attempt ids are damaged', async () => {
+  env.fake.route('POST /sapi/v1/sync/attempts', (req, body) => ({ status: 200, body: { results: body.map((p) => `ok ${p.attempt_id}`) } }));
+  try {
+    for (const [kind, make] of damage) {
+      const sent = () => env.fake.requests('POST', '/sapi/v1/sync/attempts').filter((r) => r.body.some((p) => p.attempt_id === `paper-${kind}`)).length;
+      const opened = await openPage(env, { role: 3, bridge: testListBridge(env.fake, () => [testEntry({ id: 43 })]) });
+      const ids = path.join(opened.bridge.harness.data, 'cache', '301-test-attempt-ids.json');
+      fs.mkdirSync(path.dirname(ids), { recursive: true });
+      make(ids);
+      opened.bridge.state.cacheFiles.set('301-submission-map', cacheFile(JSON.stringify({ 43: { test_id: '43', attempt_id: `paper-${kind}` } })));
+      await opened.page.goto(opened.url(listUrl));
+      await until(() => sent() === 1, `${kind}: the paper sent`);
+      await until(() => JSON.parse(JSON.parse(opened.bridge.state.cacheFiles.get('301-submission-map')).data)[43] === undefined, `${kind}: the paper left the map`);
+      await opened.page.goto(opened.url(listUrl));
+      await rowsOf(opened.page).first().waitFor();
+      await opened.page.waitForTimeout(500);
+      assert.equal(sent(), 1, `${kind}: sent once`);
+      assert.ok(fs.lstatSync(ids), `${kind}: the attempt ids are kept`);
+      await opened.context.close();
+    }
+  } finally {
+    env.fake.route('POST /sapi/v1/sync/attempts', () => ({ status: 503, body: { message: 'busy' } }));
+  }
+});
+
 test('after the check-failed refusal "Start Test" stays on with the box ticked, and a second press starts', async () => {
   const { page, bridge, url, context } = await openList([testEntry({ id: 32 })]);
   // the list is in the program's cache once the page shows it
   await rowsOf(page).first().waitFor();
-  // the map's file is a folder: reading it fails in the program, as a disk fault would
-  const map = path.join(bridge.harness.data, 'cache', '301-submission-map.json');
-  fs.mkdirSync(map, { recursive: true });
+  // reading the map fails as a disk fault would: a retry may read it
+  const load = bridge.commands.load_cache_from_file;
+  bridge.commands.load_cache_from_file = (args) => {
+    if (args.key === '301-submission-map') throw 'Failed to read cache file: Input/output error (os error 5)';
+    return load(args);
+  };
   await page.goto(url('/test/instruction/?id=32'));
   const consent = page.getByLabel('I have read instructions carefully and have understood them.');
   await consent.check();
@@ -277,7 +406,7 @@ test('after the check-failed refusal "Start Test" stays on with the box ticked, 
   await page.getByRole('alert').filter({ hasText: /^Couldn't check this computer .* Please try again\.$/ }).waitFor();
   assert.equal(await consent.isChecked(), true);
   assert.equal(await page.getByRole('button', { name: 'Start Test' }).isDisabled(), false);
-  fs.rmSync(map, { recursive: true });
+  delete bridge.commands.load_cache_from_file;
   await page.getByRole('button', { name: 'Start Test' }).click();
   await page.waitForURL(/\/test\/\?/);
   assert.equal(new URL(page.url()).searchParams.get('id'), '32');

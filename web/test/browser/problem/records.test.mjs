@@ -132,7 +132,7 @@ test('an unknown contest, one the reply answers with another record, and a faile
   env.fake.restore('GET /api/v1/hackathon/list');
 });
 
-test('an untimed empty contest and an unknown contest show their state screens with no Submit; a timed empty one is never ended by a hidden countdown', async () => {
+test('an untimed empty contest and an unknown contest show their state screens with no Submit and no editor controls; a timed empty one is never ended by a hidden countdown', async () => {
   env.fake.restore('GET /api/v1/hackathon/list');
   env.fake.contests.putHackathon({ id: 931, name: 'Empty Untimed', start_time: '', end_time: '', allowed_time: 0, questions: [], question_list: [] });
   env.fake.contests.putHackathon({ id: 932, name: 'Empty Timed', start_time: '', end_time: '', allowed_time: 1, questions: [], question_list: [] });
@@ -150,6 +150,8 @@ test('an untimed empty contest and an unknown contest show their state screens w
     assert.equal(await page.getByRole('button', { name: 'Submit', exact: true }).count(), 0, `${what}: no Submit`);
     assert.equal(await page.getByRole('button', { name: /Submit & (Finish|Next)/ }).count(), 0, `${what}: no editor's Submit`);
     assert.equal(await page.locator('.contest-countdown').count(), 0, `${what}: no countdown`);
+    assert.equal(await page.getByRole('button', { name: /^Language: / }).count(), 0, `${what}: no language menu`);
+    assert.equal(await page.getByRole('button', { name: 'Reset' }).count(), 0, `${what}: no Reset`);
     assert.equal(await page.getByText('Loading…', { exact: true }).count(), 0, `${what}: nothing loads on`);
     assert.equal(await page.getByRole('dialog', { name: 'Full Screen' }).count(), 0, `${what}: no full screen for a state screen`);
     // well past the timed one's minute: nothing ends and the screen stays

@@ -209,3 +209,20 @@ test('assigning a course without a price goes to the categories page; an owned c
   data.students[0].category = '[]';
   await context.close();
 });
+
+test('a missing price keeps roles 2 and 5 in the dialog', async () => {
+  data.price = null;
+  for (const role of [2, 5]) {
+    const { page, context } = await openAs(env, role, '/panel/students/');
+    await page.getByRole('cell', { name: 'Mira Shah', exact: true }).waitFor();
+    await page.getByRole('row').filter({ hasText: 'Mira Shah' }).getByRole('button', { name: 'Assign' }).click();
+    const assign = page.getByRole('dialog', { name: 'Assign Course' });
+    await pick(page, assign, 'Course', 'Data Science');
+    await assign.getByText('An administrator must set the price for this category first.').waitFor();
+    assert.equal(await toasts(page).getByText('No price found for category. Redirecting to categories page').count(), 0);
+    assert.equal(new URL(page.url()).pathname, '/panel/students/', `role ${role}`);
+    assert.ok(await assign.isVisible());
+    await context.close();
+  }
+  data.price = 1000;
+});

@@ -12,6 +12,8 @@ const listed = new Set(Object.keys(inventory));
 const nativeCalls = new Set(['GET /sapi/v1/sync/test']);
 // The site's video player page, which lessons load in a frame (and ask once whether it answers).
 const sitePages = new Set(['GET /proxxy/', 'HEAD /proxxy/']);
+// Files of the platform's storage that its records name by full address (the 3D models').
+const storedFiles = new Set(['GET /models/:file']);
 const listedPaths = new Set(Object.keys(inventory).map((k) => k.slice(k.indexOf(' ') + 1)));
 
 /** A server or page path ("/api/v1/...", "/sapi/v1/...") as the inventory writes it, or why it cannot be. */
@@ -56,7 +58,7 @@ describe('API inventory', () => {
       const keys: string[] = server.routeKeys();
       expect(keys.length).toBeGreaterThan(0);
       const unlisted = keys
-        .filter((k) => !nativeCalls.has(k) && !sitePages.has(k))
+        .filter((k) => !nativeCalls.has(k) && !sitePages.has(k) && !storedFiles.has(k))
         .map((k) => {
           const [method, p] = k.split(' ');
           return `${method} ${asListed(p.replace(/:\w+/g, '{}'))}`;

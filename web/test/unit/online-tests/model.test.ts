@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  answerIds, attemptIdFor, cleanAnswerText, decodeTestText, flattenList, flattenTest, formatTestDate, hasWaitingSubmission, isAnswerEmpty,
+  answerIds, attemptIdFor, cleanAnswerText, decodeTestText, durationMinutes, testTitle, flattenList, flattenTest, formatTestDate, hasWaitingSubmission, isAnswerEmpty,
   lastAttemptId, newAttemptId, orderByStatus, readPending, refusalReasonText, refusedSubmissions, testStatus,
 } from '@/features/online-tests';
 import { memoryCache } from './memoryCache';
@@ -105,6 +105,18 @@ describe('texts from the server', () => {
     ['CR LF and CR become LF; one leading blank line and the trailing space go', '\r\nfirst\r\nsecond\rthird  \n', 'first\nsecond\nthird'],
   ])('%s', (_, input, output) => {
     expect(decodeTestText(input)).toBe(output);
+  });
+});
+
+describe('a test with fields the server left out', () => {
+  it.each([
+    ['null title and duration', { ot_title: null, ot_duration: null }, 'Untitled test', 30],
+    ['blank title, zero duration', { ot_title: '  ', ot_duration: 0 }, 'Untitled test', 30],
+    ['its own', { ot_title: 'Quiz &amp; more', ot_duration: '45' }, 'Quiz & more', 45],
+  ])('%s', (_, overview, title, minutes) => {
+    const row = flattenTest({ overview });
+    expect(testTitle(row.ot_title)).toBe(title);
+    expect(durationMinutes(row.ot_duration)).toBe(minutes);
   });
 });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  buildSubmissionRecord, decodeBase64Text, formatTimeLeft, isBlockedKey, pictureList, questionsOf, readTestState,
-  storeSubmission, submitRetryDelaysMs, timeLeftHint, violationOutcome, ViolationFilter, withRetries, writeTestState,
+  buildSubmissionRecord, decodeBase64Text, formatTimeLeft, isBlockedKey, pictureList, questionsOf, readQuestions, readTestState,
+  storeSubmission, submitRetryDelaysMs, timeLeftHint, UnreadableRecord, violationOutcome, ViolationFilter, withRetries, writeTestState,
   type KeyPress, type StrictCache,
 } from '@/features/online-tests';
 
@@ -131,6 +131,17 @@ describe('retrying a submission', () => {
     }, async (ms) => void waits.push(ms));
     expect([result, tries, waits]).toEqual(['saved', 3, [2000, 4000]]);
   });
+
+  it('a failure no try can mend is thrown at once', async () => {
+    const waits: number[] = [];
+    let tries = 0;
+    const damaged = new UnreadableRecord('9-submission-map');
+    const failure = await withRetries(async () => {
+      tries++;
+      throw damaged;
+    }, async (ms) => void waits.push(ms), submitRetryDelaysMs, (e) => e instanceof UnreadableRecord).catch((e) => e);
+    expect([failure, tries, waits]).toEqual([damaged, 1, []]);
+  });
 });
 
 describe('questions of the cached test', () => {
@@ -149,6 +160,18 @@ describe('questions of the cached test', () => {
       { id: 'b', type: 'BLANK', text: '', pictures: [], options: [] },
     ]);
     expect(questionsOf(null)).toEqual([]);
+  });
+
+  it.each([
+    ['of an unknown type', { otq_id: 'e', otq_question_type: 'ESSAY', options: [] }],
+    ['with no type', { otq_id: 'e', options: [{ oto_id: 1 }] }],
+    ['a choice with no options', { otq_id: 'e', otq_question_type: 'SINGLE_CHOICE', options: null }],
+    ['a choice whose options have no ids', { otq_id: 'e', otq_question_type: 'MULTIPLE_CHOICE', options: [{ oto_option: b64('x') }] }],
+  ])('a question %s is left out and counted', (_, odd) => {
+    const blank = { otq_id: 'b', otq_question_type: 'BLANK', options: null };
+    const read = readQuestions({ questions: [odd, blank] });
+    expect(read.questions.map((q) => q.id)).toEqual(['b']);
+    expect(read.dropped).toBe(1);
   });
 
   it.each([

@@ -66,6 +66,19 @@ describe('image cache', { timeout: 60_000 }, () => {
     expect((await images().get(`${fake.origin}/img/exact?v=2`))!.startsWith('data:image/jpeg;base64,BwcH')).toBe(true);
   });
 
+  it('fetches only http and https thumbnails', async () => {
+    const asked: string[] = [];
+    const c = new ImageCache(createImageCacheDatabase(() => clock), (input) => {
+      asked.push(String(input));
+      return fetch(input);
+    }, () => clock);
+    const refused = ['javascript:alert(1)', ' JavaScript:fetch("x")', 'data:image/png;base64,AAAA', 'file:///etc/passwd', 'blob:x', '//host/img/small', 'img/small'];
+    for (const url of refused) expect(await c.cache(url)).toBe(false);
+    expect(asked).toEqual([]);
+    expect(await c.cache(`${fake.origin.replace('http:', 'HTTP:')}/img/small`)).toBe(true);
+    expect(asked).toHaveLength(1);
+  });
+
   it('does not fetch a copy of 6 days again; one of 8 days is; at most once per page load', async () => {
     expect(await images().cache(`${fake.origin}/img/small`)).toBe(true);
     clock += 6 * day;

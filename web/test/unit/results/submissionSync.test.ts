@@ -151,6 +151,43 @@ describe('result sync runs', () => {
     expect(read('301-submission-map')).toEqual({});
   });
 
+  // what the program answers for each kind of damage, or the text the file holds
+  const damage = [
+    { kind: 'a cut wrapper', text: '{"data": "{\\"7\\": {', error: null },
+    { kind: 'bytes that are not text', text: null, error: 'Failed to read cache file: stream did not contain valid UTF-8' },
+    { kind: 'a folder', text: null, error: 'Failed to read cache file: Is a directory (os error 21)' },
+    { kind: 'a special file', text: null, error: 'Failed to read cache file: Not a regular file' },
+  ];
+  const damaged = (file: string, d: (typeof damage)[number]) =>
+    installTestBridge(
+      {
+        save_cache_to_file: ({ key, value }) => void files.set(key, value),
+        load_cache_from_file: ({ key }) => {
+          if (key !== file) return files.get(key) ?? null;
+          if (d.error) throw d.error;
+          return d.text;
+        },
+      },
+      { sql: false },
+    );
+
+  it.each(damage)('an attempt-id file that is $kind after an accepted upload is left, and the paper is not sent again', async (d) => {
+    put('301-submission-map', { 7: { attempt_id: 'o1', test_id: 7 } });
+    await damaged('301-test-attempt-ids', d);
+    expect(await sync().trigger()).toMatchObject({ status: 'success', message: 'Synced' });
+    expect(read('301-submission-map')).toEqual({});
+    expect(files.has('301-test-attempt-ids')).toBe(false);
+    expect(await sync().trigger()).toMatchObject({ message: 'No submissions to sync' });
+    expect(uploads()).toHaveLength(1);
+  });
+
+  it.each(damage)('a map that is $kind is refused as unreadable and nothing is sent', async (d) => {
+    await damaged('301-submission-map', d);
+    expect(await sync().trigger()).toMatchObject({ status: 'failed', message: 'Could not read 301-submission-map' });
+    expect(files.has('301-submission-map')).toBe(false);
+    expect(uploads()).toEqual([]);
+  });
+
   it('a map file that holds no object is left as it is', async () => {
     files.set('301-submission-map', JSON.stringify({ data: '{"7": {"attempt_id": "o1"', timestamp: 0 }));
     const before = files.get('301-submission-map');

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Dialog } from '@/ui';
 import { useOnline } from '@/lib/cache/useOnline';
-import { attemptChoices, decodeTestText } from '@/features/online-tests';
+import { attemptChoices, testTitle } from '@/features/online-tests';
 import type { ResultDialogProps } from '../OnlineTestsPage';
 import { useOnlineTestUser } from '../useOnlineTestUser';
 import { ResultView } from './ResultView';
@@ -20,7 +20,7 @@ export function ResultDialog({ test, attemptId, onClose }: ResultDialogProps) {
   const number = choices.find((c) => c.id === chosen)?.number ?? 1;
 
   return (
-    <Dialog opened onClose={onClose} title={`Result: ${decodeTestText(test.ot_title)}`} size="xl" className="result-dialog">
+    <Dialog opened onClose={onClose} title={`Result: ${testTitle(test.ot_title)}`} size="xl" className="result-dialog">
       <ResultView
         attemptId={chosen}
         attemptNumber={number}

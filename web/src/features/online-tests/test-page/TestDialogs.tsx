@@ -1,6 +1,7 @@
 // The dialogs of the test page; every text in them is React text, never markup.
 import { Button, List, Stack, Text } from '@mantine/core';
 import { ConfirmDialog, Dialog, LoadingState } from '@/ui';
+import { unreadableSavedText } from '../submissions';
 
 const fixed = { withCloseButton: false, closeOnEscape: false, closeOnClickOutside: false, centered: true } as const;
 const ignore = () => {};
@@ -108,9 +109,11 @@ export interface FailureDetails {
 }
 
 export function SubmissionFailed({
-  opened, details, busy, onTryAgain, onBack,
+  opened, details, busy, damaged = false, onTryAgain, onBack,
 }: {
   opened: boolean;
+  /** The saved submissions cannot be read: trying again will not help until they are mended. */
+  damaged?: boolean;
   /** Shown for the learner to note down when the test was submitted automatically. */
   details: FailureDetails | null;
   busy: boolean;
@@ -140,9 +143,15 @@ export function SubmissionFailed({
     >
       <Stack gap="xs">
         <Text size="sm">We couldn&apos;t save your test on this computer.</Text>
-        <Text size="sm" fw={600}>
-          Do not close the app: press &quot;Try again&quot;.
-        </Text>
+        {damaged ? (
+          <Text size="sm" fw={600}>
+            {unreadableSavedText}
+          </Text>
+        ) : (
+          <Text size="sm" fw={600}>
+            Do not close the app: press &quot;Try again&quot;.
+          </Text>
+        )}
         {details ? (
           <>
             <Text size="sm">Please note down:</Text>

@@ -7,8 +7,8 @@ import { IconClock, IconListCheck, iconSize } from '@/ui/icons';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { submissionSync } from '@/lib/results/submissionSync';
 import {
-  buildSubmissionRecord, decodeTestText, durationSeconds, formatTimeLeft, isAnswerEmpty, removeTestState,
-  storeSubmission, timeLeftHint, violationOutcome, withRetries, type SavedTestState, type TestQuestion, type TestRow,
+  buildSubmissionRecord, decodeTestText, durationSeconds, formatTimeLeft, isAnswerEmpty, removeTestState, testTitle,
+  storeSubmission, timeLeftHint, UnreadableRecord, violationOutcome, withRetries, type SavedTestState, type TestQuestion, type TestRow,
 } from '@/features/online-tests';
 import { QuestionView } from './QuestionView';
 import { QuestionPalette } from './QuestionPalette';
@@ -51,6 +51,7 @@ export function TestSession({ test, questions, attemptId, userId, roleId, saved 
   // A saved attempt whose time had run out is handed in at once, never given a new full time.
   const expired = saved !== null && saved.timeLeft <= 0;
   const [phase, setPhase] = useState<Phase>(expired ? 'submitting' : 'prompt');
+  const [damaged, setDamaged] = useState(false);
   const [current, setCurrent] = useState(start.current);
   const [answers, setAnswers] = useState(start.answers);
   const [visited, setVisited] = useState(start.visited);
@@ -122,9 +123,10 @@ export function TestSession({ test, questions, attemptId, userId, roleId, saved 
               (e) => console.warn('[Test] Upload after submitting failed:', e),
             );
           }
-        }, sleep);
+        }, sleep, undefined, (e) => e instanceof UnreadableRecord);
       } catch (e) {
         console.error('[Test] Saving the submission failed:', e);
+        setDamaged(e instanceof UnreadableRecord);
         setPhase('failed');
         submitting.current = false;
         return;
@@ -232,7 +234,7 @@ export function TestSession({ test, questions, attemptId, userId, roleId, saved 
   const answered = questions.filter((q) => !isAnswerEmpty(answers[q.id], q.type)).length;
   const locked = phase !== 'running' || timeLeft <= 0;
   const question = questions[current];
-  const title = decodeTestText(test.ot_title);
+  const title = testTitle(test.ot_title);
   const hint = timeLeftHint(timeLeft);
   const autoDetails = trigger !== 'user' || timeLeft <= 0;
   const palette = (
@@ -321,8 +323,9 @@ export function TestSession({ test, questions, attemptId, userId, roleId, saved 
       <SubmittingDialog opened={phase === 'submitting'} timeUp={trigger === 'time'} />
       <SubmissionFailed
         opened={phase === 'failed'}
-        details={autoDetails ? { title, testId: test.ot_id, attemptId } : null}
+        details={autoDetails || damaged ? { title, testId: test.ot_id, attemptId } : null}
         busy={false}
+        damaged={damaged}
         onTryAgain={() => void submit(trigger)}
         onBack={trigger === 'user' && timeLeft > 0 ? () => setPhase('running') : null}
       />

@@ -1,5 +1,5 @@
 import Link from '@/components/AppLink';
-import { Button, Group } from '@mantine/core';
+import { Button, Group, Stack } from '@mantine/core';
 import { PageHeader, SectionCard, StatusBadge, usePageTitle, type DataColumn } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
 import { useServerList } from '@/features/staff/kit/serverList';
@@ -64,10 +64,12 @@ export default function StaffPurchasesPage() {
   return (
     <>
       <PageHeader title="Purchases" />
-      {role === 4 ? <DuesCard /> : null}
-      <SectionCard>
-        <PagedTable list={list} columns={columns} rowKey={(p, i) => `${p.id}-${i}`} label="Purchases" searchPlaceholder="Search student" schoolFilter emptyTitle="No purchases yet" />
-      </SectionCard>
+      <Stack gap="md">
+        {role === 4 ? <DuesCard /> : null}
+        <SectionCard>
+          <PagedTable list={list} columns={columns} rowKey={(p, i) => `${p.id}-${i}`} label="Purchases" searchPlaceholder="Search student" schoolFilter emptyTitle="No purchases yet" />
+        </SectionCard>
+      </Stack>
     </>
   );
 }

@@ -6,6 +6,7 @@ import { NumberField, SelectField, TextField } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
 import { openCheckout, paymentFailedText } from '@/features/staff/kit';
 import { fetchCourses } from '@/features/staff/kit/scopes';
+import { reachable } from '@/features/staff/kit/permissions';
 import { onlineOnly, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { errorText } from '@/lib/api/errorText';
 import { expiryDate, gstNote, netAmount, paymentCheck, priceLine } from '@/features/staff/students/rules';
@@ -14,6 +15,8 @@ import { CheckboxChoices, useSemesterOptions } from './Choices';
 import { assignCourse, createOrder, fetchCoursePrice, recordPayment, type Order } from './api';
 
 export const noPriceText = 'No price found for category. Redirecting to categories page';
+/** Said in the dialog to a role that may not open the categories page to set the price. */
+export const noPriceHereText = 'An administrator must set the price for this category first.';
 export const alreadyAssignedText = 'Course already assigned to student';
 export const checkoutDescription = 'Assign courses to student';
 
@@ -30,6 +33,8 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
   const router = useRouter();
   const { busy, run, showToast } = useDialogSave();
   const university = Number(useAppSelector((s) => s.userData.is_univ)) === 1;
+  const role = useAppSelector((s) => s.userData.role_id);
+  const mayOpenCategories = reachable(role, '/panel/categories');
   const [course, setCourse] = useState<string | null>(null);
   const [semesters, setSemesters] = useState<string[]>([]);
   const [start, setStart] = useState('');
@@ -48,12 +53,14 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
     retry: false,
   });
 
+  const noPrice = price.isSuccess && price.data === null;
   useEffect(() => {
-    if (price.isSuccess && price.data === null) {
+    // a role the guard keeps out of the categories page stays here and is told who sets it
+    if (noPrice && mayOpenCategories) {
       showToast('error', noPriceText);
       void router.push('/panel/categories');
     }
-  }, [price.isSuccess, price.data, router, showToast]);
+  }, [noPrice, mayOpenCategories, router, showToast]);
 
   useEffect(() => {
     setCourse(null);
@@ -154,6 +161,7 @@ export function AssignCourseDialog({ student, onClose }: { student: AssignTarget
               }} />
             </Group>
             {price.isError ? <Alert color="red">{errorText(price.error)}</Alert> : null}
+            {noPrice && !mayOpenCategories ? <Alert color="yellow">{noPriceHereText}</Alert> : null}
             {monthly !== null && m > 0 ? (
               <Stack gap={2}>
                 <Text size="sm">{priceLine(m, monthly, d)}</Text>

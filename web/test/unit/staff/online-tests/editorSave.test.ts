@@ -130,6 +130,10 @@ describe('a press of Save or Publish that is refused sends nothing', () => {
     ['existing draft, pass mark of -5', input({ loaded: draft, form: { ...form, ot_passing_percentage: -5 }, mappings: none, publish: false }), texts.passNegative],
     ['existing draft, duration of -20', input({ loaded: draft, form: { ...form, ot_duration: -20 }, mappings: none, publish: false }), texts.durationNegative],
     ['existing draft, pass of 150 %', input({ loaded: draft, form: { ...form, ot_passing_percentage: 150 }, mappings: none, publish: false }), texts.passRange],
+    ['new draft, -3 attempts', input({ form: { ...form, ot_maximum_attempts: -3 }, publish: false }), texts.attemptsBelowOne],
+    ['new draft, 0 attempts', input({ form: { ...form, ot_maximum_attempts: 0 }, publish: false }), texts.attemptsBelowOne],
+    ['new test published, -3 attempts', input({ form: { ...form, ot_maximum_attempts: -3 } }), texts.attemptsBelowOne],
+    ['existing draft, -3 attempts', input({ loaded: draft, form: { ...form, ot_maximum_attempts: -3 }, mappings: none, publish: false }), texts.attemptsBelowOne],
   ])('%s', (_n, given, message) => {
     const plan = planSave(given);
     expect(plan.problem?.message).toBe(message);

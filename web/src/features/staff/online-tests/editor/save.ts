@@ -12,7 +12,7 @@ import { counted } from '@/lib/counted';
 export type EditorTab = 'test' | 'schedule';
 export type ProblemField =
   | 'title' | 'questions' | 'institute' | 'schedule' | 'startDate' | 'endDate' | 'range' | 'pass' | 'passRange' | 'passNegative' | 'duration'
-  | 'durationNegative' | 'attempts' | 'mapping' | 'semester';
+  | 'durationNegative' | 'attempts' | 'attemptsBelowOne' | 'mapping' | 'semester';
 
 export interface Problem {
   message: string;
@@ -31,6 +31,7 @@ export const texts = {
   durationNegative: 'Test Duration cannot be negative.',
   duration: 'Test Duration is missing. Please set the duration.',
   attempts: 'Number of Attempts is missing. Please specify the number of attempts allowed.',
+  attemptsBelowOne: 'Number of Attempts cannot be less than 1.',
   mapping: 'Please select at least one Course, Semester, or Division.',
   semester: 'Please select at least one Semester.',
   questions: 'The test currently has no questions. Please add at least one question.',
@@ -57,6 +58,7 @@ export const anchorOf: Partial<Record<ProblemField, string>> = {
   range: 'test-editor-schedule-target',
   duration: 'test-editor-duration',
   attempts: 'test-editor-attempts',
+  attemptsBelowOne: 'test-editor-attempts',
 };
 
 type Check = [ProblemField, boolean];
@@ -85,6 +87,7 @@ const outOfRange = (f: EditorForm): Check[] => [
   ['passRange', passTooHigh(f)],
   ['passNegative', f.ot_passing_percentage < 0],
   ['durationNegative', f.ot_duration < 0],
+  ['attemptsBelowOne', f.ot_maximum_attempts < 1],
 ];
 
 const fieldChecks = ({ form }: SaveContext): Check[] => [
@@ -97,6 +100,7 @@ const fieldChecks = ({ form }: SaveContext): Check[] => [
   ['passRange', passTooHigh(form)],
   ['durationNegative', form.ot_duration < 0],
   ['duration', !(form.ot_duration > 0)],
+  ['attemptsBelowOne', form.ot_maximum_attempts < 0],
   ['attempts', !(form.ot_maximum_attempts > 0)],
 ];
 const instituteCheck = (c: SaveContext): Check => ['institute', c.needsInstitute && !c.form.ot_campus_id];
