@@ -199,3 +199,24 @@ test('timetable: an instructor opening another instructor\'s lecture is told it 
     await context.close();
   }
 });
+
+test('marks chosen but not saved survive a reload', async () => {
+  env.fake.route('GET /api/v1/teacher/lecture/new', ok({ data: [lecture()] }));
+  env.fake.route('GET /api/v1/admin/attendence/students', ok({ data: [1, 2, 3].map((i) => ({ student_id: 900 + i, student_name: `Student ${i}` })) }));
+  const { page, context, problems } = await asTeacher('/panel/attendance/board/');
+  try {
+    const row = page.getByRole('group', { name: 'Algebra' });
+    const panel = page.getByRole('region', { name: 'Marking Algebra' });
+    await row.getByRole('button', { name: 'Mark' }).click();
+    await panel.getByText('Student 3').waitFor();
+    await panel.getByRole('button', { name: 'All present' }).click();
+    await panel.getByText('3 changes to save').waitFor();
+    await page.reload();
+    await row.getByRole('button', { name: 'Mark' }).click();
+    await panel.getByText('Student 3').waitFor();
+    await panel.getByText('3 changes to save').waitFor();
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -13,6 +13,7 @@ import { changedStudents, lectureRow, rosterStudents, sheetMarks, type Marking, 
 import type { Lecture } from '@/features/lectures/calendar';
 import { timeRange } from '@/features/lectures';
 import { counted } from '@/lib/counted';
+import { WorkingCopy } from '@/lib/workingCopy';
 
 export const noRosterText = 'Student list not downloaded — this lecture needs a connection';
 export const savedOfflineText = (n: number) => `Saved offline — ${counted(n, 'mark')} will sync when back online`;
@@ -57,6 +58,9 @@ export function MarkingPanel({ lecture, userId, onClose }: { lecture: Lecture; u
   const [marks, setMarks] = useState<Map<number, Marking>>(new Map());
   const [saving, setSaving] = useState(false);
   const [attempt, setAttempt] = useState(0);
+  // marks chosen but not saved yet stay through a reload, for this user and lecture
+  const draft = useMemo(() => new WorkingCopy<Record<string, Marking>>({ identity: { kind: 'attendance-marks', id: `${userId}:${lecture.id}` } }), [userId, lecture.id]);
+  useEffect(() => () => draft.dispose(), [draft]);
 
   useEffect(() => {
     let live = true;
@@ -66,16 +70,24 @@ export function MarkingPanel({ lecture, userId, onClose }: { lecture: Lecture; u
       (l) => {
         if (!live) return;
         setLoaded(l);
-        setMarks(new Map(l.start));
+        const kept = draft.open({ value: {}, version: null });
+        const next = new Map(l.start);
+        if (kept.state !== 'none') for (const [id, m] of Object.entries(kept.draft.value)) if (next.has(Number(id))) next.set(Number(id), m);
+        setMarks(next);
       },
       (e) => live && setError(e instanceof NoDuzivevCopyError ? noRosterText : errorText(e)),
     );
     return () => {
       live = false;
     };
-  }, [lecture, userId, attempt]);
+  }, [lecture, userId, attempt, draft]);
 
   const changed = useMemo(() => (loaded ? changedStudents(loaded.start, marks) : []), [loaded, marks]);
+  useEffect(() => {
+    if (!loaded) return;
+    if (changed.length) draft.edit(Object.fromEntries(changed.map((id) => [String(id), marks.get(id)!])));
+    else draft.discard();
+  }, [changed, draft, loaded, marks]);
   const setMark = (id: number, m: Partial<Marking>) => setMarks((all) => new Map(all).set(id, { ...(all.get(id) ?? { present: null, reason: '' }), ...m }));
   const setAll = (present: boolean) => setMarks((all) => new Map([...all].map(([id, m]) => [id, { ...m, present }])));
 

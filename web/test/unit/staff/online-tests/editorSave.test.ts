@@ -253,6 +253,20 @@ describe('the test arriving again', () => {
     expect(links(arrive({ ...test, questions: [] }, held({ questions: [b] }), known, new Set()).questions)).toEqual([[null, 'ques20', null]]);
   });
 
+  it('a question edited while its save was on its way comes back edited, under the server\'s ids', () => {
+    const [a] = appendQuestion([], 30);
+    const sentA = { ...a, otq_question: 'Sent', options: a.options.map((o, i) => ({ ...o, oto_option: `s${i}` })) };
+    const editedA = { ...sentA, otq_question: 'Sent, then edited' };
+    const made = { ...sentA, otq_id: '503', otq_prev_ques_id: '502', otq_next_ques_id: null, options: sentA.options.map((o, i) => ({ ...o, oto_id: `90${i}`, oto_question_id: '503' })) };
+    const arrived = { ...test, questions: [...saved, made] };
+    const next = arrive(arrived, held({ questions: [...saved, editedA] }), known, new Map([[a.otq_id, sentA]]));
+    expect(next.questions.map((q) => q.otq_id)).toEqual(['501', '502', '503']);
+    expect(next.edited).toEqual([{ ...made, otq_question: 'Sent, then edited' }]);
+    // untouched since the send (only linked to a question added since), or sent as ids only: nothing is held back
+    expect(arrive(arrived, held({ questions: [...saved, { ...sentA, otq_next_ques_id: 'ques40' }] }), known, new Map([[a.otq_id, sentA]])).edited).toEqual([]);
+    expect(arrive(arrived, held({ questions: [...saved, editedA] }), known, new Set([a.otq_id])).edited).toEqual([]);
+  });
+
   it.each([
     ['a field typed since the save is kept', { ...ready, ot_desc: 'typed' }, ready, { ot_desc: 'typed' }],
     ['a field the server changed comes in', ready, { ...ready, ot_duration: 45 }, { ot_duration: 45 }],

@@ -33,7 +33,8 @@ export function withUnsavedAfter(saved: EditorQuestion[], own: EditorQuestion[])
 /** Questions a save sent, each with its copy as sent (or only their ids). */
 export type Sent = ReadonlySet<string> | ReadonlyMap<string, EditorQuestion>;
 
-const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+// the links move as questions are added after it: they are not an edit
+const content = ({ otq_prev_ques_id: _p, otq_next_ques_id: _n, ...q }: EditorQuestion) => JSON.stringify(q);
 
 /** `q` under the ids the server gave its question `to` (options by place). */
 function underIdsOf(q: EditorQuestion, to: EditorQuestion): EditorQuestion {
@@ -64,7 +65,7 @@ export function editedSince(test: EditorTest, held: EditorQuestion[], sent: Sent
   const out: EditorQuestion[] = [];
   for (const [id, asSent] of sent) {
     const now = held.find((q) => q.otq_id === id);
-    if (!now || same(now, asSent)) continue;
+    if (!now || content(now) === content(asSent)) continue;
     const made = fresh.find((q) => !taken.has(q.otq_id) && q.otq_question === asSent.otq_question && q.otq_question_type === asSent.otq_question_type);
     if (!made) continue;
     taken.add(made.otq_id);
