@@ -5,9 +5,15 @@ import { Dialog } from '@/ui';
 import { conflictText, keepNewerLabel, useEditsLabel, type Resolution } from './saveRoad';
 
 export interface SaveConflict {
-  /** When the server's version was made (its `updated_at`), shown as the version's date. */
-  changedAt: Date | number | string;
+  /** When the server's version was made (its `updated_at`), shown as the version's date; null when versions carry none. */
+  changedAt: Date | number | string | null;
   sections: string[];
+}
+
+/** What each choice drops, by section. */
+function droppedText(sections: string[]): string {
+  const there = sections.length ? ` in ${sections.join(', ')}` : ' there';
+  return `${keepNewerLabel} drops these edits${there}; ${useEditsLabel.toLowerCase()} writes them over the newer version${there}. Changes made elsewhere in other places are kept either way.`;
 }
 
 export function SaveConflictDialog({ conflict, thing, sectionLabel, onChoose, onClose, busy, extra }: {
@@ -41,7 +47,7 @@ export function SaveConflictDialog({ conflict, thing, sectionLabel, onChoose, on
       }
     >
       {conflict ? <Text size="sm">{conflictText(thing, conflict.changedAt, conflict.sections, sectionLabel)}</Text> : null}
-      <Text size="sm">{keepNewerLabel} drops these edits there; {useEditsLabel.toLowerCase()} writes them over it. Changes made elsewhere in other places are kept either way.</Text>
+      <Text size="sm">{conflict ? droppedText(conflict.sections.map(sectionLabel ?? ((s) => s))) : null}</Text>
     </Dialog>
   );
 }

@@ -73,10 +73,14 @@ export async function saveOverBase<T>({ base, value, readCurrent, write, merge =
   return { status: 'saved', state, value: next, changed };
 }
 
-/** The conflict's words: "This {thing} was changed on {date} after these edits", and where. */
-export function conflictText(thing: string, changedAt: Date | number | string, sections: string[], label: (section: string) => string = (s) => s): string {
+/**
+ * The conflict's words: "This {thing} was changed on {date} after these edits", and where. A
+ * record whose versions carry no date (a note, a lab project) was "changed elsewhere since these edits".
+ */
+export function conflictText(thing: string, changedAt: Date | number | string | null, sections: string[], label: (section: string) => string = (s) => s): string {
   const where = sections.length ? ` (${sections.map(label).join(', ')})` : '';
-  return `${changedAfterEditsText(thing, changedAt)}${where}.`;
+  const what = changedAt === null ? `This ${thing} was changed elsewhere since these edits` : changedAfterEditsText(thing, changedAt);
+  return `${what}${where}.`;
 }
 
 export const keepNewerLabel = 'Keep the newer version';

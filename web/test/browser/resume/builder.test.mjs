@@ -57,7 +57,7 @@ test('a sample-only draft is never sent; the first real edit creates it once and
   await context.close();
 });
 
-test('a reload during the first save makes one résumé', async () => {
+test('a reload during a slow first save makes one résumé', async () => {
   const hold = {};
   const list = installResumes(env.fake, [], { holdCreate: hold });
   const { page, context, problems } = await openPage(env, { role: 3 });
@@ -82,22 +82,34 @@ test('a reload during the first save makes one résumé', async () => {
     const lists = () => env.fake.requests('GET', '/sapi/v1/admin/resume').length;
     const listed = lists();
     await page.reload();
-    // the reloaded page asks the list before the slow save is let through
+    await page.getByLabel('Full name').waitFor();
+    assert.equal(await page.getByLabel('Full name').inputValue(), 'Meera Nair', stage);
     await until(() => lists() > listed);
+    if (stage === 'beforeMaking') {
+      // the reloaded page's own save comes before the record is made: it looks, it never posts
+      await page.getByText('The first save may still be on its way. Create it again?').waitFor();
+      await page.getByLabel('Location', { exact: true }).fill('Pune');
+      await page.clock.runFor(2_100);
+      await page.getByText('Not saved yet: the first save may still be on its way').waitFor();
+      assert.equal(posts().length, before + 1, 'no second create before the first is found');
+    }
     release();
     delete hold[stage];
     await until(() => list.length === i + 1);
     const id = String(list[i].id);
-    await page.getByLabel('Full name').waitFor();
-    assert.equal(await page.getByLabel('Full name').inputValue(), 'Meera Nair', stage);
-    // the page finds the résumé its first save made, at once or when it saves next
-    await page.clock.runFor(2_100);
+    // the list is looked at again after waits that double: the page finds the résumé and saves onto it
+    for (let k = 0; k < 40 && new URL(page.url()).searchParams.get('id') !== id; k++) {
+      await page.clock.runFor(2_000);
+      await new Promise((r) => setTimeout(r, 50));
+    }
     await page.waitForURL((u) => u.searchParams.get('id') === id);
     await page.getByLabel('Full name').fill('Meera N.');
     await page.clock.runFor(2_100);
     await until(() => /Meera N\./.test(formField(env.fake.requests('PUT', `/sapi/v1/admin/resume/${id}`).at(-1)?.body, 'section') ?? ''));
+    if (stage === 'beforeMaking') assert.match(formField(env.fake.requests('PUT', `/sapi/v1/admin/resume/${id}`).at(-1).body, 'section'), /"location":"Pune"/);
     assert.equal(posts().length, before + 1, `${stage}: one create`);
     assert.equal(list.length, i + 1, stage);
+    assert.equal(await page.getByText('The first save may still be on its way. Create it again?').count(), 0);
 
     await page.getByRole('button', { name: 'My resumes' }).click();
     await page.getByText(`${i + 1} of 10 used`).waitFor();
