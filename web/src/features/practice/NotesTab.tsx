@@ -139,7 +139,15 @@ export function NotesTab({ problemId }: { problemId: string }) {
 
   return (
     <Stack gap="sm" className="problem-notes">
-      <SaveConflictDialog conflict={conflict ? { changedAt: null, sections: [] } : null} thing="note" onChoose={choose} onClose={() => { asking.current = false; setConflict(false); }} />
+      <SaveConflictDialog
+        conflict={conflict ? { changedAt: null, sections: [] } : null}
+        thing="note"
+        onChoose={choose}
+        onClose={() => {
+          asking.current = false;
+          setConflict(false);
+        }}
+      />
       <div>
         <Title order={2} fz="md">
           Personal Notes

@@ -152,7 +152,6 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   // a first save that may have reached the server: looked for in the list until found or the learner creates it again
   const [firstSave, setFirstSave] = useState<'none' | 'looking' | 'asking'>(loaded.id === null && loaded.creating !== null ? 'looking' : 'none');
   const againRef = useRef(false);
-  const autosaveRef = useRef<Autosave<Resume> | null>(null);
   const templates = useLearnerTemplates();
   const template: ResumeTemplate = templateById(live.settings.template, templates.data ?? []);
 
@@ -245,20 +244,20 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   };
   const saveRef = useRef(save);
   saveRef.current = save;
-  const autosave = useMemo(() => {
-    const a = new Autosave<Resume>(
-      {
-        save: (r) => saveRef.current(r),
-        held: (r) => idRef.current === null && (holdsOnlySample(r) || (creatingRef.current !== null && !againRef.current)),
-        heldStatus: () => (creatingRef.current !== null && !againRef.current ? 'creating' : 'sample'),
-        onStatus: setStatus,
-      },
-      loaded.id === null ? null : loaded.resume,
-    );
-    autosaveRef.current = a;
-    return a;
+  const autosave = useMemo(
+    () =>
+      new Autosave<Resume>(
+        {
+          save: (r) => saveRef.current(r),
+          held: (r) => idRef.current === null && (holdsOnlySample(r) || (creatingRef.current !== null && !againRef.current)),
+          heldStatus: () => (creatingRef.current !== null && !againRef.current ? 'creating' : 'sample'),
+          onStatus: setStatus,
+        },
+        loaded.id === null ? null : loaded.resume,
+      ),
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+    [],
+  );
 
   // The first save's résumé, looked for with waits that double, until it is found.
   const looking = firstSave !== 'none';
@@ -392,7 +391,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const saveNow = async () => {
     const ok = await autosave.flush();
     // a question stands (changed elsewhere, or a first save on its way): it says why
-    if (!ok && (autosave.status === 'conflict' || autosave.status === 'creating')) return;
+    if (autosave.status === 'conflict' || autosave.status === 'creating') return;
     showToast(ok ? 'success' : 'error', ok ? 'Resume saved.' : 'Could not save the resume. Try again.');
   };
 
