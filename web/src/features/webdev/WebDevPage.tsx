@@ -269,7 +269,7 @@ function WebDevLab() {
     }
   };
 
-  /** A save of the open server project over the files its edits started from. */
+  /** A save of the open server project over the files its edits started from; false when nothing was written. */
   const update = async (p: LabProject, id: string, named: string, resolution?: Resolution): Promise<boolean> => {
     const generation = p.generation;
     const sent = p.files;
@@ -295,9 +295,10 @@ function WebDevLab() {
     }
     if (result.status === 'kept') {
       // the newer files stand where both changed; these edits elsewhere are saved over them
+      // (nothing left to write: nothing is said to be saved)
       p.rebase(result.state.value);
       showServer(p, sent, threeWayMerge(base.value, sent, result.state.value).merged);
-      return same(p.files, result.state.value) ? true : update(p, id, named);
+      return same(p.files, result.state.value) ? false : update(p, id, named);
     }
     p.saved(id, named, result.state.value);
     setName(named);

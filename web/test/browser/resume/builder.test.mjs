@@ -118,6 +118,35 @@ test('a reload during a slow first save makes one résumé', async () => {
   await context.close();
 });
 
+test('a first save whose answer was lost is sent again only when the learner asks', async () => {
+  const list = installResumes(env.fake, []);
+  const before = posts().length;
+  const { page, context, problems } = await openPage(env, { role: 3 });
+  await page.clock.install();
+  await page.goto(`${env.site.url}/app/resume/`);
+  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
+  const dialog = page.getByRole('dialog', { name: 'A slot is free' });
+  await dialog.getByLabel('Resume name').fill('Lost answer');
+  await dialog.getByRole('button', { name: 'Create' }).click();
+  await page.waitForURL((u) => u.searchParams.has('draft'));
+  // the connection drops before any answer: the page cannot know whether it was made
+  const drop = (route) => (route.request().method() === 'POST' ? route.abort('connectionreset') : route.continue());
+  await page.route('**/sapi/v1/admin/resume', drop);
+  await page.getByLabel('Full name').fill('Meera Nair');
+  await page.clock.runFor(2_100);
+  await page.getByText('The first save may still be on its way. Create it again?').waitFor();
+  await page.unroute('**/sapi/v1/admin/resume', drop);
+  // the waits of the autosave's retries pass: it never posts on its own
+  await page.clock.runFor(120_000);
+  assert.equal(posts().length, before);
+  await page.getByRole('button', { name: 'Create it again' }).click();
+  await page.waitForURL((u) => u.searchParams.has('id'));
+  assert.equal(posts().length, before + 1);
+  assert.equal(list.length, 1);
+  assert.deepEqual(problems.filter((p) => !/ERR_CONNECTION_RESET|Failed to load resource/.test(p)), []);
+  await context.close();
+});
+
 test('"Improve with AI" that fails says so and keeps the text', async () => {
   installResumes(env.fake, [resumeRecord(1, 'Lena CV', lena)]);
   env.fake.route('POST /sapi/v1/resume/improve', () => ({ status: 500, body: { message: 'Model down' } }));

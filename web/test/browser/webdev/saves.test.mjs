@@ -53,7 +53,13 @@ test('a save never overwrites a newer server copy', async () => {
         assert.equal(JSON.parse((await projectOnServer(project.id)).code)['index.html'], '<p>B</p>', `${c.choice}: nothing written before the choice`);
         await dialog.getByRole('button', { name: c.choice }).click();
       }
-      await until(async () => (await saves(page)) === before + 1, `${title}: the save`);
+      if (c.choice === 'Keep the newer version') {
+        // nothing of these edits is left to write: the editor shows the newer files, nothing is sent
+        await until(async () => (await editorText(page, 'index.html')) === '<p>B</p>', `${title}: the newer files shown`);
+        assert.equal(await saves(page), before);
+      } else {
+        await until(async () => (await saves(page)) === before + 1, `${title}: the save`);
+      }
       assert.deepEqual(JSON.parse((await projectOnServer(project.id)).code), { ...start, ...c.kept }, title);
       if (c.choice === 'Save mine as a new project') {
         const copies = (await projectList()).filter((p) => p.title === title);
