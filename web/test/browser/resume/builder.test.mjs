@@ -21,16 +21,21 @@ async function until(check) {
 
 const posts = () => env.fake.requests('POST', '/sapi/v1/admin/resume');
 
+/** From the résumé home: a new résumé named `name`, open in the builder as a draft. */
+async function startNewResume(page, name) {
+  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
+  const dialog = page.getByRole('dialog', { name: 'A slot is free' });
+  await dialog.getByLabel('Resume name').fill(name);
+  await dialog.getByRole('button', { name: 'Create' }).click();
+  await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+}
+
 test('a sample-only draft is never sent; the first real edit creates it once and the address carries its id', async () => {
   installResumes(env.fake, []);
   const { page, context, problems } = await openPage(env, { role: 3 });
   await page.clock.install();
   await page.goto(`${env.site.url}/app/resume/`);
-  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
-  const dialog = page.getByRole('dialog', { name: 'A slot is free' });
-  await dialog.getByLabel('Resume name').fill('Data analyst');
-  await dialog.getByRole('button', { name: 'Create' }).click();
-  await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+  await startNewResume(page, 'Data analyst');
   const draft = new URL(page.url()).searchParams.get('draft');
   await page.getByText('Not saved yet: it saves once you change the sample text').waitFor();
   await page.clock.runFor(3_000);
@@ -69,11 +74,7 @@ test('a reload during a slow first save makes one résumé', async () => {
     let release;
     hold[stage] = new Promise((r) => (release = r));
     const before = posts().length;
-    await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
-    const dialog = page.getByRole('dialog', { name: 'A slot is free' });
-    await dialog.getByLabel('Resume name').fill(`Data analyst ${i}`);
-    await dialog.getByRole('button', { name: 'Create' }).click();
-    await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+    await startNewResume(page, `Data analyst ${i}`);
     await page.getByLabel('Full name').fill('Meera Nair');
     await page.clock.runFor(2_100);
     await until(() => posts().length === before + 1);
@@ -124,11 +125,7 @@ test('a first save whose answer was lost is sent again only when the learner ask
   const { page, context, problems } = await openPage(env, { role: 3 });
   await page.clock.install();
   await page.goto(`${env.site.url}/app/resume/`);
-  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
-  const dialog = page.getByRole('dialog', { name: 'A slot is free' });
-  await dialog.getByLabel('Resume name').fill('Lost answer');
-  await dialog.getByRole('button', { name: 'Create' }).click();
-  await page.waitForURL((u) => u.searchParams.has('draft'));
+  await startNewResume(page, 'Lost answer');
   // the connection drops before any answer: the page cannot know whether it was made
   const drop = (route) => (route.request().method() === 'POST' ? route.abort('connectionreset') : route.continue());
   await page.route('**/sapi/v1/admin/resume', drop);
