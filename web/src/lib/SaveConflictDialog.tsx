@@ -5,16 +5,21 @@ import { Dialog } from '@/ui';
 import { conflictText, keepNewerLabel, useEditsLabel, type Resolution } from './saveRoad';
 
 export interface SaveConflict {
-  /** When the server's version was made (its `updated_at`), shown as the version's date; null when the record keeps none. */
+  /** When the server's version was made (its `updated_at`), shown as the version's date; null when versions carry none. */
   changedAt: Date | number | string | null;
   sections: string[];
+}
+
+/** What each choice drops, by section. */
+function droppedText(sections: string[]): string {
+  const there = sections.length ? ` in ${sections.join(', ')}` : ' there';
+  return `${keepNewerLabel} drops these edits${there}; ${useEditsLabel.toLowerCase()} writes them over the newer version${there}. Changes made elsewhere in other places are kept either way.`;
 }
 
 export function SaveConflictDialog({ conflict, thing, sectionLabel = (s) => s.replace(/_/g, ' '), onChoose, onClose, busy, extra }: {
   conflict: SaveConflict | null;
   /** "resume", "project", "institute"… */
   thing: string;
-  /** A section's words in the question; default the field name with spaces. */
   sectionLabel?: (section: string) => string;
   onChoose: (choice: Resolution) => void;
   onClose: () => void;
@@ -42,7 +47,7 @@ export function SaveConflictDialog({ conflict, thing, sectionLabel = (s) => s.re
       }
     >
       {conflict ? <Text size="sm">{conflictText(thing, conflict.changedAt, conflict.sections, sectionLabel)}</Text> : null}
-      <Text size="sm">{keepNewerLabel} drops these edits there; {useEditsLabel.toLowerCase()} writes them over it. Changes made elsewhere in other places are kept either way.</Text>
+      <Text size="sm">{conflict ? droppedText(conflict.sections.map(sectionLabel)) : null}</Text>
     </Dialog>
   );
 }

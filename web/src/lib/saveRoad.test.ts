@@ -104,3 +104,8 @@ it('names the changed fields and words a conflict by its version', () => {
     'This institute was changed on March 5, 2026 at 2:07 PM after these edits (Name, Owner Name).',
   );
 });
+
+it('words a conflict of a record whose versions carry no date as changed elsewhere', () => {
+  expect(conflictText('note', null, [])).toBe('This note was changed elsewhere since these edits.');
+  expect(conflictText('project', null, ['index.html'])).toBe('This project was changed elsewhere since these edits (index.html).');
+});

@@ -59,8 +59,7 @@ export async function saveOverBase<T>({ base, value, readCurrent, write, merge =
     current = null;
   }
   let next = value;
-  // changed elsewhere: its value moved from the base (a version alone may tick without a change)
-  if (current && !same(current.value, base.value)) {
+  if (current && current.version !== base.version && !same(current.value, base.value)) {
     if (resolution === 'keepNewer') return { status: 'kept', state: current };
     const m = merge(base.value, value, current.value);
     if (m.conflicts.length && resolution !== 'useEdits') return { status: 'conflict', current, conflicts: m.conflicts, sections: conflictSections(m.conflicts) };
@@ -74,11 +73,13 @@ export async function saveOverBase<T>({ base, value, readCurrent, write, merge =
   return { status: 'saved', state, value: next, changed };
 }
 
-/** The conflict's words: "This {thing} was changed on {date} after these edits", and where. */
+/**
+ * The conflict's words: "This {thing} was changed on {date} after these edits", and where. A
+ * record whose versions carry no date (a note, a lab project) was "changed elsewhere since these edits".
+ */
 export function conflictText(thing: string, changedAt: Date | number | string | null, sections: string[], label: (section: string) => string = (s) => s): string {
   const where = sections.length ? ` (${sections.map(label).join(', ')})` : '';
-  // a record without a version time: only that it changed since these edits is known
-  const what = changedAt === null ? `This ${thing} was changed elsewhere after these edits` : changedAfterEditsText(thing, changedAt);
+  const what = changedAt === null ? `This ${thing} was changed elsewhere since these edits` : changedAfterEditsText(thing, changedAt);
   return `${what}${where}.`;
 }
 

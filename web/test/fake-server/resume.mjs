@@ -24,6 +24,12 @@ export function formField(raw, name) {
  */
 export function installResumes(fake, records, { templates = [], holdCreate = {} } = {}) {
   const list = [...records];
+  // every write moves the record's update time, later than any it had, however close the writes
+  let last = 0;
+  const now = () => {
+    last = Math.max(Date.now(), last + 1, ...list.map((r) => Date.parse(r.updated_at ?? '') + 1 || 0));
+    return new Date(last).toISOString();
+  };
   fake.route('GET /sapi/v1/admin/resume', () => json(200, { data: list }));
   fake.route('GET /sapi/v1/admin/resume/:id', (req, body, params) => {
     const row = list.find((r) => String(r.id) === params.id);
@@ -32,7 +38,7 @@ export function installResumes(fake, records, { templates = [], holdCreate = {} 
   fake.route('POST /sapi/v1/admin/resume', async (req, body) => {
     await holdCreate.beforeMaking;
     const id = Math.max(500, ...list.map((r) => Number(r.id) || 0)) + 1;
-    const row = { id, file_name: formField(body, 'file_name'), updated_at: new Date().toISOString() };
+    const row = { id, file_name: formField(body, 'file_name'), updated_at: now() };
     for (const k of ['section', 'theme_color', 'font_size', 'score']) row[k] = formField(body, k);
     list.push(row);
     await holdCreate.beforeAnswer;
@@ -45,6 +51,7 @@ export function installResumes(fake, records, { templates = [], holdCreate = {} 
       const v = formField(body, k);
       if (v !== null) row[k] = v;
     }
+    row.updated_at = now();
     return json(200, { message: 'Resume updated', data: row });
   });
   fake.route('DELETE /sapi/v1/admin/resume/:id', (req, body, params) => {

@@ -1,7 +1,11 @@
 // The web lab's server projects: one list per user, ids handed out by the server.
 const json = (status, body) => ({ status, body });
 
-export function webdevRoutes(user, projects = new Map()) {
+/**
+ * The routes over `projects` (user id → id → project). `hold.beforeMaking` (a promise) holds a
+ * save before the project is made, for a test of a slow first save.
+ */
+export function webdevRoutes(user, projects = new Map(), hold = {}) {
   let next = 1;
   const mine = (req) => {
     const u = user(req);
@@ -21,7 +25,8 @@ export function webdevRoutes(user, projects = new Map()) {
       for (const list of projects.values()) if (list.has(params.id)) return json(200, { data: list.get(params.id) });
       return json(404, { message: 'No such project' });
     },
-    'POST /api/v1/web_dev': guarded((list, body) => {
+    'POST /api/v1/web_dev': guarded(async (list, body) => {
+      await hold.beforeMaking;
       const id = body?.id ? String(body.id) : `wd${next++}`;
       const project = { id, title: body?.title ?? '', code: body?.code ?? '{}' };
       list.set(id, project);

@@ -5,6 +5,8 @@ import { TextareaField } from '@/ui';
 import { IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { deleteNote, fetchNote, noteCounterFrom, noteLimit, noteNeedsSave, noteSaveDelayMs, saveNote } from '@/features/practice';
+import { saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog } from '@/lib/SaveConflictDialog';
 
 type Status = 'idle' | 'saving' | 'saved' | 'failed';
 const statusText: Record<Status, string> = { idle: '', saving: 'Saving...', saved: 'Saved', failed: 'Failed to save' };
@@ -22,20 +24,50 @@ export function NotesTab({ problemId }: { problemId: string }) {
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const shown = useRef(problemId);
   shown.current = problemId;
+  // the note was changed elsewhere since the text these edits started from: the learner chooses
+  const [conflict, setConflict] = useState(false);
+  const asking = useRef(false);
 
   const save = useCallback(
-    async (id: string, value: string) => {
+    async (id: string, value: string, resolution?: Resolution) => {
       if (timer.current) clearTimeout(timer.current);
       timer.current = null;
+      if (asking.current && !resolution) return;
       if (!noteNeedsSave(value, stored.current)) return;
       // the box may show another problem by now
       const same = () => shown.current === id;
       if (same()) setStatus('saving');
       try {
-        await saveNote(id, value);
+        // the note's text is its version: the save goes over the text these edits started from
+        const result = await saveOverBase<string>({
+          base: { value: stored.current, version: stored.current },
+          value,
+          readCurrent: async () => {
+            const text = await fetchNote(id, undefined, { fresh: true });
+            return { value: text, version: text };
+          },
+          write: async (next) => {
+            await saveNote(id, next);
+            return { value: next, version: next };
+          },
+          resolution,
+        });
         if (!same()) return;
-        stored.current = value;
-        if (latest.current === value) setStatus('saved');
+        if (result.status === 'conflict') {
+          asking.current = true;
+          setConflict(true);
+          setStatus('idle');
+          return;
+        }
+        stored.current = result.state.value;
+        if (result.status === 'kept' || result.value !== value) {
+          // the newer text stands
+          if (latest.current === value) {
+            latest.current = result.state.value;
+            setText(result.state.value);
+          }
+        }
+        if (latest.current === stored.current) setStatus('saved');
       } catch (e) {
         console.warn('Failed to save note:', e);
         if (same() && latest.current === value) setStatus('failed');
@@ -64,12 +96,20 @@ export function NotesTab({ problemId }: { problemId: string }) {
         if (live) setLoadFailed(true);
       })
       .finally(() => live && setLoading(false));
+    asking.current = false;
+    setConflict(false);
     return () => {
       live = false;
       // a change not yet sent goes out for the problem it was typed for
       if (timer.current) void save(problemId, latest.current);
     };
   }, [problemId, save]);
+
+  const choose = (choice: Resolution) => {
+    asking.current = false;
+    setConflict(false);
+    void save(problemId, latest.current, choice);
+  };
 
   const onChange = (value: string) => {
     const next = value.slice(0, noteLimit);
@@ -99,6 +139,15 @@ export function NotesTab({ problemId }: { problemId: string }) {
 
   return (
     <Stack gap="sm" className="problem-notes">
+      <SaveConflictDialog
+        conflict={conflict ? { changedAt: null, sections: [] } : null}
+        thing="note"
+        onChoose={choose}
+        onClose={() => {
+          asking.current = false;
+          setConflict(false);
+        }}
+      />
       <div>
         <Title order={2} fz="md">
           Personal Notes

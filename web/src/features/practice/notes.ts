@@ -2,6 +2,7 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 
 export const noteLimit = 20_000;
 /** The counter shows above this many characters. */
@@ -20,8 +21,9 @@ export function readNoteReply(body: unknown): string {
   return '';
 }
 
-export async function fetchNote(problemId: string | number, client: AxiosInstance = authorisedHttpClient): Promise<string> {
-  const res = await client.get(apiUrl('GET /code/questions/{}/note', problemId));
+/** The note's text; `fresh` reads it past every cache (before a save). */
+export async function fetchNote(problemId: string | number, client: AxiosInstance = authorisedHttpClient, { fresh = false }: { fresh?: boolean } = {}): Promise<string> {
+  const res = await client.get(apiUrl('GET /code/questions/{}/note', problemId), fresh ? { headers: freshHeaders } : undefined);
   return readNoteReply(res.data);
 }
 

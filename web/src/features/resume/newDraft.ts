@@ -1,7 +1,7 @@
 // A new résumé waits in the tab's session storage until its first save. Before that save goes the
 // draft is marked as being created, with the time stamp the save writes into its parts' ids
-// ("{kind}-{time stamp}"): a reload while the save is on its way then finds the résumé in the
-// learner's list by that stamp and its name, instead of creating a second one.
+// ("{kind}-{time stamp}"): a reload while the save is on its way then looks for the résumé in the
+// learner's list by that stamp and its name, and never creates a second one unless asked.
 import { readSection } from './read';
 import { resumeRows, type ResumeRecord } from './records';
 import { writeSection } from './write';
@@ -66,6 +66,12 @@ export const keepNewDraft = (id: string, resume: Resume, store: Store | null = s
 export const markCreating = (id: string, stamp: number, store: Store | null = sessionStore()) =>
   update(id, store, (d) => {
     d.creating = stamp;
+  });
+
+/** The server refused the first save: nothing was made, the mark goes. */
+export const clearCreating = (id: string, store: Store | null = sessionStore()) =>
+  update(id, store, (d) => {
+    delete d.creating;
   });
 
 export function dropNewDraft(id: string, store: Store | null = sessionStore()) {

@@ -2,7 +2,11 @@
 import type { AxiosInstance } from 'axios';
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
+import type { ServerState } from '@/lib/workingCopy';
 import type { Resume } from './model';
+import { readSection } from './read';
+import { resumeRows, type ResumeRecord } from './records';
 import { isSampleText } from './sample';
 import { scoreResume } from './score';
 import { writeSection } from './write';
@@ -76,10 +80,23 @@ export async function updateResume(id: string, r: Resume, client: AxiosInstance 
   return versionOf(recordOf(res.data));
 }
 
-/** The one record of GET /admin/resume/{id} ({ data: record } or the record itself). */
-export async function fetchResume(id: string, client: AxiosInstance = authorisedHttpClient) {
-  const res = await client.get(apiUrl('GET /admin/resume/{}', id));
+/** The one record of GET /admin/resume/{id} ({ data: record } or the record itself); `fresh` reads past every cache. */
+export async function fetchResume(id: string, client: AxiosInstance = authorisedHttpClient, { fresh = false }: { fresh?: boolean } = {}) {
+  const res = await client.get(apiUrl('GET /admin/resume/{}', id), fresh ? { headers: freshHeaders } : undefined);
   const rec = recordOf(res.data);
   if (!rec) throw new Error('No resume in the answer');
   return rec;
+}
+
+/** The résumé as the server holds it now (read past every cache); null when its content cannot be read. */
+export async function currentResume(id: string, client: AxiosInstance = authorisedHttpClient): Promise<ServerState<Resume> | null> {
+  const rec = await fetchResume(id, client, { fresh: true });
+  const read = readSection(rec.section, rec);
+  return read.ok ? { value: read.resume, version: versionOf(rec) } : null;
+}
+
+/** The learner's résumés as the server lists them now (read past every cache). */
+export async function currentResumeList(client: AxiosInstance = authorisedHttpClient): Promise<ResumeRecord[]> {
+  const res = await client.get(apiUrl('GET /admin/resume'), { params: { limit: 100, mine: true }, headers: freshHeaders });
+  return resumeRows(res.data);
 }

@@ -28,18 +28,30 @@ import { demoProject } from '@/features/webdev/demo';
 import { type FileName, type ProjectFiles, applyServerCode, fileNames, projectFrom, serverCode, withText, emptyProject } from '@/features/webdev/files';
 import { baseName, isPackageName, packageFileName, readPackage, writePackage } from '@/features/webdev/package';
 import { defaultTitle, previewDocument } from '@/features/webdev/preview';
-import { LabProject } from '@/features/webdev/project';
+import { LabProject, serverState } from '@/features/webdev/project';
+import { saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
+import { threeWayMerge } from '@/lib/workingCopy';
 import { ScssCompiler, type ScssOutcome } from '@/features/webdev/scss';
 import { type Settings, clampFontSize, defaultSettings, keys, start, storeFiles, writeSettings } from '@/features/webdev/storage';
 import { PreviewFrame } from './PreviewFrame';
 import { AssetsDialog, ExamplesDialog, ProjectsDialog, SaveProjectDialog, SettingsDialog, UploadDialog, type Example } from './panels';
 
 export const editDelayMs = 600;
+/** The waits between looks for a first save's project in the list: doubling from the first to the last. */
+export const firstLookMs = 1_000;
+export const lastLookMs = 30_000;
 export const resizeDelayMs = 200;
 const api = new WebDevApi();
 const apple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
-type Panel = null | 'save' | 'projects' | 'upload' | 'download' | 'reset' | 'examples' | 'assets' | 'settings';
+type Panel = null | 'save' | 'again' | 'projects' | 'upload' | 'download' | 'reset' | 'examples' | 'assets' | 'settings';
+
+const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+const refused = (e: unknown) => {
+  const status = (e as { response?: { status?: unknown } } | null)?.response?.status;
+  return typeof status === 'number' && status < 500;
+};
 
 function languageOf(name: FileName, autoClose: boolean): Extension {
   switch (name) {
@@ -75,6 +87,9 @@ function WebDevLab() {
   const [preview, setPreview] = useState<{ text: string; generation: number; scss?: string } | null>(null);
   const [previewTitle, setPreviewTitle] = useState('');
   const [signedIn, setSignedIn] = useState(false);
+  const [conflict, setConflict] = useState<(SaveConflict & { title: string }) | null>(null);
+  // a first save on its way whose answer this page never got
+  const [looking, setLooking] = useState(false);
   // the open project: its files, server id and name, in memory and in the lab's storage keys
   const project = useRef<LabProject | null>(null);
 
@@ -186,6 +201,9 @@ function WebDevLab() {
     setFiles(s.files);
     setSignedIn(Boolean(getAuthToken()));
     setReady(true);
+    // a first save sent before the page went: looked for in the list, never sent again unasked
+    if (!s.id && project.current.creating) setLooking(true);
+    else project.current.markCreating(null);
     const id = router.query.id;
     const routeId = Array.isArray(id) ? id[0] : id;
     // a project opened by its address is someone's shared project: it is not saved from here
@@ -219,20 +237,88 @@ function WebDevLab() {
   };
 
   // Saving and the server projects.
-  const post = async (title: string) => {
+  /** The server holds `server` after a save of `sent`: the editor shows it, with what was typed meanwhile on top. */
+  const showServer = (p: LabProject, sent: ProjectFiles, server: ProjectFiles) => {
+    if (same(sent, server)) return;
+    const now = p.files;
+    p.edit(same(now, sent) ? server : threeWayMerge(sent, now, server).merged);
+    setFiles(p.files);
+    build();
+  };
+
+  /** A project the server has no id for yet: one POST, marked as on its way until it is answered. */
+  const create = async (p: LabProject, named: string) => {
+    const generation = p.generation;
+    const sent = p.files;
+    const code = serverCode(sent);
+    p.markCreating({ title: named, code });
+    let id: string;
+    try {
+      id = await api.save({ id: '', title: named, code });
+    } catch (e) {
+      // refused: nothing made; else it may have been made: looked for, never sent again unasked
+      if (refused(e) || p.generation !== generation) p.markCreating(null);
+      else setLooking(true);
+      throw e;
+    }
+    p.markCreating(null);
+    // the saved files are this project's only while it is still the open one
+    if (p.generation === generation) {
+      p.saved(id, named, sent);
+      setName(named);
+    }
+  };
+
+  /** A save of the open server project over the files its edits started from; false when nothing was written. */
+  const update = async (p: LabProject, id: string, named: string, resolution?: Resolution): Promise<boolean> => {
+    const generation = p.generation;
+    const sent = p.files;
+    const base = p.base ?? serverState(sent);
+    const result = await saveOverBase<ProjectFiles>({
+      base,
+      value: sent,
+      readCurrent: async () => serverState(applyServerCode(emptyProject(), (await api.get(id)).code)),
+      write: async (next) => {
+        await api.save({ id, title: named, code: serverCode(next) });
+        return serverState(next);
+      },
+      resolution,
+    });
+    // Save always writes, also when the server holds these files already
+    if (result.status === 'saved' && !result.changed.length) await api.save({ id, title: named, code: serverCode(result.value) });
+    if (p.generation !== generation) return true;
+    if (result.status === 'conflict') {
+      // the sections are the files both changed ("index.html.value" is index.html's)
+      const sections = fileNames.filter((n) => result.conflicts.some((c) => c === n || c.startsWith(`${n}.`)));
+      setConflict({ changedAt: null, sections, title: named });
+      return false;
+    }
+    if (result.status === 'kept') {
+      // the newer files stand where both changed; these edits elsewhere are saved over them
+      // (nothing left to write: nothing is said to be saved)
+      p.rebase(result.state.value);
+      showServer(p, sent, threeWayMerge(base.value, sent, result.state.value).merged);
+      return same(p.files, result.state.value) ? false : update(p, id, named);
+    }
+    p.saved(id, named, result.state.value);
+    setName(named);
+    showServer(p, sent, result.value);
+    return true;
+  };
+
+  const post = async (title: string, { resolution, asNew = false }: { resolution?: Resolution; asNew?: boolean } = {}) => {
     const p = project.current;
     if (!p) return;
-    const generation = p.generation;
     const named = title || 'Untitled Project';
     setSaving(true);
     try {
-      const id = await api.save({ id: p.serverId ?? '', title: named, code: serverCode(p.files) });
-      // the saved files are this project's only while it is still the open one
-      if (p.generation === generation) {
-        p.saved(id, named);
-        setName(named);
+      const id = asNew ? null : p.serverId;
+      if (id) {
+        if (!(await update(p, id, named, resolution))) return;
+      } else {
+        await create(p, named);
       }
-      setPanel((v) => (v === 'save' ? null : v));
+      setPanel((v) => (v === 'save' || v === 'again' ? null : v));
       toast('success', 'Project saved successfully');
     } catch {
       toast('error', 'Error saving project');
@@ -240,6 +326,59 @@ function WebDevLab() {
       setSaving(false);
     }
   };
+  const answerConflict = (choice: Resolution | 'asNew') => {
+    const c = conflict;
+    setConflict(null);
+    if (!c) return;
+    void post(c.title, choice === 'asNew' ? { asNew: true } : { resolution: choice });
+  };
+
+  // The first save's project, looked for with waits that double, until it is found.
+  useEffect(() => {
+    if (!looking) return;
+    let stopped = false;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let wait = 0;
+    const look = async () => {
+      const p = project.current;
+      const c = p?.creating;
+      if (!p || !c || p.serverId) {
+        setLooking(false);
+        return;
+      }
+      const generation = p.generation;
+      let found: { id: string; title: string; files: ProjectFiles } | null = null;
+      try {
+        for (const row of await api.list()) {
+          if ((row.title ?? '') !== c.title) continue;
+          try {
+            const files = applyServerCode(emptyProject(), row.code);
+            if (serverCode(files) === c.code) found = { id: String(row.id), title: c.title, files };
+          } catch {
+            // another project's code that cannot be read
+          }
+        }
+      } catch {
+        // looked for again after the wait
+      }
+      if (stopped || p.generation !== generation || p.creating?.code !== c.code) return;
+      if (found) {
+        p.markCreating(null);
+        p.saved(found.id, found.title, found.files);
+        setName(found.title);
+        setLooking(false);
+        return;
+      }
+      wait = Math.min(wait ? wait * 2 : firstLookMs, lastLookMs);
+      timer = setTimeout(() => void look(), wait);
+    };
+    void look();
+    return () => {
+      stopped = true;
+      clearTimeout(timer);
+    };
+  }, [looking]);
+
   const save = () => {
     const p = project.current;
     if (!signedIn || saving || !p) return;
@@ -248,6 +387,7 @@ function WebDevLab() {
       return;
     }
     if (p.serverId) void post(name ?? '');
+    else if (p.creating) setPanel('again');
     else setPanel('save');
   };
   const saveRef = useRef(save);
@@ -267,6 +407,12 @@ function WebDevLab() {
   const deleteProject = async (id: string) => {
     try {
       await api.remove(id);
+      // the open project is gone from the server: a later Save asks for a name again
+      const p = project.current;
+      if (p && p.serverId === id) {
+        p.forget();
+        setName(null);
+      }
       toast('success', 'Project deleted successfully');
       return true;
     } catch {
@@ -499,6 +645,30 @@ function WebDevLab() {
       )}
 
       <SaveProjectDialog opened={panel === 'save'} busy={saving} onClose={() => setPanel(null)} onSave={(n) => void post(n)} />
+      <ConfirmDialog
+        opened={panel === 'again'}
+        title="Save Project"
+        message="The first save may still be on its way. Create it again?"
+        confirmLabel="Create it again"
+        onConfirm={() => {
+          project.current?.markCreating(null);
+          setLooking(false);
+          setPanel('save');
+        }}
+        onCancel={() => setPanel(null)}
+      />
+      <SaveConflictDialog
+        conflict={conflict}
+        thing="project"
+        busy={saving}
+        onChoose={answerConflict}
+        onClose={() => setConflict(null)}
+        extra={
+          <Button variant="default" onClick={() => answerConflict('asNew')} disabled={saving}>
+            Save mine as a new project
+          </Button>
+        }
+      />
       <ProjectsDialog
         opened={panel === 'projects'}
         onClose={() => setPanel(null)}

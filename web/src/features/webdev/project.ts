@@ -2,8 +2,8 @@
 // the id are one working copy kept in the lab's own keys ("OVXWebDevCode" holds the files map,
 // "OVXWebDevCodeId" the id beside it), so files typed into one project are never stored, shown
 // or saved under another project's id: every change of project rebinds the copy.
-import { type DocumentIdentity, type DraftRecord, WorkingCopy } from '@/lib/workingCopy';
-import { type ProjectFiles, parseStoredFiles } from './files';
+import { type DocumentIdentity, type DraftRecord, type ServerState, WorkingCopy } from '@/lib/workingCopy';
+import { type ProjectFiles, fileNames, parseStoredFiles, serverCode } from './files';
 import { keys, put } from './storage';
 
 type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -54,6 +54,24 @@ export interface ProjectState {
   byAddress: boolean;
 }
 
+/** The server's state of a project: its files, their code text as the version. */
+export const serverState = (files: ProjectFiles): ServerState<ProjectFiles> => ({ value: files, version: serverCode(files) });
+
+/**
+ * The base of a project whose saved files are not known (kept before they were): no text, so
+ * every file both this copy and the server hold differently is the user's to choose.
+ */
+export const unknownBase = (files: ProjectFiles): ServerState<ProjectFiles> => ({
+  value: Object.fromEntries(fileNames.map((n) => [n, { ...files[n], value: null }])) as unknown as ProjectFiles,
+  version: null,
+});
+
+/** A first save on its way: the name and code it sent. */
+export interface Creating {
+  title: string;
+  code: string;
+}
+
 export class LabProject {
   readonly #store: () => Store;
   readonly #copy: WorkingCopy<ProjectFiles>;
@@ -94,6 +112,41 @@ export class LabProject {
     return this.#generation;
   }
 
+  /** The files the server held when this project was opened or last saved; null for a project without an id. */
+  get base(): ServerState<ProjectFiles> | null {
+    const id = this.serverId;
+    if (!id) return null;
+    try {
+      const kept = JSON.parse(this.#store().getItem(keys.saved) ?? 'null') as { id?: unknown; files?: unknown } | null;
+      const files = kept && kept.id === id ? parseStoredFiles(JSON.stringify(kept.files)) : null;
+      return files ? serverState(files) : unknownBase(this.#files);
+    } catch {
+      return unknownBase(this.#files);
+    }
+  }
+
+  /** The server now holds `files` for this project (read or saved). */
+  rebase(files: ProjectFiles): void {
+    const id = this.serverId;
+    if (id) put(this.#store(), keys.saved, JSON.stringify({ id, files }));
+    else this.#remove(keys.saved);
+  }
+
+  /** The first save on its way, when one was sent and not answered. */
+  get creating(): Creating | null {
+    try {
+      const c = JSON.parse(this.#store().getItem(keys.creating) ?? 'null') as Partial<Creating> | null;
+      return c && typeof c.title === 'string' && typeof c.code === 'string' ? { title: c.title, code: c.code } : null;
+    } catch {
+      return null;
+    }
+  }
+
+  markCreating(c: Creating | null): void {
+    if (c) put(this.#store(), keys.creating, JSON.stringify(c));
+    else this.#remove(keys.creating);
+  }
+
   /** The user changed the files of this project: stored at once. */
   edit(files: ProjectFiles): void {
     this.#files = files;
@@ -109,15 +162,32 @@ export class LabProject {
     this.#byAddress = next.byAddress ?? false;
     this.#write();
     this.#storeName(next.storedName);
+    // the server's files of a server project; another project's first save is not this one's
+    this.rebase(next.files);
+    this.markCreating(null);
   }
 
-  /** The server saved this project under `serverId`: the files as they are now are that project. */
-  saved(serverId: string, name: string): void {
+  /**
+   * The server saved this project under `serverId` with `files` (default: the files as they are
+   * now); the files as they are now are that project.
+   */
+  saved(serverId: string, name: string, files: ProjectFiles = this.#files): void {
     this.#copy.rebind(projectIdentity(serverId), { carry: true });
     this.#generation++;
     this.#name = name;
     this.#write();
     this.#storeName(name);
+    this.rebase(files);
+  }
+
+  /** The open project was deleted on the server: its files stay, without an id or a name. */
+  forget(): void {
+    this.#copy.rebind(projectIdentity(null), { carry: true });
+    this.#generation++;
+    this.#name = null;
+    this.#write();
+    this.#storeName(null);
+    this.rebase(this.#files);
   }
 
   /** The files as they are now, written again (a download stores them). */
@@ -131,12 +201,15 @@ export class LabProject {
   }
 
   #storeName(name: string | null): void {
-    if (name === null) {
-      try {
-        this.#store().removeItem(keys.name);
-      } catch {
-        // nothing kept
-      }
-    } else put(this.#store(), keys.name, name);
+    if (name === null) this.#remove(keys.name);
+    else put(this.#store(), keys.name, name);
+  }
+
+  #remove(key: string): void {
+    try {
+      this.#store().removeItem(key);
+    } catch {
+      // nothing kept
+    }
   }
 }

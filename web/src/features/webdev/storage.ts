@@ -11,6 +11,10 @@ export const keys = {
   autoComplete: 'autoComplete',
   textWrap: 'textWrap',
   imported: 'myWebCode',
+  /** The open server project's files as the server held them when opened or last saved: the base of a save. */
+  saved: 'OVXWebDevCodeSaved',
+  /** A first save sent without its answer yet: {title, code}. */
+  creating: 'OVXWebDevCodeCreating',
 } as const;
 
 export type LabTheme = 'dracula' | 'default';
@@ -94,6 +98,8 @@ export function start(store: Store, demo: () => ProjectFiles): StartState {
   }
   store.removeItem(keys.id);
   store.removeItem(keys.name);
+  store.removeItem(keys.saved);
+  store.removeItem(keys.creating);
   const files = demo();
   storeFiles(store, files);
   return { settings, files, name: null, id: null };

@@ -52,6 +52,8 @@ export const crossEffects: readonly { write: RegExp; reads: (m: RegExpExecArray)
   { write: /^\/questions(\/|$)/, reads: () => ['/questions'] },
   { write: /^\/hackathon(\/|$)/, reads: () => ['/hackathon'] },
   { write: /^\/student\/leave(\/|$)/, reads: () => ['/student/leave'] },
+  // a problem's note shows in the list of all the user's notes
+  { write: /^\/code\/questions\/[^/]+\/note$/, reads: () => ['/code/notes'] },
 ];
 
 // Last names of a path that say what the write does rather than what it is about.

@@ -72,6 +72,33 @@ test('a note is read from its reply, deleted on "Delete"; blank text is never se
   await context.close();
 });
 
+test('a note changed elsewhere is never overwritten', async () => {
+  env.fake.problems.put(problem(4713));
+  const notes = env.fake.problemExtras.notes;
+  const { page, context, problems } = await open(4713);
+  const box = page.getByRole('textbox', { name: 'Personal Notes' });
+  const shows = (text) => page.waitForFunction((t) => document.querySelector('textarea[aria-label="Personal Notes"]')?.value === t, text);
+  for (const [choice, kept] of [['Keep the newer version', 'use two stacks'], ['Use these edits', 'use a stack; O(n)']]) {
+    notes.set('301:4713', 'use a stack');
+    await page.reload();
+    await page.getByRole('tab', { name: 'Notes' }).click();
+    await shows('use a stack');
+    // another computer changes the note while this page shows it
+    notes.set('301:4713', 'use two stacks');
+    await box.fill('use a stack; O(n)');
+    await box.blur();
+    const dialog = page.getByRole('alertdialog', { name: 'Changed elsewhere since these edits' });
+    await dialog.getByText('This note was changed elsewhere since these edits.').waitFor();
+    assert.equal(notes.get('301:4713'), 'use two stacks', `${choice}: nothing written before the choice`);
+    await dialog.getByRole('button', { name: choice }).click();
+    await shows(kept);
+    await page.getByRole('status').filter({ hasText: 'Saved' }).waitFor();
+    assert.equal(notes.get('301:4713'), kept, choice);
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('offline: notes and submissions say they could not load; the timer and hints still work', async () => {
   env.fake.problems.put(problem(4713, { hints: [{ hint_id: 1, hint_no: 1, hint: 'look left' }] }));
   const p = await openPage(env, { role: 3 });

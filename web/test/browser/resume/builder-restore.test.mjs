@@ -34,6 +34,8 @@ function summaryRecord(id, profile, text, updated = '2025-01-05T00:00:00.000Z') 
 const partOf = (section, name) => JSON.parse(section).find((p) => p.name === name)?.values;
 const copies = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('resume-unsaved:')).length);
 const banner = (page) => page.getByText('Unsaved changes on this computer');
+const steps = (page) => page.getByRole('navigation', { name: 'Steps' });
+const question = (page) => page.getByRole('alertdialog', { name: 'Changed elsewhere since these edits' });
 
 /** The record as another computer's save leaves it. */
 const savedElsewhere = (list, record) => Object.assign(list[0], record);
@@ -44,12 +46,13 @@ const savedElsewhere = (list, record) => Object.assign(list[0], record);
  * elsewhere before the page opens again): the page comes back offering them. Saves pass again
  * afterwards.
  */
-async function editAndLoseTheSave(page, id, fields, meanwhile = () => {}) {
+async function editAndLoseTheSave(page, id, fields, meanwhile = () => {}, step = null) {
   const dropSaves = (route) => (route.request().method() === 'PUT' ? route.abort() : route.continue());
   await page.route(`**/sapi/v1/admin/resume/${id}`, dropSaves);
   await page.goto(`${env.site.url}/new-resume-builder/?id=${id}`);
   await page.getByLabel('Full name').waitFor();
   await pauseClock(page);
+  if (step) await steps(page).getByText(step).click();
   for (const [label, text] of Object.entries(fields)) await page.getByLabel(label, { exact: true }).fill(text);
   meanwhile();
   await page.reload({ waitUntil: 'commit' });
@@ -91,7 +94,7 @@ test('restoring where both changed a field says so and the learner chooses; othe
       savedElsewhere(list, summaryRecord(5, { ...lena, name: 'Lena L.' }, newer, changedLater)),
     );
     await page.getByRole('button', { name: 'Restore changes' }).click();
-    await page.getByText(/^This resume was changed on March 1, 2025\b.* after these edits$/).waitFor();
+    await page.getByText(/^This resume was changed on March 1, 2025\b.* after these edits \(Profile\)\.$/).waitFor();
     assert.equal(await page.getByLabel('Full name').inputValue(), 'Lena L.', `${choice}: nothing restored before the choice`);
     await page.getByRole('button', { name: choice }).click();
     assert.equal(await banner(page).count(), 0);
@@ -129,5 +132,81 @@ test('an offered copy stays until Restore or Discard; a reverted edit leaves non
   assert.equal(await copies(page), 0);
   assert.equal(await banner(page).count(), 0);
   assert.equal(env.fake.requests('PUT', '/sapi/v1/admin/resume/6').filter((r) => /Lena X/.test(formField(r.body, 'section') ?? '')).length, 0);
+  assert.deepEqual(problems, []);
+});
+
+test('an autosave never overwrites a newer server version', async () => {
+  const list = installResumes(env.fake, [summaryRecord(7, lena, summary)]);
+  await page.goto(`${env.site.url}/new-resume-builder/?id=7`);
+  const location = page.getByLabel('Location', { exact: true });
+  await location.waitFor();
+  await pauseClock(page);
+  // saved on another computer while the builder is open
+  savedElsewhere(list, summaryRecord(7, lena, newer, changedLater));
+  await location.fill('Mumbai');
+  await autosaved(page);
+  assert.equal(partOf(list[0].section, 'profile').location, 'Mumbai');
+  assert.equal(partOf(list[0].section, 'summary'), newer, 'the newer summary stays');
+  await steps(page).getByText('Professional Summary').click();
+  assert.equal(await page.getByRole('textbox', { name: 'Professional Summary' }).inputValue(), newer, 'the builder shows it');
+  await steps(page).getByText('1. Profile', { exact: true }).click();
+
+  // both changed the name: nothing is written until the learner chooses
+  const cases = [
+    { choice: 'Keep the newer version', name: 'Lena 0' },
+    { choice: 'Use these edits', name: 'Meera Nair' },
+  ];
+  for (const [i, { choice, name }] of cases.entries()) {
+    const elsewhere = `2026-0${i + 4}-01T12:00:00.000Z`;
+    const headline = i ? 'Analyst 0' : '';
+    savedElsewhere(list, summaryRecord(7, { ...lena, location: 'Mumbai', headline, name: `Lena ${i}` }, newer, elsewhere));
+    await page.getByLabel('Full name').fill('Meera Nair');
+    await page.getByLabel('Headline').fill(`Analyst ${i}`);
+    await page.clock.runFor(2_100);
+    // the dialog's opening runs on the page's clock
+    await page.clock.resume();
+    await question(page).getByText(new RegExp(`^This resume was changed on ${i ? 'May' : 'April'} 1, 2026\\b.* after these edits \\(Profile\\)\\.$`)).waitFor();
+    assert.equal(partOf(list[0].section, 'profile').name, `Lena ${i}`, `${choice}: not overwritten`);
+    await question(page).getByRole('button', { name: choice }).click();
+    await pauseClock(page);
+    await page.clock.runFor(2_100);
+    await page.getByText('All changes saved').waitFor();
+    const profile = partOf(list[0].section, 'profile');
+    assert.deepEqual([profile.name, profile.headline, profile.location], [name, `Analyst ${i}`, 'Mumbai'], choice);
+    assert.equal(await page.getByLabel('Full name').inputValue(), name, choice);
+  }
+  await page.clock.resume();
+  assert.deepEqual(problems, []);
+});
+
+test('a project added elsewhere survives a restore', async () => {
+  const route = { project: 'Route planner', date: '2024', descriptions: ['Cut travel time for 300 users by 12 percent', 'Built the map view in React'] };
+  const budget = { project: 'Budget app', date: '2025', descriptions: ['Tracked spending for 40 students'] };
+  const withProjects = (projects, updated) => {
+    const r = summaryRecord(8, lena, summary, updated);
+    r.section = JSON.stringify([...JSON.parse(r.section), { id: 'projects-8', name: 'projects', values: projects }]);
+    return r;
+  };
+  const mine = 'Cut travel time for 300 users by 15 percent';
+  const cases = [
+    // elsewhere only a project was added: restored without a question
+    { theirs: route, choice: null },
+    // elsewhere the same point changed too: the question names the section; the added project stays either way
+    { theirs: { ...route, descriptions: ['Cut travel time by a fifth', route.descriptions[1]] }, choice: 'Use these edits' },
+  ];
+  for (const { theirs, choice } of cases) {
+    const list = installResumes(env.fake, [withProjects([route])]);
+    await editAndLoseTheSave(page, 8, { 'Points 1': mine }, () => savedElsewhere(list, withProjects([theirs, budget], changedLater)), 'Projects');
+    await page.getByRole('button', { name: 'Restore changes' }).click();
+    if (choice) {
+      await question(page).getByText(/after these edits \(Projects\)\.$/).waitFor();
+      await question(page).getByText('Keep the newer version drops these edits in Projects', { exact: false }).waitFor();
+      await question(page).getByRole('button', { name: choice }).click();
+    }
+    await autosaved(page);
+    const projects = partOf(list[0].section, 'projects');
+    assert.deepEqual(projects.map((p) => [p.project, p.descriptions[0]]), [['Route planner', mine], ['Budget app', budget.descriptions[0]]], String(choice));
+    assert.equal(await copies(page), 0);
+  }
   assert.deepEqual(problems, []);
 });

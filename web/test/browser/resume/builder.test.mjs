@@ -21,16 +21,21 @@ async function until(check) {
 
 const posts = () => env.fake.requests('POST', '/sapi/v1/admin/resume');
 
+/** From the résumé home: a new résumé named `name`, open in the builder as a draft. */
+async function startNewResume(page, name) {
+  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
+  const dialog = page.getByRole('dialog', { name: 'A slot is free' });
+  await dialog.getByLabel('Resume name').fill(name);
+  await dialog.getByRole('button', { name: 'Create' }).click();
+  await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+}
+
 test('a sample-only draft is never sent; the first real edit creates it once and the address carries its id', async () => {
   installResumes(env.fake, []);
   const { page, context, problems } = await openPage(env, { role: 3 });
   await page.clock.install();
   await page.goto(`${env.site.url}/app/resume/`);
-  await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
-  const dialog = page.getByRole('dialog', { name: 'A slot is free' });
-  await dialog.getByLabel('Resume name').fill('Data analyst');
-  await dialog.getByRole('button', { name: 'Create' }).click();
-  await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+  await startNewResume(page, 'Data analyst');
   const draft = new URL(page.url()).searchParams.get('draft');
   await page.getByText('Not saved yet: it saves once you change the sample text').waitFor();
   await page.clock.runFor(3_000);
@@ -57,7 +62,7 @@ test('a sample-only draft is never sent; the first real edit creates it once and
   await context.close();
 });
 
-test('a reload during the first save makes one résumé', async () => {
+test('a reload during a slow first save makes one résumé', async () => {
   const hold = {};
   const list = installResumes(env.fake, [], { holdCreate: hold });
   const { page, context, problems } = await openPage(env, { role: 3 });
@@ -69,11 +74,7 @@ test('a reload during the first save makes one résumé', async () => {
     let release;
     hold[stage] = new Promise((r) => (release = r));
     const before = posts().length;
-    await page.getByRole('button', { name: 'Create a New Resume' }).first().click();
-    const dialog = page.getByRole('dialog', { name: 'A slot is free' });
-    await dialog.getByLabel('Resume name').fill(`Data analyst ${i}`);
-    await dialog.getByRole('button', { name: 'Create' }).click();
-    await page.waitForURL((u) => u.pathname.startsWith('/new-resume-builder') && u.searchParams.has('draft'));
+    await startNewResume(page, `Data analyst ${i}`);
     await page.getByLabel('Full name').fill('Meera Nair');
     await page.clock.runFor(2_100);
     await until(() => posts().length === before + 1);
@@ -82,27 +83,64 @@ test('a reload during the first save makes one résumé', async () => {
     const lists = () => env.fake.requests('GET', '/sapi/v1/admin/resume').length;
     const listed = lists();
     await page.reload();
-    // the reloaded page asks the list before the slow save is let through
+    await page.getByLabel('Full name').waitFor();
+    assert.equal(await page.getByLabel('Full name').inputValue(), 'Meera Nair', stage);
     await until(() => lists() > listed);
+    if (stage === 'beforeMaking') {
+      // the reloaded page's own save comes before the record is made: it looks, it never posts
+      await page.getByText('The first save may still be on its way. Create it again?').waitFor();
+      await page.getByLabel('Location', { exact: true }).fill('Pune');
+      await page.clock.runFor(2_100);
+      await page.getByText('Not saved yet: the first save may still be on its way').waitFor();
+      assert.equal(posts().length, before + 1, 'no second create before the first is found');
+    }
     release();
     delete hold[stage];
     await until(() => list.length === i + 1);
     const id = String(list[i].id);
-    await page.getByLabel('Full name').waitFor();
-    assert.equal(await page.getByLabel('Full name').inputValue(), 'Meera Nair', stage);
-    // the page finds the résumé its first save made, at once or when it saves next
-    await page.clock.runFor(2_100);
+    // the list is looked at again after waits that double: the page finds the résumé and saves onto it
+    for (let k = 0; k < 40 && new URL(page.url()).searchParams.get('id') !== id; k++) {
+      await page.clock.runFor(2_000);
+      await new Promise((r) => setTimeout(r, 50));
+    }
     await page.waitForURL((u) => u.searchParams.get('id') === id);
     await page.getByLabel('Full name').fill('Meera N.');
     await page.clock.runFor(2_100);
     await until(() => /Meera N\./.test(formField(env.fake.requests('PUT', `/sapi/v1/admin/resume/${id}`).at(-1)?.body, 'section') ?? ''));
+    if (stage === 'beforeMaking') assert.match(formField(env.fake.requests('PUT', `/sapi/v1/admin/resume/${id}`).at(-1).body, 'section'), /"location":"Pune"/);
     assert.equal(posts().length, before + 1, `${stage}: one create`);
     assert.equal(list.length, i + 1, stage);
+    assert.equal(await page.getByText('The first save may still be on its way. Create it again?').count(), 0);
 
     await page.getByRole('button', { name: 'My resumes' }).click();
     await page.getByText(`${i + 1} of 10 used`).waitFor();
   }
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a first save whose answer was lost is sent again only when the learner asks', async () => {
+  const list = installResumes(env.fake, []);
+  const before = posts().length;
+  const { page, context, problems } = await openPage(env, { role: 3 });
+  await page.clock.install();
+  await page.goto(`${env.site.url}/app/resume/`);
+  await startNewResume(page, 'Lost answer');
+  // the connection drops before any answer: the page cannot know whether it was made
+  const drop = (route) => (route.request().method() === 'POST' ? route.abort('connectionreset') : route.continue());
+  await page.route('**/sapi/v1/admin/resume', drop);
+  await page.getByLabel('Full name').fill('Meera Nair');
+  await page.clock.runFor(2_100);
+  await page.getByText('The first save may still be on its way. Create it again?').waitFor();
+  await page.unroute('**/sapi/v1/admin/resume', drop);
+  // the waits of the autosave's retries pass: it never posts on its own
+  await page.clock.runFor(120_000);
+  assert.equal(posts().length, before);
+  await page.getByRole('button', { name: 'Create it again' }).click();
+  await page.waitForURL((u) => u.searchParams.has('id'));
+  assert.equal(posts().length, before + 1);
+  assert.equal(list.length, 1);
+  assert.deepEqual(problems.filter((p) => !/ERR_CONNECTION_RESET|Failed to load resource/.test(p)), []);
   await context.close();
 });
 

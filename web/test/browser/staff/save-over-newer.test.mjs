@@ -45,7 +45,7 @@ test("a save never overwrites a newer server copy: the test's title", async () =
     await page.getByLabel('Test description').fill('Calculators allowed');
     await page.getByRole('button', { name: 'Save as Draft' }).click();
     const ask = conflictQuestion(page);
-    await ask.getByText('This test was changed elsewhere after these edits (Description).').waitFor();
+    await ask.getByText('This test was changed elsewhere since these edits (Description).').waitFor();
     await ask.getByRole('button', { name: 'Keep the newer version' }).click();
     await ask.waitFor({ state: 'hidden' });
     assert.equal(patches().length, 1);
@@ -79,7 +79,7 @@ test("a save never overwrites a newer server copy: the course's metadata", async
   await title.fill('Networks 103');
   await page.getByRole('button', { name: 'Update metadata' }).click();
   const ask = conflictQuestion(page);
-  await ask.getByText('This course was changed elsewhere after these edits (Title).').waitFor();
+  await ask.getByText('This course was changed elsewhere since these edits (Title).').waitFor();
   await ask.getByRole('button', { name: 'Use these edits' }).click();
   await toasts(page).getByText('Saved — publish to show these changes to students').nth(1).waitFor();
   assert.equal(courses.courses[900].title, 'Networks 103');

@@ -3,8 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import JSZip from 'jszip';
 import { startEnvironment, openPage, until, pauseClock, toastShown, toastsShown } from '../harness.mjs';
-import { mintToken } from '../../fake-server/server.mjs';
-import { userByRole } from '../../fake-server/fixtures.mjs';
+import { labHelpers } from './lab.mjs';
 
 let env;
 before(async () => {
@@ -12,30 +11,8 @@ before(async () => {
 });
 after(() => env?.close());
 
-const lab = '/virtual_labs/web/';
-const filesMap = (texts) =>
-  JSON.stringify(Object.fromEntries(['index.html', 'style.css', 'style.scss', 'script.js'].map((n) => [n, { name: n, value: texts[n] ?? '' }])));
+const { lab, filesMap, openLab, toast, replaceFile, fourFiles, bearer, serverProject, projectsPanel, openFromList, editorText } = labHelpers(() => env);
 
-/** The lab with autosave on and `texts` as the stored project. */
-async function openLab({ texts, name, query = '', clock = false } = {}) {
-  const storage = { autoComplete: 'false' };
-  if (texts) Object.assign(storage, { OVXWebDevAutosave: 'true', OVXWebDevCode: filesMap(texts) });
-  if (name) storage.OVXWebDevCodeName = name;
-  const p = await openPage(env, { role: 3, bridge: true, storage });
-  if (clock) await p.page.clock.install();
-  await p.page.goto(p.url(`${lab}${query}`));
-  await p.page.locator('.cm-content').waitFor();
-  return { ...p, preview: p.page.frameLocator('iframe[title="editor-preview"]') };
-}
-
-const toast = (page, text) => page.getByText(text, { exact: true }).first().waitFor();
-
-async function replaceFile(page, name, text) {
-  await page.getByRole('tab', { name, exact: true }).click();
-  await page.locator('.cm-content').click();
-  await page.keyboard.press('Control+A');
-  await page.keyboard.insertText(text);
-}
 
 const firstStyle = (preview) => preview.locator('style').first().textContent();
 
@@ -136,6 +113,7 @@ test('a project opened by its address is not saved; a new one asks for a name on
   await shared.page.keyboard.press('Control+S');
   assert.equal(env.fake.requests('POST', '/api/v1/web_dev').length, 0);
   await shared.context.close();
+  env.fake.restore('GET /api/v1/web_dev/:id');
 
   const own = await openLab({ texts: { 'index.html': '<p>mine</p>' } });
   await own.page.getByRole('button', { name: 'Save', exact: true }).click();
@@ -194,35 +172,6 @@ test('"Download project" hands the Downloads folder a package of exactly the fou
   await context.close();
 });
 
-// The open project: which server project a Save goes to, and the stylesheet compiler's bound.
-const fourFiles = (texts) => Object.fromEntries(['index.html', 'style.css', 'style.scss', 'script.js'].map((n) => [n, texts[n] ?? '']));
-
-const bearer = (role) => {
-  const { password, issued_certificates, ...claims } = userByRole(role);
-  return `Bearer ${mintToken(claims)}`;
-};
-
-/** A project saved on the server by the user of `role`, as the lab saves one; answers its record. */
-async function serverProject(role, title, code) {
-  const r = await fetch(`${env.fake.apiBase}/web_dev`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', Authorization: bearer(role) },
-    body: JSON.stringify({ id: '', title, code }),
-  });
-  assert.equal(r.status, 200);
-  return (await r.json()).data;
-}
-
-const projectsPanel = (page) => page.getByRole('dialog', { name: 'Your Projects' });
-async function openFromList(page, title) {
-  if (!(await projectsPanel(page).isVisible())) await page.getByRole('button', { name: 'Your Projects' }).click();
-  await projectsPanel(page).getByRole('row').filter({ hasText: title }).getByRole('button', { name: 'Open', exact: true }).click();
-}
-
-const editorText = async (page, file) => {
-  await page.getByRole('tab', { name: file, exact: true }).click();
-  return page.locator('.cm-content').innerText();
-};
 
 async function packageOf(texts) {
   const zip = new JSZip();

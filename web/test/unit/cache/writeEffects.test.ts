@@ -58,6 +58,8 @@ const writes: [string, string[], string[]][] = [
   ['POST /student/leave', ['/student/leave?page=1'], ['/student/coursesv2/dashboard']],
   ['DELETE /student/leave/4', ['/student/leave?page=1'], ['/school']],
   ['POST /student/coursesv2/progress', ['/student/coursesv2/dashboard', '/student/coursesv2/subjects'], ['/school']],
+  ['PUT /code/questions/4712/note', ['/code/questions/4712/note', '/code/notes?limit=100&offset=0'], ['/code/questions/4713/note', '/code/submissions?qid=4712']],
+  ['DELETE /code/questions/4712/note', ['/code/notes?limit=100&offset=0'], ['/code/questions/4713/note']],
   ['POST /admin/categories/divisions/student/update/bulk', ['/user/students?page=1', '/admin/categories/divisions?x=1'], ['/roles']],
 ];
 

@@ -133,4 +133,55 @@ describe('autosave', () => {
     expect(await h.saver.flush()).toBe(true);
     expect(h.saves).toHaveLength(3);
   });
+
+  it('a save that asks the user stops saving until the next change or flush; a merged answer is what counts as saved', async () => {
+    const saves: Resume[] = [];
+    const statuses: AutosaveStatus[] = [];
+    const outcomes: Array<'paused' | { saved: Resume } | undefined> = ['paused'];
+    const merged = edited('B merged');
+    const saver = new Autosave<Resume>(
+      {
+        save: async (r) => {
+          saves.push(r);
+          return outcomes.length ? outcomes.shift() : { saved: merged };
+        },
+        onStatus: (s) => statuses.push(s),
+      },
+      emptyResume(),
+    );
+    saver.change(edited('A'));
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(statuses.at(-1)).toBe('conflict');
+    expect(autosaveTexts.conflict).toBe('Not saved yet: this resume was changed elsewhere');
+    // no retry while the question stands
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(saves).toHaveLength(1);
+    // the answer: the flush sends it again
+    await expect(saver.flush()).resolves.toBe(true);
+    expect(saves).toHaveLength(2);
+    // the builder then shows the merged state: nothing left to send
+    saver.change(merged);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(saves).toHaveLength(2);
+    expect(saver.pending).toBe(false);
+  });
+
+  it('while held for a first save on its way it says so and sends nothing', async () => {
+    let held = true;
+    const saves: Resume[] = [];
+    const statuses: AutosaveStatus[] = [];
+    const saver = new Autosave<Resume>(
+      { save: async (r) => void saves.push(r), held: () => held, heldStatus: () => 'creating', onStatus: (s) => statuses.push(s) },
+      null,
+    );
+    saver.change(edited('A'));
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect([saves.length, statuses.at(-1)]).toEqual([0, 'creating']);
+    // found: the page settles what the server holds and goes on
+    held = false;
+    saver.settled(edited('A'));
+    saver.change(edited('AB'));
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(saves.map((r) => r.profile.name)).toEqual(['AB']);
+  });
 });

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { projectFrom, textsOf } from '@/features/webdev/files';
+import { projectFrom, serverCode, textsOf } from '@/features/webdev/files';
 import { LabProject } from '@/features/webdev/project';
 import { keys } from '@/features/webdev/storage';
 
@@ -72,5 +72,33 @@ describe('the open project of the web lab', () => {
     expect(localStorage.getItem(keys.id)).toBeNull();
     // the work stays in memory
     expect(p.state).toMatchObject({ files: other, serverId: 'wd9' });
+  });
+
+  it('keeps the saved files of the open server project as the base of its next save', () => {
+    const p = new LabProject({ files: a, serverId: null, name: null }, () => localStorage);
+    expect(p.base).toBeNull();
+    p.replace({ files: a, serverId: 'wd7', name: 'A', storedName: 'A' });
+    p.edit(projectFrom({ ...textsOf(a), 'index.html': '<p>A2</p>' }));
+    expect(p.base).toEqual({ value: a, version: serverCode(a) });
+    // kept across a new start of the lab, for that project only
+    const again = new LabProject({ files: p.files, serverId: 'wd7', name: 'A' }, () => localStorage);
+    expect(again.base?.value).toEqual(a);
+    const another = new LabProject({ files: p.files, serverId: 'wd8', name: 'B' }, () => localStorage);
+    // not known: every file both hold differently is the user's to choose
+    expect(another.base?.version).toBeNull();
+    expect(another.base?.value['index.html'].value).toBeNull();
+    p.saved('wd7', 'A', p.files);
+    expect(p.base?.value['index.html'].value).toBe('<p>A2</p>');
+  });
+
+  it('deleting the open project keeps its files without an id or a name; opening another drops a first save on its way', () => {
+    const p = new LabProject({ files: a, serverId: 'wd7', name: 'A' }, () => localStorage);
+    p.forget();
+    expect(stored()).toEqual({ html: '<p>A</p>', id: null, name: null });
+    expect([p.serverId, p.state.name, p.base]).toEqual([null, null, null]);
+    p.markCreating({ title: 'A', code: serverCode(a) });
+    expect(p.creating).toEqual({ title: 'A', code: serverCode(a) });
+    p.replace({ files: other, serverId: null, name: 'site', storedName: 'site' });
+    expect(p.creating).toBeNull();
   });
 });

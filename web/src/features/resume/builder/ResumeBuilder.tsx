@@ -10,14 +10,17 @@ import { useToast } from '@/components/Toast';
 import { useMounted } from '@/layouts/frame';
 import { ExportRefused, exportFile } from '@/lib/native/fileExport';
 import {
-  Autosave, autosaveTexts, createResume, fetchResume, holdsOnlySample, readSection, resumeTitle, scoreResume, templateById,
-  updateResume, versionOf, withTemplate, type AutosaveStatus, type Resume, type ResumeTemplate, type SectionKey,
+  Autosave, autosaveTexts, createResume, currentResume, currentResumeList, defaultHeadings, fetchResume, holdsOnlySample, readSection,
+  resumeTitle, scoreResume, templateById, updateResume, versionOf, withTemplate, type AutosaveStatus, type Resume, type ResumeTemplate,
+  type SaveOutcome, type SectionKey,
 } from '@/features/resume';
 import { openResumeCopy, restoreOnto, type ResumeCopy } from '@/features/resume/localCopy';
-import { dropNewDraft, findCreated, keepNewDraft, markCreating, readNewDraft, type NewDraft } from '@/features/resume/newDraft';
-import { fetchMyResumes } from '@/features/placement/useReadiness';
+import { clearCreating, dropNewDraft, findCreated, keepNewDraft, markCreating, readNewDraft } from '@/features/resume/newDraft';
 import { currentUserId } from '@/lib/auth/currentUser';
-import { changedAfterEditsText, type DraftRecord, type ServerState } from '@/lib/workingCopy';
+import { editorQueryOptions } from '@/lib/api/fresh';
+import { conflictSections as conflictSectionsOf, saveOverBase, type Resolution } from '@/lib/saveRoad';
+import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
+import { threeWayMerge, type DraftRecord, type ServerState } from '@/lib/workingCopy';
 import { ResumeDocument, lookOf } from '../ResumeDocument';
 import { TemplateGallery } from '../TemplateGallery';
 import { useLearnerTemplates } from '../useResumes';
@@ -40,20 +43,15 @@ interface Loaded {
   creating: number | null;
 }
 
-/**
- * The draft's first save was sent before the page went: the résumé it made, found in the list and
- * opened in its place, the draft's later text kept as its local copy.
- */
-function adoptCreated(draft: NewDraft, record: Record<string, unknown>): string {
-  const id = String(record.id);
-  const read = readSection(record.section, record);
-  if (read.ok) {
-    const { copy } = openResumeCopy(currentUserId(), id, { value: read.resume, version: versionOf(record) }, null, { target: null });
-    copy.edit(draft.resume);
-    copy.dispose();
-  }
-  return id;
-}
+/** The waits between looks for a first save's résumé in the list: doubling from the first to the last. */
+export const firstLookMs = 1_000;
+export const lastLookMs = 30_000;
+
+const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
+/** A section's name in a conflict notice. */
+const sectionLabel = (section: string) =>
+  section === 'profile' ? 'Profile' : section === 'settings' ? 'Settings' : (defaultHeadings as Record<string, string>)[section] ?? section;
 
 export function ResumeBuilder() {
   usePageTitle('Resume Builder');
@@ -70,32 +68,13 @@ export function ResumeBuilder() {
 
   const saved = useQuery({
     queryKey: ['resume', 'one', source?.kind === 'id' ? source.id : null],
-    queryFn: () => fetchResume((source as { id: string }).id),
+    queryFn: () => fetchResume((source as { id: string }).id, undefined, { fresh: true }),
     enabled: source?.kind === 'id',
+    ...editorQueryOptions,
     retry: 1,
     staleTime: Infinity,
-    cacheTime: 0,
-    refetchOnWindowFocus: false,
   });
   const draft = useMemo(() => (source?.kind === 'draft' && mounted ? readNewDraft(source.id) : null), [source, mounted]);
-  // A first save was sent for this draft: the résumé it made may be in the list already.
-  const created = useQuery({
-    queryKey: ['resume-first-save', source?.kind === 'draft' ? source.id : null],
-    queryFn: async () => findCreated(await fetchMyResumes(), draft!.fileName, draft!.creating!),
-    enabled: draft?.creating != null,
-    retry: 1,
-    staleTime: Infinity,
-    cacheTime: 0,
-    refetchOnWindowFocus: false,
-  });
-  const adopting = source?.kind === 'draft' && draft !== null && created.data != null;
-  useEffect(() => {
-    if (!adopting || source?.kind !== 'draft' || !draft || !created.data) return;
-    const id = adoptCreated(draft, created.data);
-    dropNewDraft(source.id);
-    setSource({ kind: 'id', id });
-    void router.replace({ pathname: router.pathname, query: { id } }, undefined, { shallow: true });
-  }, [adopting, source, draft, created.data, router]);
 
   const loaded = useMemo<Loaded | null | 'unreadable'>(() => {
     if (!source || !mounted) return null;
@@ -114,7 +93,7 @@ export function ResumeBuilder() {
       Back to my resumes
     </Button>
   );
-  if (!source || !mounted || (source.kind === 'id' && saved.isLoading) || (source.kind === 'draft' && (created.isInitialLoading || adopting))) {
+  if (!source || !mounted || (source.kind === 'id' && saved.isLoading)) {
     return <LoadingState label="Loading resume..." />;
   }
   if (source.kind === 'id' && (saved.isError || loaded === 'unreadable')) {
@@ -165,56 +144,113 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   // An offered copy stays as it was until the learner restores or discards it.
   const offeredRef = useRef(offered);
   offeredRef.current = offered;
-  const [conflict, setConflict] = useState(false);
+  // the offered copy, restored, and the server's version changed in the same places
+  const [restoreConflict, setRestoreConflict] = useState<string[] | null>(null);
+  // a save found the résumé changed elsewhere in the same places as these edits
+  const [saveConflict, setSaveConflict] = useState<SaveConflict | null>(null);
+  const resolutionRef = useRef<Resolution | undefined>(undefined);
+  // a first save that may have reached the server: looked for in the list until found or the learner creates it again
+  const [firstSave, setFirstSave] = useState<'none' | 'looking' | 'asking'>(loaded.id === null && loaded.creating !== null ? 'looking' : 'none');
+  const againRef = useRef(false);
   const templates = useLearnerTemplates();
   const template: ResumeTemplate = templateById(live.settings.template, templates.data ?? []);
 
-  const save = useCallback(
-    async (r: Resume) => {
-      let id = idRef.current;
-      let version: string | null = null;
-      if (id === null) {
-        const draft = loaded.draft ?? '';
-        if (creatingRef.current !== null) {
-          // an earlier first save may have made the résumé without its answer arriving
-          const found = findCreated(await fetchMyResumes(), loaded.fileName, creatingRef.current);
-          if (found) {
-            id = String(found.id);
-            version = await updateResume(id, r);
-          }
-        } else {
-          creatingRef.current = Date.now();
-          markCreating(draft, creatingRef.current);
-        }
-        if (id === null) ({ id, version } = await createResume(r, loaded.fileName, creatingRef.current));
-        idRef.current = id;
-        dropNewDraft(draft);
-        serverRef.current = { value: r, version };
-        const opened = openResumeCopy(currentUserId(), id, serverRef.current, null);
-        copyRef.current = opened.copy;
-        if (mountedRef.current) {
-          // what was typed while the save was on its way
-          opened.copy.edit(structuredClone(getValues()));
-          void router.replace({ pathname: router.pathname, query: { id } }, undefined, { shallow: true });
-        } else {
-          opened.copy.dispose();
-        }
-      } else {
-        version = await updateResume(id, r);
-        serverRef.current = { value: r, version };
-        if (!offeredRef.current) copyRef.current?.markSaved(serverRef.current);
+  /** The server holds `server` after a save of `sent`: the builder shows it, with what was typed meanwhile on top. */
+  const showServer = (sent: Resume, server: Resume) => {
+    if (!mountedRef.current || same(sent, server)) return;
+    const now = structuredClone(getValues());
+    const next = same(now, sent) ? server : threeWayMerge(sent, now, server).merged;
+    form.reset(next, { keepDefaultValues: true });
+    sync();
+  };
+
+  /** The résumé the first save made, from its answer or found in the list: the builder edits it from now on. */
+  const adopt = (id: string, state: ServerState<Resume>) => {
+    idRef.current = id;
+    creatingRef.current = null;
+    againRef.current = false;
+    if (loaded.draft) dropNewDraft(loaded.draft);
+    serverRef.current = state;
+    const opened = openResumeCopy(currentUserId(), id, state, null);
+    copyRef.current = opened.copy;
+    if (mountedRef.current) {
+      setFirstSave('none');
+      // what was typed while the save was on its way
+      opened.copy.edit(structuredClone(getValues()));
+      void router.replace({ pathname: router.pathname, query: { id } }, undefined, { shallow: true });
+    } else {
+      opened.copy.dispose();
+    }
+  };
+
+  const createFirst = async (r: Resume): Promise<SaveOutcome<Resume>> => {
+    const draft = loaded.draft ?? '';
+    // a first save that may have made the résumé is never sent again unless the learner asks
+    if (creatingRef.current !== null && !againRef.current) throw new Error('The first save may still be on its way.');
+    const stamp = Date.now();
+    creatingRef.current = stamp;
+    againRef.current = false;
+    markCreating(draft, stamp);
+    let made: { id: string; version: string | null };
+    try {
+      made = await createResume(r, loaded.fileName, stamp);
+    } catch (e) {
+      const status = (e as { response?: { status?: unknown } } | null)?.response?.status;
+      if (typeof status === 'number' && status < 500) {
+        // refused: nothing was made
+        creatingRef.current = null;
+        clearCreating(draft);
+      } else if (mountedRef.current) {
+        setFirstSave('looking');
       }
-      void queryClient.invalidateQueries({ queryKey: ['resume', 'mine'] });
-    },
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [],
-  );
+      throw e;
+    }
+    adopt(made.id, { value: r, version: made.version });
+    return undefined;
+  };
+
+  /** A save of résumé `id` over the version its edits started from. */
+  const saveOver = async (id: string, r: Resume): Promise<SaveOutcome<Resume>> => {
+    const base = serverRef.current ?? { value: r, version: null };
+    const resolution = resolutionRef.current;
+    resolutionRef.current = undefined;
+    const result = await saveOverBase<Resume>({
+      base,
+      value: r,
+      readCurrent: () => currentResume(id),
+      write: async (next) => ({ value: next, version: await updateResume(id, next) }),
+      resolution,
+    });
+    if (result.status === 'conflict') {
+      if (mountedRef.current) setSaveConflict({ changedAt: result.current.version, sections: result.sections });
+      return 'paused';
+    }
+    serverRef.current = result.state;
+    if (!offeredRef.current) copyRef.current?.markSaved(result.state);
+    if (result.status === 'kept') {
+      // the newer version stands where both changed; these edits elsewhere go with the next save
+      showServer(r, threeWayMerge(base.value, r, result.state.value).merged);
+      return { saved: result.state.value };
+    }
+    showServer(r, result.value);
+    return { saved: result.value };
+  };
+
+  const save = async (r: Resume): Promise<SaveOutcome<Resume>> => {
+    const id = idRef.current;
+    const outcome = id === null ? await createFirst(r) : await saveOver(id, r);
+    void queryClient.invalidateQueries({ queryKey: ['resume', 'mine'] });
+    return outcome;
+  };
+  const saveRef = useRef(save);
+  saveRef.current = save;
   const autosave = useMemo(
     () =>
       new Autosave<Resume>(
         {
-          save,
-          held: (r) => idRef.current === null && holdsOnlySample(r),
+          save: (r) => saveRef.current(r),
+          held: (r) => idRef.current === null && (holdsOnlySample(r) || (creatingRef.current !== null && !againRef.current)),
+          heldStatus: () => (creatingRef.current !== null && !againRef.current ? 'creating' : 'sample'),
           onStatus: setStatus,
         },
         loaded.id === null ? null : loaded.resume,
@@ -222,6 +258,57 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
   );
+
+  // The first save's résumé, looked for with waits that double, until it is found.
+  const looking = firstSave !== 'none';
+  useEffect(() => {
+    if (!looking) return;
+    let stopped = false;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let wait = 0;
+    const look = async () => {
+      const stamp = creatingRef.current;
+      if (stamp === null || idRef.current !== null) return;
+      let found = null;
+      try {
+        found = findCreated(await currentResumeList(), loaded.fileName, stamp);
+      } catch {
+        // looked for again after the wait
+      }
+      if (stopped || creatingRef.current !== stamp) return;
+      if (found) {
+        const read = readSection(found.section, found);
+        const state = { value: read.ok ? read.resume : structuredClone(getValues()), version: versionOf(found) };
+        adopt(String(found.id), state);
+        autosave.settled(state.value);
+        autosave.change(structuredClone(getValues()));
+        void queryClient.invalidateQueries({ queryKey: ['resume', 'mine'] });
+        return;
+      }
+      setFirstSave('asking');
+      wait = Math.min(wait ? wait * 2 : firstLookMs, lastLookMs);
+      timer = setTimeout(() => void look(), wait);
+    };
+    void look();
+    return () => {
+      stopped = true;
+      clearTimeout(timer);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [looking]);
+
+  /** The learner chose to send the first save again. */
+  const createAgain = () => {
+    againRef.current = true;
+    setFirstSave('none');
+    void autosave.flush();
+  };
+
+  const chooseOnConflict = (choice: Resolution) => {
+    resolutionRef.current = choice;
+    setSaveConflict(null);
+    void autosave.flush();
+  };
 
   const sync = useCallback(() => {
     const v = structuredClone(getValues());
@@ -238,7 +325,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const settle = () => {
     setOffered(null);
     offeredRef.current = null;
-    setConflict(false);
+    setRestoreConflict(null);
     if (serverRef.current) copyRef.current?.markSaved(serverRef.current, { keepNewerEdits: false });
   };
   const apply = (r: Resume) => {
@@ -252,7 +339,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
     const result = restoreOnto(offered, structuredClone(getValues()));
     if (result.state === 'clean') apply(result.value);
     else if (choice) apply(result[choice]);
-    else setConflict(true);
+    else setRestoreConflict(result.conflicts);
   };
   const discard = () => {
     settle();
@@ -303,6 +390,8 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
 
   const saveNow = async () => {
     const ok = await autosave.flush();
+    // a question stands (changed elsewhere, or a first save on its way): it says why
+    if (autosave.status === 'conflict' || autosave.status === 'creating') return;
     showToast(ok ? 'success' : 'error', ok ? 'Resume saved.' : 'Could not save the resume. Try again.');
   };
 
@@ -391,26 +480,10 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
               <Text size="sm">
                 Changes made here on {new Date(offered.at).toLocaleString()} didn&apos;t reach your account before the page closed. Restore them to keep working on them.
               </Text>
-              {conflict ? (
-                <Text size="sm" fw={600} role="alert">
-                  {changedAfterEditsText('resume', changedOn())}
-                </Text>
-              ) : null}
               <Group gap="xs">
-                {conflict ? (
-                  <>
-                    <Button size="xs" onClick={() => restore('keepNewer')}>
-                      Keep the newer version
-                    </Button>
-                    <Button size="xs" variant="light" onClick={() => restore('useEdits')}>
-                      Use these edits
-                    </Button>
-                  </>
-                ) : (
-                  <Button size="xs" onClick={() => restore()}>
-                    Restore changes
-                  </Button>
-                )}
+                <Button size="xs" onClick={() => restore()}>
+                  Restore changes
+                </Button>
                 <Button size="xs" variant="default" onClick={discard}>
                   Discard
                 </Button>
@@ -418,6 +491,23 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
             </Stack>
           </Alert>
         ) : null}
+        {firstSave === 'asking' ? (
+          <Alert color="yellow" variant="light" mb="md" className="resume-first-save">
+            <Group justify="space-between" gap="xs">
+              <Text size="sm">The first save may still be on its way. Create it again?</Text>
+              <Button size="xs" variant="light" onClick={createAgain}>
+                Create it again
+              </Button>
+            </Group>
+          </Alert>
+        ) : null}
+        <SaveConflictDialog
+          conflict={restoreConflict ? { changedAt: changedOn(), sections: conflictSectionsOf(restoreConflict) } : saveConflict}
+          thing="resume"
+          sectionLabel={sectionLabel}
+          onChoose={(choice) => (restoreConflict ? restore(choice) : chooseOnConflict(choice))}
+          onClose={() => (restoreConflict ? setRestoreConflict(null) : setSaveConflict(null))}
+        />
         <Grid gutter="lg">
           <Grid.Col span={{ base: 12, lg: 7 }}>
             <TabSet
