@@ -1,16 +1,19 @@
 // The frames by keyboard alone: the header's user menu opens on its first item, and the skip link,
-// the first tab stop of every frame, takes the keyboard past the sidebar and header to the page.
+// the first tab stop of every frame, takes the keyboard past the sidebar and header to the page;
+// the lesson's video frame shows when the keyboard is in it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from './harness.mjs';
 import { installLearnerData } from '../fake-server/courses.mjs';
 import { catId, installPublicCourses, subCatId } from '../fake-server/publicCourses.mjs';
+import { installLesson, subjectId } from '../fake-server/lessons.mjs';
 
 let env;
 before(async () => {
   env = await startEnvironment();
   installLearnerData(env.fake);
   installPublicCourses(env.fake);
+  installLesson(env.fake);
 });
 after(() => env?.close());
 
@@ -100,3 +103,24 @@ for (const f of frames) {
     await context.close();
   });
 }
+
+test("the lesson's video frame shows a ring while it holds the keyboard", async () => {
+  const { page, context, problems } = await openPage(env, { role: 3 });
+  await page.goto(`${env.site.url}/app/my_courses/lesson/?sub_category_id=${subjectId}`);
+  await page.locator('.lesson-row').first().click();
+  const player = page.locator('.video-player');
+  await player.locator('iframe').waitFor();
+  const ring = () => player.evaluate((e) => getComputedStyle(e).outlineStyle !== 'none' && parseFloat(getComputedStyle(e).outlineWidth) > 0);
+  assert.equal(await ring(), false);
+  for (let i = 0; i < 60 && (await page.evaluate(() => document.activeElement?.tagName)) !== 'IFRAME'; i++) await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.querySelector('.video-player')?.hasAttribute('data-frame-focused'));
+  assert.equal(await ring(), true);
+  // and gone once the keyboard is back in the page
+  await page.locator('.video-fullscreen').focus();
+  await page.waitForFunction(() => !document.querySelector('.video-player')?.hasAttribute('data-frame-focused'));
+  assert.equal(await ring(), false);
+  // the policy frames the site's player page from the platform's origins, not the fake server's
+  const { origin } = env.fake;
+  assert.deepEqual(problems.filter((p) => !p.includes(`Framing '${origin}/'`) && !p.includes(`frame-src ${origin}`)), []);
+  await context.close();
+});
