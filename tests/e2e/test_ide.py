@@ -74,7 +74,8 @@ def rect_of(d, css):
 def check_shot_shows_exit_line(d, path):
     """The console's exit line (green) is in the screenshot, inside the console, no dialog over it."""
     shot = read_png(path)
-    green = pixels_in(shot, rect_of(d, "[data-testid=ide-console-output]"), (0x16, 0xa3, 0x4a))
+    # the kit's green for text, which reads on the console's background
+    green = pixels_in(shot, rect_of(d, "[data-testid=ide-console-output]"), (0x28, 0x7f, 0x39))
     check(green > 30, f"{path}: the green exit line is in the console ({green} pixels)")
     white = white_share(shot, rect_of(d, ".ide-page header"))
     check(white > 0.6, f"{path}: no dialog darkens the page (header {white:.0%} white)")

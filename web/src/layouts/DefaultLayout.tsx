@@ -3,6 +3,7 @@ import { useAppSelector } from '@/store/hooks';
 import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import { useScreenLoader, useTransitionClass } from './frame';
+import SkipLink, { mainId } from './SkipLink';
 
 export default function DefaultLayout({ children }: { children: ReactNode }) {
   const animation = useAppSelector((s) => s.themeConfig.animation);
@@ -10,8 +11,9 @@ export default function DefaultLayout({ children }: { children: ReactNode }) {
   const cls = useTransitionClass(animation);
   return (
     <RootWrapper>
+      <SkipLink />
       {loader}
-      <main className={`default-layout ${cls}`.trim()}>
+      <main id={mainId} tabIndex={-1} className={`default-layout ${cls}`.trim()}>
         <PageHeadingScope>{children}</PageHeadingScope>
       </main>
     </RootWrapper>

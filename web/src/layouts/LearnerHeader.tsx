@@ -1,6 +1,7 @@
 import Link from '@/components/AppLink';
 import { useEffect, useState } from 'react';
 import { Badge, Button, Menu } from '@mantine/core';
+import { MenuItem } from '@/ui';
 import { useOnline } from '@/lib/cache/useOnline';
 import { useAppSelector } from '@/store/hooks';
 import PasswordDialog from '@/components/PasswordDialog';
@@ -54,9 +55,9 @@ export default function LearnerHeader() {
             AI models
           </Menu.Item>
         )}
-        <Menu.Item color="red" leftSection={icon(IconLogout)} onClick={() => void signOut()}>
+        <MenuItem color="red" leftSection={icon(IconLogout)} onClick={() => void signOut()}>
           Sign Out
-        </Menu.Item>
+        </MenuItem>
       </UserMenu>
       <PasswordDialog opened={dialog === 'password'} onClose={() => setDialog(null)} />
       {dialog === 'certificates' && <CertificatesDialog onClose={() => setDialog(null)} />}

@@ -7,6 +7,7 @@ import LearnerSidebar from './LearnerSidebar';
 import LearnerHeader from './LearnerHeader';
 import { useFoldOnNarrow } from './StaffLayout';
 import { ScrollToTop, useMounted, useScreenLoader, useTransitionClass } from './frame';
+import SkipLink, { mainId } from './SkipLink';
 
 const unpadded = ['/app/placement_preparation/dashboard', '/app/placement_preparation/details', '/app/placement_preparation/topics'];
 const outsideApp = (path: string) => !path.startsWith('/app');
@@ -25,13 +26,14 @@ export default function LearnerLayout({ children }: { children: ReactNode }) {
   const padding = unpadded.some((p) => path.includes(p)) ? ' no-padding' : '';
   return (
     <RootWrapper>
+      <SkipLink />
       {loader}
       {overlay}
       <div className="frame learner-frame">
         <LearnerSidebar />
         <div className="main-content learner-column" ref={column}>
           <LearnerHeader />
-          <main className={`page-area${padding} ${cls}`.trim()}>
+          <main id={mainId} tabIndex={-1} className={`page-area${padding} ${cls}`.trim()}>
             <PageHeadingScope>{children}</PageHeadingScope>
           </main>
           <footer className="app-footer">© {new Date().getFullYear()} Tamsket</footer>

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { Menu } from '@mantine/core';
+import { MenuItem } from '@/ui';
 import { useAppSelector } from '@/store/hooks';
 import PasswordDialog from '@/components/PasswordDialog';
 import { IconKey, IconLogout, iconSize } from '@/ui/icons';
@@ -19,9 +20,9 @@ export default function StaffHeader() {
         <Menu.Item leftSection={<IconKey size={iconSize.inline} />} onClick={() => setPasswordOpen(true)}>
           Reset Password
         </Menu.Item>
-        <Menu.Item color="red" leftSection={<IconLogout size={iconSize.inline} />} onClick={() => void signOut()}>
+        <MenuItem color="red" leftSection={<IconLogout size={iconSize.inline} />} onClick={() => void signOut()}>
           Sign Out
-        </Menu.Item>
+        </MenuItem>
       </UserMenu>
       <PasswordDialog opened={passwordOpen} onClose={() => setPasswordOpen(false)} />
     </HeaderBar>

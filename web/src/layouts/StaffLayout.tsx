@@ -7,6 +7,7 @@ import RootWrapper from './RootWrapper';
 import StaffSidebar from './StaffSidebar';
 import StaffHeader from './StaffHeader';
 import { ScrollToTop, useMounted, useScreenLoader, useTransitionClass } from './frame';
+import SkipLink, { mainId } from './SkipLink';
 
 /** On narrow windows the sidebar folds away after every route change. */
 export function useFoldOnNarrow() {
@@ -34,6 +35,7 @@ export default function StaffLayout({ children }: { children: ReactNode }) {
   if (!mounted) return null;
   return (
     <RootWrapper>
+      <SkipLink />
       {loader}
       {overlay}
       <ScrollToTop />
@@ -41,7 +43,7 @@ export default function StaffLayout({ children }: { children: ReactNode }) {
         <StaffSidebar />
         <div className="main-content">
           <StaffHeader />
-          <main className={`page-area ${cls}`.trim()}>
+          <main id={mainId} tabIndex={-1} className={`page-area ${cls}`.trim()}>
             <PageHeadingScope>{children}</PageHeadingScope>
           </main>
           <footer className="app-footer">© {new Date().getFullYear()} Tamsket</footer>

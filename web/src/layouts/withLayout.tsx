@@ -12,6 +12,7 @@ import RootWrapper from './RootWrapper';
 import NeedsInternetNotice from './NeedsInternetNotice';
 import PlacementAccessGate from './PlacementAccessGate';
 import { StaffPageAccess } from '@/features/staff/StaffOnly';
+import SkipLink, { mainId } from './SkipLink';
 
 export type PageWithLayout<P = object> = NextPage<P> & { getLayout?: (page: ReactElement) => ReactNode };
 
@@ -24,15 +25,19 @@ const frames: Record<LayoutName, (page: ReactElement) => ReactNode> = {
   lesson: (page) => <LessonHeaderLayout>{page}</LessonHeaderLayout>,
   bare: (page) => (
     <RootWrapper>
-      <main>
+      <SkipLink />
+      <main id={mainId} tabIndex={-1}>
         <PageHeadingScope>{page}</PageHeadingScope>
       </main>
     </RootWrapper>
   ),
   none: (page) => (
-    <main>
-      <PageHeadingScope>{page}</PageHeadingScope>
-    </main>
+    <>
+      <SkipLink />
+      <main id={mainId} tabIndex={-1}>
+        <PageHeadingScope>{page}</PageHeadingScope>
+      </main>
+    </>
   ),
 };
 

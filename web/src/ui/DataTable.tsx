@@ -135,7 +135,8 @@ export function DataTable<T>(props: DataTableProps<T>) {
           {toolbar ? <Group gap="xs">{toolbar}</Group> : null}
         </Group>
       ) : null}
-      <Table.ScrollContainer minWidth={480} scrollAreaProps={{ viewportProps: { tabIndex: 0 } }}>
+      {/* the scrolling box is a tab stop (it scrolls by keyboard): named as the table, not by all its text */}
+      <Table.ScrollContainer minWidth={480} scrollAreaProps={{ viewportProps: { tabIndex: 0, role: 'region', 'aria-label': label } }}>
         <Table striped highlightOnHover={Boolean(onRowClick)} verticalSpacing="sm" aria-label={label} aria-busy={loading || undefined}>
           <Table.Thead>
             <Table.Tr>

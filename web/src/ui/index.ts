@@ -19,6 +19,7 @@ export {
   EmptyState, ErrorState, LoadingState, ScreenState, SkeletonCard, SkeletonLines, type EmptyStateProps, type ErrorStateProps,
 } from './states';
 export { iconSize } from './icons';
+export { MenuItem } from './MenuItem';
 export { StoreKitProvider } from './StoreKitProvider';
 export { Markdown, openWebAddress } from './Markdown';
 export { CropDialog, cropPicture, type CropDialogProps } from './CropDialog';

@@ -103,6 +103,8 @@ export class Harness {
     // One line per request: a name the script could misread is no command at all.
     if (!cmd || /[\s\x00-\x1f\x7f]/.test(cmd)) return Promise.reject(`Command ${cmd} not found`);
     const child = this.start();
+    // an ended harness (killed from outside, crashed) answers nothing: later calls fail as the pending ones did
+    if (child.exitCode !== null || child.signalCode !== null) return Promise.reject('the harness ended');
     const id = String(this.nextId++);
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });

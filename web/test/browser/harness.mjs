@@ -34,21 +34,22 @@ export async function launchBrowser({ fakeMedia = false } = {}) {
 /**
  * Starts everything one test file needs; `close()` stops it all. The fake server listens on a
  * port chosen now and kept until then, so runs beside each other never share one; the export's
- * pages are served pointing at it.
+ * pages are served pointing at it. `browser`: one already running to use (and leave running), for
+ * a second fake server beside a first in one file.
  */
-export async function startEnvironment({ fakeMedia = false } = {}) {
+export async function startEnvironment({ fakeMedia = false, browser: shared } = {}) {
   const { port: built } = testBuild();
   const fake = await startFakeServer({ port: 0 });
   const port = Number(new URL(fake.origin).port);
   const settings = { from: settingsText(testSettings(built)), to: settingsText(testSettings(port)) };
   const site = await startStaticServer({ root: exportDir, settings });
-  const browser = await launchBrowser({ fakeMedia });
+  const browser = shared ?? (await launchBrowser({ fakeMedia }));
   return {
     fake,
     site,
     browser,
     async close() {
-      await browser.close();
+      if (!shared) await browser.close();
       await closeHarnesses();
       await site.close();
       await fake.close();

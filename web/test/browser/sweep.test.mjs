@@ -15,6 +15,8 @@ import { createRequire } from 'node:module';
 import { transformSync } from 'esbuild';
 import { startEnvironment, openPage, keepPage, crashPage, until } from './harness.mjs';
 import { idleCores } from './machine.mjs';
+import { installFilledLearner, filledLessonPath } from '../fake-server/filledLearner.mjs';
+import { cacheFile, entryWithQuestions, question } from './online-tests/fixtures.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 // the accessibility engine's script, put into each document the sweep looks at
@@ -84,6 +86,17 @@ const photos = {
 };
 const artefacts = path.join(web, '..', 'build/artefacts/layouts');
 
+// Menus a visit opens once its first screen is looked at, each looked at while open: the header's
+// user menu of each frame that has one, and menus of the pages (by their button's name).
+const userMenu = 'the user menu';
+const menusOpened = {
+  '/panel/students as role 1': [userMenu, 'Add Student'],
+  '/panel/courses as role 1': ['Add New Course'],
+  '/panel/resume_templates as role 1': ['New template'],
+  '/app as role 3': [userMenu],
+  '/course/lesson as role 3': [userMenu],
+};
+
 const staffRoles = [1, 2, 4, 5, 6, 8, 100];
 const limits = { 2: table.allowListA, 4: table.allowListB, 5: table.allowListC };
 
@@ -102,6 +115,14 @@ function visits() {
 }
 
 const busy = '.mantine-Loader-root, .mantine-Skeleton-root[data-visible], [aria-busy="true"]';
+/** What of `sel` shows (run in the page): the names of the places it shows in. */
+const shownBusy = (sel) => [
+  ...new Set(
+    [...document.querySelectorAll(sel)]
+      .filter((e) => e.checkVisibility() && e.getClientRects().length)
+      .map((e) => (e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.parentElement?.innerText ?? '').trim().slice(0, 60)),
+  ),
+];
 
 /**
  * What is wrong with the laid-out page (run in the page): the level-1 headings, sideways
@@ -205,6 +226,23 @@ function judged(name, violations) {
     faults: violations.filter((v) => failing.has(v.impact)).map((v) => `accessibility: ${line(v)}`),
     notes: violations.filter((v) => !failing.has(v.impact)).map(line),
   };
+}
+
+/**
+ * Opens the menu of `trigger` (the user menu, or a page's menu by its button's name), runs the
+ * engine while it shows, and closes it with Escape; the engine's faults and notes.
+ */
+async function withMenuOpen(page, visit, trigger) {
+  const button = trigger === userMenu ? page.locator('.user-menu-button') : page.getByRole('button', { name: trigger, exact: true });
+  await button.click();
+  const menu = page.getByRole('menu');
+  await menu.waitFor();
+  // its opening transition run, so that colours are read as they show
+  await page.waitForFunction(() => [...document.querySelectorAll('[role=menu]')].every((m) => getComputedStyle(m).opacity === '1'));
+  const engine = judged(`${visit}, ${trigger} open`, await accessibility(page));
+  await page.keyboard.press('Escape');
+  await menu.waitFor({ state: 'detached' });
+  return { faults: engine.faults.map((f) => `${trigger} open: ${f}`), notes: engine.notes.map((n) => `${trigger} open: ${n}`) };
 }
 
 /** A visit's name: its route and who makes it. */
@@ -398,16 +436,9 @@ async function sweep(env, lane, v) {
   await lane.traffic.quiet();
   const landed = want(new URL(page.url()).pathname);
   if (landed !== lands) return [`went on to ${landed}`];
-  const shown = (sel) => [
-    ...new Set(
-      [...document.querySelectorAll(sel)]
-        .filter((e) => e.checkVisibility() && e.getClientRects().length)
-        .map((e) => (e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.parentElement?.innerText ?? '').trim().slice(0, 60)),
-    ),
-  ];
   const stuck = await page
-    .waitForFunction(`(${shown})(${JSON.stringify(busy)}).length === 0`, null, { timeout: 10_000 })
-    .then(() => null, async () => `a loader or skeleton still shows once the network is quiet: ${JSON.stringify(await page.evaluate(`(${shown})(${JSON.stringify(busy)})`))}`);
+    .waitForFunction(`(${shownBusy})(${JSON.stringify(busy)}).length === 0`, null, { timeout: 10_000 })
+    .then(() => null, async () => `a loader or skeleton still shows once the network is quiet: ${JSON.stringify(await page.evaluate(`(${shownBusy})(${JSON.stringify(busy)})`))}`);
   const state = await page.evaluate(() => ({
     first: window.__firstTitle,
     title: document.title,
@@ -416,6 +447,11 @@ async function sweep(env, lane, v) {
   const layout = await page.evaluate(`(${layoutFaults})(${margin})`);
   const engine = judged(v.key ?? v.name, await accessibility(page));
   v.notes = engine.notes;
+  for (const trigger of (v.key ? [] : menusOpened[v.name]) ?? []) {
+    const open = await withMenuOpen(page, v.name, trigger);
+    engine.faults.push(...open.faults);
+    v.notes.push(...open.notes);
+  }
   const photo = photos[v.name];
   if (photo) {
     fs.mkdirSync(artefacts, { recursive: true });
@@ -468,17 +504,131 @@ async function runLanes(env, lanes) {
   await Promise.all(Array.from({ length: lanesAtOnce }, worker));
 }
 
+// Pages past their first screen, as a learner with something everywhere sees them (a fake server
+// of their own, filled by one fixture): each is looked at by the engine once it shows what it was
+// opened for, after what a user would have done there (`act`), and with its menus open.
+const ideCommands = { check_compiler: () => true, run_code_interactive: () => null, send_process_input: () => null, terminate_process: () => null };
+const learnerId = 301;
+const filledStates = [
+  {
+    name: 'the placement overview with résumés and a score',
+    path: '/app/placement_preparation/dashboard/',
+    shows: (page) => page.locator('.part-gauges a').first(),
+  },
+  {
+    name: 'the interviews page with résumés',
+    path: '/app/ai_interview_results/',
+    shows: (page) => page.locator('.resume-interview').first(),
+  },
+  {
+    name: 'the résumé home with résumés',
+    path: '/app/resume/',
+    shows: (page) => page.getByRole('button', { name: 'More actions for Lena CV' }),
+    menus: ['More actions for Lena CV'],
+  },
+  {
+    name: 'a lesson with its course tree',
+    path: filledLessonPath,
+    shows: (page) => page.locator('.lesson-row[data-active]'),
+  },
+  {
+    name: 'the IDE after a run',
+    path: '/virtual_labs/ide/?lang=71',
+    bridge: { commands: ideCommands },
+    storage: { [`ovx-ide-${learnerId}-71`]: "n = input('Name? ')\nprint('Hello, ' + n)\n" },
+    shows: (page) => page.locator('.cm-content'),
+    // a line of every kind: starting, output, input, errors, the stop and a console command
+    async act(page, bridge) {
+      await page.getByRole('button', { name: 'Run Code' }).click();
+      await until(() => bridge.callsOf('run_code_interactive').length > 0, 'the program start');
+      const session_id = bridge.callsOf('run_code_interactive')[0].args.sessionId;
+      await bridge.emit('process-output', { session_id, output_type: 'stdout', data: 'Name? ' });
+      const input = page.getByTestId('ide-console-input');
+      await input.fill('Ada');
+      await input.press('Enter');
+      await bridge.emit('process-output', { session_id, output_type: 'stdout', data: 'Hello, Ada\n' });
+      await bridge.emit('process-output', { session_id, output_type: 'stderr', data: 'Traceback: a warning on the way\n' });
+      await page.getByTestId('ide-console-output').getByText('Traceback').waitFor();
+      await page.getByRole('button', { name: 'Stop' }).click();
+      await page.locator('.console-warning', { hasText: 'Program stopped.' }).waitFor();
+      await input.fill('ls');
+      await input.press('Enter');
+      await page.locator('.console-info', { hasText: 'Command received: ls' }).waitFor();
+    },
+  },
+  {
+    name: 'an online test in progress',
+    path: '/test/?id=7&attempt_id=att-1',
+    bridge: true,
+    prepare(bridge) {
+      const questions = [
+        question('q1', 'Which is a prime?', 'SINGLE_CHOICE', [['o1', 'Four'], ['o2', 'Seven']]),
+        question('q2', 'Six times seven?', 'BLANK'),
+      ];
+      bridge.state.cacheFiles.set(`${learnerId}-tests-list-v2`, cacheFile([entryWithQuestions('7', questions)]));
+    },
+    shows: (page) => page.getByRole('dialog', { name: 'Full Screen' }).getByRole('button', { name: 'OK' }),
+    async act(page) {
+      await page.getByRole('dialog', { name: 'Full Screen' }).getByRole('button', { name: 'OK' }).click();
+      await page.getByRole('dialog', { name: 'Full Screen' }).waitFor({ state: 'hidden' });
+      await page.getByText('Seven', { exact: true }).click();
+    },
+  },
+];
+
+/** Opens one filled state in a page of its own; its faults (engine and page problems). */
+async function visitFilled(filled, state) {
+  const { context, page, problems, bridge } = await openPage(filled, {
+    role: 3,
+    bridge: state.bridge ?? false,
+    storage: state.storage ?? {},
+  });
+  try {
+    state.prepare?.(bridge);
+    // a running test asks before it is left; the page is closed without asking
+    page.on('dialog', (d) => void d.accept());
+    await page.setViewportSize(viewport);
+    await page.goto(`${filled.site.url}${state.path}`);
+    await state.shows(page).waitFor({ timeout: 20_000 });
+    await state.act?.(page, bridge);
+    await page.waitForFunction(`(${shownBusy})(${JSON.stringify(busy)}).length === 0`, null, { timeout: 10_000 });
+    const engine = judged(state.name, await accessibility(page));
+    const notes = [...engine.notes];
+    for (const trigger of state.menus ?? []) {
+      const open = await withMenuOpen(page, state.name, trigger);
+      engine.faults.push(...open.faults);
+      notes.push(...open.notes);
+    }
+    return { faults: [...problems, ...engine.faults], notes };
+  } finally {
+    await context.close();
+  }
+}
+
 const { all, lanes } = plan();
 let env;
+let filled;
 let running;
+const filledResults = new Map();
 before(async () => {
   env = await startEnvironment();
   env.fake.problems.put(contestProblem);
   env.fake.contests.putHackathon(contest);
   running = runLanes(env, lanes);
+  filled = await startEnvironment({ browser: env.browser });
+  installFilledLearner(filled.fake);
+  // one after another, beside the lanes
+  let chain = Promise.resolve();
+  for (const state of filledStates) {
+    const result = chain.then(() => visitFilled(filled, state)).then((r) => r, (error) => ({ error }));
+    filledResults.set(state.name, result);
+    chain = result;
+  }
 });
 after(async () => {
   await running;
+  await Promise.all(filledResults.values());
+  await filled?.close();
   await env?.close();
   // the engine's findings of every visit, and how many visits each rule was found on
   const byRule = {};
@@ -517,10 +667,21 @@ describe('route sweep', { concurrency: true }, () => {
       await context.close();
     }
   });
-  it('has a visit for each kind of layout it photographs', () => {
+  it('has a visit for each kind of layout it photographs and each visit it opens menus on', () => {
     const names = new Set(all.map((v) => v.name));
-    assert.deepEqual(Object.keys(photos).filter((n) => !names.has(n)), []);
+    assert.deepEqual([...Object.keys(photos), ...Object.keys(menusOpened)].filter((n) => !names.has(n)), []);
   });
+});
+
+describe('route sweep past the first screen', { concurrency: true }, () => {
+  for (const state of filledStates) {
+    it(state.name, async (t) => {
+      const { faults, notes, error } = await filledResults.get(state.name);
+      for (const note of notes ?? []) t.diagnostic(`${state.path}: accessibility: ${note}`);
+      if (error) throw error;
+      assert.deepEqual(faults, []);
+    });
+  }
 });
 
 describe('a sweep lane whose page fails on a visit', { concurrency: true }, () => {

@@ -1,6 +1,6 @@
 // The one code editor (the IDE, the SQL and web labs, the problem pages): CodeMirror 6 with the
 // language support of the selected language; a page may pass its own theme and options.
-import { useEffect, useRef, type MutableRefObject } from 'react';
+import { useEffect, useId, useRef, type MutableRefObject } from 'react';
 import { Annotation, Compartment, EditorState, Prec, type Extension } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
@@ -61,9 +61,13 @@ export interface CodeEditorHandle {
 
 const noExtensions: Extension = [];
 
-// The text box's accessible name; its tab stop is written out, so that tools which look for
-// keyboard access to the scrolling box around it find one (an editable box is one already).
-const named = (label: string) => EditorView.contentAttributes.of({ 'aria-label': label, tabindex: '0' });
+// The text box's accessible name and the hint on leaving it; its tab stop is written out, so that
+// tools which look for keyboard access to the scrolling box around it find one (an editable box
+// is one already).
+const named = (label: string, hint: string) => EditorView.contentAttributes.of({ 'aria-label': label, 'aria-describedby': hint, tabindex: '0' });
+
+/** Tab indents inside the editor; Escape first lets the next Tab move on. */
+export const leaveHint = 'Esc then Tab leaves the editor';
 
 export function CodeEditor({ value, languageId = 0, language: languageOverride, extensions = noExtensions, fontSize, onChange, handle, label = 'Code' }: CodeEditorProps) {
   const host = useRef<HTMLDivElement>(null);
@@ -75,6 +79,7 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
   const support = languageOverride ?? languageSupport(languageId);
   const changed = useRef(onChange);
   changed.current = onChange;
+  const hint = useId();
 
   useEffect(() => {
     const v = new EditorView({
@@ -94,7 +99,7 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
           keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
           language.current.of(support),
           font.current.of(fontTheme(fontSize)),
-          name.current.of(named(label)),
+          name.current.of(named(label, hint)),
           EditorView.updateListener.of((u) => {
             if (u.docChanged && !u.transactions.some((t) => t.annotation(fromPage))) changed.current(u.state.doc.toString());
           }),
@@ -139,8 +144,15 @@ export function CodeEditor({ value, languageId = 0, language: languageOverride, 
   }, [fontSize]);
 
   useEffect(() => {
-    view.current?.dispatch({ effects: name.current.reconfigure(named(label)) });
-  }, [label]);
+    view.current?.dispatch({ effects: name.current.reconfigure(named(label, hint)) });
+  }, [label, hint]);
 
-  return <div ref={host} className="ide-editor" data-testid="ide-editor" style={{ height: '100%', overflow: 'auto', background: '#fff' }} />;
+  return (
+    <div className="code-editor" style={{ height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+      <div ref={host} className="ide-editor" data-testid="ide-editor" style={{ flex: '1 1 auto', minHeight: 0, overflow: 'auto', background: '#fff' }} />
+      <div id={hint} className="editor-leave-hint">
+        {leaveHint}
+      </div>
+    </div>
+  );
 }

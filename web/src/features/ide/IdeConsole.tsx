@@ -5,13 +5,14 @@ import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { ConsoleBuffer } from './consoleBuffer';
 import { idleRun, type ConsoleLine, type RunSession, type RunState } from './runSession';
 
+// The kit's text colours, which read on the console's background.
 const colours: Record<ConsoleLine['type'], string> = {
-  error: '#dc2626',
-  success: '#16a34a',
-  info: '#2563eb',
-  warning: '#ca8a04',
-  output: '#374151',
-  input: '#6b7280',
+  error: 'var(--mantine-color-red-text)',
+  success: 'var(--mantine-color-green-text)',
+  info: 'var(--mantine-color-blue-text)',
+  warning: 'var(--mantine-color-yellow-text)',
+  output: 'var(--mantine-color-text)',
+  input: 'var(--mantine-color-dimmed)',
 };
 
 /** The run state, for the few parts of the page that show it: a run redraws them only. */
@@ -114,18 +115,43 @@ function useRows(buffer: ConsoleBuffer, host: React.RefObject<HTMLDivElement>, s
   return dropped;
 }
 
+/** True when the keyboard is nowhere: on the page itself, or on a control that was disabled or removed. */
+const focusLost = () => {
+  const at = document.activeElement as HTMLElement | null;
+  return !at || at === document.body || !at.isConnected || (at as HTMLButtonElement).disabled === true;
+};
+
+/**
+ * Run Code is disabled while a program runs, and Stop goes when it ends; the keyboard that was
+ * on either goes on to the console: to its input when the program waits for input, else to Stop,
+ * and to the input once the run is over. Focus the user put elsewhere (the editor) stays there.
+ */
+function useKeyboardFollowsRun(run: RunState, input: React.RefObject<HTMLInputElement>, stop: React.RefObject<HTMLButtonElement>) {
+  const session = useRef<string | null>(null);
+  useEffect(() => {
+    const was = session.current;
+    session.current = run.sessionId;
+    if (run.sessionId === was || !focusLost()) return;
+    if (run.sessionId && !run.waitingForInput) stop.current?.focus();
+    else input.current?.focus();
+  }, [run.sessionId, run.waitingForInput, input, stop]);
+}
+
 export function IdeConsole({ buffer, runner, fontSize, onInput, onClear, onStop }: IdeConsoleProps) {
   const run = useRunState(runner);
   const [text, setText] = useState('');
   const rows = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const dropped = useRows(buffer, rows, scroller);
+  const input = useRef<HTMLInputElement>(null);
+  const stop = useRef<HTMLButtonElement>(null);
+  useKeyboardFollowsRun(run, input, stop);
   return (
-    <section className="ide-console" aria-label="Console" style={{ display: 'flex', flexDirection: 'column', height: '100%', background: '#f9fafb' }}>
+    <section className="ide-console" aria-label="Console" style={{ display: 'flex', flexDirection: 'column', height: '100%', background: 'var(--mantine-color-gray-0)' }}>
       <div style={{ display: 'flex', gap: 8, alignItems: 'center', padding: '6px 8px', borderBottom: '1px solid #e5e7eb' }}>
         <strong style={{ flex: 1 }}>Console</strong>
         {run.sessionId && (
-          <button type="button" onClick={onStop} title="Stop the running program">
+          <button ref={stop} type="button" onClick={onStop} title="Stop the running program">
             Stop
           </button>
         )}
@@ -155,6 +181,7 @@ export function IdeConsole({ buffer, runner, fontSize, onInput, onClear, onStop 
         style={{ borderTop: '1px solid #e5e7eb', padding: 6 }}
       >
         <input
+          ref={input}
           data-testid="ide-console-input"
           aria-label="Program input"
           value={text}

@@ -194,7 +194,7 @@ function ResumeInterviews() {
               <IconFileCv size={iconSize.inline} aria-hidden />
               <Text>{r.title}</Text>
             </Group>
-            <Button size="xs" variant="light" component={Link} href={`/ai_interview?resumeId=${encodeURIComponent(String(r.record.id))}`} aria-label={`Interview on ${r.title}`}>
+            <Button size="xs" variant="light" component={Link} href={`/ai_interview?resumeId=${encodeURIComponent(String(r.record.id))}`} aria-label={`Interview on your resume: ${r.title}`}>
               Interview on your resume
             </Button>
           </Group>

@@ -1,6 +1,7 @@
 // The practice header's timer: hidden until started, then the time with " · hide" and a menu.
 import { useState } from 'react';
 import { ActionIcon, Button, Group, Menu } from '@mantine/core';
+import { MenuItem } from '@/ui';
 import { IconClock, IconDots, iconSize } from '@/ui/icons';
 import { TimerDialog } from '@/features/practice/TimerDialog';
 import { atZero, canAddTime, canPause, timerText, type ProblemTimer } from '@/features/practice';
@@ -13,9 +14,9 @@ export function TimerMenu({ timer, pause, resume }: { timer: ProblemTimer; pause
     <Menu.Dropdown>
       {canPause(t) ? <Menu.Item onClick={t.paused ? timer.resume : timer.pause}>{t.paused ? resume : pause}</Menu.Item> : null}
       {canAddTime(t) ? <Menu.Item onClick={timer.addFive}>Add 5 minutes</Menu.Item> : null}
-      <Menu.Item color="red" onClick={timer.reset}>
+      <MenuItem color="red" onClick={timer.reset}>
         Reset timer
-      </Menu.Item>
+      </MenuItem>
     </Menu.Dropdown>
   );
 }

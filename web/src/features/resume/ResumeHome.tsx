@@ -2,7 +2,7 @@
 import { useMemo, useState } from 'react';
 import Link from '@/components/AppLink';
 import { ActionIcon, Button, Group, Menu, Stack, Text } from '@mantine/core';
-import { DataTable, LoadingState, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
+import { DataTable, LoadingState, MenuItem, PageHeader, SectionCard, SelectField, StatusBadge, usePageTitle, type DataColumn, type Tone } from '@/ui';
 import { IconDots, IconDownload, IconPencil, IconPlus, IconRobot, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { useSignInRequired } from './useSignInRequired';
@@ -149,9 +149,9 @@ function ResumeHomeBody({ area }: ResumeHomeProps) {
                   AI interview on this resume
                 </Menu.Item>
               ) : null}
-              <Menu.Item color="red" leftSection={<IconTrash size={iconSize.inline} />} onClick={() => setDeleting(r)}>
+              <MenuItem color="red" leftSection={<IconTrash size={iconSize.inline} />} onClick={() => setDeleting(r)}>
                 Delete
-              </Menu.Item>
+              </MenuItem>
             </Menu.Dropdown>
           </Menu>
         </Group>

@@ -67,7 +67,8 @@ export function CourseContent(props: CourseContentProps) {
             <Text size="sm" style={{ flex: 1 }} fw={active ? 600 : 400}>
               {n.title}
             </Text>
-            <Text size="xs" c="dimmed" className="lesson-label">
+            {/* on the current row's tint, the tint's own text colour: dimmed grey does not read on it */}
+            <Text size="xs" c={active ? 'var(--mantine-primary-color-light-color)' : 'dimmed'} className="lesson-label">
               {lessonLabel(n)}
             </Text>
           </UnstyledButton>

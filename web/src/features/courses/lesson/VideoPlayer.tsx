@@ -44,9 +44,32 @@ function usePlayerReach(src: string | null, online: boolean) {
   return { failed: reach === 'failed', round, retry: () => setRound((n) => n + 1) };
 }
 
+/**
+ * Whether the player's frame holds the keyboard. The frame's page is another document: the
+ * frame element matches no :focus of its own, but this window loses the focus to it.
+ */
+function useFrameFocus(frame: React.RefObject<HTMLIFrameElement>): boolean {
+  const [holds, setHolds] = useState(false);
+  useEffect(() => {
+    const left = () => setHolds(frame.current !== null && document.activeElement === frame.current);
+    const back = () => setHolds(false);
+    window.addEventListener('blur', left);
+    window.addEventListener('focus', back);
+    document.addEventListener('focusin', back);
+    return () => {
+      window.removeEventListener('blur', left);
+      window.removeEventListener('focus', back);
+      document.removeEventListener('focusin', back);
+    };
+  }, [frame]);
+  return holds;
+}
+
 export function VideoPlayer({ url, title, params }: { url: string; title?: string; params?: string }) {
   const online = useOnline();
   const box = useRef<HTMLDivElement>(null);
+  const frame = useRef<HTMLIFrameElement>(null);
+  const framed = useFrameFocus(frame);
   const { fullScreen, toggleFullScreen } = usePlayerFullScreen(box);
   const src = playerAddress(url, params);
   const reach = usePlayerReach(src, online);
@@ -55,13 +78,13 @@ export function VideoPlayer({ url, title, params }: { url: string; title?: strin
   if (reach.failed) return <OfflineNotice subject="video" online error={unreachableVideoText} onRetry={reach.retry} />;
   const label = fullScreen ? 'Exit Fullscreen' : 'Enter Fullscreen';
   return (
-    <div ref={box} className="video-player">
+    <div ref={box} className="video-player" data-frame-focused={framed || undefined}>
       <Tooltip label={label}>
         <ActionIcon className="video-fullscreen" variant="filled" color="dark" aria-label={label} onClick={() => void toggleFullScreen()}>
           {fullScreen ? <IconMinimize size={iconSize.inline} /> : <IconMaximize size={iconSize.inline} />}
         </ActionIcon>
       </Tooltip>
-      <iframe key={reach.round} src={src} title={title || 'Video'} allow="autoplay; encrypted-media; fullscreen; picture-in-picture" allowFullScreen referrerPolicy="strict-origin-when-cross-origin" />
+      <iframe ref={frame} key={reach.round} src={src} title={title || 'Video'} allow="autoplay; encrypted-media; fullscreen; picture-in-picture" allowFullScreen referrerPolicy="strict-origin-when-cross-origin" />
     </div>
   );
 }

@@ -59,11 +59,12 @@ function Gauge({ o, name }: { o: Overview; name: string }) {
       <SimpleGrid cols={3} className="part-gauges">
         {parts.map((p) => {
           const part = r.parts[p];
+          // a space between the number and the part's name: their text reads "20 Resume", as the link's name does
           const inner = (
             <Stack gap={0} align="center">
               <Text size="lg" fw={700}>
                 {part.hasData ? part.score : '—'}
-              </Text>
+              </Text>{' '}
               <Text size="xs" c="dimmed">
                 {partNames[p]}
               </Text>
@@ -72,7 +73,7 @@ function Gauge({ o, name }: { o: Overview; name: string }) {
           return demo ? (
             <Box key={p}>{inner}</Box>
           ) : (
-            <Box key={p} component={Link} href={partHrefs[p]} aria-label={`${partNames[p]}: ${part.hasData ? part.score : 'Not started'}`} style={{ textDecoration: 'none', color: 'inherit' }}>
+            <Box key={p} component={Link} href={partHrefs[p]} aria-label={part.hasData ? `${part.score} ${partNames[p]}` : `${partNames[p]}, not started`} style={{ textDecoration: 'none', color: 'inherit' }}>
               {inner}
             </Box>
           );

@@ -1,7 +1,7 @@
 // "Curriculum": sections with their lessons and quizzes, order, active switches and the per-node tools.
 import { useState } from 'react';
 import { ActionIcon, Button, Group, Menu, Stack, Text } from '@mantine/core';
-import { ConfirmDialog, Dialog, EmptyState, SectionCard, StatusBadge, TextField } from '@/ui';
+import { ConfirmDialog, Dialog, EmptyState, MenuItem, SectionCard, StatusBadge, TextField } from '@/ui';
 import {
   IconCube, IconDots, IconFileText, IconFlask, IconListCheck, IconPaperclip, IconPencil, IconPlus,
   IconTrash, IconVideo, iconSize,
@@ -165,9 +165,9 @@ export function CurriculumTab({ course, onChanged }: { course: EditorCourse; onC
                     <Menu.Item leftSection={<IconCube size={iconSize.inline} />} onClick={() => setOpen({ kind: 'models', section: s })}>
                       Assign 3D Models
                     </Menu.Item>
-                    <Menu.Item color="red" leftSection={<IconTrash size={iconSize.inline} />} onClick={() => setOpen({ kind: 'delete', node: s, section: true })}>
+                    <MenuItem color="red" leftSection={<IconTrash size={iconSize.inline} />} onClick={() => setOpen({ kind: 'delete', node: s, section: true })}>
                       Delete section
-                    </Menu.Item>
+                    </MenuItem>
                   </Menu.Dropdown>
                 </Menu>
               </Group>
