@@ -112,7 +112,7 @@ describe('writes and the pages showing what they change', () => {
     vi.restoreAllMocks();
   });
 
-  const names = (q: QueryObserver<any>) => (q.getCurrentResult().data?.data ?? []).map((s: { name: string }) => s.name);
+  const names = (q: QueryObserver<any, unknown, any, any, any>) => (q.getCurrentResult().data?.data ?? []).map((s: { name: string }) => s.name);
 
   it('an edited record shows its saved values in the list that was on screen', async () => {
     const list = new QueryObserver(queries, { queryKey: ['schools'], queryFn: async () => (await client.get('/school', { params: { page: 1, limit: 10 } })).data });
