@@ -131,3 +131,31 @@ test("a revoked right stays revoked: a role's rights in the roles editor, and a 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+// A record changed on the server after the page last read it: its editor, opened again from the
+// list, shows the server's values from its first filled render.
+const changedElsewhere = [
+  { what: 'institute', list: '/panel/institute/', record: () => env.fake.firstScreens.schools.find((s) => s.id === 11), name: (r) => r.name, field: ['Email', 'email'], first: 'Center Name' },
+  { what: 'instructor', list: '/panel/instructors/', record: () => env.fake.firstScreens.teachers.find((t) => t.user_id === 201), name: (r) => `${r.first_name} ${r.last_name}`, field: ['User Name', 'email'], first: 'First Name' },
+  { what: 'student', list: '/panel/students/', record: () => env.fake.firstScreens.students.students.find((s) => s.id === 901), name: (r) => `${r.first_name} ${r.last_name}`, field: ['Email', 'email'], first: 'First Name' },
+  { what: 'employee', list: '/panel/employees/', record: () => env.fake.staff.employees.find((e) => e.id === 611), name: (r) => `${r.first_name} ${r.last_name}`, field: ['Email', 'email'], first: 'First Name' },
+];
+
+for (const c of changedElsewhere) {
+  test(`an editor opens what the server holds now: ${c.what}`, async () => {
+    const { page, context, problems } = await openWithCache(env, c.list);
+    const record = c.record();
+    const [label, key] = c.field;
+    await row(page, c.name(record)).getByRole('link', { name: 'Edit' }).click();
+    await filled(page, { [label]: String(record[key]) });
+    await page.getByRole('link', { name: 'Cancel' }).click();
+    await row(page, c.name(record)).waitFor();
+    record[key] = `changed-${c.what.replace(/\W/g, '')}@example.test`;
+    await row(page, c.name(record)).getByRole('link', { name: 'Edit' }).click();
+    const first = page.getByRole('textbox', { name: c.first, exact: true });
+    await page.waitForFunction((el) => el.value !== '', await first.elementHandle());
+    assert.equal(await page.getByRole('textbox', { name: label, exact: true }).inputValue(), record[key]);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
