@@ -98,7 +98,7 @@ export function staffRoutes(data, user, accounts = []) {
     'PATCH /api/v1/roles/:id': signedIn((req, body, params) => {
       const r = role(params.id);
       if (!r) return json(404, { message: 'Role not found' });
-      return applyChange(r, body, { fields: ['name', 'permissions'], required: ['name', 'permissions'], check: (k, v) => (k === 'permissions' && tableText(v) === null ? 'permissions must be a permission table in JSON' : null) }) ?? json(200, { message: 'updated' });
+      return applyChange(r, body, { fields: ['name', 'permissions'], required: ['name', 'permissions'], password: false, check: (k, v) => (k === 'permissions' && tableText(v) === null ? 'permissions must be a permission table in JSON' : null) }) ?? json(200, { message: 'updated' });
     }),
     'DELETE /api/v1/roles/:id': signedIn((req, body, params) => {
       if (!role(params.id)) return json(404, { message: 'Role not found' });

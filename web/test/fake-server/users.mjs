@@ -26,22 +26,22 @@ export const blank = (v) => v === undefined || v === null || String(v).trim() ==
 export const schoolOf = (schools, id) => schools.find((s) => String(s.id) === String(id)) ?? null;
 
 /**
- * Applies `body` to `record` as the server does: only the kind's `fields`, the password kept
- * apart, `updated_at` moved. Answers the refusal (400) or null when applied. `required` fields
- * may not be sent blank; `check(name, value)` may refuse a value with a message.
+ * Applies `body` to `record` as the server does: only the kind's `fields`, the password (of
+ * records that have one) kept apart, `updated_at` moved. Answers the refusal (400) or null when
+ * applied. `required` fields may not be sent blank; `check(name, value)` may refuse a value with a message.
  */
-export function applyChange(record, body, { fields, required = [], check = () => null }) {
+export function applyChange(record, body, { fields, required = [], check = () => null, password = true }) {
   if (!body || typeof body !== 'object' || Array.isArray(body)) return json(400, { message: 'A JSON body is required' });
-  const sent = Object.keys(body).filter((k) => fields.includes(k) || k === 'password');
+  const sent = Object.keys(body).filter((k) => fields.includes(k) || (password && k === 'password'));
   if (!sent.length) return json(400, { message: 'Nothing to update' });
   for (const k of sent) {
     if (required.includes(k) && blank(body[k])) return json(400, { message: `${k} is required` });
     const refused = check(k, body[k]);
     if (refused) return json(400, { message: refused });
   }
-  if (body.password !== undefined && (typeof body.password !== 'string' || !body.password)) return json(400, { message: 'password must be text' });
+  if (sent.includes('password') && (typeof body.password !== 'string' || !body.password)) return json(400, { message: 'password must be text' });
   for (const k of sent) if (k !== 'password') record[k] = typeof body[k] === 'string' ? body[k].trim() : body[k];
-  keepPassword(record, body.password);
+  if (sent.includes('password')) keepPassword(record, body.password);
   record.updated_at = stamp();
   return null;
 }
