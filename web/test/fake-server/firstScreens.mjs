@@ -4,7 +4,8 @@
 import { boxGlb } from './boxModel.mjs';
 import { installDashboard } from './dashboard.mjs';
 import { catalogueImports, installCatalogueRoutes } from './catalogue.mjs';
-import { installStudentRoutes } from './students.mjs';
+import { createStudentData, installStudentRoutes } from './students.mjs';
+import { dated } from './users.mjs';
 import { createStaffTestData, installStaffTestRoutes } from './staffTests.mjs';
 import { installReportRoutes } from './reports.mjs';
 import { installTestResultRoutes } from './testResults.mjs';
@@ -71,21 +72,27 @@ export function createFirstScreenData() {
       { lecture_id: 1, course_title: 'Algebra', instructor_name: 'Ivo Instructor', instructor_id: 201, start_time: `${today}T09:00:00`, end_time: `${today}T10:00:00`, division_id: 31, category_id: 10, subcategory_id: 21, attendence: [{ is_present: 1 }] },
       { lecture_id: 2, course_title: 'Geometry', instructor_name: 'Tomas Teacher', instructor_id: 202, start_time: `${today}T11:00:00`, end_time: `${today}T12:00:00`, division_id: 31, category_id: 10, subcategory_id: 21, attendence: [] },
     ],
+    // the organisation's people and institutes, as their editors read them (organisation.mjs)
     teachers: [
-      { user_id: 201, first_name: 'Ivo', last_name: 'Instructor', email: 'instructor@example.test', school_name: 'Fixture School', active: 1 },
-      { user_id: 202, first_name: 'Tomas', last_name: 'Teacher', email: 'teacher@example.test', school_name: 'Fixture School', active: 1 },
+      dated({ user_id: 201, first_name: 'Ivo', last_name: 'Instructor', email: 'instructor@example.test', school_id: 11, school_name: 'Fixture School', is_demo: 0, role_id: 2, active: 1 }),
+      dated({ user_id: 202, first_name: 'Tomas', last_name: 'Teacher', email: 'teacher@example.test', school_id: 11, school_name: 'Fixture School', is_demo: 0, role_id: 2, active: 1 }),
     ],
-    instituteAdmins: [{ user_id: 401, first_name: 'Ines', last_name: 'Institute', email: 'institute@example.test', school_id: 11, school_name: 'Fixture School', active: 1 }],
+    instituteAdmins: [dated({ user_id: 401, first_name: 'Ines', last_name: 'Institute', email: 'institute@example.test', school_id: 11, school_name: 'Fixture School', role_id: 4, active: 1 })],
     /** Institutes as GET /school/{id} gives them: the fields the institute form sends, with the id and state. */
     schools: [
       {
         id: 11, name: 'Fixture School', owner_name: 'Ines Institute', email: 'institute@example.test', gst_no: '32ABCDE1234F1Z5', address: '1 College Road, Kochi',
         state: 'Kerala', city: 'Kochi', contact_no: '+91 98765 43210', base_url: 'https://fixture-school.example.test', description: 'The fixture institute', active: 1, is_clg: true,
       },
-    ],
+      {
+        id: 12, name: 'Harbour College', owner_name: 'Hari Harbour', email: 'office@harbour.example.test', gst_no: '30FGHIJ5678K1Z2', address: '4 Dock Street, Panaji',
+        state: 'Goa', city: 'Panaji', contact_no: '+91 83200 12345', base_url: 'https://harbour.example.test', description: 'A college by the sea', active: 1, is_clg: true,
+      },
+    ].map((s) => dated(s)),
     states: [{ id: 1, name: 'Kerala' }, { id: 2, name: 'Goa' }],
     cities: [{ id: 7, name: 'Kochi', state_id: 1 }, { id: 8, name: 'Panaji', state_id: 2 }],
-    franchiseAdmins: [{ user_id: 501, first_name: 'Fred', last_name: 'Franchise', email: 'franchise@example.test', active: 1, schools: [{ id: 11, name: 'Fixture School' }] }],
+    franchiseAdmins: [dated({ user_id: 501, first_name: 'Fred', last_name: 'Franchise', email: 'franchise@example.test', role_id: 5, active: 1, schools: [{ id: 11, name: 'Fixture School' }] })],
+    students: createStudentData(),
     labStudents: [
       { user_id: 901, first_name: 'Ravi', last_name: 'Kumar', email: 'ravi@example.test', enrollment_no: 'EN-1' },
       { user_id: 902, first_name: 'Mira', last_name: 'Shah', email: 'mira@example.test', enrollment_no: 'EN-2' },
@@ -175,7 +182,7 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     questions: tests.questions.map(({ question_image, ...q }) => q),
     editorQuestions: Object.fromEntries(Object.entries(tests.editorQuestions).map(([id, qs]) => [id, noPictures(qs)])),
   });
-  installStudentRoutes(sink);
+  installStudentRoutes(sink, data.students);
   installDashboard(sink);
   installReportRoutes(sink);
   installTestResultRoutes(sink);
@@ -215,20 +222,8 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     },
     'GET /api/v1/teacher/lecture/new': () => json(200, { data: data.lectures }),
     'GET /api/v1/teacher/lecture/overall': list(() => data.lectures),
-    'GET /api/v1/user/teachers': list(() => data.teachers, 'total_teachers'),
-    'GET /api/v1/institute_admin': list(() => data.instituteAdmins, 'total_admins'),
-    'GET /api/v1/institute_admin/:id': (req, body, params) => {
-      const admin = data.instituteAdmins.find((a) => String(a.user_id) === params.id);
-      return admin ? json(200, { data: admin }) : json(404, { message: 'Institute admin not found' });
-    },
-    'GET /api/v1/school/:id': (req, body, params) => {
-      const school = data.schools.find((x) => String(x.id) === params.id);
-      return school ? json(200, { data: school }) : json(404, { message: 'School not found' });
-    },
     'GET /api/v1/states': () => json(200, { data: data.states }),
     'GET /api/v1/cities': () => json(200, { data: data.cities }),
-    'GET /api/v1/franchise_admin': list(() => data.franchiseAdmins, 'total_admins'),
-    'GET /api/v1/franchise_admin/schools': () => json(200, { data: [{ id: 11, name: 'Fixture School' }, { id: 12, name: 'Harbour College' }] }),
     'GET /api/v1/lab_reports': list(() => data.labStudents),
     'GET /api/v1/admin/zede_model': list(() => data.models, 'total_models'),
     'GET /api/v1/zede/models': list(() => data.models, 'total_models'),
@@ -283,11 +278,6 @@ export function firstScreenRoutes(origin, user, data = createFirstScreenData()) 
     'DELETE /api/v1/teacher/lecture': (req, body, params, url) => {
       data.lectures = data.lectures.filter((x) => String(x.lecture_id) !== url.searchParams.get('id'));
       return json(200, { message: 'Lecture deleted' });
-    },
-    'POST /api/v1/user/teachers': (req, body) => {
-      const t = { user_id: 700 + data.teachers.length, first_name: body?.first_name, last_name: body?.last_name, email: body?.email, active: 1 };
-      data.teachers.push(t);
-      return json(200, { message: 'Instructor added', data: t });
     },
     [`GET ${sapi('/resume_templates')}`]: () => json(200, { data: data.templates }),
     [`GET ${sapi('/admin/resume_templates')}`]: () => json(200, { data: data.templates }),

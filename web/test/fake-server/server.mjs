@@ -15,6 +15,7 @@ import { createStaffData, multipartFields, staffRoutes } from './staff.mjs';
 import { contestRoutes, createContests } from './contest.mjs';
 import { createHackathonAttempts, hackathonRoutes } from './hackathons.mjs';
 import { createFirstScreenData, firstScreenRoutes, modelFileRoutes } from './firstScreens.mjs';
+import { organisationRoutes } from './organisation.mjs';
 
 const secret = 'fake-server-signing-key';
 const b64url = (buf) => Buffer.from(buf).toString('base64url');
@@ -56,7 +57,8 @@ function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons
     // the first screens' fixtures under the flows' own answers
     ...firstScreenRoutes(origin, tokenUser, firstScreens),
     ...modelFileRoutes(origin, firstScreens),
-    ...staffRoutes(staff, tokenUser),
+    ...staffRoutes(staff, tokenUser, users),
+    ...organisationRoutes(firstScreens, staff, users, tokenUser),
     ...contestRoutes(contests, problems, tokenUser),
     ...hackathonRoutes(hackathons, contests, tokenUser),
     ...ideRoutes(ide, tokenUser),
@@ -81,16 +83,7 @@ function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons
       if (!claims) return json(401, { message: 'Unauthorized' });
       return json(200, { updated: false, user: { user_id: claims.user_id }, school: { school_id: claims.school_id } });
     },
-    'PATCH /api/v1/user/:id': (req, body, params) => {
-      const claims = tokenUser(req);
-      if (!claims || String(claims.user_id) !== params.id) return json(401, { message: 'Unauthorized' });
-      return typeof body?.password === 'string' ? json(200, { message: 'Password updated' }) : json(400, { message: 'No password' });
-    },
     'POST /api/v1/auth/logout': (req) => (tokenUser(req) ? json(200, { message: 'ok' }) : json(401, { message: 'Unauthorized' })),
-    'GET /api/v1/employee/certificate/:id': (req, body, params) => {
-      const user = users.find((u) => String(u.user_id) === params.id);
-      return json(200, { data: { issued_certificates: JSON.stringify(user?.issued_certificates ?? []) } });
-    },
     'GET /api/v1/certificate/list': (req) =>
       tokenUser(req) ? json(200, { data: [] }) : json(401, { message: 'Unauthorized' }),
     'GET /sapi/v1/checkIfEnrolled': (req) =>
@@ -104,8 +97,7 @@ function defaultRoutes(ide, problems, problemExtras, staff, contests, hackathons
       tokenUser(req) ? json(200, { results: (Array.isArray(body) ? body : []).map((p) => `accepted ${p?.attempt_id}`) }) : json(401, { message: 'Unauthorized' }),
     // the site's video player page, which lessons frame
     ...Object.fromEntries(['GET', 'HEAD'].map((m) => [`${m} /proxxy/`, () => ({ status: 200, type: 'text/html; charset=utf-8', raw: '<!doctype html><title>Player</title><video controls></video>' })])),
-    // what the staff dashboard warm-up asks at start-up
-    'GET /api/v1/school': () => json(200, { data: [] }),
+    // what the staff dashboard warm-up asks at start-up (the institutes are organisation.mjs's)
     'GET /api/v1/admin/dashboard/analytics': () => json(200, { data: {} }),
     'GET /api/v1/admin/posthog/:insight': () => json(200, { data: {} }),
   };
@@ -207,13 +199,13 @@ export async function startFakeServer({ host = '127.0.0.1', port = 0 } = {}) {
     problems,
     /** Notes, submissions, file addresses and staff playlists around the bank's problems. */
     problemExtras,
-    /** The staff pages' employees, roles and permission tables. */
+    /** The staff pages' employees and roles. */
     staff,
     /** Hackathons, the bank's pages and the solved list. */
     contests,
     /** Contest attempts and the topic tags. */
     hackathons,
-    /** The lists behind the first screens that no flow's data holds (leaves, lectures, people, reports). */
+    /** The lists behind the first screens that no flow's data holds (leaves, lectures, institutes, people, students, reports). */
     firstScreens,
     /** Replace or add one endpoint: route('GET /api/v1/x', (req, body, params, url) => ({status, body})). */
     route(key, handler) {

@@ -1,25 +1,53 @@
 // The staff pages' endpoints of the fake server: employees and roles kept in memory, multipart
 // fields for the request log, and a stand-in for direct uploads to a storage address.
+import { applyChange, blank, dated, keepPassword, stamp } from './users.mjs';
+
 const json = (status, body) => ({ status, body });
+
+/** Permission-table text the server keeps: JSON of an object (or the empty list); null when it is not. */
+const tableText = (v) => {
+  if (typeof v !== 'string') return null;
+  try {
+    const t = JSON.parse(v);
+    return t && typeof t === 'object' && (!Array.isArray(t) || t.length === 0) ? v : null;
+  } catch {
+    return null;
+  }
+};
 
 /** A few employees and two roles; tests change them through the returned object. */
 export function createStaffData() {
+  const roles = [
+    dated({ id: 1, name: 'Course Manager', permissions: JSON.stringify({ courses: ['visible', 'add', 'update'], categories: ['visible'] }) }),
+    dated({ id: 2, name: 'Reporter', permissions: JSON.stringify({ 'lab reports': ['visible'], 'quiz report': ['visible'] }) }),
+  ];
+  // each started with its role's table
+  const employee = (e) => dated({ ...e, issued_certificates: roles.find((r) => r.id === e.role_id).permissions });
   return {
     employees: [
-      { id: 611, first_name: 'Esme', last_name: 'Employee', email: 'esme@example.test', role_id: 1, active: 1 },
-      { id: 612, first_name: 'Oren', last_name: 'Operator', email: 'oren@example.test', role_id: 2, active: 0 },
+      employee({ id: 611, first_name: 'Esme', last_name: 'Employee', email: 'esme@example.test', role_id: 1, active: 1 }),
+      employee({ id: 612, first_name: 'Oren', last_name: 'Operator', email: 'oren@example.test', role_id: 2, active: 0 }),
     ],
-    roles: [
-      { id: 1, name: 'Course Manager', permissions: JSON.stringify({ courses: ['visible', 'add', 'update'], categories: ['visible'] }) },
-      { id: 2, name: 'Reporter', permissions: JSON.stringify({ 'lab reports': ['visible'], 'quiz report': ['visible'] }) },
-    ],
+    roles,
+    nextEmployee: 702,
+    nextRole: 3,
   };
 }
 
-/** Default answers; `user(req)` is the signed-in user's claims or null. */
-export function staffRoutes(data, user) {
+/** What PATCH /user/{id} may change of an employee (the user calls of users.mjs). */
+export const employeeFields = {
+  fields: ['first_name', 'last_name', 'email', 'issued_certificates'],
+  required: ['first_name', 'email'],
+  check: (k, v) => (k === 'issued_certificates' && tableText(v) === null ? 'issued_certificates must be a permission table in JSON' : null),
+};
+const employeeEdit = { fields: ['first_name', 'last_name', 'email', 'role_id'], required: ['first_name', 'email', 'role_id'] };
+
+/** Default answers; `user(req)` is the signed-in user's claims or null; `accounts` are the sign-in's fixture users. */
+export function staffRoutes(data, user, accounts = []) {
   const signedIn = (answer) => (req, body, params, url) => (user(req) ? answer(req, body, params, url) : json(401, { message: 'Unauthorized' }));
   const find = (id) => data.employees.find((e) => String(e.id) === String(id));
+  const role = (id) => data.roles.find((r) => String(r.id) === String(id));
+  const roleCheck = (k, v) => (k === 'role_id' && !role(v) ? 'Role not found' : null);
   return {
     'GET /api/v1/employee': signedIn((req, body, params, url) => {
       const page = Number(url.searchParams.get('page') ?? 1);
@@ -29,21 +57,54 @@ export function staffRoutes(data, user) {
       return json(200, { data: all.slice((page - 1) * limit, page * limit), total: all.length });
     }),
     'POST /api/v1/employee': signedIn((req, body) => {
-      const id = 700 + data.employees.length;
-      data.employees.push({ id, ...body, active: 1 });
-      return json(200, { message: 'created', data: { id } });
+      const missing = ['first_name', 'email', 'password', 'role_id'].find((k) => blank(body?.[k]));
+      if (missing) return json(400, { message: `${missing} is required` });
+      if (!role(body.role_id)) return json(400, { message: 'Role not found' });
+      const table = body.issued_certificates === undefined ? role(body.role_id).permissions : tableText(body.issued_certificates);
+      if (table === null) return json(400, { message: 'issued_certificates must be a permission table in JSON' });
+      const at = stamp();
+      const e = { id: data.nextEmployee++, first_name: body.first_name, last_name: body.last_name ?? '', email: body.email, role_id: body.role_id, issued_certificates: table, active: 1, created_at: at, updated_at: at };
+      keepPassword(e, body.password);
+      data.employees.push(e);
+      return json(200, { message: 'created', data: { id: e.id } });
     }),
     'GET /api/v1/employee/:id': signedIn((req, body, params) => (find(params.id) ? json(200, { data: find(params.id) }) : json(404, { message: 'Not found' }))),
-    'PATCH /api/v1/employee/:id': signedIn((req, body, params) => (find(params.id) ? (Object.assign(find(params.id), body), json(200, { message: 'updated' })) : json(404, { message: 'Not found' }))),
+    'PATCH /api/v1/employee/:id': signedIn((req, body, params) => {
+      const e = find(params.id);
+      if (!e) return json(404, { message: 'Not found' });
+      return applyChange(e, body, { ...employeeEdit, check: roleCheck }) ?? json(200, { message: 'updated' });
+    }),
     'DELETE /api/v1/employee/:id': signedIn((req, body, params) => {
+      if (!find(params.id)) return json(404, { message: 'Not found' });
       data.employees = data.employees.filter((e) => String(e.id) !== params.id);
       return json(200, { message: 'deleted' });
     }),
-    'PATCH /api/v1/user/status/:id': signedIn(() => json(200, { message: 'updated' })),
+    // an employee's own table, or a fixture account's (read at its sign-in)
+    'GET /api/v1/employee/certificate/:id': signedIn((req, body, params) => {
+      const e = find(params.id);
+      const account = accounts.find((u) => String(u.user_id) === params.id);
+      if (!e && !account) return json(404, { message: 'Not found' });
+      return json(200, { data: { issued_certificates: e ? e.issued_certificates : JSON.stringify(account.issued_certificates ?? []) } });
+    }),
     'GET /api/v1/roles': signedIn(() => json(200, { data: data.roles })),
-    'POST /api/v1/roles': signedIn((req, body) => (data.roles.push({ id: data.roles.length + 1, ...body }), json(200, { message: 'created' }))),
-    'PATCH /api/v1/roles/:id': signedIn(() => json(200, { message: 'updated' })),
-    'DELETE /api/v1/roles/:id': signedIn(() => json(200, { message: 'deleted' })),
+    'POST /api/v1/roles': signedIn((req, body) => {
+      if (blank(body?.name)) return json(400, { message: 'name is required' });
+      const table = tableText(body.permissions ?? '{}');
+      if (table === null) return json(400, { message: 'permissions must be a permission table in JSON' });
+      const at = stamp();
+      data.roles.push({ id: data.nextRole++, name: body.name.trim(), permissions: table, created_at: at, updated_at: at });
+      return json(200, { message: 'created' });
+    }),
+    'PATCH /api/v1/roles/:id': signedIn((req, body, params) => {
+      const r = role(params.id);
+      if (!r) return json(404, { message: 'Role not found' });
+      return applyChange(r, body, { fields: ['name', 'permissions'], required: ['name', 'permissions'], password: false, check: (k, v) => (k === 'permissions' && tableText(v) === null ? 'permissions must be a permission table in JSON' : null) }) ?? json(200, { message: 'updated' });
+    }),
+    'DELETE /api/v1/roles/:id': signedIn((req, body, params) => {
+      if (!role(params.id)) return json(404, { message: 'Role not found' });
+      data.roles = data.roles.filter((r) => String(r.id) !== params.id);
+      return json(200, { message: 'deleted' });
+    }),
   };
 }
 

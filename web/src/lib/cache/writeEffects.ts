@@ -34,9 +34,13 @@ export const crossEffects: readonly { write: RegExp; reads: (m: RegExpExecArray)
   // employees, students and instructors are users: one record, several lists
   { write: /^\/user(\/|$)/, reads: () => ['/user', '/employee', '/students', '/instructors', '/classes/students'] },
   { write: /^\/employee(\/|$)/, reads: () => ['/employee', '/user/'] },
+  // institute and franchise administrators are users too, listed under their own addresses
+  { write: /^\/user(\/|$)/, reads: () => ['/institute_admin', '/franchise_admin'] },
   { write: /^\/admin\/categories\/divisions\/student(\/|$)/, reads: () => ['/user/students', '/students', '/classes/students'] },
   // an institute's name and state show in every institute picker and the dashboard's list
   { write: /^\/school(\/|$)/, reads: () => ['/school', '/franchise_admin/schools', 'panel-dashboard-snapshot://campus'] },
+  // and in the lists of the people of an institute
+  { write: /^\/school(\/|$)/, reads: () => ['/user/teachers', '/institute_admin', '/franchise_admin'] },
   { write: /^\/institute_admin(\/|$)/, reads: () => ['/institute_admin', '/school'] },
   { write: /^\/franchise_admin(\/|$)/, reads: () => ['/franchise_admin'] },
   // categories are the courses, semesters and divisions the pickers offer

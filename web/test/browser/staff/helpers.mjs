@@ -1,4 +1,5 @@
-// What the staff page suites share: a page opened for one role, the toasts, and picking from a select.
+// What the staff page suites share: a page opened for one role, the toasts, picking from a select,
+// table rows, filled forms and saved PDFs.
 import assert from 'node:assert/strict';
 import { openPage } from '../harness.mjs';
 
@@ -32,4 +33,25 @@ export async function pdfText(bytes) {
   for (let i = 1; i <= doc.numPages; i++) out.push((await (await doc.getPage(i)).getTextContent()).items.map((item) => item.str).join(' '));
   await doc.destroy();
   return out.join('\n');
+}
+
+/** The table row holding a cell named exactly `name`. */
+export const row = (page, name) => page.getByRole('row').filter({ has: page.getByRole('cell', { name, exact: true }) });
+
+/**
+ * An administrator's page with the program's cache behind it (the harness behind the bridge),
+ * on `path`; `notReloaded()` tells that it was never loaded again since.
+ */
+export async function openWithCache(env, path) {
+  const p = await openAs(env, 1, path, { bridge: true });
+  await p.page.evaluate(() => (window.__samePage = true));
+  return { ...p, notReloaded: async () => (await p.page.evaluate(() => window.__samePage)) === true };
+}
+
+/** Waits until the form's text fields hold `values` (label → value). */
+export async function filled(page, values) {
+  for (const [label, value] of Object.entries(values)) {
+    const field = page.getByRole('textbox', { name: label, exact: true });
+    await page.waitForFunction(([el, v]) => el.value === v, [await field.elementHandle(), value]);
+  }
 }

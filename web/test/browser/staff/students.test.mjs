@@ -191,10 +191,12 @@ test('edit-student needs the names and email; certificates report the records no
 test('assigning a course without a price goes to the categories page; an owned course is refused', async () => {
   data.price = null;
   data.students[0].category = '[10]';
+  // as the earlier cases left it (the server keeps their edits)
+  const first = `${data.students[0].first_name} ${data.students[0].last_name}`;
   const { page, context } = await open('/panel/students/');
   const rows = page.getByRole('row');
-  await page.getByRole('cell', { name: 'Ravi Kumar', exact: true }).waitFor();
-  await rows.filter({ hasText: 'Ravi Kumar' }).getByRole('button', { name: 'Assign' }).click();
+  await page.getByRole('cell', { name: first, exact: true }).waitFor();
+  await rows.filter({ hasText: first }).getByRole('button', { name: 'Assign' }).click();
   const assign = page.getByRole('dialog', { name: 'Assign Course' });
   await pick(page, assign, 'Course', 'Data Science');
   await assign.getByText('Course already assigned to student').waitFor();

@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { type FakeServer, useFakeApi } from '../support/fakeServer';
+import { mintToken } from '../../fake-server/server.mjs';
 
 let server: FakeServer;
 let mod: typeof import('@/lib/session/signIn');
@@ -74,7 +75,10 @@ describe('afterSignInPath', () => {
 
 describe('fetchIssuedCertificates', () => {
   it('role 6 gets the parsed table; roles below 6 and 100 ask nothing', async () => {
-    expect(await mod.fetchIssuedCertificates({ user_id: 601, role_id: 6 }, 't.t.t')).toEqual({ students: ['visible'] });
+    // the server answers a signed-in user only
+    const hr = mintToken({ user_id: 601, role_id: 6 });
+    expect(await mod.fetchIssuedCertificates({ user_id: 601, role_id: 6 }, hr)).toEqual({ students: ['visible'] });
+    expect(await mod.fetchIssuedCertificates({ user_id: 601, role_id: 6 }, 't.t.t')).toBeNull();
     const before = server.log.length;
     expect(await mod.fetchIssuedCertificates({ user_id: 301, role_id: 3 }, 't.t.t')).toBeNull();
     expect(await mod.fetchIssuedCertificates({ user_id: 1001, role_id: 100 }, 't.t.t')).toBeNull();

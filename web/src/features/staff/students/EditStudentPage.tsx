@@ -7,6 +7,7 @@ import { EmptyState, ErrorState, LoadingState, PageHeader, PasswordField, Sectio
 import { useToast } from '@/components/Toast';
 import { useAppSelector } from '@/store/hooks';
 import { errorText } from '@/lib/api/errorText';
+import { editorQueryOptions } from '@/lib/api/fresh';
 import type { ScopeValue } from '@/features/staff/kit/scopes';
 import { onlineOnly, rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 import { ScopeSelect } from '../ScopePickers';
@@ -24,7 +25,7 @@ export default function EditStudentPage() {
   const { showToast } = useToast();
   const role = useAppSelector((s) => s.userData.role_id);
   const { ready, id } = useIdParam();
-  const student = useQuery({ queryKey: ['staff', 'student', id], queryFn: () => fetchStudent(id), enabled: ready && id !== '', retry: false, refetchOnWindowFocus: false });
+  const student = useQuery({ queryKey: ['staff', 'student', id], queryFn: () => fetchStudent(id), enabled: ready && id !== '', ...editorQueryOptions });
   const [v, setV] = useState({ first: '', last: '', email: '', password: '', demo: false });
   const [scope, setScope] = useState<ScopeValue>({});
   const [busy, setBusy] = useState(false);

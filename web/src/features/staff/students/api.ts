@@ -1,6 +1,7 @@
 // The calls of the student pages.
 import { authorisedHttpClient } from '@/lib/api/clients';
 import { apiUrl } from '@/lib/api/inventory';
+import { freshHeaders } from '@/lib/api/fresh';
 import { listPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { readOrder, type Order } from '@/lib/payments/order';
 
@@ -73,8 +74,9 @@ export async function fetchCertificateStudents(f: StudentFilter): Promise<Studen
   return students(res.data).rows;
 }
 
+/** The student opened for editing, read from the server while online. */
 export async function fetchStudent(id: string): Promise<Student | null> {
-  const r = recordOf((await authorisedHttpClient.get(apiUrl('GET /user/{}', id))).data);
+  const r = recordOf((await authorisedHttpClient.get(apiUrl('GET /user/{}', id), { headers: freshHeaders })).data);
   return r ? ({ ...r, id: idOf(r) ?? id } as Student) : null;
 }
 
