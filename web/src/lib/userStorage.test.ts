@@ -26,4 +26,15 @@ describe('a user\'s own local copies', () => {
     expect(userStorage(s, 302, ['sqlDatabases']).getItem('sqlDatabases')).toBeNull();
     expect(s.getItem('sqlDatabases')).toBeNull();
   });
+
+  it('a copy an earlier version kept in another storage is moved into the user\'s own, once', () => {
+    const local = memory();
+    const session = memory();
+    session.setItem('pp_runner_queue:900', 'waiting');
+    const own = userStorage(local, 301, ['pp_runner_queue:900'], session);
+    expect(own.getItem('pp_runner_queue:900')).toBe('waiting');
+    expect([...local.m.entries()]).toEqual([[userKey('pp_runner_queue:900', 301), 'waiting']]);
+    expect(session.m.size).toBe(0);
+    expect(userStorage(local, 302, ['pp_runner_queue:900'], session).getItem('pp_runner_queue:900')).toBeNull();
+  });
 });

@@ -7,19 +7,20 @@ export const userKey = (key: string, userId: number | string) => `${key}:${userI
 /**
  * `storage` seen by one user: the keys in `owned` read and write the user's own copies. A value
  * an earlier version kept under the bare key (before copies had owners) is taken over once, by
- * the first user who opens it, and the bare key is removed.
+ * the first user who opens it, and the bare key is removed. `earlier` is where that version kept
+ * it (default `storage` itself; the tab's session storage for copies that moved to local storage).
  */
-export function userStorage<S extends Store>(storage: S, userId: number | string, owned: readonly string[]): Store {
+export function userStorage<S extends Store>(storage: S, userId: number | string, owned: readonly string[], earlier: Store = storage): Store {
   const own = (key: string) => (owned.includes(key) ? userKey(key, userId) : key);
   return {
     getItem(key) {
       const mine = storage.getItem(own(key));
       if (mine !== null || !owned.includes(key)) return mine;
-      const old = storage.getItem(key);
+      const old = earlier.getItem(key);
       if (old === null) return null;
       try {
         storage.setItem(own(key), old);
-        storage.removeItem(key);
+        earlier.removeItem(key);
       } catch {
         // read as it is this time
       }

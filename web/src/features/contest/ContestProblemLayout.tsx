@@ -30,6 +30,7 @@ import { ContestHeader, Countdown, type Crumb } from './ContestHeader';
 import { HeaderTimer } from './HeaderTimer';
 import { ProblemListDrawer } from './ProblemListDrawer';
 import { StaleDraftNotice } from '@/features/practice/StaleDraftNotice';
+import { AttemptProgressStore } from './attemptProgress';
 
 const codingProblems = 'Coding Problems';
 const narrowBelow = 1024;
@@ -110,6 +111,8 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
   const mayEditPlaylists = role === 1 || role >= 6;
   const playlistApplies = !inContest && Boolean(playlistQuery) && (role === 1 || role === 3 || role >= 6);
   const playlist = usePlaylist(playlistApplies ? playlistQuery : null);
+  // the problem the learner is on and the attempt's own deadline, through a reload or a return
+  const progress = useMemo(() => new AttemptProgressStore(hackathonId, attempt, userId), [hackathonId, attempt, userId]);
 
   // A reload empties the memory-only contest store, and it may hold another contest or attempt:
   // read the contest again rather than count down from 0 or show another contest's problems.
@@ -135,6 +138,7 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
         // an attempt the server already ended is not opened again
         if (attempt && (await attemptIsEnded(hackathonId, attempt))) {
           if (!live) return;
+          progress.remove();
           dispatch(attemptEnded(attempt));
           setContestLoad('idle');
           return;
@@ -151,7 +155,7 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
     return () => {
       live = false;
     };
-  }, [router.isReady, inContest, hackathonId, attempt, problemId, contestKnown, ended, dispatch, loadTry]);
+  }, [router.isReady, inContest, hackathonId, attempt, problemId, contestKnown, ended, dispatch, loadTry, progress]);
 
   // Both the countdown and the page's remaining time start from the allowed time once it is known.
   // A contest whose time is not known (missing, 0 or unreadable) never ends on its own, and
@@ -160,15 +164,26 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
   const hasWork = Boolean(problemId) || contest.problemIds.length > 0;
   const [deadline, setDeadline] = useState<number | null>(null);
   useEffect(() => {
-    setDeadline(inContest && timeLimited && hasWork && !ended ? Date.now() + contest.totalTime * 60_000 : null);
-  }, [inContest, timeLimited, hasWork, contest.totalTime, ended]);
+    if (!(inContest && timeLimited && hasWork && !ended)) {
+      setDeadline(null);
+      return;
+    }
+    // an attempt opened before runs out when it first would have, not a full allowed time later
+    const kept = progress.read()?.deadline ?? null;
+    const d = kept ?? Date.now() + contest.totalTime * 60_000;
+    if (kept === null) progress.write({ deadline: d });
+    setDeadline(d);
+  }, [inContest, timeLimited, hasWork, contest.totalTime, ended, progress]);
   const secondsLeft = useSecondsLeft(deadline);
   // while no allowed time is known, a learner's attempt still counts as running
   const remaining = staff || ended ? 0 : secondsLeft ?? (attempt ? Infinity : 0);
   const untimed = inContest && !ended && !timeLimited && (contestKnown || (router.isReady && !hackathonId && Boolean(problemId)));
 
-  const [index, setIndex] = useState(0);
-  const shownId = problemId || (attempt ? String(contest.problemIds[index] ?? '') : '');
+  const [index, setIndex] = useState(() => progress.read()?.index ?? 0);
+  useEffect(() => {
+    if (!ended) progress.write({ index });
+  }, [index, ended, progress]);
+  const shownId = problemId || (attempt ? String(contest.problemIds[Math.min(index, contest.problemIds.length - 1)] ?? '') : '');
   const isLast = index >= contest.problemIds.length - 1;
 
   const [problem, setProblem] = useState<LoadedProblem | null>(null);
@@ -283,6 +298,7 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
       await endHackathon(hackathonId, attempt);
       // the attempt is over: it never opens again in this visit, and its typed code goes
       copy.discard();
+      progress.remove();
       if (attempt) {
         dispatch(attemptEnded(attempt));
         dropAttemptDrafts(attemptKey);
@@ -295,7 +311,7 @@ function ContestAttemptLayout({ staff = false }: ContestProblemLayoutProps) {
     } finally {
       setEnding(false);
     }
-  }, [ending, hackathonId, attempt, attemptKey, copy, dispatch, showToast, router, staff]);
+  }, [ending, hackathonId, attempt, attemptKey, copy, progress, dispatch, showToast, router, staff]);
 
   // The countdown at 0 ends the contest once, without any action of the learner.
   const endedByTime = useRef(false);

@@ -1,6 +1,7 @@
 // The runner's queue of answer marks: one waiting entry per (attachment, question), the newest
-// answer winning, sent one at a time in insertion order. It lives in the tab's session storage so
-// a reload sends what was waiting; an entry leaves only once the server confirmed it.
+// answer winning, sent one at a time in insertion order. It lives in storage so a reload or a new
+// window sends what was waiting; an entry leaves only once the server confirmed it. Every page of
+// the attempt shares that storage, so each change is made to the list as stored, never over it.
 
 export interface QueueEntry {
   attachmentId: string;
@@ -41,8 +42,10 @@ export function markFailure(e: unknown): MarkFailure {
   return { kind: 'error' };
 }
 
+type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
 export interface SaveQueueOptions {
-  storage: Storage;
+  storage: Store;
   key: string;
   /** Sends one mark; resolves with the server's `tqa_id` (or undefined). */
   send: (entry: QueueEntry) => Promise<unknown>;
@@ -57,9 +60,16 @@ export interface SaveQueueOptions {
 const sameSlot = (a: Pick<QueueEntry, 'attachmentId' | 'questionId'>, b: Pick<QueueEntry, 'attachmentId' | 'questionId'>) =>
   a.attachmentId === b.attachmentId && a.questionId === b.questionId;
 
-function readEntries(storage: Storage, key: string): QueueEntry[] {
+/** The stored list; null when storage cannot be read at all. */
+function readEntries(storage: Store, key: string): QueueEntry[] | null {
+  let raw: string | null;
   try {
-    const v: unknown = JSON.parse(storage.getItem(key) ?? '[]');
+    raw = storage.getItem(key);
+  } catch {
+    return null;
+  }
+  try {
+    const v: unknown = JSON.parse(raw ?? '[]');
     if (!Array.isArray(v)) return [];
     return v
       .filter((x) => x && typeof x === 'object')
@@ -70,8 +80,11 @@ function readEntries(storage: Storage, key: string): QueueEntry[] {
 }
 
 export class SaveQueue {
-  private list: QueueEntry[];
-  private seq: number;
+  /** The list as last read or written: what an unreadable storage falls back to. */
+  private known: QueueEntry[] = [];
+  /** The last write failed: `known` holds answers storage does not. */
+  private unwritten = false;
+  private seq = 0;
   private running: Promise<void> | null = null;
   private timer: unknown = null;
   private stopped = false;
@@ -85,31 +98,41 @@ export class SaveQueue {
       clearTimer: (id) => clearTimeout(id as ReturnType<typeof setTimeout>),
       ...options,
     };
-    this.list = readEntries(options.storage, options.key);
-    this.seq = this.list.reduce((m, e) => Math.max(m, e.seq), 0);
+    // what an earlier page left waiting
+    this.list();
+  }
+
+  /** What waits, as stored now (another page of the attempt may have changed it). */
+  private list(): QueueEntry[] {
+    if (this.unwritten) return this.known;
+    const stored = readEntries(this.o.storage, this.o.key);
+    if (stored) this.known = stored;
+    return this.known;
   }
 
   entries(): QueueEntry[] {
-    return this.list.map((e) => ({ ...e }));
+    return this.list().map((e) => ({ ...e }));
   }
 
   get size(): number {
-    return this.list.length;
+    return this.list().length;
   }
 
   /** The answer waiting for a question, if any. */
   waiting(attachmentId: string, questionId: string): QueueEntry | undefined {
-    return this.list.find((e) => sameSlot(e, { attachmentId, questionId }));
+    return this.list().find((e) => sameSlot(e, { attachmentId, questionId }));
   }
 
   /** Queues an answer, replacing a waiting one of the same question in its place, and sends. */
   put(attachmentId: string, questionId: string, answered: string): void {
     if (this.stopped) return;
-    const entry: QueueEntry = { attachmentId, questionId, answered, seq: ++this.seq };
-    const at = this.list.findIndex((e) => sameSlot(e, entry));
-    if (at >= 0) this.list[at] = entry;
-    else this.list.push(entry);
-    this.store();
+    const list = [...this.list()];
+    this.seq = list.reduce((m, e) => Math.max(m, e.seq), this.seq) + 1;
+    const entry: QueueEntry = { attachmentId, questionId, answered, seq: this.seq };
+    const at = list.findIndex((e) => sameSlot(e, entry));
+    if (at >= 0) list[at] = entry;
+    else list.push(entry);
+    this.store(list);
     void this.flush();
   }
 
@@ -133,8 +156,9 @@ export class SaveQueue {
       this.o.clearTimer(this.timer);
       this.timer = null;
     }
-    while (this.list.length && !this.stopped && !this.paused) {
-      const entry = this.list[0];
+    while (!this.stopped && !this.paused) {
+      const entry = this.list()[0];
+      if (!entry) break;
       this.setStatus('saving');
       let tqaId: unknown;
       try {
@@ -142,7 +166,7 @@ export class SaveQueue {
       } catch (e) {
         const f = markFailure(e);
         if (f.kind === 'ended') {
-          const unsent = this.list.length;
+          const unsent = this.size;
           this.clear();
           this.stopped = true;
           this.setStatus('idle');
@@ -168,8 +192,7 @@ export class SaveQueue {
 
   /** Forgets everything (the attempt ended) and stops sending. */
   clear(): void {
-    this.list = [];
-    this.o.storage.removeItem(this.o.key);
+    this.store([]);
   }
 
   /** No more sending; the attempt is over. */
@@ -191,13 +214,20 @@ export class SaveQueue {
 
   private remove(entry: QueueEntry) {
     // only this very answer: a newer one put while it was on its way stays
-    this.list = this.list.filter((e) => !(sameSlot(e, entry) && e.seq === entry.seq));
-    this.store();
+    this.store(this.list().filter((e) => !(sameSlot(e, entry) && e.seq === entry.seq)));
   }
 
-  private store() {
-    if (this.list.length) this.o.storage.setItem(this.o.key, JSON.stringify(this.list));
-    else this.o.storage.removeItem(this.o.key);
+  private store(list: QueueEntry[]) {
+    this.known = list;
+    try {
+      if (list.length) this.o.storage.setItem(this.o.key, JSON.stringify(list));
+      else this.o.storage.removeItem(this.o.key);
+      this.unwritten = false;
+    } catch (e) {
+      // a full storage: the answers wait in this page only
+      this.unwritten = true;
+      console.warn('[Runner] answers could not be kept for a reload:', e);
+    }
   }
 
   private setStatus(s: QueueStatus) {

@@ -78,7 +78,7 @@ test('a reload of the tab sends the answer that was waiting', async () => {
   state.markReply = () => json(200, { data: { tqa_id: 8100 } });
   await page.reload();
   await until(() => state.marks.length === 2, 'the mark after the reload');
-  await until(async () => (await page.evaluate(() => sessionStorage.getItem('pp_runner_queue:900'))) === null, 'the queue to empty');
+  await until(async () => (await page.evaluate(() => localStorage.getItem('pp_runner_queue:900:301'))) === null, 'the queue to empty');
   assert.equal(state.marks[1].answered, '2');
   // the position survives the reload
   await page.getByText('Question 2 of 2', { exact: false }).waitFor();

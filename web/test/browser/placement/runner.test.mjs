@@ -42,10 +42,10 @@ test('an answer changed twice while the first mark is held back sends the last a
     await choose(page, answer);
     await page.getByRole('button', { name: 'Save & next' }).click();
   }
-  assert.equal(JSON.parse(await page.evaluate(() => sessionStorage.getItem('pp_runner_queue:900'))).length, 1, 'one waiting entry for the question');
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('pp_runner_queue:900:301'))).length, 1, 'one waiting entry for the question');
   release();
   await until(() => state.marks.length === 2, 'the second mark');
-  await until(async () => (await page.evaluate(() => sessionStorage.getItem('pp_runner_queue:900'))) === null, 'the queue to empty');
+  await until(async () => (await page.evaluate(() => localStorage.getItem('pp_runner_queue:900:301'))) === null, 'the queue to empty');
   assert.deepEqual(state.marks.map((m) => m.answered), ['1', '3']);
   assert.deepEqual(state.marks[1], { attachment_type: 'PLACEMENT', attachment_id: '900-31', question_id: '101', answered: '3', tqa_id: 8001 });
   assert.deepEqual(problems, []);
@@ -147,7 +147,7 @@ test('code typed in a coding question survives a reload and is gone from storage
   await editor.click();
   await page.keyboard.press('Control+End');
   await page.keyboard.type('\n// kept across reloads');
-  await until(async () => (await page.evaluate(() => sessionStorage.getItem('pp_runner_code:900') ?? '')).includes('kept across reloads'), 'the code in storage');
+  await until(async () => (await page.evaluate(() => localStorage.getItem('pp_runner_code:900:301') ?? '')).includes('kept across reloads'), 'the code in storage');
 
   await page.reload();
   await page.getByRole('heading', { name: 'Sum of two' }).waitFor();
@@ -157,7 +157,47 @@ test('code typed in a coding question survives a reload and is gone from storage
   await page.getByRole('dialog', { name: 'Submit your test?' }).getByRole('button', { name: 'Submit test' }).click();
   await page.waitForURL((u) => u.pathname.startsWith('/placement_preparation/result'));
   assert.equal(state.ended.length, 1);
-  assert.equal(await page.evaluate(() => sessionStorage.getItem('pp_runner_code:900')), null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('pp_runner_code:900:301')), null);
+  await context.close();
+});
+
+test('an answer typed offline survives closing the window', async () => {
+  const state = installRunner(env.fake, { running: true, coding: true });
+  const { page, context } = await openRunner();
+  const kept = (key) => page.evaluate((k) => [localStorage.getItem(`${k}:301`), sessionStorage.getItem(k)], key);
+  env.fake.setDown(true);
+  await context.setOffline(true);
+  try {
+    await page.getByText("You're offline. Keep going; we'll save when you're back. The timer keeps running.").waitFor();
+    await page.locator('#toast-root').getByRole('button', { name: 'Close' }).click();
+    await choose(page, 'One');
+    await page.getByRole('button', { name: 'Save & next' }).click();
+    await page.getByText("Duzivev · answers will save when you're back").waitFor();
+    await page.getByText('Question 2 of 3', { exact: false }).waitFor();
+    await page.getByRole('button', { name: 'Next', exact: true }).click();
+    await page.getByRole('heading', { name: 'Sum of two' }).waitFor();
+    await page.locator('.cm-content').click();
+    await page.keyboard.type('// typed offline, not submitted');
+    await until(async () => ((await kept('pp_runner_code:900'))[0] ?? '').includes('typed offline'), 'the code in local storage');
+    const [queue, inSession] = await kept('pp_runner_queue:900');
+    assert.deepEqual(JSON.parse(queue).map((e) => [e.questionId, e.answered]), [['101', '2']]);
+    assert.equal(inSession, null);
+    assert.equal((await kept('pp_runner_code:900'))[1], null);
+    assert.equal(state.marks.length, 0);
+  } finally {
+    // the window goes while still offline; the connection is back when it opens again
+    await page.close();
+    env.fake.setDown(false);
+    await context.setOffline(false);
+  }
+
+  const again = await context.newPage();
+  await again.goto(`${env.site.url}${runnerPath}`);
+  await again.getByText('Question 3 of 3', { exact: false }).waitFor();
+  await until(() => state.marks.length === 1, 'the waiting answer sent from the new window');
+  assert.deepEqual([state.marks[0].question_id, state.marks[0].answered], ['101', '2']);
+  await until(async () => (await again.locator('.cm-content').innerText()).includes('// typed offline, not submitted'), 'the typed code in the new window');
+  await until(async () => (await again.evaluate(() => localStorage.getItem('pp_runner_queue:900:301'))) === null, 'the queue to empty');
   await context.close();
 });
 

@@ -304,3 +304,49 @@ test('typed code survives leaving and coming back: the attempt keeps its code an
   assert.equal(reads(), before);
   await context.close();
 });
+
+const countdownSeconds = async (page) => {
+  const [, h, m, s] = /^(\d\d)H:(\d\d)M:(\d\d)S$/.exec((await page.locator('.contest-countdown').innerText()).trim()) ?? [];
+  return h === undefined ? null : Number(h) * 3600 + Number(m) * 60 + Number(s);
+};
+
+test('a contest reload stays on the second problem with its clock', async () => {
+  contest(706, 4861, 60);
+  const { page, context } = await openContest(706, 'A6', { countdown: '01H:00M:00S' });
+  await statementHeading(page, 'Contest 706 P1').waitFor();
+  await page.getByRole('button', { name: 'Submit & Next' }).click();
+  await statementHeading(page, 'Contest 706 P2').waitFor();
+  await page.locator('.cm-content').click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(' // on problem 2');
+  await draftHolds(page, 'tamsket-draft:contest-code:A6:4862:javascript', 'on problem 2');
+  // twenty minutes of the attempt go by; then the clock stands still for the reading
+  await page.clock.fastForward(20 * 60_000);
+  await pauseClock(page);
+  const left = await countdownSeconds(page);
+  assert.ok(left !== null && left <= 40 * 60 && left > 39 * 60, `about 40 minutes left, not ${left} s`);
+
+  await page.reload();
+  await statementHeading(page, 'Contest 706 P2').waitFor();
+  await page.getByText('// on problem 2').waitFor();
+  await page.locator('.contest-countdown').waitFor();
+  assert.equal(await countdownSeconds(page), left, 'the attempt keeps its own time');
+  await page.clock.resume();
+  await okFullScreen(page);
+
+  // leaving and coming back: the same problem, the time still running down
+  await page.getByRole('link', { name: 'Tamsket' }).click();
+  await page.locator('.contest-problem').waitFor({ state: 'detached' });
+  await page.goBack();
+  await okFullScreen(page);
+  await statementHeading(page, 'Contest 706 P2').waitFor();
+  const back = await countdownSeconds(page);
+  assert.ok(back !== null && back <= left && back > left - 60, `${back} s after ${left} s`);
+  await page.getByRole('button', { name: 'Submit & Next' }).click();
+  await statementHeading(page, 'Contest 706 P3').waitFor();
+  await page.getByRole('button', { name: 'Submit & Finish' }).click();
+  await page.locator('.toast').filter({ hasText: 'Hackathon ended successfully' }).waitFor();
+  // the ended attempt keeps nothing
+  assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('tamsket-contest-attempt:')).length), 0);
+  await context.close();
+});

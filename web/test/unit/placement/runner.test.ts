@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import {
-  AttemptCodes, codeLangKey, forgetCodeLanguages,
+  AttemptCodes, attemptStorage, codeLangKey, forgetAttempt, forgetCodeLanguages, runnerKey,
   briefingRules, buildQuestions, clockOffset, clockText, readSections, remainingSeconds, resumeGreeting, sectionLine, timerMark, type BriefingInput,
 } from '@/features/placement/runner/runner';
 
@@ -131,6 +131,38 @@ describe('code kept for the attempt', () => {
     const codes = new AttemptCodes(full, 5);
     codes.set('1:c', 'int main;');
     expect(codes.get('1:c')).toBe('int main;');
+  });
+});
+
+describe('what the runner keeps for an attempt', () => {
+  it('is the user\'s own in local storage; an earlier session copy is moved over once and everything goes at the end', () => {
+    localStorage.clear();
+    sessionStorage.clear();
+    sessionStorage.setItem('pp_runner_queue:900', '[{"attachmentId":"900-31","questionId":"1","answered":"2","seq":1}]');
+    sessionStorage.setItem('pp_runner_code:900', '{"7001:python":"print(1)"}');
+    const mine = attemptStorage(301, 900, localStorage, sessionStorage)!;
+    expect(new AttemptCodes(mine, 900).get('7001:python')).toBe('print(1)');
+    expect(JSON.parse(mine.getItem('pp_runner_queue:900')!)[0].answered).toBe('2');
+    expect([sessionStorage.getItem('pp_runner_queue:900'), sessionStorage.getItem('pp_runner_code:900')]).toEqual([null, null]);
+    expect(localStorage.getItem('pp_runner_code:900:301')).toBe('{"7001:python":"print(1)"}');
+    // another user on the computer reads none of it
+    expect(new AttemptCodes(attemptStorage(302, 900, localStorage, sessionStorage), 900).get('7001:python')).toBeUndefined();
+
+    localStorage.setItem(runnerKey(900), '{"i":2,"marked":[]}');
+    localStorage.setItem(codeLangKey(7001, 900), 'python');
+    localStorage.setItem(codeLangKey(7001, 901), 'java');
+    forgetAttempt(301, 900, localStorage, sessionStorage);
+    expect(Object.keys(localStorage)).toEqual([codeLangKey(7001, 901)]);
+  });
+
+  it('two pages of the attempt write their own questions\' code without undoing each other\'s', () => {
+    localStorage.clear();
+    const a = new AttemptCodes(localStorage, 900);
+    const b = new AttemptCodes(localStorage, 900);
+    a.set('7001:python', 'print(1)');
+    b.set('7002:python', 'print(2)');
+    expect(new AttemptCodes(localStorage, 900).get('7001:python')).toBe('print(1)');
+    expect(a.get('7002:python')).toBe('print(2)');
   });
 });
 

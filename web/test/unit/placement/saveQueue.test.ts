@@ -127,4 +127,30 @@ describe('the save queue', () => {
     await again.queue.flush();
     expect(again.saved).toEqual(['1=a']);
   });
+
+  it('two pages of one attempt share the stored list: a confirmation in one never drops an answer the other put', async () => {
+    const storage = new MemoryStorage();
+    let release: () => void = () => {};
+    const first = new SaveQueue({ storage, key: queueKey(900), send: () => new Promise((r) => (release = () => r(1))) });
+    first.put('900-31', '1', 'a'); // on its way, held back
+    const second = harness([], storage);
+    second.queue.pause();
+    second.queue.put('900-31', '2', 'b');
+    release();
+    await vi.waitFor(() => expect(first.size).toBe(1));
+    expect(second.queue.entries().map((e) => `${e.questionId}=${e.answered}`)).toEqual(['2=b']);
+    expect(JSON.parse(storage.getItem(queueKey(900))!).map((e: QueueEntry) => e.questionId)).toEqual(['2']);
+  });
+
+  it('a full storage keeps the answers waiting in the page', async () => {
+    const storage = new MemoryStorage();
+    storage.setItem = () => {
+      throw new DOMException('full', 'QuotaExceededError');
+    };
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const h = harness([offline()], storage);
+    h.queue.put('900-31', '1', 'a');
+    await settle();
+    expect(h.queue.entries().map((e) => e.answered)).toEqual(['a']);
+  });
 });

@@ -16,7 +16,7 @@ import {
 import { detailsHref, resultContext, resultHref } from '@/features/placement/links';
 import { useHistory, useTriedTopics } from '@/features/placement/queries';
 import { num, text } from '@/features/placement/records';
-import { briefingRules, buildQuestions, clockOffset, readSections, sectionLine, timeMs } from '@/features/placement/runner/runner';
+import { briefingRules, buildQuestions, clockOffset, forgetAttempt, readSections, sectionLine, timeMs } from '@/features/placement/runner/runner';
 import { RunnerSession, serverText, type RunnerAttempt, type RunnerContext } from './RunnerSession';
 import { counted } from '@/lib/counted';
 
@@ -100,10 +100,12 @@ export function RunnerPage() {
     if (!reply || running) return;
     if (reply.attempt) setRunning(attemptOf(reply, active.data!.local, true, false));
     else if (reply.ended) {
+      // what this computer kept for it can no longer be sent
+      forgetAttempt(userId, reply.ended.id, localStorage, sessionStorage);
       const href = resultHref({ placementId, attemptId: reply.ended.id, ctaId: context.ctaId, roundType: context.roundType, topicId: context.topicId, ...resultContext(context) });
       void router.replace(`${href}&reason=away`);
     }
-  }, [reply, running, active.data, placementId, context, router]);
+  }, [reply, running, active.data, placementId, context, router, userId]);
 
   const fullScreenAvailable = isNativeShell() || (typeof document !== 'undefined' && Boolean(document.fullscreenEnabled));
 

@@ -11,7 +11,7 @@ import { analytics } from '@/lib/analytics/analytics';
 import { fetchActiveAttempt, endAttempt, markAnswer } from '@/features/placement/attempts/attempts';
 import { resultContext, resultHref } from '@/features/placement/links';
 import {
-  AttemptCodes, activeAttemptKey, attachmentOf, attemptChannel, clockOffset, forgetCodeLanguages, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
+  AttemptCodes, activeAttemptKey, attachmentOf, attemptChannel, attemptStorage, clockOffset, forgetAttempt, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
   spokenTime, timeMs, timerMark, timerMarkText, type RunnerQuestion,
 } from '@/features/placement/runner/runner';
 import { SaveQueue, queueKey, queueStatusText, type QueueStatus } from '@/features/placement/saveQueue';
@@ -66,6 +66,9 @@ export function serverText(e: unknown): string | null {
   return typeof m === 'string' && m.trim() ? m.trim() : null;
 }
 
+/** The page's local and session storage (none before there is a page). */
+const pageStores = (): [Storage | null, Storage | null] => (typeof window === 'undefined' ? [null, null] : [localStorage, sessionStorage]);
+
 function readPosition(attemptId: string): { i: number; marked: string[] } {
   try {
     const v = JSON.parse(localStorage.getItem(runnerKey(attemptId)) ?? 'null');
@@ -104,7 +107,9 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   const [saved, setSaved] = useState<Map<string, string>>(() => new Map(initial.saved));
   const [submittedCode, setSubmittedCode] = useState<Set<string>>(() => new Set(initial.submitted));
   const tqa = useRef(new Map(initial.tqa));
-  const codes = useMemo(() => new AttemptCodes(typeof window === 'undefined' ? null : sessionStorage, ppa), [ppa]);
+  // the waiting answers and typed code: the user's own, kept through a reload and a closed window
+  const kept = useMemo(() => attemptStorage(userId, ppa, ...pageStores()), [userId, ppa]);
+  const codes = useMemo(() => new AttemptCodes(kept, ppa), [kept, ppa]);
   const [queueStatus, setQueueStatus] = useState<QueueStatus>('idle');
   const [queueVersion, setQueueVersion] = useState(0);
   const [announcement, setAnnouncement] = useState<string | null>(null);
@@ -127,9 +132,9 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   const finishRef = useRef<(trigger: 'manual' | 'time' | 'ended') => void>(() => {});
   const questionsByKey = useMemo(() => new Map(questions.map((q) => [q.key, q])), [questions]);
 
-  if (queueRef.current === null && typeof window !== 'undefined') {
+  if (queueRef.current === null && kept) {
     queueRef.current = new SaveQueue({
-      storage: sessionStorage,
+      storage: kept,
       key: queueKey(ppa),
       send: (e) => markAnswer({ attachmentId: e.attachmentId, questionId: e.questionId, answered: e.answered, tqaId: tqa.current.get(`${e.attachmentId.slice(ppa.length + 1)}|${e.questionId}`) }),
       onSaved: (e, id) => {
@@ -308,6 +313,8 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       const d = m.data as { t?: string; id?: string } | null;
       if (d?.t === 'claim' && d.id !== tabId.current) {
         leaveQuestion();
+        // the page holding the attempt sends what waits; this one sends no more
+        queueRef.current?.pause();
         setLocked(true);
         void analytics.capture('prep_test.multi_tab', { placement_id: context.placementId });
       }
@@ -321,6 +328,8 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
   const takeBack = () => {
     channel.current?.postMessage({ t: 'claim', id: tabId.current });
     setLocked(false);
+    queue?.resume();
+    void queue?.flush();
     void resync();
   };
 
@@ -352,8 +361,7 @@ export function RunnerSession({ context, title, questions, attempt, userId, onLe
       queue?.clear();
       queue?.stop();
       codes.clear();
-      localStorage.removeItem(runnerKey(ppa));
-      forgetCodeLanguages(ppa, localStorage);
+      forgetAttempt(userId, ppa, ...pageStores());
       if (userId) localStorage.removeItem(activeAttemptKey(userId));
       setPhase('done');
       if (trigger === 'time') {

@@ -2,6 +2,8 @@
 // briefing lines and greeting texts, and the keys it keeps in storage.
 import { isObject, num, text, webAddress, type Row } from '../records';
 import { counted } from '@/lib/counted';
+import { userStorage } from '@/lib/userStorage';
+import { queueKey } from '../saveQueue';
 
 export const runnerKey = (attemptId: string | number) => `pp_runner:${attemptId}`;
 export const activeAttemptKey = (userId: string | number) => `pp_active_attempt:${userId}`;
@@ -28,42 +30,85 @@ export interface CodeDrafts {
   set(key: string, text: string): void;
 }
 
+type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+/**
+ * Where the runner keeps an attempt's waiting answers and typed code: the user's own copies in
+ * local storage ("pp_runner_queue:{attempt}:{user}", "pp_runner_code:{attempt}:{user}"), so closing
+ * the window loses nothing and the next user never reads them. Copies an earlier version kept in
+ * the tab's session storage under the bare keys are moved over the first time they are read.
+ */
+export function attemptStorage(userId: string | number, attemptId: string | number, local: Store | null, session: Store | null): Store | null {
+  if (!local) return session;
+  const owned = [queueKey(attemptId), codeKey(attemptId)];
+  return userStorage(local, userId, owned, session ?? local);
+}
+
+/** Removes what the runner kept for an attempt that has ended. */
+export function forgetAttempt(userId: string | number, attemptId: string | number, local: (Store & Pick<Storage, 'key' | 'length'>) | null, session: Store | null): void {
+  const own = attemptStorage(userId, attemptId, local, session);
+  try {
+    for (const key of [queueKey(attemptId), codeKey(attemptId)]) {
+      own?.removeItem(key);
+      session?.removeItem(key);
+    }
+    local?.removeItem(runnerKey(attemptId));
+    forgetCodeLanguages(attemptId, local);
+  } catch {
+    // nothing kept
+  }
+}
+
 /**
  * The code of each coding question, per language ("{question}:{language}"), for one attempt:
- * kept in session storage so a reload of the runner finds it, removed when the attempt ends.
- * A full storage keeps the text for this visit only.
+ * kept in storage so a reload or a new window of the runner finds it, removed when the attempt
+ * ends. Each write changes only its own entry of the stored copy, which every page of the attempt
+ * shares. A full storage keeps the text for this visit only.
  */
 export class AttemptCodes implements CodeDrafts {
   readonly #memory = new Map<string, string>();
+  /** Entries storage could not take: this page's text wins. */
+  readonly #unkept = new Set<string>();
   readonly #key: string;
 
-  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | null, attemptId: string | number) {
+  constructor(private readonly storage: Store | null, attemptId: string | number) {
     this.#key = codeKey(attemptId);
+    for (const [k, v] of Object.entries(this.#stored() ?? {})) this.#memory.set(k, v);
+  }
+
+  #stored(): Record<string, string> | null {
     try {
-      const kept: unknown = JSON.parse(storage?.getItem(this.#key) ?? 'null');
-      if (kept && typeof kept === 'object' && !Array.isArray(kept)) {
-        for (const [k, v] of Object.entries(kept)) if (typeof v === 'string') this.#memory.set(k, v);
-      }
+      const kept: unknown = JSON.parse(this.storage?.getItem(this.#key) ?? 'null');
+      if (!kept || typeof kept !== 'object' || Array.isArray(kept)) return null;
+      return Object.fromEntries(Object.entries(kept).filter((e): e is [string, string] => typeof e[1] === 'string'));
     } catch {
       // an unreadable copy: start from the starter code
+      return null;
     }
   }
 
   get(key: string): string | undefined {
+    if (!this.#unkept.has(key)) {
+      const kept = this.#stored()?.[key];
+      if (kept !== undefined) this.#memory.set(key, kept);
+    }
     return this.#memory.get(key);
   }
 
   set(key: string, text: string): void {
     this.#memory.set(key, text);
     try {
-      this.storage?.setItem(this.#key, JSON.stringify(Object.fromEntries(this.#memory)));
+      this.storage?.setItem(this.#key, JSON.stringify({ ...this.#stored(), [key]: text }));
+      this.#unkept.delete(key);
     } catch (e) {
+      this.#unkept.add(key);
       console.warn('[Runner] code could not be kept for a reload:', e);
     }
   }
 
   clear(): void {
     this.#memory.clear();
+    this.#unkept.clear();
     try {
       this.storage?.removeItem(this.#key);
     } catch {
