@@ -59,7 +59,8 @@ export async function saveOverBase<T>({ base, value, readCurrent, write, merge =
     current = null;
   }
   let next = value;
-  if (current && current.version !== base.version && !same(current.value, base.value)) {
+  // changed elsewhere: its value moved from the base (a version alone may tick without a change)
+  if (current && !same(current.value, base.value)) {
     if (resolution === 'keepNewer') return { status: 'kept', state: current };
     const m = merge(base.value, value, current.value);
     if (m.conflicts.length && resolution !== 'useEdits') return { status: 'conflict', current, conflicts: m.conflicts, sections: conflictSections(m.conflicts) };
