@@ -31,16 +31,13 @@ export function relatedPatterns(url: string): string[] {
 export const crossEffects: readonly { write: RegExp; reads: (m: RegExpExecArray) => string[] }[] = [
   // a role's rights are copied into its employees' tables
   { write: /^\/roles(\/|$)/, reads: () => ['/roles', '/employee'] },
-  // employees, students and instructors are users: one record, several lists
-  { write: /^\/user(\/|$)/, reads: () => ['/user', '/employee', '/students', '/instructors', '/classes/students'] },
+  // employees, students, instructors and the administrators are users: one record, several lists
+  { write: /^\/user(\/|$)/, reads: () => ['/user', '/employee', '/students', '/instructors', '/classes/students', '/institute_admin', '/franchise_admin'] },
   { write: /^\/employee(\/|$)/, reads: () => ['/employee', '/user/'] },
-  // institute and franchise administrators are users too, listed under their own addresses
-  { write: /^\/user(\/|$)/, reads: () => ['/institute_admin', '/franchise_admin'] },
   { write: /^\/admin\/categories\/divisions\/student(\/|$)/, reads: () => ['/user/students', '/students', '/classes/students'] },
-  // an institute's name and state show in every institute picker and the dashboard's list
-  { write: /^\/school(\/|$)/, reads: () => ['/school', '/franchise_admin/schools', 'panel-dashboard-snapshot://campus'] },
-  // and in the lists of the people of an institute
-  { write: /^\/school(\/|$)/, reads: () => ['/user/teachers', '/institute_admin', '/franchise_admin'] },
+  // an institute's name and state show in every institute picker, the dashboard's list and the
+  // lists of its people
+  { write: /^\/school(\/|$)/, reads: () => ['/school', '/franchise_admin', 'panel-dashboard-snapshot://campus', '/user/teachers', '/institute_admin'] },
   { write: /^\/institute_admin(\/|$)/, reads: () => ['/institute_admin', '/school'] },
   { write: /^\/franchise_admin(\/|$)/, reads: () => ['/franchise_admin'] },
   // categories are the courses, semesters and divisions the pickers offer
