@@ -49,7 +49,8 @@ void ElasticPool::worker() {
   }
 }
 
-Runtime::Runtime(std::size_t io_threads) : guard_(asio::make_work_guard(io_)) {
+Runtime::Runtime(std::size_t io_threads)
+    : io_(static_cast<int>(io_threads)), guard_(asio::make_work_guard(io_)) {
   for (std::size_t i = 0; i < io_threads; ++i) io_threads_.emplace_back([this] { io_.run(); });
 }
 

@@ -43,7 +43,9 @@ class ElasticPool {
 
 class Runtime {
  public:
-  explicit Runtime(std::size_t io_threads = 2);
+  // One I/O thread by default: its handlers only read, frame and hand on output, and a single
+  // thread waits in the reactor and runs what it reports without waking another one first.
+  explicit Runtime(std::size_t io_threads = 1);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;

@@ -1,5 +1,6 @@
 // The console's rows, kept outside React: a program may print without end, so rows are appended
-// in place, the oldest are dropped past a bound, and the view is told at most once per batch.
+// in place, the oldest are dropped past a bound, and the view is told at most once per batch;
+// only a run's first output is shown at once, so its first line does not wait for a batch.
 import type { ConsoleLine, ConsoleType } from './runSession';
 
 export interface ConsoleLimits {
@@ -23,6 +24,8 @@ export class ConsoleBuffer {
   /** The last row is a stream's unfinished line, continued by that stream's next text. */
   #open: ConsoleType | null = null;
   #generation = 0;
+  /** Set by a clear (a run starts with one) until the next program output. */
+  #awaitingOutput = false;
   #timer: ReturnType<typeof setTimeout> | undefined;
   #listeners = new Set<() => void>();
 
@@ -79,7 +82,10 @@ export class ConsoleBuffer {
     });
     this.#open = closed ? null : type;
     this.#trim();
-    this.#changed();
+    if (this.#awaitingOutput) {
+      this.#awaitingOutput = false;
+      this.flush();
+    } else this.#changed();
   }
 
   clear(): void {
@@ -90,6 +96,7 @@ export class ConsoleBuffer {
     this.#dropped = 0;
     this.#open = null;
     this.#generation++;
+    this.#awaitingOutput = true;
     this.#changed();
   }
 

@@ -51,7 +51,7 @@ test('10,000 printed lines in chunks that end inside lines give 10,000 rows', as
   await context.close();
 });
 
-test('Run shows its starting line at once; program output still waits for its 16 ms batch', async () => {
+test('Run shows its starting line at once; the first chunk of a run is drawn without waiting for the batch, what follows waits for it', async () => {
   const { page, context, bridge, problems, url } = await openPage(env, {
     bridge: { commands: { check_compiler: () => true, run_code_interactive: () => null, terminate_process: () => null } },
     storage: { 'ovx-ide-0-71': 'print("hello")\n' },
@@ -66,13 +66,18 @@ test('Run shows its starting line at once; program output still waits for its 16
   await page.locator('.console-success', { hasText: 'Starting PYTHON program execution...' }).waitFor();
   await until(() => bridge.callsOf('run_code_interactive').length > 0, 'the program start');
   const sessionId = bridge.callsOf('run_code_interactive')[0].args.sessionId;
-  const shown = await page.evaluate((sid) => {
-    window.__TAMSKET_STANDIN__.emit('process-output', { session_id: sid, output_type: 'stdout', data: 'hello\n' });
-    return document.querySelectorAll('.console-output').length;
-  }, sessionId);
-  assert.equal(shown, 0, 'output is drawn with its batch, not on arrival');
+  const emit = (data) =>
+    page.evaluate(
+      ([sid, text]) => {
+        window.__TAMSKET_STANDIN__.emit('process-output', { session_id: sid, output_type: 'stdout', data: text });
+        return [...document.querySelectorAll('.console-output')].map((e) => e.textContent);
+      },
+      [sessionId, data],
+    );
+  assert.deepEqual(await emit('hello\n'), ['hello'], 'the first output is drawn on arrival');
+  assert.deepEqual(await emit('again\n'), ['hello'], 'later output is drawn with its batch');
   await page.clock.runFor(16);
-  await page.locator('.console-output', { hasText: 'hello' }).waitFor();
+  await page.locator('.console-output', { hasText: 'again' }).waitFor();
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -68,4 +68,31 @@ describe('ConsoleBuffer', () => {
       vi.useRealTimers();
     }
   });
+
+  it('the first chunk of a run is drawn without waiting for the batch; what follows is batched', () => {
+    vi.useFakeTimers();
+    try {
+      const b = new ConsoleBuffer();
+      const seen = vi.fn();
+      b.subscribe(seen);
+      b.clear();
+      b.append([{ type: 'success', message: 'Starting...' }]);
+      b.flush();
+      expect(seen).toHaveBeenCalledTimes(1);
+      b.write('output', 'first\n');
+      expect(seen).toHaveBeenCalledTimes(2);
+      expect(b.lines()).toEqual([{ type: 'success', message: 'Starting...' }, out('first')]);
+      for (let i = 0; i < 100; i++) b.write('output', `${i}\n`);
+      expect(seen).toHaveBeenCalledTimes(2);
+      vi.advanceTimersByTime(16);
+      expect(seen).toHaveBeenCalledTimes(3);
+      // The next run's first output is shown at once again.
+      b.clear();
+      vi.advanceTimersByTime(16);
+      b.write('error', 'boom');
+      expect(seen).toHaveBeenCalledTimes(5);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });
