@@ -83,9 +83,9 @@ test('typed lab code survives a reload with Auto Save off', async () => {
   }
 });
 
-/** Puts a second learner's sign-in in the page's storage, as a sign-in on this computer leaves it. */
-async function signInAnother(page) {
-  const { password, issued_certificates, ...claims } = users.find((u) => u.user_id === 302);
+/** Puts the sign-in of the user `userId` in the page's storage, as a sign-in on this computer leaves it. */
+async function signInAs(page, userId) {
+  const { password, issued_certificates, ...claims } = users.find((u) => u.user_id === userId);
   await page.evaluate(
     ([token, user]) => {
       localStorage.setItem('token', token);
@@ -117,7 +117,7 @@ test("the next user never sees the last user's lab", async () => {
     await replaceFile(page, 'index.html', '<p id="lena">only Lena</p>');
     // Lena signs out (asked about the unsaved project); another learner signs in on this computer
     await signOutAsking(page, 'An unsaved project in the web lab stays on this computer only, for the next time you sign in here.');
-    await signInAnother(page);
+    await signInAs(page, 302);
     await page.goto(`${env.site.url}${lab}`);
     await page.locator('.cm-content').waitFor();
     assert.match(await editorText(page, 'index.html'), /Welcome to the Web Lab/);
@@ -138,14 +138,7 @@ test("the next user never sees the last user's lab", async () => {
     assert.equal(await page.evaluate(() => localStorage.getItem('OVXWebDevCodeId:302')), null);
 
     // Lena back on this computer: her unsaved project, under her own id
-    const { password, issued_certificates, ...lena } = users.find((u) => u.user_id === 301);
-    await page.evaluate(
-      ([token, user]) => {
-        localStorage.setItem('token', token);
-        localStorage.setItem('persist:root', JSON.stringify({ userData: JSON.stringify(user), _persist: JSON.stringify({ version: -1, rehydrated: true }) }));
-      },
-      [mintToken(lena), lena],
-    );
+    await signInAs(page, 301);
     await page.reload();
     await page.locator('.cm-content').waitFor();
     assert.equal(await editorText(page, 'index.html'), '<p id="lena">only Lena</p>');
@@ -164,7 +157,7 @@ test('an unkeyed project of an earlier version goes to the user signing out', as
   const { page, context, problems } = await openPage(env, { role: 3, bridge: true, storage });
   await signOutAsking(page, 'An unsaved project in the web lab stays on this computer only, for the next time you sign in here.');
   assert.deepEqual(await page.evaluate(() => [localStorage.getItem('OVXWebDevCode'), localStorage.getItem('OVXWebDevCodeName')]), [null, null]);
-  await signInAnother(page);
+  await signInAs(page, 302);
   await page.goto(`${env.site.url}${lab}`);
   await page.locator('.cm-content').waitFor();
   assert.equal(await page.frameLocator('iframe[title="editor-preview"]').locator('#old').count(), 0);
