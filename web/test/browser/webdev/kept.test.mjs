@@ -166,3 +166,27 @@ test('an unkeyed project of an earlier version goes to the user signing out', as
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a shared project typed over comes back without its owner's id", async () => {
+  const own = ownProjects();
+  try {
+    const ivos = await serverProject(2, 'Shared by Ivo', JSON.stringify(fourFiles({ 'index.html': '<p>Ivo</p>' })));
+    const { page, context, problems } = await openLab({ query: `?id=${ivos.id}` });
+    await toastShown(page, 'Project loaded successfully');
+    await replaceFile(page, 'index.html', '<p id="typed">over Ivo</p>');
+    await page.goto(`${env.site.url}${lab}`);
+    await page.locator('.cm-content').waitFor();
+    assert.equal(await editorText(page, 'index.html'), '<p id="typed">over Ivo</p>');
+    await toastShown(page, 'Your unsaved project was restored.');
+    // Ivo's id is not Lena's to save under: Save asks for a name of her own
+    const before = posts().length;
+    await page.locator('.cm-content').click();
+    await page.keyboard.press('Control+s');
+    await page.getByRole('dialog', { name: 'Save Project' }).waitFor();
+    assert.equal(posts().length, before);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    own.done();
+  }
+});
