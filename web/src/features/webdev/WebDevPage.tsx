@@ -21,7 +21,7 @@ import {
   IconPlus, IconRefresh, IconSettings, IconUpload, iconSize,
 } from '@/ui/icons';
 import { useFullScreen } from '@/hooks/useFullScreen';
-import { getAuthToken } from '@/lib/auth/token';
+import { decodeTokenPayload, getAuthToken } from '@/lib/auth/token';
 import { exportFile, type Notify } from '@/lib/native/fileExport';
 import { WebDevApi } from '@/features/webdev/api';
 import { demoProject } from '@/features/webdev/demo';
@@ -33,7 +33,7 @@ import { saveOverBase, type Resolution } from '@/lib/saveRoad';
 import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { threeWayMerge } from '@/lib/workingCopy';
 import { ScssCompiler, type ScssOutcome } from '@/features/webdev/scss';
-import { type Settings, clampFontSize, defaultSettings, keys, start, storeFiles, writeSettings } from '@/features/webdev/storage';
+import { type Settings, clampFontSize, defaultSettings, keys, labStorage, start, storeFiles, writeSettings } from '@/features/webdev/storage';
 import { PreviewFrame } from './PreviewFrame';
 import { AssetsDialog, ExamplesDialog, ProjectsDialog, SaveProjectDialog, SettingsDialog, UploadDialog, type Example } from './panels';
 
@@ -94,7 +94,9 @@ function WebDevLab() {
   const project = useRef<LabProject | null>(null);
 
   const toast: Notify = useCallback((type, message, options) => showToast(type, message, options), [showToast]);
-  const store = () => window.localStorage;
+  // the open project is the signed-in user's own; the settings are the computer's
+  const [owner] = useState(() => String(Number(decodeTokenPayload(getAuthToken())?.user_id) || 0));
+  const store = useCallback(() => labStorage(window.localStorage, owner), [owner]);
 
   // The preview: HTML, CSS and script at once, with the SCSS as its last compile gave it when that
   // was of the same text, else with the last good compiled SCSS until the compile (in a worker,
@@ -201,6 +203,7 @@ function WebDevLab() {
     setFiles(s.files);
     setSignedIn(Boolean(getAuthToken()));
     setReady(true);
+    if (s.restored) toast('info', 'Your unsaved project was restored.');
     // a first save sent before the page went: looked for in the list, never sent again unasked
     if (!s.id && project.current.creating) setLooking(true);
     else project.current.markCreating(null);
@@ -209,7 +212,7 @@ function WebDevLab() {
     // a project opened by its address is someone's shared project: it is not saved from here
     if (routeId) void openServerProject(routeId, { byAddress: true, atStart: true });
     else build();
-  }, [router.isReady, router.query.id, ready, build, openServerProject]);
+  }, [router.isReady, router.query.id, ready, build, openServerProject, store, toast]);
 
   // the whole document title (the route table says so), kept by the app's head through re-renders
   usePageTitle(previewTitle || defaultTitle);

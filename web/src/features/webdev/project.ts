@@ -16,8 +16,10 @@ export const projectIdentity = (serverId: string | null): DocumentIdentity => ({
  * The lab's keys seen as the working copy's one record under "OVXWebDevCode". A write takes the
  * stored id away before the files go in and puts the new one back after them, so a write cut
  * short (a full store) leaves files without an id, never files under another project's id.
+ * Without `keepId` (someone's project opened by its address) no id is stored: the next start
+ * must not take it for one of the user's own.
  */
-export function labRecordStore(store: Store): Store {
+export function labRecordStore(store: Store, keepId: () => boolean = () => true): Store {
   return {
     getItem(key) {
       if (key !== keys.code) return store.getItem(key);
@@ -34,9 +36,10 @@ export function labRecordStore(store: Store): Store {
         return;
       }
       const record = JSON.parse(text) as DraftRecord<ProjectFiles>;
-      if ((store.getItem(keys.id) ?? '') !== record.id) store.removeItem(keys.id);
+      const id = keepId() ? record.id : '';
+      if ((store.getItem(keys.id) ?? '') !== id) store.removeItem(keys.id);
       store.setItem(keys.code, JSON.stringify(record.value));
-      if (record.id) store.setItem(keys.id, record.id);
+      if (id) store.setItem(keys.id, id);
     },
     // the stored files are what the lab shows at its next start: they are replaced, never dropped
     removeItem(key) {
@@ -88,7 +91,7 @@ export class LabProject {
     this.#copy = new WorkingCopy<ProjectFiles>({
       key: keys.code,
       identity: projectIdentity(start.serverId),
-      storage: () => labRecordStore(store()),
+      storage: () => labRecordStore(store(), () => !this.#byAddress),
       // every change is written at once, so nothing waits for the page to hide
       debounceMs: 0,
       target: null,

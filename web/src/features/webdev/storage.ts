@@ -1,5 +1,6 @@
 // The lab's local storage: the open project, its name and server id, and the settings.
-import { type ProjectFiles, parseStoredFiles } from './files';
+import { userStorage } from '@/lib/userStorage';
+import { type ProjectFiles, emptyProject, parseStoredFiles, serverCode } from './files';
 
 export const keys = {
   code: 'OVXWebDevCode',
@@ -31,6 +32,34 @@ export const maxFontSize = 37;
 export const defaultSettings: Settings = { autosave: false, theme: 'dracula', fontSize: 16, autoComplete: true, textWrap: false };
 
 type Store = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+/** The keys of the open project: the signed-in user's own, so the next user neither sees nor saves it. */
+export const projectKeys = [keys.code, keys.id, keys.name, keys.saved, keys.creating] as const;
+
+/** The lab's storage seen by the user `userId`: the project's keys are that user's, the settings shared. */
+export const labStorage = (storage: Store, userId: number | string): Store => userStorage(storage, userId, projectKeys);
+
+/**
+ * Whether the stored project holds work the server does not: a server project whose files differ
+ * from those it last had (or whose saved files are not known), or a project without an id whose
+ * files are neither the demo nor empty.
+ */
+export function unsavedProject(store: Store, demo: () => ProjectFiles): ProjectFiles | null {
+  const files = parseStoredFiles(store.getItem(keys.code));
+  if (!files) return null;
+  const code = serverCode(files);
+  const id = store.getItem(keys.id);
+  if (id) {
+    try {
+      const kept = JSON.parse(store.getItem(keys.saved) ?? 'null') as { id?: unknown; files?: unknown } | null;
+      const saved = kept && kept.id === id ? parseStoredFiles(JSON.stringify(kept.files)) : null;
+      return saved && serverCode(saved) === code ? null : files;
+    } catch {
+      return files;
+    }
+  }
+  return code === serverCode(demo()) || code === serverCode(emptyProject()) ? null : files;
+}
 
 /** Writes that fail (a full store) are logged; the work stays in memory. */
 export function put(store: Store, key: string, value: string) {
@@ -71,12 +100,15 @@ export interface StartState {
   files: ProjectFiles;
   name: string | null;
   id: string | null;
+  /** Autosave is off and the unsaved project was brought back rather than the demo. */
+  restored?: boolean;
 }
 
 /**
  * The start of the lab: missing settings get their defaults; with autosave on the stored files and
- * name come back (no stored files: the demo is stored, the name removed); with autosave off the
- * stored id and name go and the demo is stored.
+ * name come back (no stored files: the demo is stored, the name removed). With autosave off a
+ * project holding unsaved work comes back with its id and name (`restored`); otherwise the stored
+ * id and name go and the demo is stored.
  */
 export function start(store: Store, demo: () => ProjectFiles): StartState {
   const defaults: [string, string][] = [
@@ -96,6 +128,8 @@ export function start(store: Store, demo: () => ProjectFiles): StartState {
     store.removeItem(keys.name);
     return { settings, files, name: null, id: store.getItem(keys.id) || null };
   }
+  const unsaved = unsavedProject(store, demo);
+  if (unsaved) return { settings, files: unsaved, name: store.getItem(keys.name), id: store.getItem(keys.id) || null, restored: true };
   store.removeItem(keys.id);
   store.removeItem(keys.name);
   store.removeItem(keys.saved);

@@ -11,6 +11,8 @@ import { counted } from '@/lib/counted';
 import { askSignOut } from './SignOutQuestion';
 import { userStorage } from '@/lib/userStorage';
 import { databasesKey, historyKey } from '@/features/sqllab/keys';
+import { labStorage, projectKeys, unsavedProject } from '@/features/webdev/storage';
+import { demoProject } from '@/features/webdev/demo';
 
 const ownedLabCopies = [databasesKey, historyKey];
 
@@ -32,8 +34,9 @@ async function serverSignOut(client: AxiosInstance): Promise<boolean> {
 }
 
 /** The lines of the "Sign out?" question: each kind of unsaved work the sign-out would drop. */
-export function unsavedWorkLines(storage: Pick<Storage, 'key' | 'length'> | null, userId: number): string[] {
+export function unsavedWorkLines(storage: Pick<Storage, 'key' | 'length' | 'getItem' | 'setItem' | 'removeItem'> | null, userId: number): string[] {
   if (!storage || !(userId > 0)) return [];
+  const lines: string[] = [];
   let drafts = 0;
   try {
     for (let i = 0; i < storage.length; i++) {
@@ -44,7 +47,14 @@ export function unsavedWorkLines(storage: Pick<Storage, 'key' | 'length'> | null
   } catch {
     return [];
   }
-  return drafts ? [`Unsaved code in the IDE (${counted(drafts, 'editor')}) is deleted when you sign out.`] : [];
+  if (drafts) lines.push(`Unsaved code in the IDE (${counted(drafts, 'editor')}) is deleted when you sign out.`);
+  try {
+    // the lab's project is kept for its user, but it is on this computer only
+    if (unsavedProject(labStorage(storage, userId), demoProject)) lines.push('An unsaved project in the web lab stays on this computer only, for the next time you sign in here.');
+  } catch {
+    // not readable: nothing to say
+  }
+  return lines;
 }
 
 /** Asks first when the sign-out would drop unsaved work; true to go on. */
@@ -77,7 +87,10 @@ async function finish(deps: SignOutDeps) {
   // copies an earlier version kept without an owner go to the user signing out, not the next one
   try {
     const userId = Number(decodeTokenPayload(localStorage.getItem('token'))?.user_id) || 0;
-    if (userId > 0) for (const key of ownedLabCopies) userStorage(localStorage, userId, ownedLabCopies).getItem(key);
+    if (userId > 0) {
+      for (const key of ownedLabCopies) userStorage(localStorage, userId, ownedLabCopies).getItem(key);
+      for (const key of projectKeys) labStorage(localStorage, userId).getItem(key);
+    }
   } catch {
     // nothing kept
   }

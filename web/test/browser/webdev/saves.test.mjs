@@ -66,7 +66,7 @@ test('a save never overwrites a newer server copy', async () => {
         assert.equal(copies.length, 2);
         const mine = copies.find((p) => p.id !== project.id);
         assert.equal(JSON.parse(mine.code)['index.html'], '<p>A here</p>');
-        assert.equal(await page.evaluate(() => localStorage.getItem('OVXWebDevCodeId')), mine.id);
+        assert.equal(await page.evaluate(() => localStorage.getItem('OVXWebDevCodeId:301')), mine.id);
       } else {
         assert.equal(await editorText(page, 'index.html'), c.kept['index.html'], `${title}: the editor shows what the server holds`);
       }
@@ -114,7 +114,7 @@ test('deleting the open project clears its id', async () => {
     await projectsPanel(page).getByRole('row').filter({ hasText: 'Short lived' }).getByRole('button', { name: 'Delete' }).click();
     await toastShown(page, 'Project deleted successfully');
     await page.keyboard.press('Escape');
-    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('OVXWebDevCodeId'), localStorage.getItem('OVXWebDevCodeName')]), [null, null]);
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('OVXWebDevCodeId:301'), localStorage.getItem('OVXWebDevCodeName:301')]), [null, null]);
     assert.equal(await page.getByTestId('webdev-project-name').innerText(), 'Project Name');
     assert.equal(await editorText(page, 'index.html'), '<p>gone</p>', 'the files stay');
     const posts = env.fake.requests('POST', '/api/v1/web_dev').length;
@@ -157,7 +157,7 @@ test('a reload during a first save makes one project', async () => {
     // the list is looked at again after waits that double: the project is found and opened
     await until(async () => {
       await page.clock.runFor(2_000);
-      return (await page.evaluate(() => localStorage.getItem('OVXWebDevCodeId'))) !== null;
+      return (await page.evaluate(() => localStorage.getItem('OVXWebDevCodeId:301'))) !== null;
     }, 'the project found');
     await page.getByTestId('webdev-project-name').filter({ hasText: 'Slow page' }).waitFor();
     await replaceFile(page, 'index.html', '<p>second</p>');

@@ -87,6 +87,28 @@ describe('sign-out', () => {
   });
 });
 
+describe('the "Sign out?" question\'s lines', () => {
+  const lab = (files: Record<string, string>) =>
+    JSON.stringify(Object.fromEntries(['index.html', 'style.css', 'style.scss', 'script.js'].map((n) => [n, { name: n, value: files[n] ?? '' }])));
+  const labLine = 'An unsaved project in the web lab stays on this computer only, for the next time you sign in here.';
+  const ideLine = 'Unsaved code in the IDE (1 editor) is deleted when you sign out.';
+  it.each<[string, Record<string, string>, string[]]>([
+    ['nothing kept', {}, []],
+    ['an IDE draft', { 'ovx-ide-7-71': 'x' }, [ideLine]],
+    ['typed lab files of this user', { 'OVXWebDevCode:7': lab({ 'index.html': '<p>typed</p>' }) }, [labLine]],
+    ['both', { 'ovx-ide-7-71': 'x', 'OVXWebDevCode:7': lab({ 'index.html': '<p>typed</p>' }) }, [ideLine, labLine]],
+    ["another user's typed lab files", { 'OVXWebDevCode:8': lab({ 'index.html': '<p>theirs</p>' }) }, []],
+    ['a lab project as last saved', {
+      'OVXWebDevCode:7': lab({ 'index.html': '<p>saved</p>' }), 'OVXWebDevCodeId:7': 'wd1',
+      'OVXWebDevCodeSaved:7': JSON.stringify({ id: 'wd1', files: JSON.parse(lab({ 'index.html': '<p>saved</p>' })) }),
+    }, []],
+    ['the empty lab project', { 'OVXWebDevCode:7': lab({}) }, []],
+  ])('%s', (_n, stored, lines) => {
+    for (const [k, v] of Object.entries(stored)) localStorage.setItem(k, v);
+    expect(signOut.unsavedWorkLines(localStorage, 7)).toEqual(lines);
+  });
+});
+
 describe('password change', () => {
   const change = (over: Partial<import('@/lib/session/password').PasswordChange> = {}) => ({
     email: 'learner@example.test',

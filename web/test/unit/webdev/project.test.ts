@@ -26,21 +26,23 @@ describe('the open project of the web lab', () => {
     expect(localStorage.getItem(keys.id)).toBe('wd7');
   });
 
-  it.each<[string, { serverId: string | null; name: string; storedName: string | null; byAddress?: boolean }, { id: string | null; name: string | null }]>([
+  it.each<[string, { serverId: string | null; name: string; storedName: string | null; byAddress?: boolean }, { id: string | null; name: string | null; keptId?: null }]>([
     ['a package or an example: no server id, its name', { serverId: null, name: 'site', storedName: 'site' }, { id: null, name: 'site' }],
     ['a reset: no server id, the stored name removed', { serverId: null, name: 'Project Name', storedName: null }, { id: null, name: null }],
-    ['a server project: its id and title', { serverId: 'wd9', name: 'B', storedName: 'B', byAddress: true }, { id: 'wd9', name: 'B' }],
-  ])('another project replaces the open one whole: %s', (_n, next, want) => {
+    ['a server project: its id and title', { serverId: 'wd9', name: 'B', storedName: 'B' }, { id: 'wd9', name: 'B' }],
+    // someone's shared project: the next start must not take its id for one of the user's own
+    ['a project opened by its address: its title, its id not stored', { serverId: 'wd9', name: 'B', storedName: 'B', byAddress: true }, { id: 'wd9', name: 'B', keptId: null }],
+  ])('another project replaces the open one whole: %s', (_n, next, { keptId, ...want }) => {
     localStorage.setItem(keys.name, 'A');
     const p = new LabProject({ files: a, serverId: 'wd7', name: 'A' }, () => localStorage);
     const before = p.generation;
     p.replace({ files: other, ...next });
-    expect(stored()).toEqual({ html: '<p>package</p>', ...want });
+    expect(stored()).toEqual({ html: '<p>package</p>', ...want, id: keptId === undefined ? want.id : keptId });
     expect(p.state).toEqual({ files: other, serverId: want.id, name: next.name, byAddress: next.byAddress ?? false });
     expect(p.generation).not.toBe(before);
     // the edits that follow belong to the new project
     p.edit(projectFrom({ 'index.html': '<p>typed</p>' }));
-    expect(stored()).toEqual({ html: '<p>typed</p>', ...want });
+    expect(stored()).toEqual({ html: '<p>typed</p>', ...want, id: keptId === undefined ? want.id : keptId });
   });
 
   it('a first save makes the files as they are now that project', () => {

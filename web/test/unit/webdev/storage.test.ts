@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { demoProject } from '@/features/webdev/demo';
 import { projectFrom } from '@/features/webdev/files';
-import { defaultSettings, keys, readSettings, start, writeSettings } from '@/features/webdev/storage';
+import { defaultSettings, keys, labStorage, readSettings, start, writeSettings } from '@/features/webdev/storage';
 
 const mine = projectFrom({ 'index.html': '<p>mine</p>', 'script.js': 'go()' });
 const demoHtml = demoProject()['index.html'].value;
@@ -9,9 +9,22 @@ const demoHtml = demoProject()['index.html'].value;
 beforeEach(() => localStorage.clear());
 
 describe('start of the web lab', () => {
-  it.each<[string, Record<string, string>, { html: string; name: string | null; id: string | null; keptId: string | null; keptName: string | null }]>([
+  it.each<[string, Record<string, string>, { html: string; name: string | null; id: string | null; keptId: string | null; keptName: string | null; restored?: boolean }]>([
     ['nothing stored: the demo, no name', {}, { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
-    ['autosave off: the demo, the stored id and name removed', { [keys.autosave]: 'false', [keys.code]: JSON.stringify(mine), [keys.id]: '7', [keys.name]: 'Mine' },
+    ['autosave off, a server project as last saved: the demo, the stored id and name removed',
+      { [keys.autosave]: 'false', [keys.code]: JSON.stringify(mine), [keys.id]: '7', [keys.name]: 'Mine', [keys.saved]: JSON.stringify({ id: '7', files: mine }) },
+      { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
+    ['autosave off, a server project with unsaved edits: it comes back with its id and name',
+      { [keys.autosave]: 'false', [keys.code]: JSON.stringify(mine), [keys.id]: '7', [keys.name]: 'Mine', [keys.saved]: JSON.stringify({ id: '7', files: demoProject() }) },
+      { html: '<p>mine</p>', name: 'Mine', id: '7', keptId: '7', keptName: 'Mine', restored: true }],
+    ["autosave off, the saved files another project's: unsaved, it comes back",
+      { [keys.autosave]: 'false', [keys.code]: JSON.stringify(mine), [keys.id]: '7', [keys.name]: 'Mine', [keys.saved]: JSON.stringify({ id: '8', files: mine }) },
+      { html: '<p>mine</p>', name: 'Mine', id: '7', keptId: '7', keptName: 'Mine', restored: true }],
+    ['autosave off, typed files without an id: they come back with their name', { [keys.autosave]: 'false', [keys.code]: JSON.stringify(mine), [keys.name]: 'Mine' },
+      { html: '<p>mine</p>', name: 'Mine', id: null, keptId: null, keptName: 'Mine', restored: true }],
+    ['autosave off, the demo untouched: the demo, the name removed', { [keys.autosave]: 'false', [keys.code]: JSON.stringify(demoProject()), [keys.name]: 'Demo' },
+      { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
+    ['autosave off, the empty project: the demo', { [keys.autosave]: 'false', [keys.code]: JSON.stringify(projectFrom({})), [keys.name]: 'Project Name' },
       { html: demoHtml, name: null, id: null, keptId: null, keptName: null }],
     ['autosave on: the stored files, name and id come back', { [keys.autosave]: 'true', [keys.code]: JSON.stringify(mine), [keys.id]: '7', [keys.name]: 'Mine' },
       { html: '<p>mine</p>', name: 'Mine', id: '7', keptId: '7', keptName: 'Mine' }],
@@ -25,6 +38,7 @@ describe('start of the web lab', () => {
     expect(s.files['index.html'].value).toBe(want.html);
     expect(s.name).toBe(want.name);
     expect(s.id).toBe(want.id);
+    expect(Boolean(s.restored)).toBe(Boolean(want.restored));
     expect(localStorage.getItem(keys.id)).toBe(want.keptId);
     expect(localStorage.getItem(keys.name)).toBe(want.keptName);
     // whatever is shown is what is stored
@@ -37,6 +51,22 @@ describe('start of the web lab', () => {
     const s = start(localStorage, demoProject);
     expect(s.settings).toEqual({ ...defaultSettings, fontSize: 22, textWrap: true });
     expect([keys.autosave, keys.theme, keys.autoComplete].map((k) => localStorage.getItem(k))).toEqual(['false', 'dracula', 'true']);
+  });
+});
+
+describe('the project of each user', () => {
+  it("one user's project is neither shown to another nor taken over; an unkeyed one goes to its first reader", () => {
+    localStorage.setItem(keys.code, JSON.stringify(mine));
+    localStorage.setItem(keys.id, '7');
+    localStorage.setItem(keys.name, 'Mine');
+    const a = start(labStorage(localStorage, 301), demoProject);
+    expect([a.id, a.name, a.files['index.html'].value]).toEqual(['7', 'Mine', '<p>mine</p>']);
+    expect([keys.code, keys.id, keys.name].map((k) => localStorage.getItem(k))).toEqual([null, null, null]);
+    expect(localStorage.getItem(`${keys.id}:301`)).toBe('7');
+    const b = start(labStorage(localStorage, 302), demoProject);
+    expect([b.id, b.name, b.files['index.html'].value]).toEqual([null, null, demoHtml]);
+    // the other user's start left the first one's project as it was
+    expect(start(labStorage(localStorage, 301), demoProject).id).toBe('7');
   });
 });
 
