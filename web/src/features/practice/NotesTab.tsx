@@ -1,5 +1,5 @@
 // "Notes": the learner's private note on the problem, saved as they type.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Button, Group, Stack, Text, Title } from '@mantine/core';
 import { TextareaField } from '@/ui';
 import { IconTrash, iconSize } from '@/ui/icons';
@@ -7,6 +7,11 @@ import { useToast } from '@/components/Toast';
 import { deleteNote, fetchNote, noteCounterFrom, noteLimit, noteNeedsSave, noteSaveDelayMs, saveNote } from '@/features/practice';
 import { saveOverBase, type Resolution } from '@/lib/saveRoad';
 import { SaveConflictDialog } from '@/lib/SaveConflictDialog';
+import { WorkingCopy } from '@/lib/workingCopy';
+import { currentUserId } from '@/lib/auth/currentUser';
+
+/** The note typed on this computer and not yet on the server, for its user and problem. */
+export const noteIdentity = (userId: number, problemId: string) => ({ kind: 'practice-note', id: `${userId}:${problemId}` });
 
 type Status = 'idle' | 'saving' | 'saved' | 'failed';
 const statusText: Record<Status, string> = { idle: '', saving: 'Saving...', saved: 'Saved', failed: 'Failed to save' };
@@ -27,6 +32,12 @@ export function NotesTab({ problemId }: { problemId: string }) {
   // the note was changed elsewhere since the text these edits started from: the learner chooses
   const [conflict, setConflict] = useState(false);
   const asking = useRef(false);
+  // the server's note is known (edits kept before that would have no text to start from)
+  const opened = useRef(false);
+  // what is typed is kept on this computer until the server holds it: a reload within the save's
+  // wait, or after a failed save, loses nothing
+  const copy = useMemo(() => new WorkingCopy<string>({ identity: noteIdentity(currentUserId(), problemId) }), [problemId]);
+  useEffect(() => () => copy.dispose(), [copy]);
 
   const save = useCallback(
     async (id: string, value: string, resolution?: Resolution) => {
@@ -67,13 +78,15 @@ export function NotesTab({ problemId }: { problemId: string }) {
             setText(result.state.value);
           }
         }
+        // the kept copy goes once the box shows what the server holds; text typed since stays kept
+        copy.markSaved({ value: result.state.value, version: result.state.value }, { keepNewerEdits: latest.current !== result.state.value });
         if (latest.current === stored.current) setStatus('saved');
       } catch (e) {
         console.warn('Failed to save note:', e);
         if (same() && latest.current === value) setStatus('failed');
       }
     },
-    [],
+    [copy],
   );
 
   useEffect(() => {
@@ -84,12 +97,23 @@ export function NotesTab({ problemId }: { problemId: string }) {
     setStatus('idle');
     setLoadFailed(false);
     setLoading(true);
+    opened.current = false;
     fetchNote(problemId)
       .then((note) => {
         if (!live) return;
         stored.current = note;
         latest.current = note;
-        setText(note);
+        opened.current = true;
+        const kept = copy.open({ value: note, version: note });
+        if (kept.state === 'none') {
+          setText(note);
+          return;
+        }
+        // the kept text goes over the note it was typed over; a note changed since makes the save ask
+        stored.current = kept.draft.original;
+        latest.current = kept.draft.value;
+        setText(kept.draft.value);
+        void save(problemId, kept.draft.value);
       })
       .catch((e) => {
         console.warn('Failed to load note:', e);
@@ -103,7 +127,7 @@ export function NotesTab({ problemId }: { problemId: string }) {
       // a change not yet sent goes out for the problem it was typed for
       if (timer.current) void save(problemId, latest.current);
     };
-  }, [problemId, save]);
+  }, [problemId, save, copy]);
 
   const choose = (choice: Resolution) => {
     asking.current = false;
@@ -115,6 +139,7 @@ export function NotesTab({ problemId }: { problemId: string }) {
     const next = value.slice(0, noteLimit);
     latest.current = next;
     setText(next);
+    if (opened.current) copy.edit(next);
     if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(() => void save(problemId, next), noteSaveDelayMs);
   };
@@ -123,6 +148,7 @@ export function NotesTab({ problemId }: { problemId: string }) {
     setDeleting(true);
     try {
       await deleteNote(problemId);
+      copy.discard();
       if (timer.current) clearTimeout(timer.current);
       timer.current = null;
       stored.current = '';

@@ -83,3 +83,51 @@ export function restoreOnto(copy: DraftRecord<Resume>, current: Resume): Restore
   if (!keep.conflicts.length) return { state: 'clean', value: keep.merged };
   return { state: 'conflict', conflicts: keep.conflicts, keepNewer: keep.merged, useEdits: threeWayMerge(copy.original, current, copy.value).merged };
 }
+
+/**
+ * What is typed while a kept copy is offered is kept beside it, one copy per opening of the
+ * builder (so a second opening's typing never lands on the first's), until the offers are answered.
+ */
+const typedPrefix = (userId: number, resumeId: string) => `${localCopyKey(userId, resumeId)}:typed:`;
+
+const typedIdentity = (resumeId: string, stamp: string): DocumentIdentity => ({ kind: 'resume-typed', id: `${resumeId}:${stamp}` });
+
+/** A copy of the edits typed in this opening while an offer stands, started from the server's `saved` state. */
+export function newTypedCopy(userId: number, resumeId: string, saved: ServerState<Resume>, stamp: string, options: CopyOptions = {}): ResumeCopy {
+  const copy = new WorkingCopy<Resume>({
+    key: `${typedPrefix(userId, resumeId)}${stamp}`,
+    identity: typedIdentity(resumeId, stamp),
+    debounceMs: 300,
+    ...options,
+    storage: options.storage ?? browserStorage,
+  });
+  copy.open(saved);
+  return copy;
+}
+
+/** The copies typed under an earlier offer, oldest first, with the server's state opened; ones equal to it are dropped. */
+export function openTypedCopies(
+  userId: number,
+  resumeId: string,
+  saved: ServerState<Resume>,
+  options: CopyOptions & { storage?: () => (Store & Pick<Storage, 'key' | 'length'>) | null } = {},
+): { copy: ResumeCopy; offered: DraftRecord<Resume> }[] {
+  const store = (options.storage ?? browserStorage)() as (Store & Pick<Storage, 'key' | 'length'>) | null;
+  if (!store) return [];
+  const prefix = typedPrefix(userId, resumeId);
+  const stamps: string[] = [];
+  try {
+    for (let i = 0; i < store.length; i++) {
+      const k = store.key(i);
+      if (k?.startsWith(prefix)) stamps.push(k.slice(prefix.length));
+    }
+  } catch {
+    return [];
+  }
+  const found = stamps.flatMap((stamp) => {
+    const copy = new WorkingCopy<Resume>({ key: `${prefix}${stamp}`, identity: typedIdentity(resumeId, stamp), ...options, storage: () => store, target: null });
+    const opened = copy.open(saved);
+    return opened.state === 'none' ? [] : [{ copy, offered: opened.draft }];
+  });
+  return found.sort((a, b) => a.offered.at - b.offered.at);
+}

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, pauseClock } from '../harness.mjs';
 
 let env;
 before(async () => {
@@ -127,5 +127,70 @@ test('offline: notes and submissions say they could not load; the timer and hint
     env.fake.setDown(false);
     await context.setOffline(false);
   }
+  await context.close();
+});
+
+test('a note survives a reload', async () => {
+  env.fake.problems.put(problem(4714));
+  const notes = env.fake.problemExtras.notes;
+  notes.set('301:4714', 'use a stack');
+  const p = await openPage(env, { role: 3 });
+  const { page, context, problems } = p;
+  await page.clock.install();
+  const box = page.getByRole('textbox', { name: 'Personal Notes' });
+  const shows = (text) => page.waitForFunction((t) => document.querySelector('textarea[aria-label="Personal Notes"]')?.value === t, text);
+  const openNotes = async () => {
+    await page.getByRole('heading', { name: 'Panels 4714' }).waitFor();
+    await page.getByRole('tab', { name: 'Notes' }).click();
+  };
+  const kept = () => page.evaluate(() => localStorage.getItem('tamsket-draft:practice-note:301:4714'));
+  await page.goto(p.url('/app/code_editor/problem?problemId=4714'));
+  await openNotes();
+  await shows('use a stack');
+
+  // reloaded within the save's wait: the typed text comes back and is saved
+  await pauseClock(page);
+  await box.fill('use a stack; pop on ")"');
+  await page.reload({ waitUntil: 'commit' });
+  await page.clock.resume();
+  await openNotes();
+  await shows('use a stack; pop on ")"');
+  await page.getByRole('status').filter({ hasText: 'Saved' }).waitFor();
+  assert.equal(notes.get('301:4714'), 'use a stack; pop on ")"');
+  assert.equal(await kept(), null, 'a saved note leaves no copy');
+
+  // reloaded after "Failed to save": the same
+  const refuse = (route) => (route.request().method() === 'PUT' ? route.fulfill({ status: 500, body: '{}' }) : route.continue());
+  await page.route('**/sapi/v1/code/questions/4714/note', refuse);
+  await box.fill('use a stack; O(n)');
+  await box.blur();
+  await page.getByText('Failed to save').waitFor();
+  // kept for its user and problem
+  await page.waitForFunction(() => /O\(n\)/.test(localStorage.getItem('tamsket-draft:practice-note:301:4714') ?? ''));
+  await page.unroute('**/sapi/v1/code/questions/4714/note', refuse);
+  await page.reload();
+  await openNotes();
+  await shows('use a stack; O(n)');
+  await page.getByRole('status').filter({ hasText: 'Saved' }).waitFor();
+  assert.equal(notes.get('301:4714'), 'use a stack; O(n)');
+
+  // changed elsewhere since the kept text was typed: it comes back, and nothing is written until the learner chooses
+  await page.route('**/sapi/v1/code/questions/4714/note', refuse);
+  await box.fill('use a deque');
+  await box.blur();
+  await page.getByText('Failed to save').waitFor();
+  await page.unroute('**/sapi/v1/code/questions/4714/note', refuse);
+  notes.set('301:4714', 'use two stacks');
+  await page.reload();
+  const dialog = page.getByRole('alertdialog', { name: 'Changed elsewhere since these edits' });
+  await dialog.getByText('This note was changed elsewhere since these edits.').waitFor();
+  assert.equal(notes.get('301:4714'), 'use two stacks');
+  await dialog.getByRole('button', { name: 'Use these edits' }).click();
+  await openNotes();
+  await shows('use a deque');
+  await page.getByRole('status').filter({ hasText: 'Saved' }).waitFor();
+  assert.equal(notes.get('301:4714'), 'use a deque');
+  assert.equal(await kept(), null);
+  assert.deepEqual(problems.filter((m) => !m.includes('Failed to load resource')), []);
   await context.close();
 });

@@ -210,3 +210,56 @@ test('a project added elsewhere survives a restore', async () => {
   }
   assert.deepEqual(problems, []);
 });
+
+test('typed text under the restore banner survives a closed window', async () => {
+  const typed = 'Analyst who ships dashboards for 40 shops.';
+  const cases = [
+    // the kept copy changed the name, the banner's typing the summary: both come back
+    { kept: { 'Full name': 'Meera Nair' }, name: 'Meera Nair' },
+    // both changed the summary: the second restore asks, and the typed text can win
+    { kept: { 'Professional Summary': 'Kept summary from before.' }, step: 'Professional Summary', name: lena.name, asks: true },
+  ];
+  // the context's storage is seeded by its first page's first opening
+  // (and left, so that only one window of the program is open at a time)
+  await page.goto(`${env.site.url}/app/resume`);
+  await page.goto('about:blank');
+  const newWindow = async () => {
+    const w = await context.newPage();
+    w.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
+    return w;
+  };
+  for (const { kept, step, name, asks } of cases) {
+    const list = installResumes(env.fake, [summaryRecord(9, lena, summary)]);
+    const first = await newWindow();
+    await editAndLoseTheSave(first, 9, kept, () => {}, step);
+    // the server is down while the learner types under the banner, then the window closes
+    await first.route('**/sapi/v1/admin/resume/**', (route) => route.abort());
+    await steps(first).getByText('Professional Summary').click();
+    await first.getByRole('textbox', { name: 'Professional Summary' }).fill(typed);
+    await first.waitForFunction(() => Object.keys(localStorage).some((k) => /^resume-unsaved:301:9:typed:/.test(k)));
+    await first.close();
+
+    const again = await newWindow();
+    await again.goto(`${env.site.url}/new-resume-builder/?id=9`);
+    await banner(again).waitFor();
+    await again.getByText('One more set of kept changes follows.').waitFor();
+    await again.getByRole('button', { name: 'Restore changes' }).click();
+    assert.equal(await again.getByLabel('Full name').inputValue(), name);
+    // the typing under the old banner is offered next
+    assert.equal(await banner(again).count(), 1);
+    assert.equal(await again.getByText('One more set of kept changes follows.').count(), 0);
+    await again.getByRole('button', { name: 'Restore changes' }).click();
+    if (asks) {
+      await question(again).getByText(/after these edits \(Professional Summary\)\.$/).waitFor();
+      await question(again).getByRole('button', { name: 'Use these edits' }).click();
+    }
+    assert.equal(await banner(again).count(), 0);
+    await pauseClock(again);
+    await autosaved(again);
+    await again.clock.resume();
+    assert.deepEqual([partOf(list[0].section, 'profile').name, partOf(list[0].section, 'summary')], [name, typed], JSON.stringify(kept));
+    assert.equal(await copies(again), 0);
+    await again.close();
+  }
+  assert.deepEqual(problems, []);
+});

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { emptyResume, resumeForm, type Resume } from '@/features/resume';
-import { localCopyKey, openResumeCopy, restoreOnto } from '@/features/resume/localCopy';
+import { localCopyKey, newTypedCopy, openResumeCopy, openTypedCopies, restoreOnto } from '@/features/resume/localCopy';
 import { findCreated, keepNewDraft, markCreating, newDraftKey, readNewDraft } from '@/features/resume/newDraft';
 import { writeSection } from '@/features/resume/write';
 import { MemoryStore } from '../support/memoryStore';
@@ -141,5 +141,34 @@ describe("a new résumé's first save", () => {
     expect(findCreated(list, 'Data analyst', 1234)?.id).toBe(7);
     expect(findCreated(list, 'Data analyst', 1235)).toBeNull();
     expect(findCreated({ data: [] }, 'Data analyst', 1234)).toBeNull();
+  });
+});
+
+describe('edits typed while a kept copy is offered', () => {
+  const typeUnder = (saved: Resume, edited: Resume, stamp: string, at: number, user = 301, id = '5') => {
+    const copy = newTypedCopy(user, id, { value: saved, version: 'v1' }, stamp, { storage: () => store, target: null, now: () => at });
+    copy.edit(edited);
+    copy.dispose();
+  };
+  const typed = (saved: Resume, user = 301, id = '5') => openTypedCopies(user, id, { value: saved, version: 'v1' }, { storage: () => store }).map((t) => t.offered.value);
+
+  it("are kept per opening beside the offered copy, oldest first, each for its own user and résumé", () => {
+    const later = withSummary('Analyst who ships dashboards.', lena);
+    const earlier = withProfile({ name: 'Meera Nair' }, lena);
+    typeUnder(lena, later, '2000', 2000);
+    typeUnder(lena, earlier, '1000', 1000);
+    keepCopy(lena, withProfile({ location: 'Mumbai' }, lena));
+    expect(typed(lena)).toEqual([earlier, later]);
+    expect(typed(lena, 302)).toEqual([]);
+    expect(typed(lena, 301, '6')).toEqual([]);
+    // the kept copy itself is not one of them
+    expect(open(lena).offered?.value.profile.location).toBe('Mumbai');
+  });
+
+  it('go once the server holds them', () => {
+    const later = withSummary('Analyst who ships dashboards.', lena);
+    typeUnder(lena, later, '2000', 2000);
+    expect(typed(later)).toEqual([]);
+    expect([...store.items.keys()]).toEqual([]);
   });
 });

@@ -14,7 +14,7 @@ import {
   resumeTitle, scoreResume, templateById, updateResume, versionOf, withTemplate, type AutosaveStatus, type Resume, type ResumeTemplate,
   type SaveOutcome, type SectionKey,
 } from '@/features/resume';
-import { openResumeCopy, restoreOnto, type ResumeCopy } from '@/features/resume/localCopy';
+import { newTypedCopy, openResumeCopy, openTypedCopies, restoreOnto, type ResumeCopy } from '@/features/resume/localCopy';
 import { clearCreating, dropNewDraft, findCreated, keepNewDraft, markCreating, readNewDraft } from '@/features/resume/newDraft';
 import { currentUserId } from '@/lib/auth/currentUser';
 import { editorQueryOptions } from '@/lib/api/fresh';
@@ -28,6 +28,12 @@ import { pdfFileName, resumePdf } from '../pdf';
 import { LayoutPanel, ScorePanel, SettingsCard } from './Panels';
 import { StepForm, builderSteps, type StepKey } from './Steps';
 import { EntryLink } from './EntryLink';
+
+/** A kept copy offered back, and how it goes once answered. */
+interface Offer {
+  record: DraftRecord<Resume>;
+  drop: () => void;
+}
 
 type Source = { kind: 'id'; id: string } | { kind: 'draft'; id: string } | { kind: 'none' };
 
@@ -134,16 +140,25 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const serverRef = useRef<ServerState<Resume> | null>(loaded.id === null ? null : { value: loaded.resume, version: loaded.version });
   // the state the server does not hold yet, kept on this computer until it does
   const copyRef = useRef<ResumeCopy | null>(null);
-  const [offered, setOffered] = useState<DraftRecord<Resume> | null>(() => {
-    if (loaded.id === null || !serverRef.current) return null;
+  // The kept copies offered back, one at a time: the copy of the last state, then what was typed
+  // while an earlier offer stood. Each stays as it was until the learner restores or discards it.
+  const [offers, setOffers] = useState<Offer[]>(() => {
+    if (loaded.id === null || !serverRef.current) return [];
     const changedAt = loaded.version === null ? null : Date.parse(loaded.version);
-    const opened = openResumeCopy(currentUserId(), loaded.id, serverRef.current, Number.isNaN(changedAt) ? null : changedAt);
-    copyRef.current = opened.copy;
-    return opened.offered;
+    const userId = currentUserId();
+    const opened = openResumeCopy(userId, loaded.id, serverRef.current, Number.isNaN(changedAt) ? null : changedAt);
+    const main = opened.copy;
+    copyRef.current = main;
+    const first: Offer[] = opened.offered ? [{ record: opened.offered, drop: () => main.markSaved(serverRef.current ?? { value: loaded.resume, version: loaded.version }, { keepNewerEdits: false }) }] : [];
+    const typed = openTypedCopies(userId, loaded.id, serverRef.current).map(({ copy, offered }) => ({ record: offered, drop: () => copy.discard() }));
+    return [...first, ...typed];
   });
-  // An offered copy stays as it was until the learner restores or discards it.
-  const offeredRef = useRef(offered);
-  offeredRef.current = offered;
+  const offered = offers[0]?.record ?? null;
+  const offersRef = useRef(offers);
+  offersRef.current = offers;
+  // what is typed while an offer stands, kept beside it until the offers are answered
+  const typedRef = useRef<ResumeCopy | null>(null);
+  const [openedAt] = useState(() => String(Date.now()));
   // the offered copy, restored, and the server's version changed in the same places
   const [restoreConflict, setRestoreConflict] = useState<string[] | null>(null);
   // a save found the résumé changed elsewhere in the same places as these edits
@@ -226,7 +241,8 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
       return 'paused';
     }
     serverRef.current = result.state;
-    if (!offeredRef.current) copyRef.current?.markSaved(result.state);
+    if (!offersRef.current.length) copyRef.current?.markSaved(result.state);
+    else typedRef.current?.markSaved(result.state);
     if (result.status === 'kept') {
       // the newer version stands where both changed; these edits elsewhere go with the next save
       showServer(r, threeWayMerge(base.value, r, result.state.value).merged);
@@ -310,23 +326,43 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
     void autosave.flush();
   };
 
+  /** Keeps `v` on this computer: beside the offered copies while one stands, else as the copy. */
+  const keep = useCallback(
+    (v: Resume) => {
+      const id = idRef.current;
+      if (id === null) {
+        if (loaded.draft) keepNewDraft(loaded.draft, v);
+      } else if (!offersRef.current.length) {
+        copyRef.current?.edit(v);
+      } else {
+        typedRef.current ??= newTypedCopy(currentUserId(), id, serverRef.current ?? { value: loaded.resume, version: loaded.version }, openedAt);
+        typedRef.current.edit(v);
+      }
+    },
+    [loaded, openedAt],
+  );
+
   const sync = useCallback(() => {
     const v = structuredClone(getValues());
     setLive(v);
     autosave.change(v);
-    if (idRef.current === null) {
-      if (loaded.draft) keepNewDraft(loaded.draft, v);
-    } else if (!offeredRef.current) {
-      copyRef.current?.edit(v);
-    }
-  }, [getValues, autosave, loaded]);
+    keep(v);
+  }, [getValues, autosave, keep]);
 
-  /** The offered copy is answered: from now on the copy follows the builder again. */
+  /** The offered copy is answered: the next one is offered, and after the last the copy follows the builder again. */
   const settle = () => {
-    setOffered(null);
-    offeredRef.current = null;
+    const [first, ...rest] = offersRef.current;
+    first?.drop();
+    setOffers(rest);
+    offersRef.current = rest;
     setRestoreConflict(null);
-    if (serverRef.current) copyRef.current?.markSaved(serverRef.current, { keepNewerEdits: false });
+    if (!rest.length && typedRef.current) {
+      // what was typed under the offers is now the builder's state, kept as the copy
+      typedRef.current.discard();
+      typedRef.current.dispose();
+      typedRef.current = null;
+      copyRef.current?.edit(structuredClone(getValues()));
+    }
   };
   const apply = (r: Resume) => {
     settle();
@@ -343,8 +379,8 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   };
   const discard = () => {
     settle();
-    // edits made meanwhile are kept as the copy
-    copyRef.current?.edit(structuredClone(getValues()));
+    // edits made meanwhile stay kept
+    keep(structuredClone(getValues()));
   };
   const changedOn = () => {
     const t = Date.parse(serverRef.current?.version ?? '');
@@ -364,6 +400,7 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
       router.events.off('routeChangeStart', leave);
       window.removeEventListener('pagehide', leave);
       copyRef.current?.dispose();
+      typedRef.current?.dispose();
       void autosave.flush().finally(() => autosave.dispose());
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -480,6 +517,9 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
               <Text size="sm">
                 Changes made here on {new Date(offered.at).toLocaleString()} didn&apos;t reach your account before the page closed. Restore them to keep working on them.
               </Text>
+              {offers.length > 1 ? (
+                <Text size="sm">{offers.length === 2 ? 'One more set of kept changes follows.' : `${offers.length - 1} more sets of kept changes follow.`}</Text>
+              ) : null}
               <Group gap="xs">
                 <Button size="xs" onClick={() => restore()}>
                   Restore changes
