@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   s.http.https_only = true;
   s.http.ca_file = server.ca_file().string();
   bool installer_ran = false;
-  s.installer = [&installer_ran, real = updater::package_installer("deb")](const std::filesystem::path& p) {
+  s.installer = updater::package_installer("deb");
+  s.installer.install = [&installer_ran, real = s.installer.install](const std::filesystem::path& p) {
     installer_ran = true;
     return real(p);
   };
