@@ -49,7 +49,7 @@ export function placeToasts(area: Box, width: number, height: number, controls: 
 }
 
 const controlSelector = [
-  'a[href]', 'button', 'input:not([type="hidden"])', 'select', 'textarea', 'summary', '[contenteditable="true"]', '[tabindex]:not([tabindex="-1"])',
+  '[data-toasts-avoid]', 'a[href]', 'button', 'input:not([type="hidden"])', 'select', 'textarea', 'summary', '[contenteditable="true"]', '[tabindex]:not([tabindex="-1"])',
   ...['button', 'link', 'tab', 'checkbox', 'radio', 'switch', 'combobox', 'menuitem', 'option', 'slider', 'textbox', 'spinbutton'].map((r) => `[role="${r}"]`),
 ].join(',');
 
