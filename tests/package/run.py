@@ -70,6 +70,14 @@ def repack(src, dest, **fields):
     return dest
 
 
+def release_tree(state):
+    """The release package's files, unpacked once."""
+    tree = os.path.join(state["tmp"], "tree")
+    if not os.path.isdir(tree):
+        subprocess.run(["dpkg-deb", "-x", RELEASE, tree], check=True)
+    return tree
+
+
 def update_through_apt(package, version, mode="signed", as_user=None):
     """The updater's road (tests/package/update_through_apt.cpp): "installed", or the refusal and
     whether the installer ran."""
@@ -210,11 +218,11 @@ def case(fn):
 @case
 def the_package_passes_lintian_and_its_desktop_entry_validates(state):
     for deb in (RELEASE, UPDATE):
-        r = run(["lintian", "--no-tag-display-limit", deb])
+        r = run(["lintian", "--tag-display-limit", "0", "--info", deb])
+        print(f"lintian {os.path.basename(deb)}: exit {r.returncode}\n{r.stdout}", flush=True)
         errors = [line for line in r.stdout.splitlines() if line.startswith("E:")]
         check(r.returncode == 0 and not errors, f"lintian {os.path.basename(deb)}: {r.returncode}\n{r.stdout}{r.stderr}")
-    tree = os.path.join(state["tmp"], "tree")
-    subprocess.run(["dpkg-deb", "-x", RELEASE, tree], check=True)
+    tree = release_tree(state)
     entry = os.path.join(tree, ENTRY.lstrip("/"))
     r = run(["desktop-file-validate", entry])
     check(r.returncode == 0 and "error:" not in r.stdout, f"desktop-file-validate: {r.stdout}{r.stderr}")
@@ -247,7 +255,7 @@ def the_package_passes_lintian_and_its_desktop_entry_validates(state):
 
 @case
 def the_copyright_file_names_each_embedded_component(state):
-    tree = os.path.join(state["tmp"], "tree")
+    tree = release_tree(state)
     with open(os.path.join(tree, "usr/share/doc/tamsket/copyright")) as f:
         text = f.read()
     check(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"), "DEP-5 header")
@@ -274,7 +282,7 @@ def the_copyright_file_names_each_embedded_component(state):
 
 @case
 def appstreamcli_passes(state):
-    tree = os.path.join(state["tmp"], "tree")
+    tree = release_tree(state)
     metainfo = os.path.join(tree, f"usr/share/metainfo/{APP_ID}.metainfo.xml")
     r = run(["appstreamcli", "validate", "--no-net", "--explain", metainfo])
     print(f"appstreamcli validate: exit {r.returncode}\n{r.stdout}{r.stderr}", flush=True)
