@@ -23,6 +23,7 @@ import traceback
 import zlib
 
 import inspector
+import release
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import check, check_eq, wait_until  # noqa: E402
@@ -31,7 +32,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 BUILD = os.path.join(ROOT, "build")
 RELEASE = os.path.join(BUILD, "tamsket_1.0.10_amd64.deb")
 UPDATE = os.path.join(BUILD, "tamsket_1.0.11_amd64.deb")
+NEWER = os.path.join(BUILD, "tamsket_1.0.12_amd64.deb")
 UPDATER = os.path.join(BUILD, "tests", "package", "update-through-apt")
+# The key the test versions verify their updates against (tests/package/run.sh makes it).
+RELEASE_KEY = os.path.join(BUILD, "package-tests", "release-key")
 APP_ID = "com.tamsket.app"
 ENTRY = f"/usr/share/applications/{APP_ID}.desktop"
 DESCRIPTION = "Tamsket - AI-Powered Learning Management System"
@@ -134,7 +138,7 @@ class Program:
     """The installed program started as the desktop entry says, with a private HOME and XDG
     folders, its web view's inspector on a loopback port."""
 
-    def __init__(self, tmp):
+    def __init__(self, tmp, wrap=()):
         self.port = free_port()
         entry = desktop_entry(ENTRY)
         self.argv = shlex.split(entry["Exec"])
@@ -146,7 +150,7 @@ class Program:
         for d in ("data", "config", "cache", "run"):
             os.makedirs(os.path.join(home, d), mode=0o700, exist_ok=True)
         self.log = open(os.path.join(tmp, "program.log"), "ab")
-        self.proc = subprocess.Popen(self.argv, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen([*wrap, *self.argv], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.page = None
 
     def sign_in_page(self):
@@ -269,7 +273,8 @@ def the_copyright_file_names_each_embedded_component(state):
             if (name, entry.get("version")) not in named:
                 missing.append(f"{name} {entry.get('version')}")
     check_eq(missing, [], "embedded components the copyright file does not name")
-    for name in ("react", "@mantine/core", "typescript", "sql.js", "pdfjs-dist", "next"):
+    # TypeScript and the Node types are development packages whose files the export carries
+    for name in ("react", "@mantine/core", "typescript", "@types/node", "sql.js", "pdfjs-dist", "next"):
         check(any(n == name for n, _ in named), f"the copyright file names {name}")
     check("Liberation Sans" in text and "License: OFL-1.1" in text, "the PDF renderer's font and its licence")
     # every licence a component names has its paragraph
@@ -420,6 +425,80 @@ def the_signed_update_installs_through_apt_and_the_restarted_program_is_1_0_11(s
     state.pop("program")
 
 
+def endpoint_host():
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+        m = re.search(r"^TAMSKET_UPDATER_ENDPOINT:[A-Z]*=https://([^/:]+)/", f.read(), re.M)
+    check(m, "the update endpoint in the build's settings")
+    return m.group(1)
+
+
+@case
+def the_installed_programs_dialog_updates_it_to_the_newer_version(state):
+    """The installed 1.0.11 started from its entry, its endpoint's host and a test CA bound for it
+    alone: its own dialog offers 1.0.12 from a release server on loopback, installs it and
+    restarts into it."""
+    check_eq(installed_version(), "1.0.11", "the installed version")
+    host = endpoint_host()
+    folder = os.path.join(state["tmp"], "release")
+    os.makedirs(folder)
+    ca, cert, cert_key = release.certificates(folder, host)
+    with open(NEWER, "rb") as f:
+        package = f.read()
+    base = "/software/tamsket/linux-x86_64"
+    url = f"https://{host}{base}/tamsket_1.0.12_amd64.deb"
+    signature = release.Key(RELEASE_KEY).sign(package)
+    server = release.ReleaseServer(cert, cert_key, {
+        f"{base}/latest.json": ("application/json", release.manifest("1.0.12", url, signature)),
+        f"{base}/tamsket_1.0.12_amd64.deb": ("application/octet-stream", package)})
+    hosts, bundle = os.path.join(folder, "hosts"), os.path.join(folder, "ca-certificates.crt")
+    with open("/etc/hosts") as f, open(hosts, "w") as out:
+        out.write(f.read() + f"\n127.0.0.1 {host}\n")
+    with open("/etc/ssl/certs/ca-certificates.crt") as f, open(ca) as extra, open(bundle, "w") as out:
+        out.write(f.read() + extra.read())
+    wrap = ["unshare", "--mount", "sh", "-c",
+            f"mount --bind {hosts} /etc/hosts && mount --bind {bundle} /etc/ssl/certs/ca-certificates.crt && exec \"$@\"", "sh"]
+    program = state["program"] = Program(state["tmp"], wrap)
+    try:
+        page = program.sign_in_page()
+        check_eq(page.invoke("plugin:app|version"), {"ok": "1.0.11"}, "the running version")
+        dialog = "(() => { const d = document.querySelector('[role=dialog][aria-label=\"Update Available\"]'); return d && d.innerText })()"
+        text = wait_until(lambda: page.evaluate(dialog), timeout=60, what="the update dialog")
+        check("1.0.12" in text and "1.0.11" in text and "Test update" in text, f"the dialog: {text!r}")
+        page.evaluate("[...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Update Now').click()")
+        pid = program.proc.pid
+
+        def restarted():
+            try:
+                return os.readlink(f"/proc/{pid}/exe") == "/usr/bin/tamsket"
+            except OSError:
+                return False
+        failure = "(document.body.innerText.match(/Failed to install update: .*/) || [''])[0]"
+
+        def installed():
+            # the toast shows for the two seconds before the restart ends the page
+            try:
+                said = page.evaluate(f"document.body.innerText.includes('Update installed! Restarting application...') || {failure}")
+            except OSError:
+                return installed_version() == "1.0.12" and "restarting"
+            return said
+        said = wait_until(installed, timeout=300, interval=0.05, what="the end of the install")
+        check(said in (True, "restarting"), f"the install: {said}")
+        check_eq(installed_version(), "1.0.12", "the installed version")
+        clean, out = apt_is_clean()
+        check(clean, f"apt-get check: {out}")
+        wait_until(restarted, timeout=60, what="the program to run the installed file again")
+        program.page.close()
+        program.page = None
+        page = program.sign_in_page()
+        check_eq(page.invoke("plugin:app|version"), {"ok": "1.0.12"}, "the version after the restart")
+        check(program.proc.poll() is None, "the same process runs on")
+        check(f"{base}/tamsket_1.0.12_amd64.deb" in server.requests, f"the server's requests: {server.requests}")
+    finally:
+        server.close()
+        program.stop()
+        state.pop("program")
+
+
 @case
 def a_purge_leaves_none_of_its_files(state):
     check(state.get("files"), "the package's files were listed at the install")
@@ -435,10 +514,9 @@ def main():
     if os.geteuid() != 0:
         print("tests/package/run.py installs into the system: run it as root (CI does)", file=sys.stderr)
         return 2
-    for path in (RELEASE, UPDATE, UPDATER):
+    for path in (RELEASE, UPDATE, NEWER, UPDATER, RELEASE_KEY):
         if not os.path.exists(path):
-            print(f"{path} is missing: run scripts/package, scripts/package --test-version 1.0.11 and build "
-                  "the target update-through-apt first", file=sys.stderr)
+            print(f"{path} is missing: run tests/package/run.sh", file=sys.stderr)
             return 2
     state = {"tmp": tempfile.mkdtemp(prefix="tamsket-package-")}
     passed = failed = 0

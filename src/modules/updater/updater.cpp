@@ -346,8 +346,11 @@ Installer deb_installer(DebInstallerSettings settings) {
   i.install = [settings](const std::filesystem::path& package) -> Result<void> {
     std::vector<std::string> argv = {settings.helper.string(), package.string()};
     if (!*settings.root) argv.insert(argv.begin(), settings.pkexec.string());
-    auto out = subprocess::run({.argv = argv, .env_set = {{"LC_ALL", "C"}}, .stdin_mode = subprocess::Stdio::Null},
-                               {}, {.max_output = 1 << 20});
+    // Handed over: closing the window (or the program ending any other way) while the install
+    // runs must not cut dpkg short and leave the package system half-configured.
+    auto out = subprocess::run(
+        {.argv = argv, .env_set = {{"LC_ALL", "C"}}, .stdin_mode = subprocess::Stdio::Null, .users_own = true}, {},
+        {.max_output = 1 << 20});
     if (!out) return fail(fmt::format("the package installer could not start: {}", out.error().message));
     if (out->status.success()) return {};
     // pkexec: 126 when the user dismissed the prompt, 127 when not authorised.
