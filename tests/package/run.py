@@ -150,7 +150,10 @@ class Program:
         for d in ("data", "config", "cache", "run"):
             os.makedirs(os.path.join(home, d), mode=0o700, exist_ok=True)
         self.log = open(os.path.join(tmp, "program.log"), "ab")
-        self.proc = subprocess.Popen([*wrap, *self.argv], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        # In a session of its own, as a desktop's launcher starts it: what an earlier program's
+        # guardians end at their exit is never this one's group or session.
+        self.proc = subprocess.Popen([*wrap, *self.argv], env=env, stdout=self.log, stderr=subprocess.STDOUT,
+                                     start_new_session=True)
         self.page = None
 
     def sign_in_page(self):
@@ -473,21 +476,31 @@ def the_installed_programs_dialog_updates_it_to_the_newer_version(state):
             except OSError:
                 return False
         failure = "(document.body.innerText.match(/Failed to install update: .*/) || [''])[0]"
+        watch = {"page": page, "said": None, "lost": 0}
 
         def installed():
-            # the toast shows for the two seconds before the restart ends the page
+            # The toast shows for the two seconds before the restart; the end that counts is
+            # the new version installed with apt's lock free again, or a failure said.
             try:
-                said = page.evaluate(f"document.body.innerText.includes('Update installed! Restarting application...') || {failure}")
+                if watch["page"]:
+                    said = watch["page"].evaluate(f"document.body.innerText.includes('Update installed! Restarting application...') || {failure}")
+                    watch["said"] = said or watch["said"]
+                    if said and said is not True:
+                        return said
             except OSError:
-                return installed_version() == "1.0.12" and "restarting"
-            return said
+                watch["lost"] += 1
+                watch["page"] = None
+            return installed_version() == "1.0.12" and apt_is_clean()[0] and "installed"
         said = wait_until(installed, timeout=300, interval=0.05, what="the end of the install")
-        check(said in (True, "restarting"), f"the install: {said}")
+        check_eq(said, "installed", "the install")
+        if watch["lost"]:
+            print(f"note: the inspector's connection to the page ended during the install (toast seen: {watch['said']})", flush=True)
         check_eq(installed_version(), "1.0.12", "the installed version")
-        clean, out = apt_is_clean()
-        check(clean, f"apt-get check: {out}")
         wait_until(restarted, timeout=60, what="the program to run the installed file again")
-        program.page.close()
+        try:
+            program.page.close()
+        except OSError:
+            pass
         program.page = None
         page = program.sign_in_page()
         check_eq(page.invoke("plugin:app|version"), {"ok": "1.0.12"}, "the version after the restart")
