@@ -410,10 +410,7 @@ def the_signed_update_installs_through_apt_and_the_restarted_program_is_1_0_11(s
     # The same process runs the installed file; until the restart /proc names the replaced one
     # "(deleted)".
     def restarted():
-        try:
-            return os.readlink(f"/proc/{pid}/exe") == "/usr/bin/tamsket"
-        except OSError:
-            return False
+        return runs_installed_file(pid)
     check(not restarted(), "the running program's file was replaced by the install")
     # The page restarts the program after an update, as the interface does.
     program.page.start("window.__TAMSKET_INTERNALS__.invoke('plugin:process|restart', {})")
@@ -426,6 +423,16 @@ def the_signed_update_installs_through_apt_and_the_restarted_program_is_1_0_11(s
     check(program.proc.poll() is None, "the same process runs on")
     program.stop()
     state.pop("program")
+
+
+def runs_installed_file(pid):
+    """Whether the process runs the file now at /usr/bin/tamsket (not the one an install replaced),
+    compared by inode: /proc names the file by a path that depends on who looks."""
+    try:
+        running, installed = os.stat(f"/proc/{pid}/exe"), os.stat("/usr/bin/tamsket")
+    except OSError:
+        return False
+    return (running.st_dev, running.st_ino) == (installed.st_dev, installed.st_ino)
 
 
 def endpoint_host():
@@ -471,10 +478,7 @@ def the_installed_programs_dialog_updates_it_to_the_newer_version(state):
         pid = program.proc.pid
 
         def restarted():
-            try:
-                return os.readlink(f"/proc/{pid}/exe") == "/usr/bin/tamsket"
-            except OSError:
-                return False
+            return runs_installed_file(pid)
         failure = "(document.body.innerText.match(/Failed to install update: .*/) || [''])[0]"
         watch = {"page": page, "said": None, "lost": 0}
 
