@@ -1,9 +1,10 @@
 #include "context/config.hpp"
+#include "lib/app_identifier.hpp"
 
 namespace tamsket::config {
 
 std::string_view updater_endpoint() { return TAMSKET_UPDATER_ENDPOINT; }
-std::string_view updater_pubkey() { return TAMSKET_UPDATER_PUBKEY; }
+std::string_view updater_pubkey() { return kAppUpdaterPubkey; }
 
 OrderedJson updater_plugin_config() {
   OrderedJson c;

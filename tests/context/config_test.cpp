@@ -62,11 +62,7 @@ TEST(Identity, ConstantsOfTheProgram) {
 TEST(Identity, AnUnpackagedBuildReportsNoPackageKind) {
   EXPECT_EQ(config::package_kind_text(), "");
   EXPECT_EQ(config::bundle_type(), "");
-  auto installer = updater::package_installer(config::bundle_type());
-  auto r = installer("/nonexistent/tamsket-update");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message,
-            "updates can only be installed into a packaged program, and this build records no package kind");
+  EXPECT_FALSE(updater::package_installer(config::bundle_type()).install) << "no update is offered to it";
 }
 
 // The pixels of a PNG as scripts/make-icons writes it (8-bit RGBA, every row unfiltered).

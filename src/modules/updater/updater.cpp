@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "modules/updater/deb_package.hpp"
 #include "modules/updater/minisign.hpp"
 #include "modules/updater/version.hpp"
 #include "support/fs.hpp"
@@ -119,6 +120,7 @@ Result<std::optional<UpdateInfo>> read_manifest(std::string_view text, std::stri
 Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {}
 
 Result<std::optional<UpdateInfo>> Updater::check() const {
+  if (!can_install()) return std::optional<UpdateInfo>();
   if (settings_.endpoints.empty()) return fail("no update endpoint is configured");
   const std::string platform = settings_.target + "-" + settings_.arch;
   HttpSettings http = settings_.http;
@@ -158,6 +160,10 @@ Result<std::string> Updater::download(const UpdateInfo& update, const OnDownload
   if (!key) return std::unexpected(key.error());
   if (settings_.http.https_only && !is_https_url(update.url))
     return fail(fmt::format("the update package address {} does not use https", update.url));
+  // Nothing is fetched that could not be installed here.
+  if (settings_.installer.ready) {
+    if (auto ready = settings_.installer.ready(update); !ready) return std::unexpected(ready.error());
+  }
   HttpClient client(settings_.http);
   std::string bytes;
   std::optional<long> bad_status;
@@ -197,8 +203,8 @@ Result<std::string> Updater::download(const UpdateInfo& update, const OnDownload
   return bytes;
 }
 
-Result<void> Updater::install(const UpdateInfo&, std::string_view verified) const {
-  if (!settings_.installer) return fail("this build cannot install updates");
+Result<void> Updater::install(const UpdateInfo& update, std::string_view verified) const {
+  if (!can_install()) return fail("this build cannot install updates");
   auto dir = StagingDir::make(settings_.staging_dir);
   if (!dir) return std::unexpected(dir.error());
   auto file = dir->path() / settings_.package_name;
@@ -208,7 +214,10 @@ Result<void> Updater::install(const UpdateInfo&, std::string_view verified) cons
     out.flush();
     if (!out) return fail(fmt::format("cannot stage the update in {}", dir->path().string()));
   }
-  return settings_.installer(file);
+  if (settings_.installer.inspect) {
+    if (auto ok = settings_.installer.inspect(file, update); !ok) return ok;
+  }
+  return settings_.installer.install(file);
 }
 
 Result<void> Updater::download_and_install(const UpdateInfo& update, const OnDownloadEvent& on_event) const {
@@ -240,7 +249,43 @@ Result<std::shared_ptr<PendingUpdate>> find_update(const ResourceTable& resource
   return update;
 }
 
+// Holds the service's one slot for a download or install while it runs.
+class UpdaterService::Busy {
+ public:
+  explicit Busy(const UpdaterService& s) : s_(s) {
+    std::lock_guard lock(s_.busy_mutex_);
+    taken_ = !s_.busy_;
+    s_.busy_ = true;
+  }
+  ~Busy() {
+    if (!taken_) return;
+    std::lock_guard lock(s_.busy_mutex_);
+    s_.busy_ = false;
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  const UpdaterService& s_;
+  bool taken_ = false;
+};
+
+namespace {
+constexpr const char* kAlreadyUpdating = "another update is already being downloaded or installed";
+}
+
+Result<std::optional<UpdateInfo>> UpdaterService::check() const {
+  {
+    std::lock_guard lock(busy_mutex_);
+    if (busy_) return std::optional<UpdateInfo>();
+  }
+  return updater_.check();
+}
+
 Result<void> UpdaterService::download(PendingUpdate& update, const OnDownloadEvent& on_event) const {
+  Busy busy(*this);
+  if (!busy.taken()) return fail(kAlreadyUpdating);
   std::lock_guard lock(update.mutex);
   update.verified.reset();
   auto bytes = updater_.download(update.info, on_event);
@@ -250,6 +295,8 @@ Result<void> UpdaterService::download(PendingUpdate& update, const OnDownloadEve
 }
 
 Result<void> UpdaterService::install(PendingUpdate& update) const {
+  Busy busy(*this);
+  if (!busy.taken()) return fail(kAlreadyUpdating);
   std::lock_guard lock(update.mutex);
   if (!update.verified) return fail("the update has not been downloaded");
   auto done = updater_.install(update.info, *update.verified);
@@ -258,34 +305,69 @@ Result<void> UpdaterService::install(PendingUpdate& update) const {
 }
 
 Result<void> UpdaterService::download_and_install(PendingUpdate& update, const OnDownloadEvent& on_event) const {
+  Busy busy(*this);
+  if (!busy.taken()) return fail(kAlreadyUpdating);
   std::lock_guard lock(update.mutex);
   return updater_.download_and_install(update.info, on_event);
 }
 
-Installer package_installer(std::string_view bundle_type) {
-  if (bundle_type.empty()) {
-    return [](const std::filesystem::path&) -> Result<void> {
-      return fail("updates can only be installed into a packaged program, and this build records no package kind");
-    };
-  }
-  if (bundle_type != "deb") {
-    return [kind = std::string(bundle_type)](const std::filesystem::path&) -> Result<void> {
-      return fail(fmt::format("installing updates is not supported for {} packages", kind));
-    };
-  }
-  return [](const std::filesystem::path& package) -> Result<void> {
-    std::vector<std::string> argv = {"dpkg", "-i", package.string()};
-    if (::geteuid() != 0) argv.insert(argv.begin(), "pkexec");
-    auto out = subprocess::run({.argv = argv, .stdin_mode = subprocess::Stdio::Null});
-    if (!out) return fail(fmt::format("the package installer could not start: {}", out.error().message));
-    if (!out->status.success()) {
-      std::string err = out->err.size() > 2000 ? out->err.substr(out->err.size() - 2000) : out->err;
-      while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-      return fail(fmt::format("the package installer failed ({}){}{}", subprocess::describe(out->status),
-                              err.empty() ? "" : ": ", err));
-    }
-    return {};
+namespace {
+
+// The package file's name as the release server has it, for the words on updating by hand.
+std::string offered_file_name(const UpdateInfo& update) {
+  std::string_view url = update.url;
+  url = url.substr(0, url.find_first_of("?#"));
+  auto slash = url.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
+  if (name.ends_with(".deb") && name.find_first_of("'\"$`\\ ") == std::string_view::npos) return std::string(name);
+  return fmt::format("tamsket_{}.deb", update.version);
+}
+
+}  // namespace
+
+Installer deb_installer(DebInstallerSettings settings) {
+  if (!settings.root) settings.root = ::geteuid() == 0;
+  Installer i;
+  i.ready = [settings](const UpdateInfo& update) -> Result<void> {
+    if (*settings.root || ::access(settings.pkexec.c_str(), X_OK) == 0) return {};
+    return fail(fmt::format(
+        "Tamsket cannot ask for permission to install updates because pkexec is not installed. Install it with "
+        "\"sudo apt-get install pkexec\" and try again, or update by hand: download {} and install it with \"sudo "
+        "apt-get install ./{}\"",
+        update.url, offered_file_name(update)));
   };
+  i.inspect = [settings](const std::filesystem::path& file, const UpdateInfo& update) -> Result<void> {
+    auto fields = read_deb_fields(file);
+    if (!fields) return std::unexpected(fields.error());
+    auto arch = deb_architecture();
+    if (!arch) return std::unexpected(arch.error());
+    return check_offered_package(*fields, settings.package, *arch, update.version, update.current_version);
+  };
+  i.install = [settings](const std::filesystem::path& package) -> Result<void> {
+    std::vector<std::string> argv = {settings.helper.string(), package.string()};
+    if (!*settings.root) argv.insert(argv.begin(), settings.pkexec.string());
+    // Handed over: closing the window (or the program ending any other way) while the install
+    // runs must not cut dpkg short and leave the package system half-configured.
+    auto out = subprocess::run(
+        {.argv = argv, .env_set = {{"LC_ALL", "C"}}, .stdin_mode = subprocess::Stdio::Null, .users_own = true}, {},
+        {.max_output = 1 << 20});
+    if (!out) return fail(fmt::format("the package installer could not start: {}", out.error().message));
+    if (out->status.success()) return {};
+    // pkexec: 126 when the user dismissed the prompt, 127 when not authorised.
+    if (argv.front() == settings.pkexec.string() && (out->status.code == 126 || out->status.code == 127) &&
+        out->out.empty())
+      return fail(fmt::format("permission to install the update was not given{}{}", out->err.empty() ? "" : ": ",
+                              installer_failure(out->err, package)));
+    std::string why = installer_failure(out->out + "\n" + out->err, package);
+    return fail(fmt::format("the package installer failed ({}){}{}", subprocess::describe(out->status),
+                            why.empty() ? "" : ": ", why));
+  };
+  return i;
+}
+
+Installer package_installer(std::string_view bundle_type) {
+  if (bundle_type == "deb") return deb_installer();
+  return {};
 }
 
 }  // namespace tamsket::updater

@@ -18,8 +18,20 @@
 
 namespace tamsket::updater {
 
-// Installs a verified package file; the file is removed afterwards.
-using Installer = std::function<Result<void>(const std::filesystem::path& package)>;
+struct UpdateInfo;
+
+// How the program installs an update of its package kind. Without `install` the build
+// cannot update itself, and a check offers nothing.
+struct Installer {
+  // Whether the install can run at all here (the elevation it needs is present), asked
+  // before the download; the refusal tells the user what is missing and how to update by hand.
+  std::function<Result<void>(const UpdateInfo& update)> ready;
+  // Reads the staged, verified file as a package; one that is not the offered update is
+  // refused here, before any elevation.
+  std::function<Result<void>(const std::filesystem::path& package, const UpdateInfo& update)> inspect;
+  // Installs the file; it is removed afterwards.
+  std::function<Result<void>(const std::filesystem::path& package)> install;
+};
 
 struct UpdaterSettings {
   // Templates with {{target}}, {{arch}} and {{current_version}}; asked in turn.
@@ -61,7 +73,8 @@ class Updater {
  public:
   explicit Updater(UpdaterSettings settings);
 
-  // Each endpoint in turn; 204 or a version that is not newer gives nothing.
+  // Each endpoint in turn; 204 or a version that is not newer gives nothing, and so does a
+  // build that cannot install updates, without asking.
   Result<std::optional<UpdateInfo>> check() const;
   // The package bytes, verified against the configured key.
   Result<std::string> download(const UpdateInfo& update, const OnDownloadEvent& on_event) const;
@@ -69,6 +82,8 @@ class Updater {
   Result<void> install(const UpdateInfo& update, std::string_view verified) const;
   // Both; a package that does not verify never reaches the installer.
   Result<void> download_and_install(const UpdateInfo& update, const OnDownloadEvent& on_event) const;
+  // Whether this build can install updates at all (a packaged program of a kind it installs).
+  bool can_install() const { return static_cast<bool>(settings_.installer.install); }
 
   const UpdaterSettings& settings() const { return settings_; }
 
@@ -98,12 +113,14 @@ Result<std::shared_ptr<PendingUpdate>> find_update(const ResourceTable& resource
 // The plug-in's commands without the page. The update objects live in the shell's resource
 // table (`offer_update`, `find_update`), so closing a rid releases its update; a call already
 // running keeps its own hold until it ends. `download` keeps the verified bytes for a later
-// `install`. Blocking: callers run these off the main loop.
+// `install`. One download or install at a time, whichever update it is for: another one
+// meanwhile is refused, and a check meanwhile offers nothing. Blocking: callers run these off
+// the main loop.
 class UpdaterService {
  public:
   explicit UpdaterService(UpdaterSettings settings) : updater_(std::move(settings)) {}
 
-  Result<std::optional<UpdateInfo>> check() const { return updater_.check(); }
+  Result<std::optional<UpdateInfo>> check() const;
   Result<void> download(PendingUpdate& update, const OnDownloadEvent& on_event) const;
   Result<void> install(PendingUpdate& update) const;
   Result<void> download_and_install(PendingUpdate& update, const OnDownloadEvent& on_event) const;
@@ -111,14 +128,33 @@ class UpdaterService {
   const Updater& updater() const { return updater_; }
 
  private:
+  class Busy;
   Updater updater_;
+  mutable std::mutex busy_mutex_;
+  mutable bool busy_ = false;
 };
 
 // What the page gets from a check: {rid, currentVersion, version, date, body, rawJson}.
 OrderedJson update_json(std::uint32_t rid, const UpdateInfo& info);
 
-// The installer of a package kind ("deb" installs through dpkg, elevated with pkexec when
-// not already root); other kinds and unpackaged builds cannot be updated.
+// The Debian installer's surroundings; the defaults are the installed program's.
+struct DebInstallerSettings {
+  std::string package = "tamsket";
+  // Runs as root: checks the file is the program's package and installs it with apt.
+  std::filesystem::path helper = "/usr/libexec/tamsket/install-update";
+  // The elevation for a user who is not root.
+  std::filesystem::path pkexec = "/usr/bin/pkexec";
+  // Whether the program runs as root (then nothing is elevated); the system is asked when unset.
+  std::optional<bool> root;
+};
+
+// Debian packages: read with dpkg-deb and checked against the offer and the running version,
+// then installed through apt by the helper (under pkexec unless already root), so that an
+// update whose dependencies cannot be met is refused before anything is unpacked.
+Installer deb_installer(DebInstallerSettings settings = {});
+
+// The installer of a package kind ("deb"); other kinds and unpackaged builds get one that
+// cannot install, so no update is offered to them.
 Installer package_installer(std::string_view bundle_type);
 
 }  // namespace tamsket::updater

@@ -1,11 +1,14 @@
 #include "modules/updater/updater.hpp"
 
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "context/config.hpp"
+#include "modules/updater/deb_package.hpp"
 #include "modules/updater/minisign.hpp"
 #include "modules/updater/signing.hpp"
 #include "modules/updater/version.hpp"
@@ -206,7 +209,9 @@ struct ReleaseServer {
     return m.dump();
   }
 
-  UpdaterSettings settings(Installer installer = {}) const {
+  // By default an installer that takes the package and does nothing with it: the build can
+  // update itself, so checks ask the server.
+  UpdaterSettings settings(Installer installer = {.install = [](const std::filesystem::path&) -> Result<void> { return {}; }}) const {
     UpdaterSettings s;
     s.endpoints = {base() + "/software/tamsket/{{target}}-{{arch}}/latest.json"};
     s.pubkey = key.public_key();
@@ -323,14 +328,14 @@ TEST(UpdaterDownload, StreamsProgressAndAnswersTheVerifiedBytes) {
 // An installer that is a real child: it copies the package where an install would put it.
 Installer copying_installer(const std::filesystem::path& dest, std::vector<std::filesystem::path>* staged = nullptr,
                             int exit_code = 0) {
-  return [dest, staged, exit_code](const std::filesystem::path& pkg) -> Result<void> {
+  return {.install = [dest, staged, exit_code](const std::filesystem::path& pkg) -> Result<void> {
     if (staged) staged->push_back(pkg);
     auto out = subprocess::run({.argv = {"/bin/sh", "-c", "cp \"$1\" \"$2\" && echo installing >&2 && exit \"$3\"", "sh",
                                          pkg.string(), dest.string(), std::to_string(exit_code)}});
     if (!out) return std::unexpected(out.error());
     if (!out->status.success()) return fail("installer failed: " + out->err);
     return {};
-  };
+  }};
 }
 
 TEST(UpdaterInstall, AVerifiedPackageReachesTheInstallerAndTheStagingIsRemoved) {
@@ -408,10 +413,18 @@ TEST(UpdaterInstall, PackagesGoOnlyOverHttpsAndOnlyIntoPackagedBuilds) {
   s.pubkey = "bad";
   EXPECT_EQ(err(Updater(s).download(info, [](const OrderedJson&) {})), "the update public key is not valid base64");
 
-  EXPECT_EQ(err(package_installer("")("/tmp/x.deb")),
-            "updates can only be installed into a packaged program, and this build records no package kind");
-  EXPECT_EQ(err(package_installer("rpm")("/tmp/x.rpm")), "installing updates is not supported for rpm packages");
-  EXPECT_EQ(err(Updater(rs.settings()).install(info, "bytes")), "this build cannot install updates");
+  // An unpackaged build, or a kind it cannot install, is offered nothing: the server is not asked.
+  for (const char* kind : {"", "rpm", "appimage"}) {
+    Installer none = package_installer(kind);
+    EXPECT_FALSE(none.install) << kind;
+    auto before = rs.server.requests().size();
+    auto found = Updater(rs.settings(none)).check();
+    ASSERT_TRUE(found) << err(found);
+    EXPECT_FALSE(found->has_value()) << kind;
+    EXPECT_EQ(rs.server.requests().size(), before) << kind;
+    EXPECT_EQ(err(Updater(rs.settings(none)).install(info, "bytes")), "this build cannot install updates");
+  }
+  EXPECT_TRUE(package_installer("deb").install);
 }
 
 TEST(UpdaterResources, UpdatesLiveInTheResourceTableUntilClosed) {
@@ -513,6 +526,230 @@ TEST_F(OfferedUpdate, AClosedRidReleasesItsUpdateEvenWhileADownloadRuns) {
   update->reset();
   EXPECT_TRUE(held.expired());
   EXPECT_FALSE(std::filesystem::exists(tmp / "installed.deb"));
+}
+
+// ---- Debian packages -------------------------------------------------------------
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void write_file(const std::filesystem::path& p, std::string_view text, bool executable = false) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+  if (executable) std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+}
+
+std::string machine_arch() {
+  auto a = deb_architecture();
+  EXPECT_TRUE(a) << err(a);
+  return a ? *a : "amd64";
+}
+
+// A real package built with dpkg-deb from a tree with one file.
+std::string make_deb(const TempDir& tmp, const std::string& name, const std::string& version, const std::string& arch,
+                     const std::string& extra_fields = "") {
+  auto tree = tmp / ("tree-" + name + "-" + version + "-" + arch);
+  write_file(tree / "DEBIAN/control", fmt::format("Package: {}\nVersion: {}\nArchitecture: {}\nMaintainer: T <t@example.com>\n"
+                                                  "{}Description: test package\n test package\n",
+                                                  name, version, arch, extra_fields));
+  write_file(tree / "usr/share/doc" / name / "README", "x\n");
+  auto deb = tmp / (name + "_" + version + "_" + arch + ".deb");
+  auto out = subprocess::run({.argv = {"dpkg-deb", "--root-owner-group", "-Zgzip", "-b", tree.string(), deb.string()}});
+  EXPECT_TRUE(out && out->status.success()) << (out ? out->err : err(out));
+  return read_file(deb);
+}
+
+// The root side stood in for by a script that notes its arguments and answers as told.
+struct HelperStandIn {
+  std::filesystem::path script, calls;
+  HelperStandIn(const TempDir& tmp, std::string_view body = "exit 0") : script(tmp / "helper"), calls(tmp / "helper-calls") {
+    write_file(script, fmt::format("#!/bin/sh\necho \"$*\" >>'{}'\n{}\n", calls.string(), body), true);
+  }
+  std::string seen() const { return std::filesystem::exists(calls) ? read_file(calls) : ""; }
+};
+
+Installer deb_installer_for_test(const HelperStandIn& helper, bool root = true, std::filesystem::path pkexec = "/nonexistent/pkexec") {
+  return deb_installer({.helper = helper.script, .pkexec = std::move(pkexec), .root = root});
+}
+
+UpdaterSettings deb_settings(const ReleaseServer& rs, Installer installer, const std::filesystem::path& staging) {
+  auto s = rs.settings(std::move(installer));
+  s.staging_dir = staging;
+  std::filesystem::create_directories(staging);
+  s.package_name = "tamsket-update.deb";
+  return s;
+}
+
+TEST(UpdaterDebPackage, OnlyANewerPackageOfThisProgramForThisMachineReachesTheInstaller) {
+  TempDir tmp;
+  const std::string arch = machine_arch();
+  const std::string other_arch = arch == "arm64" ? "amd64" : "arm64";
+  struct Case {
+    const char* name;
+    std::string package;
+    std::string error;  // empty: installed
+  };
+  const Case cases[] = {
+      {"an older signed package offered as newer is refused", make_deb(tmp, "tamsket", "1.0.9", arch),
+       "the downloaded package is version 1.0.9, not the offered 1.0.11"},
+      {"the running version offered as newer is refused", make_deb(tmp, "tamsket", "1.0.10", arch),
+       "the downloaded package is version 1.0.10, not the offered 1.0.11"},
+      {"a package for another name is refused", make_deb(tmp, "tamsket-other", "1.0.11", arch),
+       "the downloaded package is tamsket-other, not tamsket"},
+      {"a package for another architecture is refused", make_deb(tmp, "tamsket", "1.0.11", other_arch),
+       fmt::format("the downloaded package is built for {}, not for this machine ({})", other_arch, arch)},
+      {"a file that is not a package never reaches the installer", std::string(5000, 'x'),
+       "the downloaded update is not a Debian package: 'tamsket-update.deb' is not a Debian format archive"},
+      {"the offered version installs", make_deb(tmp, "tamsket", "1.0.11", arch), ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir run;
+    ReleaseServer rs;
+    rs.package = k.package;
+    rs.signature = rs.key.sign(rs.package);
+    HelperStandIn helper(run);
+    Updater u(deb_settings(rs, deb_installer_for_test(helper), run / "staging"));
+    auto info = u.check();
+    ASSERT_TRUE(info && info->has_value()) << err(info);
+    Events ev;
+    auto done = u.download_and_install(**info, ev.sink());
+    if (k.error.empty()) {
+      ASSERT_TRUE(done) << err(done);
+      EXPECT_TRUE(helper.seen().ends_with("/tamsket-update.deb\n")) << helper.seen();
+    } else {
+      EXPECT_EQ(err(done), k.error);
+      EXPECT_EQ(helper.seen(), "") << "the installer never ran";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(run / "staging")) << "the staged file is removed";
+  }
+}
+
+TEST(UpdaterDebPackage, VersionsFollowDpkgsOrder) {
+  const std::string arch = machine_arch();
+  struct Case {
+    const char* version;
+    const char* offered;
+    const char* running;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"1.0.11", "1.0.11", "1.0.10", nullptr},
+      {"1.0.10", "1.0.10", "1.0.9", nullptr},            // 10 after 9, not before it
+      {"1.0.11", "1.0.11", "1.0.11", "the downloaded package's version 1.0.11 is not newer than the running 1.0.11"},
+      {"1.0.11~rc1", "1.0.11~rc1", "1.0.11", "the downloaded package's version 1.0.11~rc1 is not newer than the running 1.0.11"},
+      {"1.0.011", "1.0.11", "1.0.10", nullptr},           // the same version to dpkg
+      {"1.0.12", "1.0.11", "1.0.10", "the downloaded package is version 1.0.12, not the offered 1.0.11"},
+  };
+  for (const auto& k : cases) {
+    auto r = check_offered_package({"tamsket", k.version, arch}, "tamsket", arch, k.offered, k.running);
+    if (!k.error) EXPECT_TRUE(r) << k.version << ": " << err(r);
+    else EXPECT_EQ(err(r), k.error) << k.version;
+  }
+}
+
+TEST(UpdaterDebPackage, WithoutPkexecTheUserIsToldHowToUpdateBeforeTheDownload) {
+  TempDir run;
+  ReleaseServer rs;
+  rs.package = make_deb(run, "tamsket", "1.0.11", machine_arch());
+  rs.signature = rs.key.sign(rs.package);
+  HelperStandIn helper(run);
+  Updater u(deb_settings(rs, deb_installer_for_test(helper, false), run / "staging"));
+  auto info = u.check();
+  ASSERT_TRUE(info && info->has_value()) << err(info);
+  Events ev;
+  EXPECT_EQ(err(u.download_and_install(**info, ev.sink())),
+            "Tamsket cannot ask for permission to install updates because pkexec is not installed. Install it with "
+            "\"sudo apt-get install pkexec\" and try again, or update by hand: download " +
+                rs.base() + "/pkg/tamsket_1.0.11_amd64.deb and install it with \"sudo apt-get install ./tamsket_1.0.11_amd64.deb\"");
+  EXPECT_TRUE(ev.seen.empty()) << "nothing was downloaded";
+  for (const auto& r : rs.server.requests()) EXPECT_NE(r.path, "/pkg/tamsket_1.0.11_amd64.deb");
+  EXPECT_EQ(helper.seen(), "");
+}
+
+TEST(UpdaterDebPackage, TheInstallersRefusalsAreToldWithoutTheStagingFolder) {
+  const std::string arch = machine_arch();
+  struct Case {
+    const char* name;
+    const char* helper;
+    const char* pkexec;  // a stand-in for pkexec, or nothing when root
+    std::string error;
+  };
+  const Case cases[] = {
+      {"apt cannot meet a dependency",
+       "echo 'Reading package lists...'; echo 'The following packages have unmet dependencies:';"
+       " echo ' tamsket : Depends: tamsket-missing-dependency but it is not installable';"
+       " echo 'E: Unable to correct problems, you have held broken packages.' >&2; exit 100",
+       nullptr,
+       "the package installer failed (exit status 100): tamsket : Depends: tamsket-missing-dependency but it is not "
+       "installable; E: Unable to correct problems, you have held broken packages."},
+      {"the staged path is told by its name", "echo \"E: Could not read $1\" >&2; exit 100", nullptr,
+       "the package installer failed (exit status 100): E: Could not read tamsket-update.deb"},
+      {"the user dismisses the prompt", "exit 0",
+       "echo 'Error executing command as another user: Request dismissed' >&2; exit 126",
+       "permission to install the update was not given: Error executing command as another user: Request dismissed"},
+      {"pkexec runs the helper", "exit 0", "shift 0; exec \"$@\"", ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir run;
+    ReleaseServer rs;
+    rs.package = make_deb(run, "tamsket", "1.0.11", arch);
+    rs.signature = rs.key.sign(rs.package);
+    HelperStandIn helper(run, k.helper);
+    std::filesystem::path pkexec = "/nonexistent/pkexec";
+    if (k.pkexec) {
+      pkexec = run / "pkexec";
+      write_file(pkexec, std::string("#!/bin/sh\n") + k.pkexec + "\n", true);
+    }
+    Updater u(deb_settings(rs, deb_installer_for_test(helper, !k.pkexec, pkexec), run / "staging"));
+    auto info = u.check();
+    ASSERT_TRUE(info && info->has_value()) << err(info);
+    Events ev;
+    auto done = u.download_and_install(**info, ev.sink());
+    if (k.error.empty()) EXPECT_TRUE(done) << err(done);
+    else EXPECT_EQ(err(done), k.error);
+    EXPECT_TRUE(std::filesystem::is_empty(run / "staging"));
+  }
+}
+
+TEST_F(OfferedUpdate, OneUpdateAtATime) {
+  rs.package_response.chunk_pause_ms = 2;
+  auto first = check_and_offer();
+  auto second = check_and_offer();
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  auto a = find_update(resources, first);
+  auto b = find_update(resources, second);
+  ASSERT_TRUE(a && b);
+  std::promise<void> started;
+  std::promise<void> go_on;
+  auto running = std::async(std::launch::async, [&] {
+    bool once = false;
+    return svc.download_and_install(**a, [&](const OrderedJson& e) {
+      if (e["event"] == "Started" && !once) {
+        once = true;
+        started.set_value();
+        go_on.get_future().wait();
+      }
+    });
+  });
+  started.get_future().wait();
+  // While it runs a check offers nothing, and no other download or install starts.
+  auto during = svc.check();
+  ASSERT_TRUE(during) << err(during);
+  EXPECT_FALSE(during->has_value());
+  Events ev;
+  EXPECT_EQ(err(svc.download_and_install(**b, ev.sink())), "another update is already being downloaded or installed");
+  EXPECT_EQ(err(svc.download(**b, ev.sink())), "another update is already being downloaded or installed");
+  EXPECT_TRUE(ev.seen.empty());
+  go_on.set_value();
+  auto done = running.get();
+  EXPECT_TRUE(done) << err(done);
+  auto after = svc.check();
+  EXPECT_TRUE(after && after->has_value()) << "offered again once it has ended";
 }
 
 }  // namespace

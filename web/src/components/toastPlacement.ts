@@ -50,7 +50,7 @@ export function placeToasts(area: Box, width: number, height: number, controls: 
 
 // A label is pressed for its control: the choices of a segmented switch are labels over hidden radios.
 const controlSelector = [
-  'a[href]', 'button', 'label', 'input:not([type="hidden"])', 'select', 'textarea', 'summary', '[contenteditable="true"]', '[tabindex]:not([tabindex="-1"])',
+  '[data-toasts-avoid]', 'a[href]', 'button', 'label', 'input:not([type="hidden"])', 'select', 'textarea', 'summary', '[contenteditable="true"]', '[tabindex]:not([tabindex="-1"])',
   ...['button', 'link', 'tab', 'checkbox', 'radio', 'switch', 'combobox', 'menuitem', 'option', 'slider', 'textbox', 'spinbutton'].map((r) => `[role="${r}"]`),
 ].join(',');
 

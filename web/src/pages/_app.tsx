@@ -73,7 +73,7 @@ function DocumentHead() {
 function Updates() {
   const router = useRouter();
   const { showToast } = useToast();
-  return <UpdateChecker checkOnMount checkInterval={1_800_000} pathname={router.pathname} notify={(type, message, options) => showToast(type, message, options)} />;
+  return <UpdateChecker checkOnMount checkInterval={1_800_000} pathname={router.pathname} query={router.query} notify={(type, message, options) => showToast(type, message, options)} />;
 }
 
 export default function App({ Component, pageProps }: AppProps) {

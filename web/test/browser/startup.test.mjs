@@ -138,3 +138,33 @@ test('update progress without a content length stays at 0 % until finished', asy
   await waitFor(() => bridge.state.restarts === 1, 'the restart');
   await context.close();
 });
+
+test("the update dialog's text stays visible with any number of toasts", async () => {
+  const { page, bridge, context } = await openPage(env, { role: 3, bridge: true });
+  bridge.state.update = { rid: 9, currentVersion: '1.0.10', version: '1.1.0', body: 'Faster start-up' };
+  bridge.state.installError = 'the package installer failed (exit status 100): E: Unable to correct problems';
+  await page.goto(`${env.site.url}/app/`);
+  const dialog = page.getByRole('dialog', { name: 'Update Available' });
+  await dialog.waitFor({ timeout: 20_000 });
+  // each failed try adds two toasts; the stack shows the newest three
+  for (let i = 1; i <= 3; i++) {
+    await dialog.getByRole('button', { name: 'Update Now' }).click();
+    await waitFor(async () => (await page.locator('#toast-root').getByText(/^Failed to install update: /).count()) >= Math.min(i, 2), `failure ${i}`);
+    await dialog.getByRole('button', { name: 'Update Now' }).waitFor();
+  }
+  await waitFor(async () => (await page.locator('#toast-root .toast').count()) === 3, 'a full stack of toasts');
+  // the middle of every line of the dialog is the dialog's own, not a toast's
+  const covered = await page.evaluate(() => {
+    const box = document.querySelector('[role="dialog"][aria-label="Update Available"]');
+    const lines = [...box.querySelectorAll('h3, p, pre, button')];
+    return lines
+      .filter((el) => {
+        const r = el.getBoundingClientRect();
+        const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return !at || !box.contains(at);
+      })
+      .map((el) => el.textContent);
+  });
+  assert.deepEqual(covered, []);
+  await context.close();
+});

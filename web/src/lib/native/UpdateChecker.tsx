@@ -13,6 +13,8 @@ export interface UpdateCheckerProps {
   checkInterval?: number;
   /** The current route path; some pages must not be interrupted by an install. */
   pathname: string;
+  /** The route's query: the learner's problem page is a contest only with an attempt. */
+  query?: Record<string, unknown>;
   notify: Notify;
 }
 
@@ -22,9 +24,13 @@ function failureText(e: unknown): string {
   return m ? String(m) : 'Unknown error';
 }
 
-/** Pages with a running test; installing there would end it. */
-export function isTestInProgress(pathname: string): boolean {
-  return pathname === '/placement_preparation' || pathname === '/placement_preparation/' || pathname.startsWith('/ai_interview');
+/** Pages with a running test or contest; installing there would end it. */
+export function isTestInProgress(pathname: string, query: Record<string, unknown> = {}): boolean {
+  const path = pathname.length > 1 ? pathname.replace(/\/$/, '') : pathname;
+  if (path === '/placement_preparation' || pathname.startsWith('/ai_interview')) return true;
+  // the timed online test, and the contest layout of the problem page
+  if (path === '/test' || path === '/panel/code_editor/problem') return true;
+  return path === '/app/code_editor/problem' && (Boolean(query.hackathonId) || Boolean(query.attachmentId));
 }
 
 /** Percentage of a download: 0 until the total is known. */
@@ -32,18 +38,29 @@ export function downloadPercent(downloaded: number, total: number): number {
   return total > 0 ? Math.round((downloaded / total) * 100) : 0;
 }
 
-export default function UpdateChecker({ checkOnMount = true, checkInterval = 3_600_000, pathname, notify }: UpdateCheckerProps) {
+export default function UpdateChecker({ checkOnMount = true, checkInterval = 3_600_000, pathname, query, notify }: UpdateCheckerProps) {
   const [phase, setPhase] = useState<Phase>('hidden');
   const [update, setUpdate] = useState<Update | null>(null);
   const [progress, setProgress] = useState(0);
   const notifyRef = useRef(notify);
   notifyRef.current = notify;
+  // One update at a time: a check during a download or install changes nothing, and a new
+  // offer closes the one before it.
+  const busy = useRef(false);
+  const offered = useRef<Update | null>(null);
 
   const check = useCallback(async (silent: boolean) => {
+    if (busy.current) return;
     console.log('🔍 Checking for updates...');
     try {
       const found = await checkForUpdate();
+      if (busy.current) {
+        found?.close().catch(() => {});
+        return;
+      }
       if (found) {
+        if (offered.current && offered.current !== found) offered.current.close().catch(() => {});
+        offered.current = found;
         setUpdate(found);
         setPhase('offered');
         notifyRef.current('info', `🎉 New version ${found.version} is available!`);
@@ -67,18 +84,28 @@ export default function UpdateChecker({ checkOnMount = true, checkInterval = 3_6
     };
   }, [checkOnMount, checkInterval, check]);
 
+  useEffect(
+    () => () => {
+      offered.current?.close().catch(() => {});
+      offered.current = null;
+    },
+    [],
+  );
+
   const dismiss = () => {
     setPhase('hidden');
     update?.close().catch(() => {});
+    if (offered.current === update) offered.current = null;
     setUpdate(null);
   };
 
   const install = async () => {
-    if (!update) return;
-    if (isTestInProgress(pathname)) {
+    if (!update || busy.current) return;
+    if (isTestInProgress(pathname, query)) {
       notify('info', 'Finish your test first, then install the update.');
       return;
     }
+    busy.current = true;
     setPhase('downloading');
     setProgress(0);
     notify('info', `Downloading update ${update.version}...`);
@@ -103,13 +130,15 @@ export default function UpdateChecker({ checkOnMount = true, checkInterval = 3_6
     } catch (e) {
       notify('error', `Failed to install update: ${failureText(e)}`);
       setPhase('offered');
+      busy.current = false;
     }
   };
 
   if (phase === 'hidden' || !update) return null;
-  const busy = phase === 'downloading' || phase === 'installing';
+  const working = phase === 'downloading' || phase === 'installing';
+  // data-toasts-avoid: toasts are placed where they leave the dialog's text readable
   return (
-    <Paper className="update-checker" role="dialog" aria-label="Update Available" withBorder shadow="lg" radius="md" p="md" w={340}>
+    <Paper className="update-checker" data-toasts-avoid="" role="dialog" aria-label="Update Available" withBorder shadow="lg" radius="md" p="md" w={340}>
       <Group justify="space-between" wrap="nowrap" mb="xs">
         <Group gap="xs" wrap="nowrap">
           <IconCloudDownload size={iconSize.nav} aria-hidden="true" />
@@ -117,7 +146,7 @@ export default function UpdateChecker({ checkOnMount = true, checkInterval = 3_6
             Update Available
           </Title>
         </Group>
-        {!busy && <CloseButton aria-label="Close" onClick={dismiss} />}
+        {!working && <CloseButton aria-label="Close" onClick={dismiss} />}
       </Group>
       <Stack gap={6}>
         <Text size="sm">
@@ -151,7 +180,7 @@ export default function UpdateChecker({ checkOnMount = true, checkInterval = 3_6
             <Text size="sm">Installing update...</Text>
           </Group>
         )}
-        {!busy && (
+        {!working && (
           <Group justify="flex-end" gap="sm" mt="xs">
             <Button variant="default" onClick={dismiss}>
               Later

@@ -42,9 +42,9 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function mountAndOffer(pathname = '/app', events: unknown[] = [], opts = {}) {
+async function mountAndOffer(pathname = '/app', events: unknown[] = [], opts = {}, query: Record<string, unknown> = {}) {
   bridge = await installTestBridge(updater(() => bridge, events, opts), { sql: false });
-  show(<UpdateChecker pathname={pathname} notify={notify} checkOnMount checkInterval={1_800_000} />);
+  show(<UpdateChecker pathname={pathname} query={query} notify={notify} checkOnMount checkInterval={1_800_000} />);
   await act(() => vi.advanceTimersByTimeAsync(5000));
   await screen.findByText('Update Available');
 }
@@ -68,11 +68,65 @@ describe('UpdateChecker', () => {
     expect(screen.getByText('- faster start').tagName).toBe('PRE');
   });
 
-  it.each(['/placement_preparation', '/placement_preparation/', '/ai_interview/result'])('on %s the install waits for the test', async (path) => {
-    await mountAndOffer(path);
+  it.each([
+    ['/placement_preparation', {}],
+    ['/placement_preparation/', {}],
+    ['/ai_interview/result', {}],
+    ['/test', {}],
+    ['/test/', {}],
+    ['/panel/code_editor/problem', {}],
+    ['/app/code_editor/problem', { hackathonId: '7', problemId: '3' }],
+    ['/app/code_editor/problem', { attachmentId: '12' }],
+  ])('on %s %j the install waits for the test', async (path, query) => {
+    await mountAndOffer(path, [], {}, query);
     fireEvent.click(screen.getByText('Update Now'));
     expect(notify).toHaveBeenLastCalledWith('info', 'Finish your test first, then install the update.');
     expect(bridge.callsOf('plugin:updater|download_and_install')).toHaveLength(0);
+  });
+
+  it.each([
+    ['/app/code_editor/problem', { problemId: '3' }],
+    ['/test/result', {}],
+    ['/test/instruction', {}],
+  ])('on %s %j the install goes ahead', async (path, query) => {
+    await mountAndOffer(path, [], {}, query);
+    fireEvent.click(screen.getByText('Update Now'));
+    await vi.waitFor(() => expect(bridge.callsOf('plugin:updater|download_and_install')).toHaveLength(1));
+  });
+
+  it('a check during a download changes nothing, and a second click starts nothing', async () => {
+    let release!: () => void;
+    await mountAndOffer('/app', [{ event: 'Started', data: { contentLength: 400 } }]);
+    const original = bridge.commands['plugin:updater|download_and_install'];
+    bridge.commands['plugin:updater|download_and_install'] = async (args) => {
+      await original(args);
+      await new Promise<void>((r) => (release = r));
+    };
+    fireEvent.click(screen.getByText('Update Now'));
+    expect(await screen.findByTestId('update-progress')).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(1_800_000));
+    expect(bridge.callsOf('plugin:updater|check')).toHaveLength(1);
+    expect(screen.queryByText('Update Now')).toBeNull();
+    expect(screen.getByTestId('update-progress')).toBeTruthy();
+    expect(bridge.callsOf('plugin:updater|download_and_install')).toHaveLength(1);
+    release();
+    await screen.findByText('Installing update...');
+  });
+
+  it('a new offer closes the one before it', async () => {
+    bridge = await installTestBridge(updater(() => bridge, []), { sql: false });
+    let rid = 10;
+    bridge.commands['plugin:updater|check'] = () => ({ ...offer, rid: ++rid });
+    show(<UpdateChecker pathname="/app" notify={notify} checkOnMount checkInterval={1_800_000} />);
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    await screen.findByText('Update Available');
+    expect(bridge.callsOf('plugin:resources|close')).toHaveLength(0);
+    await act(() => vi.advanceTimersByTimeAsync(1_800_000));
+    expect(bridge.callsOf('plugin:resources|close')).toEqual([{ cmd: 'plugin:resources|close', args: { rid: 11 } }]);
+    expect(screen.getAllByText('Update Available')).toHaveLength(1);
+    fireEvent.click(screen.getByText('Update Now'));
+    await vi.waitFor(() => expect(bridge.callsOf('plugin:updater|download_and_install')).toHaveLength(1));
+    expect(bridge.callsOf('plugin:updater|download_and_install')[0].args.rid).toBe(12);
   });
 
   it.each([

@@ -1,9 +1,11 @@
-// update-through-dpkg PACKAGE signed|bad-signature: the updater's whole road against a release
-// server on loopback TLS, with a signing key made here whose public half the updater is given
-// as the program's is, and the real package installer (`dpkg -i`, as root). "signed" must
-// install PACKAGE; "bad-signature" offers it with a signature that does not verify and must
-// leave the system as it was. Prints "ok" or "err TEXT"; exit status 0 or 1. It installs into
-// the system, so only the package stage (tests/package/run.py) runs it, never ctest.
+// update-through-apt PACKAGE VERSION signed|bad-signature: the updater's whole road against a
+// release server on loopback TLS whose manifest offers PACKAGE as VERSION, with a signing key
+// made here whose public half the updater is given as the program's is, and the program's own
+// installer (the installed package's helper, through apt; under pkexec when not root).
+// "bad-signature" offers PACKAGE with a signature that does not verify. Prints "installed",
+// or "refused TEXT" with "installer ran" or "installer never ran" on the next line; exit
+// status 0, or 1 with "err TEXT" when the road itself broke. It installs into the system, so
+// only the package stage (tests/package/run.py) runs it, never ctest.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -32,24 +34,24 @@ int fail_with(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::string(argv[2]) != "signed" && std::string(argv[2]) != "bad-signature")) {
-    std::fprintf(stderr, "usage: update-through-dpkg PACKAGE signed|bad-signature\n");
+  if (argc != 4 || (std::string(argv[3]) != "signed" && std::string(argv[3]) != "bad-signature")) {
+    std::fprintf(stderr, "usage: update-through-apt PACKAGE VERSION signed|bad-signature\n");
     return 2;
   }
-  const std::string mode = argv[2];
+  const std::string version = argv[2];
+  const std::string mode = argv[3];
   std::ifstream in(argv[1], std::ios::binary);
   std::string package((std::istreambuf_iterator<char>(in)), {});
   if (!in.good() && !in.eof()) return fail_with(fmt::format("cannot read {}", argv[1]));
-  if (package.size() < 1024) return fail_with(fmt::format("{} is no package", argv[1]));
 
   updater::testing::SigningKey release_key, other_key;
   const std::string signature = (mode == "signed" ? release_key : other_key).sign(package);
-  const std::string pkg_path = "/software/tamsket/linux-x86_64/tamsket_1.0.11_amd64.deb";
+  const std::string pkg_path = fmt::format("/software/tamsket/linux-x86_64/tamsket_{}_amd64.deb", version);
   HttpServer* self = nullptr;
   HttpServer server(
       [&](const ServerRequest& r) -> ServerResponse {
         if (r.path == "/software/tamsket/linux-x86_64/latest.json") {
-          Json m = {{"version", "1.0.11"},
+          Json m = {{"version", version},
                     {"notes", "Test update"},
                     {"pub_date", "2026-12-17T00:00:00Z"},
                     {"platforms",
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
   s.http.https_only = true;
   s.http.ca_file = server.ca_file().string();
   bool installer_ran = false;
-  s.installer = [&installer_ran, real = updater::package_installer("deb")](const std::filesystem::path& p) {
+  s.installer = updater::package_installer("deb");
+  s.installer.install = [&installer_ran, real = s.installer.install](const std::filesystem::path& p) {
     installer_ran = true;
     return real(p);
   };
@@ -86,22 +89,11 @@ int main(int argc, char** argv) {
   auto offered = updater::offer_update(resources, std::move(**found));
   auto update = updater::find_update(resources, offered["rid"].get<ResourceTable::Rid>());
   if (!update) return fail_with(update.error().message);
-  std::vector<std::string> events;
-  auto done = service.download_and_install(**update, [&](const OrderedJson& e) {
-    if (events.empty() || events.back() != e["event"]) events.push_back(e["event"].get<std::string>());
-  });
-  if (events != std::vector<std::string>{"Started", "Progress", "Finished"})
-    return fail_with(fmt::format("download events {}", fmt::join(events, ",")));
-  if (mode == "signed") {
-    if (!done) return fail_with(done.error().message);
-    if (!installer_ran) return fail_with("the installer did not run");
+  auto done = service.download_and_install(**update, [](const OrderedJson&) {});
+  if (done) {
+    std::printf("installed\n");
   } else {
-    if (done) return fail_with("a package whose signature does not verify was installed");
-    if (installer_ran) return fail_with("the installer ran for a package that did not verify");
-    if (!done.error().message.starts_with("the update was not installed: "))
-      return fail_with(fmt::format("unexpected refusal: {}", done.error().message));
-    std::printf("refused %s\n", done.error().message.c_str());
+    std::printf("refused %s\n%s\n", done.error().message.c_str(), installer_ran ? "installer ran" : "installer never ran");
   }
-  std::printf("ok\n");
   return 0;
 }
