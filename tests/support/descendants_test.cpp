@@ -536,6 +536,19 @@ class OwnedWhole : public Teardown {
     const std::string part = Json(file.string() + ".part").dump(), whole = Json(file.string()).dump();
     return "open(" + part + ", 'w').write(str(" + what + "))\nos.rename(" + part + ", " + whole + ")\n";
   }
+  // Python whose child leaves for a session of its own, writes its pid to `file` and stays, while
+  // the parent prints "parent done" and exits.
+  static std::string detached_child(const fs::path& file) {
+    return "import os, time\n"
+           "r, w = os.pipe()\n"
+           "if os.fork() == 0:\n"
+           "    os.setsid()\n" +
+           indent(writes(file, "os.getpid()"), 4) +
+           "    os.write(w, b'x')\n"
+           "    while True: time.sleep(0.05)\n"
+           "os.read(r, 1)\n"
+           "print('parent done')\n";
+  }
   static bool accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -602,16 +615,7 @@ TEST_F(OwnedWhole, EachRunIsEndedWholeAndNothingElse) {
        [](OwnedWhole& t) {
          LiveHarness h(t.data_.path(), t.tmp_.path());
          const fs::path file = t.data_.path() / "detached";
-         const std::string code =
-             "import os, time\n"
-             "r, w = os.pipe()\n"
-             "if os.fork() == 0:\n"
-             "    os.setsid()\n" +
-             indent(writes(file, "os.getpid()"), 4) +
-             "    os.write(w, b'x')\n"
-             "    while True: time.sleep(0.05)\n"
-             "os.read(r, 1)\n"
-             "print('parent done')\n";
+         const std::string code = detached_child(file);
          h.send(command("run_code", {{"language", "python"}, {"code", code}}));
          auto answer = h.wait_for(std::regex(R"(^ok (\{.*\})$)"));
          ASSERT_TRUE(answer);
@@ -629,16 +633,7 @@ TEST_F(OwnedWhole, EachRunIsEndedWholeAndNothingElse) {
          LiveHarness h(t.data_.path(), t.tmp_.path());
          const fs::path file = t.data_.path() / "pending";
          // The parent leaves its child, of a session of its own, holding the run's output open.
-         const std::string code =
-             "import os, time\n"
-             "r, w = os.pipe()\n"
-             "if os.fork() == 0:\n"
-             "    os.setsid()\n" +
-             indent(writes(file, "os.getpid()"), 4) +
-             "    os.write(w, b'x')\n"
-             "    while True: time.sleep(0.05)\n"
-             "os.read(r, 1)\n"
-             "print('parent done')\n";
+         const std::string code = detached_child(file);
          h.send(command("run_code", {{"language", "python"}, {"code", code}}));
          const auto words = t.read_when_written(file);
          ASSERT_EQ(words.size(), 1u);

@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { startStaticServer } from '../static-server.mjs';
 import { startFakeServer, mintToken } from '../fake-server/server.mjs';
 import { installBridge, closeHarnesses } from '../bridge/stand-in.mjs';
-import { userByRole } from '../fake-server/fixtures.mjs';
+import { userByRole, users } from '../fake-server/fixtures.mjs';
 import { settingsText, testSettings } from '../../scripts/export-settings.mjs';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -293,4 +293,17 @@ export async function keepPage(open, { onCrash = (route) => console.warn(`the pa
     },
     close: () => opened?.context.close(),
   };
+}
+
+/** Puts the sign-in of the fixture user `userId` in the page's storage, as a sign-in on this computer leaves it. */
+export async function signInAs(page, userId) {
+  const { password, issued_certificates, ...claims } = users.find((u) => u.user_id === userId);
+  await page.evaluate(
+    ([token, user]) => {
+      localStorage.setItem('token', token);
+      localStorage.setItem('token_expiry', new Date(Date.now() + 3_600_000).toISOString());
+      localStorage.setItem('persist:root', JSON.stringify({ userData: JSON.stringify(user), _persist: JSON.stringify({ version: -1, rehydrated: true }) }));
+    },
+    [mintToken(claims), claims],
+  );
 }

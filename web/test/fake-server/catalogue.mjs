@@ -3,14 +3,23 @@
 // DSA statistics. Installed per test environment. Categories and courses keep what is written.
 import { tokenUser } from './server.mjs';
 import { formField } from './resume.mjs';
+import { stamp } from './users.mjs';
 
 const json = (status, body) => ({ status, body });
 const unauthorised = json(401, { message: 'Unauthorized' });
-const stamp = () => new Date().toISOString();
 const categoryText = ['code', 'class_name', 'name', 'slug', 'parent', 'school_id', 'is_b2c', 'order_for_sort', 'product_id'];
 /** Whether a multipart body carries a file under `name`. */
 const hasFile = (raw, name) => new RegExp(`name="${name}"; filename=`).test(String(raw ?? ''));
 const sapi = (path) => `/sapi/v1${path}`;
+
+/** PATCH /admin/coursesv2/ over course `c`: the metadata and status sent are kept, nothing else; the version moves. */
+export function updateCourseRecord(c, body) {
+  if (!body || typeof body !== 'object' || ('title' in body && !String(body.title ?? '').trim())) return json(400, { message: 'Title is required' });
+  for (const k of ['title', 'short_description', 'language', 'level', 'is_inst', 'school_id']) if (k in body) c[k] = body[k];
+  if ('active' in body) c.active = body.active ? 1 : 0;
+  c.updated_at = stamp();
+  return json(200, { message: 'updated' });
+}
 
 export function createCatalogueData() {
   return {
@@ -122,10 +131,7 @@ export function installCatalogueRoutes(fake, data = createCatalogueData()) {
     'PATCH /api/v1/admin/coursesv2/': (req, body, params, url) => {
       if (!tokenUser(req)) return unauthorised;
       const c = course(url);
-      if (!c) return json(404, { message: 'Course not found' });
-      if ('active' in (body ?? {})) c.active = body.active ? 1 : 0;
-      c.updated_at = stamp();
-      return json(200, { message: 'updated' });
+      return c ? updateCourseRecord(c, body) : json(404, { message: 'Course not found' });
     },
     'DELETE /api/v1/admin/coursesv2/': (req, body, params, url) => {
       if (!tokenUser(req)) return unauthorised;

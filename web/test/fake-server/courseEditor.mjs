@@ -1,5 +1,8 @@
 // The course authoring endpoints of the fake server: a few courses kept in memory, lesson files
 // handed an address on the upload stand-in.
+import { tokenUser } from './server.mjs';
+import { updateCourseRecord } from './catalogue.mjs';
+
 const json = (status, body) => ({ status, body });
 
 /** Course 900 has one section and no lessons; 901 has nothing at all. */
@@ -54,14 +57,10 @@ export function installCourseEditorRoutes(fake, upload, data = createEditorData(
     list.push({ id, ...body, position: list.length + 1 });
     return json(200, { data: { id } });
   });
-  // the metadata: the fields sent, nothing else; the version moves
   fake.route('PATCH /api/v1/admin/coursesv2/', (req, body, params, url) => {
+    if (!tokenUser(req)) return json(401, { message: 'Unauthorized' });
     const c = course(url);
-    if (!c) return json(404, { message: 'Course not found' });
-    if (!body || typeof body !== 'object' || ('title' in body && !String(body.title ?? '').trim())) return json(400, { message: 'Title is required' });
-    for (const k of ['title', 'short_description', 'language', 'level', 'is_inst', 'school_id']) if (k in body) c[k] = body[k];
-    c.updated_at = new Date().toISOString();
-    return json(200, { message: 'updated' });
+    return c ? updateCourseRecord(c, body) : json(404, { message: 'Course not found' });
   });
   fake.route('GET /api/v1/admin/coursesv2/attachments', () => json(200, { data: [] }));
   fake.route('POST /api/v1/admin/coursesv2/nodes', (req, body, params, url) => {

@@ -1,6 +1,8 @@
 // The learner's side of contests on the fake server: starting an attempt, the attempts of the
 // result page and the topic tags of the problem list; the staff's create, update and delete of
 // the contest records, which live with the contests.
+import { stamp } from './users.mjs';
+
 export function createHackathonAttempts() {
   return {
     /** hackathon id → [{ attachment_id, flag, created_at }] as GET /hackathon/details/{id} answers */
@@ -75,7 +77,7 @@ function staffHackathonRoutes(contests, user) {
     'POST /api/v1/hackathon/create': (req, body) => {
       if (!user(req)) return unauthorised;
       if (missing(body)) return { status: 400, body: { message: 'Missing required fields' } };
-      const now = new Date().toISOString();
+      const now = stamp();
       const record = { id: nextId(), is_active: true, created_at: now, updated_at: now };
       for (const k of contestFields) if (k in body) record[k] = body[k];
       contests.hackathons.push(record);
@@ -87,7 +89,7 @@ function staffHackathonRoutes(contests, user) {
       const record = find(body.id);
       if (!record) return { status: 404, body: { message: 'Hackathon not found' } };
       for (const k of contestFields) if (k in body) record[k] = body[k];
-      record.updated_at = new Date().toISOString();
+      record.updated_at = stamp();
       return { status: 200, body: { message: 'Hackathon updated', data: record } };
     },
     'DELETE /api/v1/hackathon/delete/:id': (req, body, params) => {

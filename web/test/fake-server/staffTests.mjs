@@ -4,10 +4,10 @@
 import zlib from 'node:zlib';
 import ExcelJS from 'exceljs';
 import { tokenUser } from './server.mjs';
+import { stamp } from './users.mjs';
 
 const json = (status, body) => ({ status, body });
 const unauthorised = json(401, { message: 'Unauthorized' });
-const stamp = () => new Date().toISOString();
 const questionFields = ['question', 'question_image', 'option1', 'option2', 'option3', 'option4', 'option1_image', 'option2_image', 'option3_image', 'option4_image', 'answer'];
 /** A question as the server takes it: its text, four options and the right one's number. */
 const completeQuestion = (q) => typeof q?.question === 'string' && q.question.trim() && [1, 2, 3, 4].every((i) => typeof q[`option${i}`] === 'string' && q[`option${i}`].trim()) && [1, 2, 3, 4].includes(Number(q.answer));

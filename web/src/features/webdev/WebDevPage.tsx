@@ -32,15 +32,13 @@ import { LabProject, serverState } from '@/features/webdev/project';
 import { saveOverBase, type Resolution } from '@/lib/saveRoad';
 import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { threeWayMerge } from '@/lib/workingCopy';
+import { lookUntilFound } from '@/lib/lookUntilFound';
 import { ScssCompiler, type ScssOutcome } from '@/features/webdev/scss';
 import { type Settings, clampFontSize, defaultSettings, keys, labStorage, start, storeFiles, writeSettings } from '@/features/webdev/storage';
 import { PreviewFrame } from './PreviewFrame';
 import { AssetsDialog, ExamplesDialog, ProjectsDialog, SaveProjectDialog, SettingsDialog, UploadDialog, type Example } from './panels';
 
 export const editDelayMs = 600;
-/** The waits between looks for a first save's project in the list: doubling from the first to the last. */
-export const firstLookMs = 1_000;
-export const lastLookMs = 30_000;
 export const resizeDelayMs = 200;
 const api = new WebDevApi();
 const apple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
@@ -339,15 +337,12 @@ function WebDevLab() {
   // The first save's project, looked for with waits that double, until it is found.
   useEffect(() => {
     if (!looking) return;
-    let stopped = false;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    let wait = 0;
-    const look = async () => {
+    return lookUntilFound(async (stopped) => {
       const p = project.current;
       const c = p?.creating;
       if (!p || !c || p.serverId) {
         setLooking(false);
-        return;
+        return true;
       }
       const generation = p.generation;
       let found: { id: string; title: string; files: ProjectFiles } | null = null;
@@ -364,22 +359,16 @@ function WebDevLab() {
       } catch {
         // looked for again after the wait
       }
-      if (stopped || p.generation !== generation || p.creating?.code !== c.code) return;
+      if (stopped() || p.generation !== generation || p.creating?.code !== c.code) return true;
       if (found) {
         p.markCreating(null);
         p.saved(found.id, found.title, found.files);
         setName(found.title);
         setLooking(false);
-        return;
+        return true;
       }
-      wait = Math.min(wait ? wait * 2 : firstLookMs, lastLookMs);
-      timer = setTimeout(() => void look(), wait);
-    };
-    void look();
-    return () => {
-      stopped = true;
-      clearTimeout(timer);
-    };
+      return false;
+    });
   }, [looking]);
 
   const save = () => {

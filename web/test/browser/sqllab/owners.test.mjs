@@ -2,9 +2,7 @@
 // history for that user alone; and the sign-out question about unsaved IDE code.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment } from '../harness.mjs';
-import { mintToken } from '../../fake-server/server.mjs';
-import { users } from '../../fake-server/fixtures.mjs';
+import { startEnvironment, signInAs } from '../harness.mjs';
 import { openLab, ready, runSql, labPath } from './support.mjs';
 
 let env;
@@ -14,19 +12,6 @@ before(async () => {
 after(() => env?.close());
 
 const editorText = (page) => page.locator('.sql-lab .cm-content').innerText();
-
-/** Puts a second learner's sign-in in the page's storage, as a sign-in on this computer leaves it. */
-async function signInAnother(page) {
-  const { password, issued_certificates, ...claims } = users.find((u) => u.user_id === 302);
-  await page.evaluate(
-    ([token, user]) => {
-      localStorage.setItem('token', token);
-      localStorage.setItem('token_expiry', new Date(Date.now() + 3_600_000).toISOString());
-      localStorage.setItem('persist:root', JSON.stringify({ userData: JSON.stringify(user), _persist: JSON.stringify({ version: -1, rehydrated: true }) }));
-    },
-    [mintToken(claims), claims],
-  );
-}
 
 test('a typed query survives a reload', async () => {
   const { page, context, problems } = await openLab(env);
@@ -61,7 +46,7 @@ test("the next user never sees the last user's lab", async () => {
   await page.getByRole('button', { name: /Lena Learner/ }).click();
   await page.getByRole('menuitem', { name: 'Sign Out' }).click();
   await page.waitForURL((u) => u.pathname.startsWith('/sign_in'));
-  await signInAnother(page);
+  await signInAs(page, 302);
   await page.goto(env.site.url + labPath);
   await ready(page);
   assert.equal((await editorText(page)).trim(), '');

@@ -143,7 +143,11 @@ test('the edit card sends only the changed option, never the untouched reference
   await context.close();
 });
 
-test('a question edited during its save stays edited', async () => {
+/**
+ * Test 72 with a new question 3 ("Sent") whose save is held on its way; `during` runs meanwhile
+ * with `release` to let the save answer. The test is put back afterwards.
+ */
+async function withHeldSave(during) {
   const kept = structuredClone(data.tests[72]);
   let release;
   data.holdUpdate = new Promise((r) => (release = r));
@@ -157,6 +161,17 @@ test('a question edited during its save stays edited', async () => {
     const save = page.getByRole('button', { name: 'Save as Draft' });
     await save.click();
     await until(() => patches().length === before + 1, 'the save is on its way');
+    await during({ page, save, patches, before, release });
+    assert.deepEqual(problems, []);
+  } finally {
+    data.holdUpdate = null;
+    data.tests[72] = kept;
+    await context.close();
+  }
+}
+
+test('a question edited during its save stays edited', () =>
+  withHeldSave(async ({ page, save, release }) => {
     await page.getByLabel('Question 3', { exact: true }).fill('Sent, then edited');
     release();
     await until(() => save.isEnabled(), 'the save is done');
@@ -169,28 +184,10 @@ test('a question edited during its save stays edited', async () => {
     await page.getByRole('button', { name: 'Save Changes' }).click();
     await until(() => stored().includes('Sent, then edited'), 'the edit is saved');
     assert.ok(!stored().includes('Sent'));
-    assert.deepEqual(problems, []);
-  } finally {
-    data.holdUpdate = null;
-    data.tests[72] = kept;
-    await context.close();
-  }
-});
+  }));
 
-test('what is typed or added while a save is on its way stays, and only the new question goes next', async () => {
-  const kept = structuredClone(data.tests[72]);
-  let release;
-  data.holdUpdate = new Promise((r) => (release = r));
-  const { page, context, problems } = await openAs(env, 4, '/test/view/?ot_id=72');
-  try {
-    const patches = () => env.fake.requests('PATCH', '/api/v1/test/v2');
-    const before = patches().length;
-    await page.getByText('Capital of France').waitFor();
-    await page.getByRole('button', { name: 'Add Question' }).click();
-    await fillChoice(page, 3, 'Sent');
-    const save = page.getByRole('button', { name: 'Save as Draft' });
-    await save.click();
-    await until(() => patches().length === before + 1, 'the save is on its way');
+test('what is typed or added while a save is on its way stays, and only the new question goes next', () =>
+  withHeldSave(async ({ page, save, patches, before, release }) => {
     await page.getByRole('button', { name: 'Edit title and description' }).click();
     await page.getByLabel('Test description').fill('Typed meanwhile');
     await page.getByRole('button', { name: 'Add Question' }).click();
@@ -209,10 +206,4 @@ test('what is typed or added while a save is on its way stays, and only the new 
     assert.deepEqual([second.ot_desc, second.questions.map((q) => q.otq_question)], ['Typed meanwhile', ['Later']]);
     await until(() => save.isEnabled(), 'the second save is done');
     await page.getByRole('button', { name: 'Edit question 4' }).waitFor();
-    assert.deepEqual(problems, []);
-  } finally {
-    data.holdUpdate = null;
-    data.tests[72] = kept;
-    await context.close();
-  }
-});
+  }));

@@ -2,9 +2,7 @@
 // and a closed window, and only for the user who typed it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage, until, toastShown } from '../harness.mjs';
-import { mintToken } from '../../fake-server/server.mjs';
-import { users } from '../../fake-server/fixtures.mjs';
+import { startEnvironment, openPage, until, toastShown, signInAs } from '../harness.mjs';
 import { labHelpers } from './lab.mjs';
 
 let env;
@@ -82,19 +80,6 @@ test('typed lab code survives a reload with Auto Save off', async () => {
     own.done();
   }
 });
-
-/** Puts the sign-in of the user `userId` in the page's storage, as a sign-in on this computer leaves it. */
-async function signInAs(page, userId) {
-  const { password, issued_certificates, ...claims } = users.find((u) => u.user_id === userId);
-  await page.evaluate(
-    ([token, user]) => {
-      localStorage.setItem('token', token);
-      localStorage.setItem('token_expiry', new Date(Date.now() + 3_600_000).toISOString());
-      localStorage.setItem('persist:root', JSON.stringify({ userData: JSON.stringify(user), _persist: JSON.stringify({ version: -1, rehydrated: true }) }));
-    },
-    [mintToken(claims), claims],
-  );
-}
 
 async function signOutAsking(page, line) {
   await page.goto(env.site.url + '/app/');

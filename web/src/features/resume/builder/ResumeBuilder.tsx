@@ -21,6 +21,7 @@ import { editorQueryOptions } from '@/lib/api/fresh';
 import { conflictSections as conflictSectionsOf, saveOverBase, type Resolution } from '@/lib/saveRoad';
 import { SaveConflictDialog, type SaveConflict } from '@/lib/SaveConflictDialog';
 import { threeWayMerge, type DraftRecord, type ServerState } from '@/lib/workingCopy';
+import { lookUntilFound } from '@/lib/lookUntilFound';
 import { ResumeDocument, lookOf } from '../ResumeDocument';
 import { TemplateGallery } from '../TemplateGallery';
 import { useLearnerTemplates } from '../useResumes';
@@ -48,10 +49,6 @@ interface Loaded {
   /** The stamp of a first save already sent for the draft. */
   creating: number | null;
 }
-
-/** The waits between looks for a first save's résumé in the list: doubling from the first to the last. */
-export const firstLookMs = 1_000;
-export const lastLookMs = 30_000;
 
 const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
 
@@ -279,19 +276,16 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const looking = firstSave !== 'none';
   useEffect(() => {
     if (!looking) return;
-    let stopped = false;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    let wait = 0;
-    const look = async () => {
+    return lookUntilFound(async (stopped) => {
       const stamp = creatingRef.current;
-      if (stamp === null || idRef.current !== null) return;
+      if (stamp === null || idRef.current !== null) return true;
       let found = null;
       try {
         found = findCreated(await currentResumeList(), loaded.fileName, stamp);
       } catch {
         // looked for again after the wait
       }
-      if (stopped || creatingRef.current !== stamp) return;
+      if (stopped() || creatingRef.current !== stamp) return true;
       if (found) {
         const read = readSection(found.section, found);
         const state = { value: read.ok ? read.resume : structuredClone(getValues()), version: versionOf(found) };
@@ -299,17 +293,11 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
         autosave.settled(state.value);
         autosave.change(structuredClone(getValues()));
         void queryClient.invalidateQueries({ queryKey: ['resume', 'mine'] });
-        return;
+        return true;
       }
       setFirstSave('asking');
-      wait = Math.min(wait ? wait * 2 : firstLookMs, lastLookMs);
-      timer = setTimeout(() => void look(), wait);
-    };
-    void look();
-    return () => {
-      stopped = true;
-      clearTimeout(timer);
-    };
+      return false;
+    });
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [looking]);
 
