@@ -1,35 +1,67 @@
-// Prints the script each route loads before its first screen (the shared app chunks plus the
-// page's own, as the build manifest lists them; sizes as exported, uncompressed) beside the
-// budget: sign-in 300 KiB, any route 800 KiB. It reports routes over the budget and does not
-// fail the build: the shared chunks alone are over it still.
+// Prints the script each route loads before its first screen beside the budget (sign-in
+// 300 KiB, any route 800 KiB): the scripts its exported HTML names (the shared app chunks, the
+// page's own and the chunks of what the page renders through a dynamic import at export time),
+// sizes as exported, uncompressed: that is what the web view parses. Scripts a page loads after
+// its first screen (dynamic imports without server rendering, workers) are not counted.
+// `--enforce` fails the export when a route is over its budget.
 import fs from 'node:fs';
 import path from 'node:path';
 
 const web = path.resolve(new URL('..', import.meta.url).pathname);
-const out = path.resolve(process.argv[2] ?? path.join(web, 'out'));
-const manifest = JSON.parse(fs.readFileSync(path.join(web, '.next', 'build-manifest.json'), 'utf8'));
-const budget = { '/sign_in': 300, any: 800 };
+const args = process.argv.slice(2);
+const enforce = args.includes('--enforce');
+const out = path.resolve(args.find((a) => !a.startsWith('--')) ?? path.join(web, 'out'));
+export const budget = { '/sign_in': 300, any: 800 };
 
-const size = (file) => fs.statSync(path.join(out, '_next', file)).size;
-const shared = manifest.pages['/_app'] ?? [];
-const rows = Object.entries(manifest.pages)
-  .filter(([route]) => !route.startsWith('/_'))
-  .map(([route, files]) => {
-    const scripts = new Set([...shared, ...files].filter((f) => f.endsWith('.js')));
-    let bytes = 0;
-    for (const f of scripts) bytes += size(f);
-    const kib = bytes / 1024;
-    return { route, kib, over: kib > (budget[route] ?? budget.any) };
+/** The routes' HTML files of an export: route → file. */
+function pages(dir, route = '') {
+  const found = [];
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    if (entry.name === '_next' || entry.name.startsWith('.')) continue;
+    const full = path.join(dir, entry.name);
+    if (entry.isDirectory()) found.push(...pages(full, `${route}/${entry.name}`));
+    else if (entry.name === 'index.html') found.push([route || '/', full]);
+  }
+  return found;
+}
+
+/** The script files an HTML page loads (modules only: the legacy polyfills are skipped by the web view). */
+export function scriptsOf(html) {
+  const files = new Set();
+  for (const tag of html.match(/<script\b[^>]*>/g) ?? []) {
+    if (/\snomodule\b/.test(tag)) continue;
+    const src = /\ssrc="([^"]+)"/.exec(tag)?.[1];
+    if (src?.startsWith('/_next/')) files.add(src.slice('/'.length));
+  }
+  return [...files];
+}
+
+const sizes = new Map();
+const size = (file) => {
+  if (!sizes.has(file)) sizes.set(file, fs.statSync(path.join(out, file)).size);
+  return sizes.get(file);
+};
+
+const rows = pages(out)
+  .map(([route, file]) => {
+    const scripts = scriptsOf(fs.readFileSync(file, 'utf8'));
+    const kib = scripts.reduce((sum, f) => sum + size(f), 0) / 1024;
+    const limit = budget[route] ?? budget.any;
+    return { route, kib, limit, over: kib > limit };
   })
   .sort((a, b) => a.kib - b.kib);
 
 const width = Math.max(...rows.map((r) => r.route.length));
-for (const r of rows) console.log(`first load ${r.route.padEnd(width)} ${r.kib.toFixed(0).padStart(5)} KiB${r.over ? '  over budget' : ''}`);
+for (const r of rows) console.log(`first load ${r.route.padEnd(width)} ${r.kib.toFixed(0).padStart(5)} KiB${r.over ? `  over the budget of ${r.limit} KiB` : ''}`);
 const kibs = rows.map((r) => r.kib);
 const median = kibs.length ? kibs[Math.floor((kibs.length - 1) / 2)] : 0;
 const over = rows.filter((r) => r.over);
 const signIn = rows.find((r) => r.route === '/sign_in');
 console.log(
-  `first load: ${rows.length} routes, median ${median.toFixed(0)} KiB, sign-in ${signIn ? signIn.kib.toFixed(0) : '?'} KiB ` +
-    `(budget ${budget['/sign_in']}), ${over.length} over the budget (sign-in ${budget['/sign_in']} KiB, any route ${budget.any} KiB); reported, not enforced`,
+  `first load: ${rows.length} routes, median ${median.toFixed(0)} KiB, largest ${rows.at(-1)?.kib.toFixed(0)} KiB (${rows.at(-1)?.route}), ` +
+    `sign-in ${signIn ? signIn.kib.toFixed(0) : '?'} KiB; ${over.length} over the budget (sign-in ${budget['/sign_in']} KiB, any route ${budget.any} KiB)`,
 );
+if (enforce && over.length) {
+  console.error(`route-sizes: ${over.map((r) => r.route).join(', ')} over the budget`);
+  process.exit(1);
+}
