@@ -1,6 +1,6 @@
 """Benchmark: time from pressing "Run Code" on the IDE page of the real program to the first output
 line of a Python hello world, against starting the same program from a shell and reading its first
-line (ratio; goal <= 1.3x). Page run and shell run take turns, so both see the same machine load.
+line (ratio; goal <= 1.2x). Page run and shell run take turns, so both see the same machine load.
 
 Beside it, the parts of the road measured straight on the bridge from the same page: one
 `check_compiler` round trip, and `run_code_interactive` to its first "process-output" event; what
@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import ROOT, WEB_PROGRAM, Context, wait_until  # noqa: E402
 from webapp import wait_for_route  # noqa: E402
 
-GOAL = 1.3
+GOAL = 1.2
 PROGRAM = "print('hello')\n"
 # Rows already in the console are marked first, so only this run's "hello" ends the timing.
 PRESS = ("const done = arguments[arguments.length - 1];"
