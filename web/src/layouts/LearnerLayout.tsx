@@ -5,8 +5,7 @@ import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import LearnerSidebar from './LearnerSidebar';
 import LearnerHeader from './LearnerHeader';
-import { useFoldOnNarrow } from './StaffLayout';
-import { ScrollToTop, useMounted, useScreenLoader, useTransitionClass } from './frame';
+import { ScrollToTop, useFoldOnNarrow, useMounted, useScreenLoader, useTransitionClass } from './frame';
 import SkipLink, { mainId } from './SkipLink';
 
 const unpadded = ['/app/placement_preparation/dashboard', '/app/placement_preparation/details', '/app/placement_preparation/topics'];
