@@ -35,7 +35,7 @@ function files(dir: string): string[] {
 /** The modules a file imports statically (what its first screen carries); `import()` is left out. */
 function staticImports(file: string): string[] {
   const text = fs.readFileSync(file, 'utf8');
-  const specs = [...text.matchAll(/^(?:import|export)\s[^;]*?from\s+'([^']+)'|^import\s+'([^']+)'/gm)].map((m) => m[1] ?? m[2]);
+  const specs = [...text.matchAll(/^(?:import|export)\s(?!type\s)[^;]*?from\s+'([^']+)'|^import\s+'([^']+)'/gm)].map((m) => m[1] ?? m[2]);
   return specs.flatMap((spec) => {
     const base = spec.startsWith('@/') ? path.join(src, spec.slice(2)) : spec.startsWith('.') ? path.resolve(path.dirname(file), spec) : null;
     if (!base) return [];
@@ -107,6 +107,14 @@ describe('a frame carries only itself', () => {
     }
     const wrappers = wrapperModules.filter((f) => reached.has(f));
     expect(wrappers).toEqual(name === 'staff' ? ['features/staff/StaffOnly.tsx'] : []);
+  });
+
+  it.each(Object.keys(frameFunction))('%s loads what its menus open on demand', (name) => {
+    const reached = closure(path.join(src, 'layouts/frames', `${name}.tsx`));
+    const sidebar = ['layouts/nav.tsx', 'layouts/navIcons.tsx'];
+    const opened = ['lib/auth/signOut.ts', 'components/PasswordDialog.tsx', 'components/CertificatesDialog.tsx'];
+    const expected = name === 'staff' || name === 'learner' ? sidebar : [];
+    expect([...sidebar, ...opened].filter((f) => reached.has(f))).toEqual(expected);
   });
 
   it('sign-in reaches neither the staff nor the learner frame, their menus or the wrappers', () => {
