@@ -5,7 +5,8 @@ import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import LearnerSidebar from './LearnerSidebar';
 import LearnerHeader from './LearnerHeader';
-import { ScrollToTop, useFoldOnNarrow, useMounted, useScreenLoader, useTransitionClass } from './frame';
+import useFoldOnNarrow from './useFoldOnNarrow';
+import { ScrollToTop, useMounted, useScreenLoader, useTransitionClass } from './frame';
 import SkipLink, { mainId } from './SkipLink';
 
 const unpadded = ['/app/placement_preparation/dashboard', '/app/placement_preparation/details', '/app/placement_preparation/topics'];

@@ -4,7 +4,8 @@ import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import StaffSidebar from './StaffSidebar';
 import StaffHeader from './StaffHeader';
-import { ScrollToTop, useFoldOnNarrow, useMounted, useScreenLoader, useTransitionClass } from './frame';
+import useFoldOnNarrow from './useFoldOnNarrow';
+import { ScrollToTop, useMounted, useScreenLoader, useTransitionClass } from './frame';
 import SkipLink, { mainId } from './SkipLink';
 
 export default function StaffLayout({ children }: { children: ReactNode }) {

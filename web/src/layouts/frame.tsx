@@ -1,8 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useRouter } from 'next/router';
 import { ActionIcon } from '@mantine/core';
-import { useAppDispatch, useAppSelector } from '@/store/hooks';
-import { toggleSidebar } from '@/store/themeConfigSlice';
 import { IconArrowUp, iconSize } from '@/ui/icons';
 
 /** True once the component has mounted (layouts render nothing before). */
@@ -82,21 +80,4 @@ export function useTransitionClass(animation: string) {
     return () => router.events?.off('beforeHistoryChange', before);
   }, [router.events, animation]);
   return cls;
-}
-
-/** On narrow windows the sidebar folds away after every route change. */
-export function useFoldOnNarrow() {
-  const router = useRouter();
-  const dispatch = useAppDispatch();
-  const sidebar = useAppSelector((s) => s.themeConfig.sidebar);
-  useEffect(() => {
-    const done = () => {
-      if (window.innerWidth < 1024 && sidebar) dispatch(toggleSidebar());
-    };
-    router.events?.on('routeChangeComplete', done);
-    return () => router.events?.off('routeChangeComplete', done);
-  }, [router.events, dispatch, sidebar]);
-  return sidebar ? (
-    <div className="sidebar-overlay" onClick={() => dispatch(toggleSidebar())} aria-hidden="true" />
-  ) : null;
 }
