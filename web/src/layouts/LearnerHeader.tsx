@@ -4,8 +4,6 @@ import { Badge, Button, Menu } from '@mantine/core';
 import { MenuItem } from '@/ui';
 import { useOnline } from '@/lib/cache/useOnline';
 import { useAppSelector } from '@/store/hooks';
-import PasswordDialog from '@/components/PasswordDialog';
-import CertificatesDialog from '@/components/CertificatesDialog';
 import { aiAvailable, duzivevPrepAvailable } from '@/lib/native/probes';
 import {
   IconBrain, IconCalendarEvent, IconCertificate, IconKey, IconLogout, IconUser, IconWifiOff, iconSize,
@@ -14,11 +12,16 @@ import HeaderBar from './HeaderBar';
 import UserMenu from './UserMenu';
 import { useDirectionFromLanguage } from './useDirection';
 import { useSignOut } from './useSignOut';
+import { useOnDemand, usePasswordDialog } from './onDemand';
+
+const certificatesDialog = () => import('@/components/CertificatesDialog');
 
 export default function LearnerHeader() {
   const user = useAppSelector((s) => s.userData);
   const online = useOnline();
-  const [dialog, setDialog] = useState<'password' | 'certificates' | null>(null);
+  const password = usePasswordDialog();
+  const [CertificatesDialog, loadCertificates] = useOnDemand(certificatesDialog);
+  const [certificates, setCertificates] = useState(false);
   const [aiModels, setAiModels] = useState(false);
   const signOut = useSignOut('confirming');
   useDirectionFromLanguage();
@@ -37,17 +40,17 @@ export default function LearnerHeader() {
           Duzivev Mode
         </Badge>
       )}
-      <Button variant="subtle" color="gray" leftSection={icon(IconCertificate)} onClick={() => setDialog('certificates')}>
+      <Button variant="subtle" color="gray" leftSection={icon(IconCertificate)} onClick={() => void loadCertificates().then(() => setCertificates(true))}>
         My Certificates
       </Button>
-      <UserMenu name={String(user.user_name ?? '')} email={String(user.email ?? '')}>
+      <UserMenu name={String(user.user_name ?? '')} email={String(user.email ?? '')} onOpen={password.preload}>
         <Menu.Item component={Link} href="/app/profile" leftSection={icon(IconUser)}>
           Your Profile
         </Menu.Item>
         <Menu.Item component={Link} href="/app/timetable/leave" leftSection={icon(IconCalendarEvent)}>
           Your Leaves
         </Menu.Item>
-        <Menu.Item leftSection={icon(IconKey)} onClick={() => setDialog('password')}>
+        <Menu.Item leftSection={icon(IconKey)} onClick={password.open}>
           Reset Password
         </Menu.Item>
         {aiModels && (
@@ -59,8 +62,8 @@ export default function LearnerHeader() {
           Sign Out
         </MenuItem>
       </UserMenu>
-      <PasswordDialog opened={dialog === 'password'} onClose={() => setDialog(null)} />
-      {dialog === 'certificates' && <CertificatesDialog onClose={() => setDialog(null)} />}
+      {password.element}
+      {certificates && CertificatesDialog && <CertificatesDialog onClose={() => setCertificates(false)} />}
     </HeaderBar>
   );
 }

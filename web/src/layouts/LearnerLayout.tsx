@@ -5,7 +5,7 @@ import { PageHeadingScope } from '@/ui';
 import RootWrapper from './RootWrapper';
 import LearnerSidebar from './LearnerSidebar';
 import LearnerHeader from './LearnerHeader';
-import { useFoldOnNarrow } from './StaffLayout';
+import useFoldOnNarrow from './useFoldOnNarrow';
 import { ScrollToTop, useMounted, useScreenLoader, useTransitionClass } from './frame';
 import SkipLink, { mainId } from './SkipLink';
 

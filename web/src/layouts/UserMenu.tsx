@@ -1,13 +1,13 @@
 import type { ReactNode } from 'react';
 import { Avatar, Group, Menu, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, iconSize } from '@/ui/icons';
-import { NameAndEmail } from './nav';
+import NameAndEmail from './NameAndEmail';
 
 /** The user's name in the header, opening their menu (Escape or an outside click closes it). */
-export default function UserMenu({ name, email, children }: { name: string; email: string; children: ReactNode }) {
+export default function UserMenu({ name, email, onOpen, children }: { name: string; email: string; onOpen?: () => void; children: ReactNode }) {
   const shown = name || 'User';
   return (
-    <Menu position="bottom-end" width={240} shadow="md" withinPortal>
+    <Menu position="bottom-end" width={240} shadow="md" withinPortal onOpen={onOpen}>
       <Menu.Target>
         <UnstyledButton className="user-menu-button">
           <Group gap={8} wrap="nowrap">

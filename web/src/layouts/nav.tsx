@@ -1,9 +1,10 @@
 import Link from '@/components/AppLink';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Avatar, Collapse, Text, Tooltip, UnstyledButton, useDirection } from '@mantine/core';
+import { Avatar, Collapse, Tooltip, UnstyledButton, useDirection } from '@mantine/core';
 import { IconChevronDown, iconSize } from '@/ui/icons';
 import { NavIcon } from './navIcons';
+import NameAndEmail from './NameAndEmail';
 
 /**
  * Menu labels: in English the menu's own labels; other languages from their locale file
@@ -97,20 +98,6 @@ export function NavGroup({ icon, label, open, current, collapsed, duration, onTo
         <ul className="nav-group-items">{children}</ul>
       </Collapse>
     </li>
-  );
-}
-
-/** The user's name over their email, each cut with an ellipsis when too long. */
-export function NameAndEmail({ name, email, className }: { name: string; email: string; className: string }) {
-  return (
-    <div className={className}>
-      <Text size="sm" fw={600} truncate="end">
-        {name}
-      </Text>
-      <Text size="xs" c="dimmed" truncate="end">
-        {email}
-      </Text>
-    </div>
   );
 }
 

@@ -2,7 +2,7 @@ import { useRouter } from 'next/router';
 import { useEffect } from 'react';
 import { useAppSelector } from '@/store/hooks';
 import { homePath } from '@/lib/session';
-import { withLayout } from '@/layouts/withLayout';
+import { withDefaultLayout } from '@/layouts/frames/default';
 import { atErrorRoute } from '@/lib/routing/guard';
 
 function Index() {
@@ -17,4 +17,4 @@ function Index() {
   return null;
 }
 
-export default withLayout(Index, '/');
+export default withDefaultLayout(Index, '/');

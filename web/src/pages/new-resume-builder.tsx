@@ -1,8 +1,8 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withPlainLayout } from '@/layouts/frames/plain';
 import { ResumeBuilder } from '@/features/resume/builder/ResumeBuilder';
 
 function NewResumeBuilder() {
   return <ResumeBuilder />;
 }
 
-export default withLayout(NewResumeBuilder, '/new-resume-builder');
+export default withPlainLayout(NewResumeBuilder, '/new-resume-builder');

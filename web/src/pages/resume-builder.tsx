@@ -1,8 +1,8 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withPlainLayout } from '@/layouts/frames/plain';
 import { OlderEditor } from '@/features/resume/older/OlderEditor';
 
 function ResumeEditorPage() {
   return <OlderEditor />;
 }
 
-export default withLayout(ResumeEditorPage, '/resume-builder');
+export default withPlainLayout(ResumeEditorPage, '/resume-builder');

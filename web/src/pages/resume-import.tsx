@@ -1,8 +1,8 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withDefaultLayout } from '@/layouts/frames/default';
 import { ResumeHome } from '@/features/resume/ResumeHome';
 
 function ResumeImport() {
   return <ResumeHome area="import" />;
 }
 
-export default withLayout(ResumeImport, '/resume-import');
+export default withDefaultLayout(ResumeImport, '/resume-import');

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useAppDispatch } from '@/store/hooks';
 import { setPageTitle } from '@/store/themeConfigSlice';
-import { withLayout } from '@/layouts/withLayout';
+import { withDefaultLayout } from '@/layouts/frames/default';
 import { SetupPage } from '@/lib/precache/SetupPage';
 
 function Setup() {
@@ -12,4 +12,4 @@ function Setup() {
   return <SetupPage />;
 }
 
-export default withLayout(Setup, '/setup');
+export default withDefaultLayout(Setup, '/setup');

@@ -5,7 +5,7 @@ import { useRouter } from 'next/router';
 import { useQueryClient } from '@tanstack/react-query';
 import { useAppDispatch, useAppSelector } from '@/store/hooks';
 import { setUserData, updateUserData } from '@/store/userDataSlice';
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import { PasswordField, TextField, usePageTitle } from '@/ui';
 import { IconLock, IconUser, iconSize } from '@/ui/icons';
 import { showToast } from '@/components/Toast';
@@ -134,4 +134,4 @@ function SignIn() {
   );
 }
 
-export default withLayout(SignIn, '/sign_in');
+export default withBlankLayout(SignIn, '/sign_in');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import ModelViewerPage from '@/features/models/ModelViewerPage';
 
-export default withLayout(ModelViewerPage, '/3d_models/view');
+export default withBlankLayout(ModelViewerPage, '/3d_models/view');

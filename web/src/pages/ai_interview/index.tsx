@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withNoLayout } from '@/layouts/frames/none';
 import { InterviewPage } from '@/features/interview/InterviewPage';
 
-export default withLayout(InterviewPage, '/ai_interview');
+export default withNoLayout(InterviewPage, '/ai_interview');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withNoLayout } from '@/layouts/frames/none';
 import { InterviewResultPage } from '@/features/interview/ResultPage';
 
-export default withLayout(InterviewResultPage, '/ai_interview/result');
+export default withNoLayout(InterviewResultPage, '/ai_interview/result');

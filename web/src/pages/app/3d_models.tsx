@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { PageHeader, usePageTitle } from '@/ui';
 import { ModelCatalogue } from '@/features/models/ModelCatalogue';
 import { fetchLearnerCourses } from '@/features/models/catalogue';
@@ -13,4 +13,4 @@ function LearnerModelsPage() {
   );
 }
 
-export default withLayout(LearnerModelsPage, '/app/3d_models');
+export default withLearnerLayout(LearnerModelsPage, '/app/3d_models');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { InterviewsPage } from '@/features/interview/InterviewsPage';
 
-export default withLayout(InterviewsPage, '/app/ai_interview_results');
+export default withLearnerLayout(InterviewsPage, '/app/ai_interview_results');

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { EmptyState, SectionCard, usePageTitle } from '@/ui';
 import { IconCpu, iconSize } from '@/ui/icons';
 import { aiAvailable } from '@/lib/native/probes';
@@ -23,4 +23,4 @@ function AiModelsPage() {
   );
 }
 
-export default withLayout(AiModelsPage, '/app/ai_models');
+export default withLearnerLayout(AiModelsPage, '/app/ai_models');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import AttendancePage from '@/features/records/AttendancePage';
 
-export default withLayout(AttendancePage, '/app/attendance');
+export default withLearnerLayout(AttendancePage, '/app/attendance');

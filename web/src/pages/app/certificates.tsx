@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import CertificatesPage from '@/features/courses/public/CertificatesPage';
 
-export default withLayout(CertificatesPage, '/app/certificates');
+export default withLearnerLayout(CertificatesPage, '/app/certificates');

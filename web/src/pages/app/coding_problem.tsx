@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import ProblemListPage from '@/features/practice/ProblemListPage';
 
-export default withLayout(ProblemListPage, '/app/coding_problem');
+export default withLearnerLayout(ProblemListPage, '/app/coding_problem', needsInternet);

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import CourseLandingPage from '@/features/courses/public/CourseLandingPage';
 
-export default withLayout(CourseLandingPage, '/app/course');
+export default withLearnerLayout(CourseLandingPage, '/app/course');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import DashboardPage from '@/features/courses/DashboardPage';
 
-export default withLayout(DashboardPage, '/app');
+export default withLearnerLayout(DashboardPage, '/app');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import JourneyPage from '@/features/courses/JourneyPage';
 
-export default withLayout(JourneyPage, '/app/journey');
+export default withLearnerLayout(JourneyPage, '/app/journey');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import MyLabsPage from '@/features/labs/MyLabsPage';
 
-export default withLayout(MyLabsPage, '/app/my_labs');
+export default withLearnerLayout(MyLabsPage, '/app/my_labs');

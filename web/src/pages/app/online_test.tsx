@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { OnlineTestsPage } from '@/features/online-tests/OnlineTestsPage';
 import { ResultDialog } from '@/features/online-tests/results/ResultDialog';
 
@@ -6,4 +6,4 @@ function OnlineTest() {
   return <OnlineTestsPage ResultDialog={ResultDialog} />;
 }
 
-export default withLayout(OnlineTest, '/app/online_test');
+export default withLearnerLayout(OnlineTest, '/app/online_test');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import ProfilePage from '@/features/profile/ProfilePage';
 
-export default withLayout(ProfilePage, '/app/profile');
+export default withLearnerLayout(ProfilePage, '/app/profile');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import PurchasesPage from '@/features/records/PurchasesPage';
 
-export default withLayout(PurchasesPage, '/app/purchases');
+export default withLearnerLayout(PurchasesPage, '/app/purchases');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import ResearchAssistantPage from '@/features/research/ResearchAssistantPage';
 
-export default withLayout(ResearchAssistantPage, '/app/research-assistant');
+export default withLearnerLayout(ResearchAssistantPage, '/app/research-assistant');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
 import LibraryPage from '@/features/labs/LibraryPage';
 
@@ -10,4 +10,4 @@ function LearnerLibrary() {
   );
 }
 
-export default withLayout(LearnerLibrary, '/app/virtual_labs');
+export default withLearnerLayout(LearnerLibrary, '/app/virtual_labs');

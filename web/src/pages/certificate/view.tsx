@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withNoLayout } from '@/layouts/frames/none';
 import CertificateViewPage from '@/features/courses/public/CertificateViewPage';
 
-export default withLayout(CertificateViewPage, '/certificate/view');
+export default withNoLayout(CertificateViewPage, '/certificate/view');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withDefaultLayout } from '@/layouts/frames/default';
 import CoursePage from '@/features/courses/public/CoursePage';
 
-export default withLayout(CoursePage, '/course');
+export default withDefaultLayout(CoursePage, '/course');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLessonLayout } from '@/layouts/frames/lesson';
 import PublicLessonPage from '@/features/courses/public/PublicLessonPage';
 
-export default withLayout(PublicLessonPage, '/course/lesson');
+export default withLessonLayout(PublicLessonPage, '/course/lesson');

@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import DsaOverviewPage from '@/features/practice/dsa/DsaOverviewPage';
 
-export default withLayout(DsaOverviewPage, '/dsa');
+export default withLearnerLayout(DsaOverviewPage, '/dsa', needsInternet);

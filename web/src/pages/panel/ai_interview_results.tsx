@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import InterviewResultsPage from '@/features/staff/placement-content/InterviewResultsPage';
 
-export default withLayout(InterviewResultsPage, '/panel/ai_interview_results');
+export default withStaffLayout(InterviewResultsPage, '/panel/ai_interview_results');

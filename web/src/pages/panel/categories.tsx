@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { CategoriesPage } from '@/features/staff/catalogue/CategoriesPage';
 
-export default withLayout(CategoriesPage, '/panel/categories');
+export default withStaffLayout(CategoriesPage, '/panel/categories');

@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import { DsaPage } from '@/features/staff/catalogue/DsaPage';
 
-export default withLayout(DsaPage, '/panel/dsa');
+export default withStaffLayout(DsaPage, '/panel/dsa', needsInternet);

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { EditFranchiseAdminPage } from '@/features/staff/organisation/FranchisePages';
 
-export default withLayout(EditFranchiseAdminPage, '/panel/edit-franchise-admin');
+export default withStaffLayout(EditFranchiseAdminPage, '/panel/edit-franchise-admin');

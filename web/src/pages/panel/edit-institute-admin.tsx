@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { EditInstituteAdminPage } from '@/features/staff/organisation/InstituteAdminPages';
 
-export default withLayout(EditInstituteAdminPage, '/panel/edit-institute-admin');
+export default withStaffLayout(EditInstituteAdminPage, '/panel/edit-institute-admin');

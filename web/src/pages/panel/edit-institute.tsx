@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { EditInstitutePage } from '@/features/staff/organisation/InstitutePages';
 
-export default withLayout(EditInstitutePage, '/panel/edit-institute');
+export default withStaffLayout(EditInstitutePage, '/panel/edit-institute');

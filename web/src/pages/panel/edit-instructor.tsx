@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { EditInstructorPage } from '@/features/staff/organisation/InstructorPages';
 
-export default withLayout(EditInstructorPage, '/panel/edit-instructor');
+export default withStaffLayout(EditInstructorPage, '/panel/edit-instructor');

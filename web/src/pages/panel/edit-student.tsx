@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import EditStudentPage from '@/features/staff/students/EditStudentPage';
 
-export default withLayout(EditStudentPage, '/panel/edit-student');
+export default withStaffLayout(EditStudentPage, '/panel/edit-student');

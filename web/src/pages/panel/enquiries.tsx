@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { notInDesktopAppPage } from '@/features/staff/NotInDesktopApp';
 
-export default withLayout(notInDesktopAppPage('Enquiries'), '/panel/enquiries');
+export default withStaffLayout(notInDesktopAppPage('Enquiries'), '/panel/enquiries');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { FranchiseAdminPage } from '@/features/staff/organisation/FranchisePages';
 
-export default withLayout(FranchiseAdminPage, '/panel/franchise-admin');
+export default withStaffLayout(FranchiseAdminPage, '/panel/franchise-admin');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import DashboardPage from '@/features/staff/dashboard/DashboardPage';
 
-export default withLayout(DashboardPage, '/panel');
+export default withStaffLayout(DashboardPage, '/panel');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { InstituteAdminsPage } from '@/features/staff/organisation/InstituteAdminPages';
 
-export default withLayout(InstituteAdminsPage, '/panel/institute-admin');
+export default withStaffLayout(InstituteAdminsPage, '/panel/institute-admin');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { InstitutesPage } from '@/features/staff/organisation/InstitutePages';
 
-export default withLayout(InstitutesPage, '/panel/institute');
+export default withStaffLayout(InstitutesPage, '/panel/institute');

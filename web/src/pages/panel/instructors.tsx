@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { InstructorsPage } from '@/features/staff/organisation/InstructorPages';
 
-export default withLayout(InstructorsPage, '/panel/instructors');
+export default withStaffLayout(InstructorsPage, '/panel/instructors');

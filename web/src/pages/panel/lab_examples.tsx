@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { notInDesktopAppPage } from '@/features/staff/NotInDesktopApp';
 
-export default withLayout(notInDesktopAppPage('Lab Examples'), '/panel/lab_examples');
+export default withStaffLayout(notInDesktopAppPage('Lab Examples'), '/panel/lab_examples');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { NewsletterPage } from '@/features/staff/organisation/NewsletterPage';
 
-export default withLayout(NewsletterPage, '/panel/newsletter');
+export default withStaffLayout(NewsletterPage, '/panel/newsletter');

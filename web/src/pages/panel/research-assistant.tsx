@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import ResearchAssistantPage from '@/features/research/ResearchAssistantPage';
 
-export default withLayout(ResearchAssistantPage, '/panel/research-assistant');
+export default withStaffLayout(ResearchAssistantPage, '/panel/research-assistant');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { SchoolsAdminPage } from '@/features/staff/organisation/SchoolPages';
 
-export default withLayout(SchoolsAdminPage, '/panel/schools-admin');
+export default withStaffLayout(SchoolsAdminPage, '/panel/schools-admin');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { SchoolsPage } from '@/features/staff/organisation/SchoolPages';
 
-export default withLayout(SchoolsPage, '/panel/schools');
+export default withStaffLayout(SchoolsPage, '/panel/schools');

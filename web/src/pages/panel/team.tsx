@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { TeamPage } from '@/features/staff/organisation/TeamPage';
 
-export default withLayout(TeamPage, '/panel/team');
+export default withStaffLayout(TeamPage, '/panel/team');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import TestResultPage from '@/features/staff/online-tests/results/TestResultPage';
 
-export default withLayout(TestResultPage, '/panel/test_result');
+export default withStaffLayout(TestResultPage, '/panel/test_result');

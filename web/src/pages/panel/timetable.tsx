@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import StaffTimetablePage from '@/features/staff/attendance/TimetablePage';
 
-export default withLayout(StaffTimetablePage, '/panel/timetable');
+export default withStaffLayout(StaffTimetablePage, '/panel/timetable');

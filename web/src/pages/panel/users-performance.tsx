@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import UsersPerformancePage from '@/features/staff/dashboard/UsersPerformancePage';
 
-export default withLayout(UsersPerformancePage, '/panel/users-performance');
+export default withStaffLayout(UsersPerformancePage, '/panel/users-performance');

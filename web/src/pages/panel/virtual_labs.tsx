@@ -1,6 +1,6 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import LibraryPage from '@/features/labs/LibraryPage';
 
 const StaffLibrary = () => <LibraryPage staff />;
 
-export default withLayout(StaffLibrary, '/panel/virtual_labs');
+export default withStaffLayout(StaffLibrary, '/panel/virtual_labs');

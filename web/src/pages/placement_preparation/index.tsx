@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
+import { placementGate } from '@/layouts/wrappers/placementGate';
 import { RunnerPage } from '@/features/placement/runner/RunnerPage';
 
-export default withLayout(RunnerPage, '/placement_preparation');
+export default withBlankLayout(RunnerPage, '/placement_preparation', placementGate);

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import { EntryReportPage } from '@/features/placement/report/entry/EntryReportPage';
 
-export default withLayout(EntryReportPage, '/placement_preparation/report');
+export default withBlankLayout(EntryReportPage, '/placement_preparation/report');

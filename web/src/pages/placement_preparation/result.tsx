@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
+import { placementGate } from '@/layouts/wrappers/placementGate';
 import { ResultView } from '@/features/placement/result/ResultView';
 
-export default withLayout(ResultView, '/placement_preparation/result');
+export default withBlankLayout(ResultView, '/placement_preparation/result', placementGate);

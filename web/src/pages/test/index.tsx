@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import { TestPage } from '@/features/online-tests/test-page/TestPage';
 
-export default withLayout(TestPage, '/test');
+export default withBlankLayout(TestPage, '/test');

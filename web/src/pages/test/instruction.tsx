@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import { InstructionPage } from '@/features/online-tests/InstructionPage';
 
-export default withLayout(InstructionPage, '/test/instruction');
+export default withBlankLayout(InstructionPage, '/test/instruction');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { ResultPage } from '@/features/online-tests/results/ResultPage';
 
-export default withLayout(ResultPage, '/test/result');
+export default withLearnerLayout(ResultPage, '/test/result');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import TestEditorPage from '@/features/staff/online-tests/editor/TestEditorPage';
 
-export default withLayout(TestEditorPage, '/test/view');
+export default withBlankLayout(TestEditorPage, '/test/view');

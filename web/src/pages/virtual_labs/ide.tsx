@@ -1,7 +1,7 @@
 import dynamic from 'next/dynamic';
-import { withLayout } from '@/layouts/withLayout';
+import { withBareLayout } from '@/layouts/frames/bare';
 
 // The editor and its worker exist only in the browser.
 const IdePage = dynamic(() => import('@/features/ide/IdePage'), { ssr: false });
 
-export default withLayout(IdePage, '/virtual_labs/ide');
+export default withBareLayout(IdePage, '/virtual_labs/ide');

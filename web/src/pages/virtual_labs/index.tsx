@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withDefaultLayout } from '@/layouts/frames/default';
 import PublicIndexPage from '@/features/labs/PublicIndexPage';
 
-export default withLayout(PublicIndexPage, '/virtual_labs');
+export default withDefaultLayout(PublicIndexPage, '/virtual_labs');

@@ -1,6 +1,6 @@
 import dynamic from 'next/dynamic';
 import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 
 // The editor and the database engine exist only in the browser.
 const SqlLabPage = dynamic(() => import('@/features/sqllab/SqlLabPage'), { ssr: false });
@@ -13,4 +13,4 @@ function SqlLab() {
   );
 }
 
-export default withLayout(SqlLab, '/virtual_labs/sql');
+export default withBlankLayout(SqlLab, '/virtual_labs/sql');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import ServerLabViewer from '@/features/labs/ServerLabViewer';
 
-export default withLayout(ServerLabViewer, '/virtual_labs/v');
+export default withBlankLayout(ServerLabViewer, '/virtual_labs/v');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import ViewerPage from '@/features/labs/ViewerPage';
 
-export default withLayout(ViewerPage, '/virtual_labs/view');
+export default withBlankLayout(ViewerPage, '/virtual_labs/view');

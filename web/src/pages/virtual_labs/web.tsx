@@ -1,7 +1,7 @@
 import dynamic from 'next/dynamic';
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 
 // The editor and the preview exist only in the browser.
 const WebDevPage = dynamic(() => import('@/features/webdev/WebDevPage'), { ssr: false });
 
-export default withLayout(WebDevPage, '/virtual_labs/web');
+export default withBlankLayout(WebDevPage, '/virtual_labs/web');

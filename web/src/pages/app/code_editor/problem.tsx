@@ -1,6 +1,6 @@
 import type { ComponentType } from 'react';
 import { useRouter } from 'next/router';
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import { PracticeProblemPage } from '@/features/practice/PracticeProblemPage';
 import { isContestQuery } from '@/features/practice';
 import { ContestProblemLayout } from '@/features/contest/ContestProblemLayout';
@@ -15,4 +15,4 @@ function ProblemRoute() {
   return <Page />;
 }
 
-export default withLayout(ProblemRoute, '/app/code_editor/problem');
+export default withBlankLayout(ProblemRoute, '/app/code_editor/problem');

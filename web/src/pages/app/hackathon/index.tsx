@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import HackathonsPage from '@/features/hackathons/HackathonsPage';
 
-export default withLayout(HackathonsPage, '/app/hackathon');
+export default withLearnerLayout(HackathonsPage, '/app/hackathon', needsInternet);

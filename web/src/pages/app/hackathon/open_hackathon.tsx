@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import OpenHackathonPage from '@/features/hackathons/OpenHackathonPage';
 
-export default withLayout(OpenHackathonPage, '/app/hackathon/open_hackathon');
+export default withLearnerLayout(OpenHackathonPage, '/app/hackathon/open_hackathon');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import HackathonResultPage from '@/features/hackathons/HackathonResultPage';
 
-export default withLayout(HackathonResultPage, '/app/hackathon/viewResult');
+export default withLearnerLayout(HackathonResultPage, '/app/hackathon/viewResult');

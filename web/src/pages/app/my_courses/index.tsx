@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import SubjectListPage from '@/features/courses/SubjectListPage';
 
-export default withLayout(SubjectListPage, '/app/my_courses');
+export default withLearnerLayout(SubjectListPage, '/app/my_courses');

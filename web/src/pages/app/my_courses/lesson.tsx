@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import LessonViewerPage from '@/features/courses/lesson/LessonViewerPage';
 
-export default withLayout(LessonViewerPage, '/app/my_courses/lesson');
+export default withLearnerLayout(LessonViewerPage, '/app/my_courses/lesson');

@@ -1,5 +1,6 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { placementGate } from '@/layouts/wrappers/placementGate';
 import { spaced } from '@/features/placement/PlacementPage';
 import DetailsPage from '@/features/placement/DetailsPage';
 
-export default withLayout(spaced(DetailsPage), '/app/placement_preparation/details');
+export default withLearnerLayout(spaced(DetailsPage), '/app/placement_preparation/details', placementGate);

@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { placementGate } from '@/layouts/wrappers/placementGate';
 import CataloguePage from '@/features/placement/CataloguePage';
 
-export default withLayout(CataloguePage, '/app/placement_preparation');
+export default withLearnerLayout(CataloguePage, '/app/placement_preparation', placementGate);

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { OpenTestPage } from '@/features/placement/attempts/OpenTestPage';
 
-export default withLayout(OpenTestPage, '/app/placement_preparation/open');
+export default withLearnerLayout(OpenTestPage, '/app/placement_preparation/open');

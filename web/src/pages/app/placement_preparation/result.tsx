@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withDefaultLayout } from '@/layouts/frames/default';
 import { ResultView } from '@/features/placement/result/ResultView';
 
-export default withLayout(ResultView, '/app/placement_preparation/result');
+export default withDefaultLayout(ResultView, '/app/placement_preparation/result');

@@ -1,5 +1,6 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { placementGate } from '@/layouts/wrappers/placementGate';
 import { spaced } from '@/features/placement/PlacementPage';
 import { TopicsShell } from '@/features/placement/result/TopicsShell';
 
-export default withLayout(spaced(TopicsShell), '/app/placement_preparation/topics');
+export default withLearnerLayout(spaced(TopicsShell), '/app/placement_preparation/topics', placementGate);

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { AttemptsPage } from '@/features/placement/attempts/AttemptsPage';
 
-export default withLayout(AttemptsPage, '/app/placement_preparation/viewResult');
+export default withLearnerLayout(AttemptsPage, '/app/placement_preparation/viewResult');

@@ -1,8 +1,8 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withPlainLayout } from '@/layouts/frames/plain';
 import { OlderEditor } from '@/features/resume/older/OlderEditor';
 
 function ResumeEditorPage() {
   return <OlderEditor />;
 }
 
-export default withLayout(ResumeEditorPage, '/app/resume/editor');
+export default withPlainLayout(ResumeEditorPage, '/app/resume/editor');

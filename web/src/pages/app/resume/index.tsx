@@ -1,8 +1,8 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { ResumeHome } from '@/features/resume/ResumeHome';
 
 function Resume() {
   return <ResumeHome area="learner" />;
 }
 
-export default withLayout(Resume, '/app/resume');
+export default withLearnerLayout(Resume, '/app/resume');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import TimetablePage from '@/features/records/TimetablePage';
 
-export default withLayout(TimetablePage, '/app/timetable');
+export default withLearnerLayout(TimetablePage, '/app/timetable');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import LeavePage from '@/features/records/LeavePage';
 
-export default withLayout(LeavePage, '/app/timetable/leave');
+export default withLearnerLayout(LeavePage, '/app/timetable/leave');

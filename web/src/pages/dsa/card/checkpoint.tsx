@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import CheckpointPage from '@/features/practice/dsa/CheckpointPage';
 
-export default withLayout(CheckpointPage, '/dsa/card/checkpoint');
+export default withLearnerLayout(CheckpointPage, '/dsa/card/checkpoint', needsInternet);

@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import TopicCardPage from '@/features/practice/dsa/TopicCardPage';
 
-export default withLayout(TopicCardPage, '/dsa/card');
+export default withLearnerLayout(TopicCardPage, '/dsa/card', needsInternet);

@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import LearnPage from '@/features/practice/dsa/LearnPage';
 
-export default withLayout(LearnPage, '/dsa/card/learn');
+export default withLearnerLayout(LearnPage, '/dsa/card/learn', needsInternet);

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { PageHeader, usePageTitle } from '@/ui';
 import { ModelCatalogue } from '@/features/models/ModelCatalogue';
 import { fetchCourses } from '@/features/staff/kit/scopes';
@@ -13,4 +13,4 @@ function StaffModelsPage() {
   );
 }
 
-export default withLayout(StaffModelsPage, '/panel/3d_models');
+export default withStaffLayout(StaffModelsPage, '/panel/3d_models');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { notInDesktopAppPage } from '@/features/staff/NotInDesktopApp';
 
-export default withLayout(notInDesktopAppPage('Manage 3D Models'), '/panel/3d_models/manage');
+export default withStaffLayout(notInDesktopAppPage('Manage 3D Models'), '/panel/3d_models/manage');

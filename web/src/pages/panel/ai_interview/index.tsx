@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import InterviewSetsPage from '@/features/staff/placement-content/InterviewSetsPage';
 
-export default withLayout(InterviewSetsPage, '/panel/ai_interview');
+export default withStaffLayout(InterviewSetsPage, '/panel/ai_interview');

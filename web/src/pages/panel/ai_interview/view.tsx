@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import InterviewSetPage from '@/features/staff/placement-content/InterviewSetPage';
 
-export default withLayout(InterviewSetPage, '/panel/ai_interview/view');
+export default withStaffLayout(InterviewSetPage, '/panel/ai_interview/view');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import AttendanceBoardPage from '@/features/staff/attendance/BoardPage';
 
-export default withLayout(AttendanceBoardPage, '/panel/attendance/board');
+export default withStaffLayout(AttendanceBoardPage, '/panel/attendance/board');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import AttendanceRecordsPage from '@/features/staff/attendance/RecordsPage';
 
-export default withLayout(AttendanceRecordsPage, '/panel/attendance');
+export default withStaffLayout(AttendanceRecordsPage, '/panel/attendance');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import MarkAttendancePage from '@/features/staff/attendance/MarkAttendancePage';
 
-export default withLayout(MarkAttendancePage, '/panel/attendance/mark_attendance');
+export default withStaffLayout(MarkAttendancePage, '/panel/attendance/mark_attendance');

@@ -1,8 +1,9 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
+import { staffAccess } from '@/layouts/wrappers/staffAccess';
 import { ContestProblemLayout } from '@/features/contest/ContestProblemLayout';
 
 function StaffProblemRoute() {
   return <ContestProblemLayout staff />;
 }
 
-export default withLayout(StaffProblemRoute, '/panel/code_editor/problem');
+export default withBlankLayout(StaffProblemRoute, '/panel/code_editor/problem', staffAccess);

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { ProblemEditorPage } from '@/features/staff/content/ProblemEditorPage';
 
-export default withLayout(ProblemEditorPage, '/panel/coding_problem/add_problem');
+export default withStaffLayout(ProblemEditorPage, '/panel/coding_problem/add_problem');

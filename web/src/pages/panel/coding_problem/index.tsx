@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { ProblemBankPage } from '@/features/staff/content/ProblemBankPage';
 
-export default withLayout(ProblemBankPage, '/panel/coding_problem');
+export default withStaffLayout(ProblemBankPage, '/panel/coding_problem');

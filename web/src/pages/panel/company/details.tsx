@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import DetailsPage from '@/features/staff/placement-content/DetailsPage';
 
-export default withLayout(DetailsPage, '/panel/company/details');
+export default withStaffLayout(DetailsPage, '/panel/company/details');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import CompanyPage from '@/features/staff/placement-content/CompanyPage';
 
-export default withLayout(CompanyPage, '/panel/company');
+export default withStaffLayout(CompanyPage, '/panel/company');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import ExperiencePage from '@/features/staff/placement-content/ExperiencePage';
 
-export default withLayout(ExperiencePage, '/panel/company/interview_experience');
+export default withStaffLayout(ExperiencePage, '/panel/company/interview_experience');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import ResumeTemplatesPage from '@/features/staff/placement-content/ResumeTemplatesPage';
 
-export default withLayout(ResumeTemplatesPage, '/panel/company/resume_templates');
+export default withStaffLayout(ResumeTemplatesPage, '/panel/company/resume_templates');

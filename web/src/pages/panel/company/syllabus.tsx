@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import SyllabusPage from '@/features/staff/placement-content/SyllabusPage';
 
-export default withLayout(SyllabusPage, '/panel/company/syllabus');
+export default withStaffLayout(SyllabusPage, '/panel/company/syllabus');

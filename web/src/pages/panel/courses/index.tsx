@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { CoursesPage } from '@/features/staff/catalogue/CoursesPage';
 
-export default withLayout(CoursesPage, '/panel/courses');
+export default withStaffLayout(CoursesPage, '/panel/courses');

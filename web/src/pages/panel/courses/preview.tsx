@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import CoursePreviewPage from '@/features/staff/course-editor/CoursePreviewPage';
 
-export default withLayout(CoursePreviewPage, '/panel/courses/preview');
+export default withStaffLayout(CoursePreviewPage, '/panel/courses/preview');

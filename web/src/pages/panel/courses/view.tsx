@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import CourseEditorPage from '@/features/staff/course-editor/CourseEditorPage';
 
-export default withLayout(CourseEditorPage, '/panel/courses/view');
+export default withStaffLayout(CourseEditorPage, '/panel/courses/view');

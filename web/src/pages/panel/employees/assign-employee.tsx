@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import AssignEmployeePage from '@/features/staff/employees/AssignEmployeePage';
 
-export default withLayout(AssignEmployeePage, '/panel/employees/assign-employee');
+export default withStaffLayout(AssignEmployeePage, '/panel/employees/assign-employee');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import EditEmployeePage from '@/features/staff/employees/EditEmployeePage';
 
-export default withLayout(EditEmployeePage, '/panel/employees/edit-employee');
+export default withStaffLayout(EditEmployeePage, '/panel/employees/edit-employee');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import EmployeesPage from '@/features/staff/employees/EmployeesPage';
 
-export default withLayout(EmployeesPage, '/panel/employees');
+export default withStaffLayout(EmployeesPage, '/panel/employees');

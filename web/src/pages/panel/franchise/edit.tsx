@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { EditFranchisePage } from '@/features/staff/organisation/FranchisePages';
 
-export default withLayout(EditFranchisePage, '/panel/franchise/edit');
+export default withStaffLayout(EditFranchisePage, '/panel/franchise/edit');

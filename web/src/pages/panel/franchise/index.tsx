@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { FranchisePage } from '@/features/staff/organisation/FranchisePages';
 
-export default withLayout(FranchisePage, '/panel/franchise');
+export default withStaffLayout(FranchisePage, '/panel/franchise');

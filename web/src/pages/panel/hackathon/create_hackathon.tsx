@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { CreateHackathonPage } from '@/features/staff/content/CreateHackathonPage';
 
-export default withLayout(CreateHackathonPage, '/panel/hackathon/create_hackathon');
+export default withStaffLayout(CreateHackathonPage, '/panel/hackathon/create_hackathon');

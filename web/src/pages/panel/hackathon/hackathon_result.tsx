@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { StaffHackathonResultPage } from '@/features/staff/content/StaffHackathonResultPage';
 
-export default withLayout(StaffHackathonResultPage, '/panel/hackathon/hackathon_result');
+export default withStaffLayout(StaffHackathonResultPage, '/panel/hackathon/hackathon_result');

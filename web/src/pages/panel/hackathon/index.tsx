@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { StaffHackathonsPage } from '@/features/staff/content/StaffHackathonsPage';
 
-export default withLayout(StaffHackathonsPage, '/panel/hackathon');
+export default withStaffLayout(StaffHackathonsPage, '/panel/hackathon');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import OpenHackathonPage from '@/features/hackathons/OpenHackathonPage';
 
-export default withLayout(OpenHackathonPage, '/panel/hackathon/open_hackathon');
+export default withStaffLayout(OpenHackathonPage, '/panel/hackathon/open_hackathon');

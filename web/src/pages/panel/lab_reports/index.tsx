@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import LabReportsPage from '@/features/staff/labReports/LabReportsPage';
 
-export default withLayout(LabReportsPage, '/panel/lab_reports');
+export default withStaffLayout(LabReportsPage, '/panel/lab_reports');

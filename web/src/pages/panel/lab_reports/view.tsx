@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import LabReportViewPage from '@/features/staff/labReports/LabReportViewPage';
 
-export default withLayout(LabReportViewPage, '/panel/lab_reports/view');
+export default withStaffLayout(LabReportViewPage, '/panel/lab_reports/view');

@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
+import { staffAccess } from '@/layouts/wrappers/staffAccess';
 import WebDevReportPage from '@/features/staff/labReports/WebDevReportPage';
 
-export default withLayout(WebDevReportPage, '/panel/lab_reports/web_dev');
+export default withBlankLayout(WebDevReportPage, '/panel/lab_reports/web_dev', staffAccess);

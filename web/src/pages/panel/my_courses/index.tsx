@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { MyCoursesPage } from '@/features/staff/catalogue/MyCoursesPage';
 
-export default withLayout(MyCoursesPage, '/panel/my_courses');
+export default withStaffLayout(MyCoursesPage, '/panel/my_courses');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { StaffLessonPage } from '@/features/staff/catalogue/StaffLessonPage';
 
-export default withLayout(StaffLessonPage, '/panel/my_courses/lesson');
+export default withStaffLayout(StaffLessonPage, '/panel/my_courses/lesson');

@@ -1,6 +1,6 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import QuestionListPage from '@/features/staff/online-tests/QuestionListPage';
 
 const AddTestQuestions = () => <QuestionListPage title="Add Test Questions" />;
 
-export default withLayout(AddTestQuestions, '/panel/online_test/add_test_ques');
+export default withStaffLayout(AddTestQuestions, '/panel/online_test/add_test_ques');

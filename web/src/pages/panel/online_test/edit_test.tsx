@@ -1,6 +1,6 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import QuestionListPage from '@/features/staff/online-tests/QuestionListPage';
 
 const EditTest = () => <QuestionListPage title="Edit Test" />;
 
-export default withLayout(EditTest, '/panel/online_test/edit_test');
+export default withStaffLayout(EditTest, '/panel/online_test/edit_test');

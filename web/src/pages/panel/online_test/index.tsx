@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import TestListPage from '@/features/staff/online-tests/TestListPage';
 
-export default withLayout(TestListPage, '/panel/online_test');
+export default withStaffLayout(TestListPage, '/panel/online_test');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import QuestionAnalysisPage from '@/features/staff/online-tests/QuestionAnalysisPage';
 
-export default withLayout(QuestionAnalysisPage, '/panel/online_test/test_analytics');
+export default withStaffLayout(QuestionAnalysisPage, '/panel/online_test/test_analytics');

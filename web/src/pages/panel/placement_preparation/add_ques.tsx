@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import QuestionsPage from '@/features/staff/placement-content/QuestionsPage';
 
-export default withLayout(QuestionsPage, '/panel/placement_preparation/add_ques');
+export default withStaffLayout(QuestionsPage, '/panel/placement_preparation/add_ques');

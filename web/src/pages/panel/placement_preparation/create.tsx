@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import CreatePrepTestPage from '@/features/staff/placement-content/CreatePrepTestPage';
 
-export default withLayout(CreatePrepTestPage, '/panel/placement_preparation/create');
+export default withStaffLayout(CreatePrepTestPage, '/panel/placement_preparation/create');

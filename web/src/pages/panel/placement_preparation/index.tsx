@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import PrepTestsPage from '@/features/staff/placement-content/PrepTestsPage';
 
-export default withLayout(PrepTestsPage, '/panel/placement_preparation');
+export default withStaffLayout(PrepTestsPage, '/panel/placement_preparation');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import PrepResultsPage from '@/features/staff/placement-content/PrepResultsPage';
 
-export default withLayout(PrepResultsPage, '/panel/placement_preparation/results');
+export default withStaffLayout(PrepResultsPage, '/panel/placement_preparation/results');

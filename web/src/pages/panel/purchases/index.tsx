@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import StaffPurchasesPage from '@/features/staff/purchases/PurchasesPage';
 
-export default withLayout(StaffPurchasesPage, '/panel/purchases');
+export default withStaffLayout(StaffPurchasesPage, '/panel/purchases');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import StudentPurchasesPage from '@/features/staff/purchases/StudentPurchasesPage';
 
-export default withLayout(StudentPurchasesPage, '/panel/purchases/view');
+export default withStaffLayout(StudentPurchasesPage, '/panel/purchases/view');

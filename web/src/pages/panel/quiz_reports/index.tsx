@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import QuizReportsPage from '@/features/staff/quizReports/QuizReportsPage';
 
-export default withLayout(QuizReportsPage, '/panel/quiz_reports');
+export default withStaffLayout(QuizReportsPage, '/panel/quiz_reports');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import QuizReportViewPage from '@/features/staff/quizReports/QuizReportViewPage';
 
-export default withLayout(QuizReportViewPage, '/panel/quiz_reports/view');
+export default withStaffLayout(QuizReportViewPage, '/panel/quiz_reports/view');

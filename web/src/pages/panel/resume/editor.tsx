@@ -1,8 +1,9 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withPlainLayout } from '@/layouts/frames/plain';
+import { staffAccess } from '@/layouts/wrappers/staffAccess';
 import { OlderEditor } from '@/features/resume/older/OlderEditor';
 
 function ResumeEditorPage() {
   return <OlderEditor staff />;
 }
 
-export default withLayout(ResumeEditorPage, '/panel/resume/editor');
+export default withPlainLayout(ResumeEditorPage, '/panel/resume/editor', staffAccess);

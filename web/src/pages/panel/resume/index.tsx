@@ -1,8 +1,8 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { ResumeHome } from '@/features/resume/ResumeHome';
 
 function StaffResume() {
   return <ResumeHome area="staff" />;
 }
 
-export default withLayout(StaffResume, '/panel/resume');
+export default withStaffLayout(StaffResume, '/panel/resume');

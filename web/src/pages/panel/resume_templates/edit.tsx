@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { TemplateDesignerPage } from '@/features/staff/content/TemplateDesigner';
 
-export default withLayout(TemplateDesignerPage, '/panel/resume_templates/edit');
+export default withStaffLayout(TemplateDesignerPage, '/panel/resume_templates/edit');

@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { TemplatesPage } from '@/features/staff/content/TemplatesPage';
 
-export default withLayout(TemplatesPage, '/panel/resume_templates');
+export default withStaffLayout(TemplatesPage, '/panel/resume_templates');

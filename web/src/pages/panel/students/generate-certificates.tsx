@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import CertificatesPage from '@/features/staff/students/CertificatesPage';
 
-export default withLayout(CertificatesPage, '/panel/students/generate-certificates');
+export default withStaffLayout(CertificatesPage, '/panel/students/generate-certificates');

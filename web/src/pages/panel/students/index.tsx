@@ -1,4 +1,4 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import StudentsPage from '@/features/staff/students/StudentsPage';
 
-export default withLayout(StudentsPage, '/panel/students');
+export default withStaffLayout(StudentsPage, '/panel/students');

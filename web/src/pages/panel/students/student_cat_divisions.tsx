@@ -1,6 +1,6 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { TransferPage } from '@/features/staff/students/TransferPage';
 
 const Page = () => <TransferPage bySemester={false} />;
 
-export default withLayout(Page, '/panel/students/student_cat_divisions');
+export default withStaffLayout(Page, '/panel/students/student_cat_divisions');

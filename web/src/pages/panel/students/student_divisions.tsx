@@ -1,6 +1,6 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
 import { TransferPage } from '@/features/staff/students/TransferPage';
 
 const Page = () => <TransferPage bySemester={true} />;
 
-export default withLayout(Page, '/panel/students/student_divisions');
+export default withStaffLayout(Page, '/panel/students/student_divisions');

@@ -1,5 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { spaced } from '@/features/placement/PlacementPage';
 import ReportPage from '@/features/placement/report/ReportPage';
 
-export default withLayout(spaced(ReportPage), '/app/placement_preparation/dashboard/details');
+export default withLearnerLayout(spaced(ReportPage), '/app/placement_preparation/dashboard/details');

@@ -1,5 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withLearnerLayout } from '@/layouts/frames/learner';
 import { spaced } from '@/features/placement/PlacementPage';
 import OverviewPage from '@/features/placement/overview/OverviewPage';
 
-export default withLayout(spaced(OverviewPage), '/app/placement_preparation/dashboard');
+export default withLearnerLayout(spaced(OverviewPage), '/app/placement_preparation/dashboard');

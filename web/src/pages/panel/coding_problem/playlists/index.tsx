@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import { PlaylistsPage } from '@/features/staff/content/PlaylistsPage';
 
-export default withLayout(PlaylistsPage, '/panel/coding_problem/playlists');
+export default withStaffLayout(PlaylistsPage, '/panel/coding_problem/playlists', needsInternet);

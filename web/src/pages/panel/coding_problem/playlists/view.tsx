@@ -1,4 +1,5 @@
-import { withLayout } from '@/layouts/withLayout';
+import { withStaffLayout } from '@/layouts/frames/staff';
+import { needsInternet } from '@/layouts/wrappers/needsInternet';
 import { PlaylistViewPage } from '@/features/staff/content/PlaylistViewPage';
 
-export default withLayout(PlaylistViewPage, '/panel/coding_problem/playlists/view');
+export default withStaffLayout(PlaylistViewPage, '/panel/coding_problem/playlists/view', needsInternet);
