@@ -1,6 +1,6 @@
 import { useAppSelector } from '@/store/hooks';
 import { usePageTitle } from '@/ui';
-import { withLayout } from '@/layouts/withLayout';
+import { withBlankLayout } from '@/layouts/frames/blank';
 import ErrorScreen from './ErrorScreen';
 
 const texts: Record<number, string> = {
@@ -15,5 +15,6 @@ export function errorPage(code: 404 | 500 | 503) {
     usePageTitle(`Error ${code}`);
     return <ErrorScreen image={`/assets/images/error/${code}-${dark ? 'dark' : 'light'}.svg`} text={texts[code]} homeLabel="Home" />;
   }
-  return withLayout(ErrorCodePage, `/${code}`);
+  // every error route has the blank frame
+  return withBlankLayout(ErrorCodePage, `/${code}`);
 }

@@ -4,9 +4,7 @@ import { IconLock, iconSize } from '@/ui/icons';
 import { useAppSelector } from '@/store/hooks';
 import { fullRights } from '@/features/staff/kit/permissions';
 import { mayOpen, noPageAccessText } from '@/features/staff/kit/access';
-import { noAccessText as noEmployeesText } from './employees/api';
-import { noEditHint, noEditText, noPreviewRightText, noViewText } from './course-editor/shared';
-import { noFranchiseRightsText } from './organisation/logic';
+import { noEditHint, noEditText, noEmployeesText, noFranchiseRightsText, noPreviewRightText, noViewText } from './kit/refusals';
 
 function NoAccess({ message, hint }: { message: string; hint?: string }) {
   return (

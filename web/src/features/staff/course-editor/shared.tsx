@@ -6,10 +6,7 @@ import { IconArrowDown, IconArrowUp, IconCopy, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { rowActionError, sendWrite, waitingText } from '@/features/staff/kit/writes';
 
-export const noEditText = 'You do not have permission to edit courses.';
-export const noEditHint = 'Contact an administrator if you need access.';
-export const noPreviewRightText = 'You do not have permission to preview courses.';
-export const noViewText = 'You do not have permission to view courses.';
+export { noEditHint, noEditText, noPreviewRightText, noViewText } from '../kit/refusals';
 
 /** The `course_id` (or `id`) of the address; '' for a new course. */
 export function useCourseParam(): { ready: boolean; id: string } {

@@ -5,7 +5,7 @@ import { freshHeaders } from '@/lib/api/fresh';
 import { listPage, type ListQuery } from '@/features/staff/kit/serverList';
 import { permissionTable, permissionText, type PermissionTable } from '@/features/staff/kit/permissions';
 
-export const noAccessText = 'You do not have permission to manage employees.';
+export { noEmployeesText as noAccessText } from '../kit/refusals';
 export const rolesKey = ['staff', 'roles'] as const;
 
 export interface Employee {

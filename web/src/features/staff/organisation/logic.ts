@@ -18,7 +18,7 @@ export function mappingDiff(before: readonly (string | number)[], after: readonl
 
 export const invalidUrlText = 'Please enter a valid URL';
 
-export const noFranchiseRightsText = 'You do not have permission to edit franchise admins.';
+export { noFranchiseRightsText } from '../kit/refusals';
 
 /** The newsletter's link check: required, and an http(s) address only (learners open it). */
 export function newsletterLinkError(value: string): string | true {
