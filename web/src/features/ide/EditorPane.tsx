@@ -1,5 +1,5 @@
 // The language rail and the editor: the left and middle of the IDE's row.
-import { CodeEditor } from '@/components/editor/CodeEditor';
+import { CodeMirrorEditor } from '@/components/editor/CodeMirrorEditor';
 import { ideLanguages, type IdeLanguage } from './languages';
 
 export interface EditorPaneProps {
@@ -30,7 +30,7 @@ export function EditorPane({ languageId, code, fontSize, onLanguage, onEdit }: E
         ))}
       </nav>
       <div style={{ flex: 1, minWidth: 0 }}>
-        <CodeEditor value={code} languageId={languageId} fontSize={fontSize} onChange={onEdit} />
+        <CodeMirrorEditor value={code} languageId={languageId} fontSize={fontSize} onChange={onEdit} />
       </div>
     </>
   );

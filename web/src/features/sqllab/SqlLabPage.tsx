@@ -7,7 +7,7 @@ import { sql as sqlLanguage } from '@codemirror/lang-sql';
 import { EditorView, keymap } from '@codemirror/view';
 import type { Extension } from '@codemirror/state';
 import type { SqlValue } from 'sql.js';
-import { CodeEditor } from '@/components/editor/CodeEditor';
+import { CodeMirrorEditor } from '@/components/editor/CodeMirrorEditor';
 import { darkPalette } from '@/components/editor/highlight';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
@@ -526,7 +526,7 @@ export default function SqlLabPage() {
             {engine === 'loading' ? (
               <LoadingState label="Loading the database engine" />
             ) : (
-              <CodeEditor value={query} languageId={0} fontSize={settings.fontSize} onChange={setQuery} extensions={editorExtensions} label="Query" />
+              <CodeMirrorEditor value={query} languageId={0} fontSize={settings.fontSize} onChange={setQuery} extensions={editorExtensions} label="Query" />
             )}
           </section>
           <div

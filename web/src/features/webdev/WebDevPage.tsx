@@ -13,7 +13,7 @@ import { sass } from '@codemirror/lang-sass';
 import { javascript } from '@codemirror/lang-javascript';
 import { readableDracula } from '@/components/editor/dracula';
 import { useToast } from '@/components/Toast';
-import { CodeEditor } from '@/components/editor/CodeEditor';
+import { CodeMirrorEditor } from '@/components/editor/CodeMirrorEditor';
 import { EnrolmentGate } from '@/components/enrolment/EnrolmentGate';
 import { ConfirmDialog, usePageTitle } from '@/ui';
 import {
@@ -523,7 +523,7 @@ function WebDevLab() {
         </Tabs.List>
       </Tabs>
       <Box style={{ flex: 1, minHeight: 0 }} data-testid="webdev-editor" role="tabpanel" id={`webdev-files-panel-${active}`} aria-labelledby={`webdev-files-tab-${active}`}>
-        <CodeEditor key={active} value={files[active].value} language={language} extensions={extensions} fontSize={settings.fontSize} onChange={edit} label={active} />
+        <CodeMirrorEditor key={active} value={files[active].value} language={language} extensions={extensions} fontSize={settings.fontSize} onChange={edit} label={active} />
       </Box>
     </Box>
   );

@@ -3,7 +3,7 @@
 // result route recording its result once.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEnvironment, openPage } from '../harness.mjs';
+import { startEnvironment, openPage, cutOffServer, goOnline } from '../harness.mjs';
 import { installRunner, runnerTest } from '../../fake-server/placementRunner.mjs';
 import { json, runnerPath as runnerPathOf, until } from './runnerHelpers.mjs';
 
@@ -166,7 +166,8 @@ test('an answer typed offline survives closing the window', async () => {
   const { page, context } = await openRunner();
   const kept = (key) => page.evaluate((k) => [localStorage.getItem(`${k}:301`), sessionStorage.getItem(k)], key);
   env.fake.setDown(true);
-  await context.setOffline(true);
+  // the shell still serves the interface's own files (the editor's code comes after the first screen)
+  await cutOffServer(env, context);
   try {
     await page.getByText("You're offline. Keep going; we'll save when you're back. The timer keeps running.").waitFor();
     await page.locator('#toast-root').getByRole('button', { name: 'Close' }).click();
@@ -188,7 +189,7 @@ test('an answer typed offline survives closing the window', async () => {
     // the window goes while still offline; the connection is back when it opens again
     await page.close();
     env.fake.setDown(false);
-    await context.setOffline(false);
+    await goOnline(env, context);
   }
 
   const again = await context.newPage();

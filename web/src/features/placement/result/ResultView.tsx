@@ -15,7 +15,7 @@ import { num, text } from '@/features/placement/records';
 import { accuracyOf, percentOf, readResult, reviewed, type ResultSection, type ReviewFilter } from '@/features/placement/result/result';
 import { clockText } from '@/features/placement/runner/runner';
 import { upNext } from '@/features/placement/upNext';
-import { serverText } from '@/features/placement/runner/RunnerSession';
+import { serverText } from '@/features/placement/runner/runner';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';
 // one recording per attempt, even when the page renders twice before the address changes

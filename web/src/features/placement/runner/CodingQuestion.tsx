@@ -2,9 +2,7 @@
 // editor. Runs and submissions go to the judge; a submission belongs to the section's attachment.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Box, Button, Grid, Group, Stack } from '@mantine/core';
-import { EditorState } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
-import { CodeEditor } from '@/components/editor/CodeEditor';
+import { CodeMirrorEditor } from '@/components/editor/CodeMirrorEditor';
 import { ProblemStatement } from '@/features/practice/ProblemStatement';
 import { TestCasePanel, type RunResult, type TestCaseAction } from '@/features/practice/TestCasePanel';
 import {
@@ -14,8 +12,6 @@ import {
 import { codeLangKey, type CodeDrafts, type RunnerQuestion } from '@/features/placement/runner/runner';
 
 const noHints: never[] = [];
-const readOnly = [EditorState.readOnly.of(true), EditorView.editable.of(false)];
-const editable: never[] = [];
 
 /** The judge refused to run: it counts as nothing. */
 const runUnavailable = (e: unknown) => {
@@ -140,7 +136,7 @@ export function CodingQuestion({ question, attemptId, attachmentId, userId, froz
             ))}
           </Group>
           <Box style={{ height: 380, border: '1px solid var(--mantine-color-gray-3)', borderRadius: 4 }}>
-            <CodeEditor value={code} languageId={languageByName(language)!.editorId} fontSize={14} onChange={edit} extensions={frozen || busy === 'submit' ? readOnly : editable} />
+            <CodeMirrorEditor value={code} languageId={languageByName(language)!.editorId} fontSize={14} onChange={edit} readOnly={frozen || busy === 'submit'} />
           </Box>
           <TestCasePanel
             testCases={loaded?.question.public_test_case}

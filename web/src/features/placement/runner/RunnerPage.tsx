@@ -16,8 +16,8 @@ import {
 import { detailsHref, resultContext, resultHref } from '@/features/placement/links';
 import { useHistory, useTriedTopics } from '@/features/placement/queries';
 import { num, text } from '@/features/placement/records';
-import { briefingRules, buildQuestions, clockOffset, forgetAttempt, readSections, sectionLine, timeMs } from '@/features/placement/runner/runner';
-import { RunnerSession, serverText, type RunnerAttempt, type RunnerContext } from './RunnerSession';
+import { briefingRules, buildQuestions, clockOffset, forgetAttempt, readSections, sectionLine, serverText, timeMs } from '@/features/placement/runner/runner';
+import { RunnerSession, type RunnerAttempt, type RunnerContext } from './RunnerSession';
 import { counted } from '@/lib/counted';
 
 const one = (v: string | string[] | undefined) => (Array.isArray(v) ? v[0] : v) ?? '';

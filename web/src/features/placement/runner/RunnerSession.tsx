@@ -2,9 +2,10 @@
 // timer, submission (also offline, and when time runs out), one tab at a time and full screen.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useRouter } from 'next/router';
+import dynamic from 'next/dynamic';
 import { useQueryClient } from '@tanstack/react-query';
 import { Alert, Box, Button, Checkbox, Grid, Group, Image, Radio, Stack, Text, Title } from '@mantine/core';
-import { ConfirmDialog, Dialog, SectionCard, StatusBadge } from '@/ui';
+import { ConfirmDialog, Dialog, LoadingState, SectionCard, StatusBadge } from '@/ui';
 import { useToast } from '@/components/Toast';
 import { useFullScreen } from '@/hooks/useFullScreen';
 import { analytics } from '@/lib/analytics/analytics';
@@ -12,11 +13,17 @@ import { fetchActiveAttempt, endAttempt, markAnswer } from '@/features/placement
 import { resultContext, resultHref } from '@/features/placement/links';
 import {
   AttemptCodes, activeAttemptKey, attachmentOf, attemptChannel, attemptStorage, clockOffset, forgetAttempt, clockText, mayHideTimer, remainingSeconds, resumeGreeting, runnerKey,
-  spokenTime, timeMs, timerMark, timerMarkText, type RunnerQuestion,
+  serverText, spokenTime, timeMs, timerMark, timerMarkText, type RunnerQuestion,
 } from '@/features/placement/runner/runner';
 import { SaveQueue, queueKey, queueStatusText, type QueueStatus } from '@/features/placement/saveQueue';
-import { CodingQuestion } from './CodingQuestion';
 import { Palette } from './Palette';
+
+// A coding question brings the statement's markdown, the test-case panels and the code editor:
+// fetched when a test first shows one.
+const CodingQuestion = dynamic(() => import('./CodingQuestion').then((m) => m.CodingQuestion), {
+  ssr: false,
+  loading: () => <LoadingState label="Loading the question" />,
+});
 
 export interface RunnerContext {
   placementId: string;
@@ -57,14 +64,6 @@ const offlineSubmitText = "You're offline. We'll submit as soon as you're back."
 const unsavedText = "Some answers haven't saved yet. Try submitting again in a moment.";
 const lockText = 'This test is open in another tab. Answers here are paused.';
 const timeUpText = "Time's up. We submitted your saved answers.";
-
-/** The server's own words for a failure: its text, or its `message`. */
-export function serverText(e: unknown): string | null {
-  const data = (e as { response?: { data?: unknown } } | null)?.response?.data;
-  if (typeof data === 'string' && data.trim()) return data.trim();
-  const m = data && typeof data === 'object' ? (data as { message?: unknown }).message : undefined;
-  return typeof m === 'string' && m.trim() ? m.trim() : null;
-}
 
 /** The page's local and session storage (none before there is a page). */
 const pageStores = (): [Storage | null, Storage | null] => (typeof window === 'undefined' ? [null, null] : [localStorage, sessionStorage]);

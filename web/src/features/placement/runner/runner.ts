@@ -310,3 +310,11 @@ export function resumeGreeting(seconds: number | null, saved: number): string {
   if (!saved) return `${left} No answers saved yet.`;
   return `${left} Your ${saved} saved ${saved === 1 ? 'answer is' : 'answers are'} here.`;
 }
+
+/** The server's own words for a failure: its text, or its `message`. */
+export function serverText(e: unknown): string | null {
+  const data = (e as { response?: { data?: unknown } } | null)?.response?.data;
+  if (typeof data === 'string' && data.trim()) return data.trim();
+  const m = data && typeof data === 'object' ? (data as { message?: unknown }).message : undefined;
+  return typeof m === 'string' && m.trim() ? m.trim() : null;
+}
