@@ -3,7 +3,15 @@ import { useEffect, useRef } from 'react';
 import { Button, Text } from '@mantine/core';
 import { Dialog } from '@/ui';
 
-export default function SignOutDialog({ lines, opened, answer }: { lines: string[]; opened: boolean; answer: (signOut: boolean) => void }) {
+export interface SignOutDialogProps {
+  lines: string[];
+  opened: boolean;
+  answer: (signOut: boolean) => void;
+  onMounted: () => void;
+}
+
+export default function SignOutDialog({ lines, opened, answer, onMounted }: SignOutDialogProps) {
+  useEffect(() => onMounted(), []); // eslint-disable-line react-hooks/exhaustive-deps
   // the menu that asked gives the focus back to its button as it closes: while the question
   // stands, the focus stays in it, on "Stay signed in" when it strays
   const stay = useRef<HTMLButtonElement>(null);

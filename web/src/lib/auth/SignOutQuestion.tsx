@@ -4,8 +4,9 @@ import { lazy, Suspense, useEffect, useState } from 'react';
 type Asked = { lines: string[]; answer: (signOut: boolean) => void };
 let show: ((asked: Asked | null) => void) | null = null;
 
-// The window's pieces load the first time the question is asked; it stays mounted after, so its
-// closing returns the focus as a kit dialog does.
+// The window's pieces load the first time the question is asked. It is mounted closed and opened
+// once there, and stays mounted after, so it opens and closes (focus kept and given back) as a kit
+// dialog does.
 const SignOutDialog = lazy(() => import('./SignOutDialog'));
 
 /** Shows the question with `lines`; resolves true for "Sign out". Without a mounted question, true. */
@@ -18,6 +19,7 @@ export function askSignOut(lines: string[]): Promise<boolean> {
 export default function SignOutQuestion() {
   const [asked, setAsked] = useState<Asked | null>(null);
   const [used, setUsed] = useState(false);
+  const [ready, setReady] = useState(false);
   useEffect(() => {
     show = (a) => {
       setAsked(a);
@@ -34,7 +36,7 @@ export default function SignOutQuestion() {
   };
   return (
     <Suspense fallback={null}>
-      <SignOutDialog lines={asked?.lines ?? []} opened={asked !== null} answer={answer} />
+      <SignOutDialog lines={asked?.lines ?? []} opened={ready && asked !== null} answer={answer} onMounted={() => setReady(true)} />
     </Suspense>
   );
 }
