@@ -1,14 +1,15 @@
 // Asks about a queued write whose send was cut off (the window closed or reloaded before the
 // answer came): sending it again could make a second record on the server, dropping it could
 // lose it, and only the user can tell which.
-import { useEffect, useState } from 'react';
-import { Button, Text } from '@mantine/core';
-import { Dialog } from '@/ui';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import { connectivity } from './connectivity';
 import type { QueueRecord } from './requestQueue';
 import { requestSync as defaultSync, signedInUser, type RequestSync } from './requestSync';
 
 export const uncertainTitle = 'A change may have been sent';
+
+// The question's window loads when there is something to ask.
+const UncertainDialog = lazy(() => import('./UncertainDialog'));
 
 function describe(record: QueueRecord): string {
   let path = record.url;
@@ -53,25 +54,8 @@ export default function UncertainWrites({ sync = defaultSync, replay = () => con
   };
 
   return (
-    <Dialog
-      opened
-      onClose={() => setClosed((c) => new Set(c).add(record.id))}
-      title={uncertainTitle}
-      size="sm"
-      role="alertdialog"
-      actions={
-        <>
-          <Button variant="default" onClick={() => void choose('drop')} disabled={busy} data-autofocus>
-            Drop
-          </Button>
-          <Button onClick={() => void choose('send')} loading={busy}>
-            Send again
-          </Button>
-        </>
-      }
-    >
-      <Text size="sm">{describe(record)}</Text>
-      <Text size="sm">Send it again only if it is missing there.</Text>
-    </Dialog>
+    <Suspense fallback={null}>
+      <UncertainDialog title={uncertainTitle} text={describe(record)} busy={busy} onClose={() => setClosed((c) => new Set(c).add(record.id))} choose={(choice) => void choose(choice)} />
+    </Suspense>
   );
 }

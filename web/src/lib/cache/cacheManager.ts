@@ -3,9 +3,10 @@ import { apiBase, sapiBase } from '../config';
 import { connectivity, type ConnectivityMonitor } from './connectivity';
 import { currentOwner, type Owner } from './owner';
 import { sqliteCache, type CacheEntry, type SqliteCache, type UrlPattern, isFresh, matches } from './sqliteCache';
-import { relatedPatterns, touchedBy } from './writeEffects';
 
-export { relatedPatterns, touchedBy };
+// The write table (with the whole call inventory) is needed only once a write has succeeded.
+let writeEffects: Promise<typeof import('./writeEffects')> | null = null;
+const loadWriteEffects = () => (writeEffects ??= import('./writeEffects'));
 
 export const cacheEvents = ['updated', 'invalidated', 'cleared', 'cache:updated', 'cache:cleared', 'cache:error'] as const;
 export type CacheEvent = (typeof cacheEvents)[number];
@@ -161,6 +162,7 @@ export class CacheManager {
 
   /** Drops the cached answers a write of `url` touches, whether or not it is known to have landed. */
   async dropTouched(url: string): Promise<void> {
+    const { touchedBy } = await loadWriteEffects();
     const patterns = touchedBy(url, this.bases);
     // all of them gone before anyone hears, so a refetch finds none of them
     for (const p of patterns) this.#noteEnded(p);

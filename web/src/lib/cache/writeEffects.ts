@@ -1,7 +1,7 @@
 // Which cached answers a successful write makes wrong. Beside the policy table: the policy says
 // how long a read may be kept, this says which reads a write ends.
 import { apiBase, sapiBase } from '../config';
-import { inventory } from '../api/inventory';
+import { inventory } from '../api/endpoints';
 
 /** The invalidation list the cache layer has always had; the rest of this file adds to it. */
 export function relatedPatterns(url: string): string[] {

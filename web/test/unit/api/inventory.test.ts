@@ -3,7 +3,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeServer } from '../../fake-server/server.mjs';
-import { apiUrl, inventory, methodOf, type EndpointName } from '@/lib/api/inventory';
+import { apiUrl, methodOf, type EndpointName } from '@/lib/api/inventory';
+import { inventory } from '@/lib/api/endpoints';
 import { rewriteToSecondary } from '@/lib/cache/key';
 
 const api = 'https://api.example.test/api/v1';

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, screen, act, fireEvent } from '@testing-library/react';
 import { installTestBridge } from '../support/bridge';
-import { CacheManager, relatedPatterns } from '@/lib/cache/cacheManager';
+import { CacheManager } from '@/lib/cache/cacheManager';
+import { relatedPatterns } from '@/lib/cache/writeEffects';
 import { ConnectivityMonitor, connectivity } from '@/lib/cache/connectivity';
 import { SqliteCache } from '@/lib/cache/sqliteCache';
 import { setCacheNotifier, throttledNotice } from '@/lib/cache/notices';
