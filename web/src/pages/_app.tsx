@@ -13,7 +13,6 @@ import { cacheManager } from '@/lib/cache/cacheManager';
 import { initI18n } from '@/lib/i18n';
 import ErrorBoundary from '@/components/ErrorBoundary';
 import { ToastProvider, useToast } from '@/components/Toast';
-import DefaultLayout from '@/layouts/DefaultLayout';
 import { installInterceptors } from '@/lib/api/install';
 import { Startup } from '@/lib/startup/Startup';
 import CacheUpdateNotice from '@/lib/cache/CacheUpdateNotice';
@@ -25,6 +24,7 @@ import ImageProcessingMonitor from '@/lib/native/ImageProcessingMonitor';
 import { QueryStateAdapter } from '@/lib/routing/queryState';
 import { usePageName } from '@/lib/routing/pageName';
 import { useRouter } from 'next/router';
+import dynamic from 'next/dynamic';
 import { StoreKitProvider } from '@/ui';
 import '@mantine/core/styles.css';
 import '@mantine/dates/styles.css';
@@ -45,6 +45,10 @@ if (typeof Promise.withResolvers !== 'function') {
 }
 const i18n = initI18n();
 installInterceptors();
+
+// Every page names its frame; only one that names none (the framework's error route) loads the
+// default layout, rendered with it at export time.
+const DefaultLayout = dynamic(() => import('@/layouts/DefaultLayout'));
 
 type PageComponent = AppProps['Component'] & { getLayout?: (page: ReactElement) => ReactNode };
 

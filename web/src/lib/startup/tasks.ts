@@ -5,20 +5,8 @@ import { cacheFeatures, offlineWrites, routeGuard, sessionSync, tokenCopies, war
 import { analyticsSender } from '@/lib/analytics/task';
 import { lessonQuizResults, offlineAttendance, offlineTestSubmissions } from '@/lib/results/tasks';
 import { roleWarmUp, savedStaffCourses } from '@/lib/precache/tasks';
-
-/** The IDE's project sync; the project store and the sync engine load with it, after the first screen. */
-const ideProjectSync: StartupTask = {
-  name: 'IDE project sync',
-  async run(ctx) {
-    try {
-      const { ideProjectSync: task } = await import('@/features/ide/startupTask');
-      return await task.run(ctx);
-    } catch (e) {
-      console.error('[IDE] project sync could not start:', e);
-      return undefined;
-    }
-  },
-};
+// light: it fetches the project store and the sync engine when it runs, after the first screen
+import { ideProjectSync } from '@/features/ide/startupTask';
 
 export const startupTasks: readonly StartupTask[] = [
   analyticsSender,
