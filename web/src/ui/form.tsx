@@ -50,11 +50,11 @@ function bind<P extends object>(Field: ComponentType<P>, kind: Kind) {
   };
 }
 
-export const FormTextField = bind<TextInputProps>(TextField, 'text');
-export const FormPasswordField = bind<PasswordInputProps>(PasswordField, 'text');
-export const FormTextareaField = bind<TextareaProps>(TextareaField, 'text');
-export const FormNumberField = bind<NumberInputProps>(NumberField, 'text');
-export const FormSelectField = bind<SelectProps>(SelectField, 'select');
-export const FormCheckboxField = bind<CheckboxProps>(CheckboxField, 'check');
-export const FormSwitchField = bind<SwitchProps>(SwitchField, 'check');
-export const FormDateField = bind<DateInputProps>(DateField, 'date');
+export const FormTextField = /* @__PURE__ */ bind<TextInputProps>(TextField, 'text');
+export const FormPasswordField = /* @__PURE__ */ bind<PasswordInputProps>(PasswordField, 'text');
+export const FormTextareaField = /* @__PURE__ */ bind<TextareaProps>(TextareaField, 'text');
+export const FormNumberField = /* @__PURE__ */ bind<NumberInputProps>(NumberField, 'text');
+export const FormSelectField = /* @__PURE__ */ bind<SelectProps>(SelectField, 'select');
+export const FormCheckboxField = /* @__PURE__ */ bind<CheckboxProps>(CheckboxField, 'check');
+export const FormSwitchField = /* @__PURE__ */ bind<SwitchProps>(SwitchField, 'check');
+export const FormDateField = /* @__PURE__ */ bind<DateInputProps>(DateField, 'date');
