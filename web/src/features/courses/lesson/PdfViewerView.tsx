@@ -1,4 +1,4 @@
-// A PDF document in the page: paging, zoom, a whiteboard over it and window full screen.
+// A PDF document in the page: paging, zoom, a whiteboard over it and window full screen (behind `PdfViewer`).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { ActionIcon, Badge, Button, Group, Text, Tooltip } from '@mantine/core';
 import { LoadingState } from '@/ui';
