@@ -1,7 +1,16 @@
-import { useEffect, useState } from 'react';
-import Cropper, { type Area } from 'react-easy-crop';
+import { useEffect, useState, type ComponentType } from 'react';
+import dynamic from 'next/dynamic';
+import type { Area, CropperProps } from 'react-easy-crop';
 import { Box, Button, Slider, Text } from '@mantine/core';
 import { Dialog } from './Dialog';
+import { LoadingState } from './states';
+
+// The cropping frame's library loads when a picture is chosen, not with the page.
+type FrameProps = Pick<CropperProps, 'image' | 'crop' | 'zoom' | 'aspect' | 'onCropChange' | 'onZoomChange' | 'onCropComplete'>;
+const Cropper = dynamic(() => import('react-easy-crop').then((m) => m.default as unknown as ComponentType<FrameProps>), {
+  ssr: false,
+  loading: () => <LoadingState label="Loading picture" />,
+});
 
 export interface CropDialogProps {
   /** The picture to crop; the dialog is open while one is given. */

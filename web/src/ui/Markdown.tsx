@@ -1,14 +1,12 @@
 // Server Markdown shown as content: raw HTML stays text, addresses pass react-markdown's default
 // filter, and links open outside the app (http and https only).
-import type { MouseEvent } from 'react';
-import ReactMarkdown, { type Components } from 'react-markdown';
-import remarkGfm from 'remark-gfm';
-import { Typography } from '@mantine/core';
+import dynamic from 'next/dynamic';
 import { hasBridge } from '@/lib/native/bridge';
 import { openExternal } from '@/lib/native/commands';
+import { SkeletonLines } from './states';
 
 /** An http(s) address, or null. */
-function webHref(href: string | undefined): string | null {
+export function webHref(href: string | undefined): string | null {
   if (!href) return null;
   try {
     const u = new URL(href, 'http://invalid.invalid/');
@@ -26,29 +24,5 @@ export function openWebAddress(href: string): void {
   else window.open(url, '_blank', 'noopener,noreferrer');
 }
 
-const components: Components = {
-  a({ href, children }) {
-    const url = webHref(href);
-    const open = (e: MouseEvent) => {
-      e.preventDefault();
-      if (url) openWebAddress(url);
-    };
-    return url ? (
-      <a href={url} onClick={open} rel="noopener noreferrer">
-        {children}
-      </a>
-    ) : (
-      <span>{children}</span>
-    );
-  },
-};
-
-export function Markdown({ children }: { children: string }) {
-  return (
-    <Typography className="kit-markdown" p={0}>
-      <ReactMarkdown remarkPlugins={[remarkGfm]} components={components}>
-        {children}
-      </ReactMarkdown>
-    </Typography>
-  );
-}
+// The parser and its table extension load with the first text shown, not with the page.
+export const Markdown = dynamic<{ children: string }>(() => import('./MarkdownView'), { ssr: false, loading: () => <SkeletonLines /> });

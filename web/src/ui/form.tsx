@@ -1,15 +1,16 @@
 import type { ComponentType, Ref } from 'react';
 import { useController, type FieldPath, type FieldValues, type UseControllerProps } from 'react-hook-form';
 import type {
-  CheckboxProps, NumberInputProps, PasswordInputProps, SelectProps, SwitchProps, TextareaProps, TextInputProps,
+  CheckboxProps, PasswordInputProps, SelectProps, SwitchProps, TextareaProps, TextInputProps,
 } from '@mantine/core';
-import type { DateInputProps } from '@mantine/dates';
 import {
-  CheckboxField, DateField, NumberField, PasswordField, SelectField, SwitchField, TextareaField, TextField,
+  CheckboxField, PasswordField, SelectField, SwitchField, TextareaField, TextField,
 } from './fields';
 
 // The kit's fields bound to a React Hook Form `control`: the form's value, its validation message as
 // the field's error, and the field's element registered so `setFocus` and focus-on-error work.
+// The bindings are marked pure and the number and date pickers bound in modules of their own, so
+// a page's bundle keeps only the pickers some form of it binds.
 
 type Bound<P, T extends FieldValues, N extends FieldPath<T>> = UseControllerProps<T, N> &
   Omit<P, 'name' | 'value' | 'defaultValue' | 'onChange' | 'onBlur' | 'error' | 'checked'> & { error?: string };
@@ -26,7 +27,7 @@ interface FieldLike {
 
 type Kind = 'text' | 'select' | 'check' | 'date';
 
-function bind<P extends object>(Field: ComponentType<P>, kind: Kind) {
+export function bind<P extends object>(Field: ComponentType<P>, kind: Kind) {
   return function BoundField<T extends FieldValues, N extends FieldPath<T>>(props: Bound<P, T, N>) {
     const { control, name, rules, shouldUnregister, defaultValue, disabled, error, ...rest } = props as Bound<P, T, N> &
       UseControllerProps<T, N>;
@@ -50,11 +51,9 @@ function bind<P extends object>(Field: ComponentType<P>, kind: Kind) {
   };
 }
 
-export const FormTextField = bind<TextInputProps>(TextField, 'text');
-export const FormPasswordField = bind<PasswordInputProps>(PasswordField, 'text');
-export const FormTextareaField = bind<TextareaProps>(TextareaField, 'text');
-export const FormNumberField = bind<NumberInputProps>(NumberField, 'text');
-export const FormSelectField = bind<SelectProps>(SelectField, 'select');
-export const FormCheckboxField = bind<CheckboxProps>(CheckboxField, 'check');
-export const FormSwitchField = bind<SwitchProps>(SwitchField, 'check');
-export const FormDateField = bind<DateInputProps>(DateField, 'date');
+export const FormTextField = /* @__PURE__ */ bind<TextInputProps>(TextField, 'text');
+export const FormPasswordField = /* @__PURE__ */ bind<PasswordInputProps>(PasswordField, 'text');
+export const FormTextareaField = /* @__PURE__ */ bind<TextareaProps>(TextareaField, 'text');
+export const FormSelectField = /* @__PURE__ */ bind<SelectProps>(SelectField, 'select');
+export const FormCheckboxField = /* @__PURE__ */ bind<CheckboxProps>(CheckboxField, 'check');
+export const FormSwitchField = /* @__PURE__ */ bind<SwitchProps>(SwitchField, 'check');

@@ -9,9 +9,9 @@ export {
   CheckboxField, DateField, NumberField, PasswordField, SelectField, SwitchField, TextareaField, TextField,
 } from './fields';
 export {
-  FormCheckboxField, FormDateField, FormNumberField, FormPasswordField, FormSelectField, FormSwitchField,
-  FormTextareaField, FormTextField,
+  FormCheckboxField, FormPasswordField, FormSelectField, FormSwitchField, FormTextareaField, FormTextField,
 } from './form';
+export { FormDateField, FormNumberField } from './formPickers';
 export { Dialog, ConfirmDialog, type DialogProps, type ConfirmDialogProps } from './Dialog';
 export { TabSet, type TabItem, type TabSetProps } from './TabSet';
 export { StatusBadge, ProgressBar, type Tone, type ProgressBarProps } from './indicators';

@@ -1,6 +1,5 @@
 // The lesson's resources bundle: which attachments go in, their file names, the size cut-off,
 // the error texts and the zip built in memory.
-import JSZip from 'jszip';
 import { attachmentsOf, pathTo, type Attachment } from './lesson/lesson';
 import type { TreeNode } from './records';
 
@@ -118,6 +117,8 @@ export async function buildBundle(items: readonly BundleItem[], links: Record<st
   if (!linked.length) throw new BundleError(notFoundText);
   const nameOf = nameAllocator();
   const over = runningTotal(deps.limit ?? bundleLimitBytes);
+  // the zip writer loads with the first bundle asked for, not with the lesson
+  const { default: JSZip } = await import('jszip');
   const zip = new JSZip();
   for (let i = 0; i < linked.length; i++) {
     progress({ downloading: i + 1, of: linked.length });

@@ -13,7 +13,6 @@ import { useEntryNames } from '@/features/placement/queries';
 import { CreateResumeDialog, DeleteResumeDialog, RenameResumeDialog } from './ResumeDialogs';
 import { TemplateGallery } from './TemplateGallery';
 import { useLearnerTemplates, useResumes } from './useResumes';
-import { pdfFileName, resumePdf } from './pdf';
 
 const bandTone: Record<Band, Tone> = { strong: 'success', okay: 'warning', weak: 'danger' };
 
@@ -55,6 +54,8 @@ function ResumeHomeBody({ area }: ResumeHomeProps) {
     setGenerating(row.record.id);
     try {
       const template = templateById(row.read.resume.settings.template, templates.data ?? []);
+      // the PDF writer loads with the first download
+      const { pdfFileName, resumePdf } = await import('./pdf');
       const blob = await resumePdf(row.read.resume, template);
       await exportFile(blob, pdfFileName(row.title), showToast);
     } catch (e) {

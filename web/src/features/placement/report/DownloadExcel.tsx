@@ -6,7 +6,6 @@ import { IconDownload, iconSize } from '@/ui/icons';
 import { reportFileName, type Notify } from '@/lib/native';
 import { saveWorkbook } from '@/features/staff/kit/exports';
 import { gatherReport } from '@/features/placement/report/gather';
-import { fillWorkbook, reportSheets } from '@/features/placement/report/workbook';
 
 export const workbookFailed = 'Could not prepare the report. Please try again.';
 
@@ -24,7 +23,8 @@ export function DownloadExcelButton({ disabled }: { disabled: boolean }) {
     };
     try {
       const now = new Date();
-      const data = await gatherReport(queryClient, now);
+      // the sheets' layout loads with the first download, beside the figures it is filled with
+      const [data, { fillWorkbook, reportSheets }] = await Promise.all([gatherReport(queryClient, now), import('@/features/placement/report/workbook')]);
       await saveWorkbook(reportFileName('full', 'xlsx', now), (wb) => fillWorkbook(wb, reportSheets(data), now), notify);
     } catch (e) {
       console.error('[Placement report] workbook failed:', e);

@@ -1,65 +1,26 @@
 // The builder's side panels: section layout by dragging, the score with its tips, and the settings.
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from '@dnd-kit/core';
-import { SortableContext, arrayMove, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
-import { CSS } from '@dnd-kit/utilities';
+import dynamic from 'next/dynamic';
 import { useFormContext, useWatch } from 'react-hook-form';
-import { Button, Group, Paper, Stack, Text } from '@mantine/core';
-import { FormNumberField, FormSelectField, SectionCard, StatusBadge, TextField } from '@/ui';
-import { IconGripVertical, iconSize } from '@/ui/icons';
+import { Button, Group, Stack, Text } from '@mantine/core';
+import { FormNumberField, FormSelectField, LoadingState, SectionCard, StatusBadge, TextField } from '@/ui';
 import { bandOf, pointsToStrong } from '@/features/placement/bands';
 import { fontFamilies, type Resume, type ResumeScore, type ResumeTemplate, type ScorePartKey, type SectionKey } from '@/features/resume';
 import type { StepKey } from './Steps';
 import { counted } from '@/lib/counted';
 
-function SortableSection({ id, label, hidden }: { id: SectionKey; label: string; hidden: boolean }) {
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id });
-  return (
-    <Paper
-      ref={setNodeRef}
-      withBorder
-      p="xs"
-      style={{ transform: CSS.Transform.toString(transform), transition, opacity: isDragging ? 0.6 : 1, cursor: 'grab' }}
-      {...attributes}
-      {...listeners}
-      aria-label={`${label}: drag to move`}
-      data-section={id}
-    >
-      <Group gap="xs" wrap="nowrap">
-        <IconGripVertical size={iconSize.inline} aria-hidden />
-        <Text size="sm" fw={500} style={{ flex: 1 }}>
-          {label}
-        </Text>
-        {hidden ? <StatusBadge>Hidden</StatusBadge> : null}
-      </Group>
-    </Paper>
-  );
-}
+// The drag-and-drop library loads when the layout tab is shown.
+const SectionOrder = dynamic(() => import('./SectionOrder'), { ssr: false, loading: () => <LoadingState label="Loading sections" /> });
 
 export function LayoutPanel({ onReorder, onInspire }: { onReorder: (order: SectionKey[]) => void; onInspire: () => void }) {
   const { control } = useFormContext<Resume>();
   const settings = useWatch({ control, name: 'settings' });
-  const order = settings.formsOrder;
-  const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }), useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }));
-  const end = (e: DragEndEvent) => {
-    const from = order.indexOf(e.active.id as SectionKey);
-    const to = e.over ? order.indexOf(e.over.id as SectionKey) : -1;
-    if (from >= 0 && to >= 0 && from !== to) onReorder(arrayMove(order, from, to));
-  };
   return (
     <Stack gap="md">
       <SectionCard title="Layout">
         <Text size="sm" c="dimmed" mb="sm">
           Drag the section boxes to reorder them.
         </Text>
-        <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={end}>
-          <SortableContext items={order} strategy={verticalListSortingStrategy}>
-            <Stack gap="xs">
-              {order.map((k) => (
-                <SortableSection key={k} id={k} label={settings.formToHeading[k]} hidden={settings.formToShow[k] === false} />
-              ))}
-            </Stack>
-          </SortableContext>
-        </DndContext>
+        <SectionOrder settings={settings} onReorder={onReorder} />
       </SectionCard>
       <SectionCard title="Get inspired">
         <Button variant="light" onClick={onInspire}>

@@ -25,7 +25,6 @@ import { lookUntilFound } from '@/lib/lookUntilFound';
 import { ResumeDocument, lookOf } from '../ResumeDocument';
 import { TemplateGallery } from '../TemplateGallery';
 import { useLearnerTemplates } from '../useResumes';
-import { pdfFileName, resumePdf } from '../pdf';
 import { LayoutPanel, ScorePanel, SettingsCard } from './Panels';
 import { StepForm, builderSteps, type StepKey } from './Steps';
 import { EntryLink } from './EntryLink';
@@ -423,6 +422,8 @@ function BuilderBody({ loaded }: { loaded: Loaded }) {
   const download = async () => {
     setGenerating(true);
     try {
+      // the PDF writer loads with the first download
+      const { pdfFileName, resumePdf } = await import('../pdf');
       const blob = await resumePdf(getValues(), template);
       await exportFile(blob, pdfFileName(title), showToast);
     } catch (e) {

@@ -2,9 +2,7 @@
 import { a4PagesPdf } from '@/lib/pdf/pages';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useRouter } from 'next/router';
-import { DndContext, PointerSensor, KeyboardSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from '@dnd-kit/core';
-import { SortableContext, arrayMove, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
-import { CSS as DndCSS } from '@dnd-kit/utilities';
+import dynamic from 'next/dynamic';
 import { ActionIcon, Alert, Box, Button, Checkbox, Group, Menu, Paper, Progress, Stack, Text, TextInput, Textarea } from '@mantine/core';
 import { ConfirmDialog, Dialog, ErrorState, LoadingState, NumberField, SelectField, TextField, usePageTitle } from '@/ui';
 import { IconDownload, IconGripVertical, IconPlus, IconSparkles, IconTrash, iconSize } from '@/ui/icons';
@@ -259,41 +257,16 @@ function PartView({ part, design }: { part: OlderPart; design: DesignSettings })
   );
 }
 
-function SortableBox({ part }: { part: OlderPart }) {
-  const { attributes, listeners, setNodeRef, transform, transition } = useSortable({ id: part.id });
-  return (
-    <Paper ref={setNodeRef} withBorder p="xs" style={{ transform: DndCSS.Transform.toString(transform), transition, cursor: 'grab' }} {...attributes} {...listeners}>
-      <Group gap="xs">
-        <IconGripVertical size={iconSize.inline} aria-hidden />
-        <Text size="sm">{headerOf(part)}</Text>
-      </Group>
-    </Paper>
-  );
-}
+// The drag-and-drop library loads when the dialog opens.
+const RearrangeList = dynamic(() => import('./RearrangeList'), { ssr: false, loading: () => <LoadingState label="Loading sections" /> });
 
 function Rearrange({ opened, onClose, parts }: { opened: boolean; onClose: () => void; parts: OlderPart[] }) {
-  const dispatch = useAppDispatch();
-  const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }), useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }));
-  const ids = parts.map((p) => p.id);
-  const end = (e: DragEndEvent) => {
-    const from = ids.indexOf(String(e.active.id));
-    const to = e.over ? ids.indexOf(String(e.over.id)) : -1;
-    if (from >= 0 && to >= 0 && from !== to) dispatch(sectionActions.reorderParts({ ids: arrayMove(ids, from, to) }));
-  };
   return (
     <Dialog opened={opened} onClose={onClose} title="Rearrange" actions={<Button onClick={onClose}>Done</Button>}>
       <Text size="sm" mb="sm">
         Reorder the sections by dragging the boxes
       </Text>
-      <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={end}>
-        <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-          <Stack gap="xs">
-            {parts.map((p) => (
-              <SortableBox key={p.id} part={p} />
-            ))}
-          </Stack>
-        </SortableContext>
-      </DndContext>
+      <RearrangeList parts={parts} />
     </Dialog>
   );
 }

@@ -4,19 +4,16 @@ import { useEffect, useState } from 'react';
 import Link from '@/components/AppLink';
 import { useRouter } from 'next/router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from '@dnd-kit/core';
-import { SortableContext, arrayMove, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
-import { CSS } from '@dnd-kit/utilities';
-import { ActionIcon, Anchor, Button, Group, Paper, Stack, Text, Tooltip } from '@mantine/core';
-import { ConfirmDialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, StatusBadge, openWebAddress, usePageTitle } from '@/ui';
-import { IconCircleCheck, IconCopy, IconExternalLink, IconFileText, IconGripVertical, IconPencil, IconPlus, IconTrash, IconVideo, iconSize } from '@/ui/icons';
+import dynamic from 'next/dynamic';
+import { Button, Group, Text } from '@mantine/core';
+import { ConfirmDialog, EmptyState, ErrorState, LoadingState, PageHeader, SectionCard, usePageTitle } from '@/ui';
+import { IconCopy, IconPencil, IconPlus, IconTrash, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { errorText } from '@/lib/api/errorText';
-import { fetchAllNotes, fetchPassedIds, isNotFound, noteTooltip } from '@/features/practice';
+import { fetchAllNotes, fetchPassedIds, isNotFound } from '@/features/practice';
 import { ResourceViewer, type Resource } from '@/features/practice/ResourceViewer';
 import { queryText } from '@/features/hackathons/links';
 import { useStaffUser } from '../organisation/common';
-import { staffEditorHref } from './ProblemBankPage';
 import { BankPickerDialog } from './BankPickerDialog';
 import { ClonePlaylistDialog, PlaylistFormDialog } from './PlaylistDialogs';
 import { PlaylistNoteDialog } from './PlaylistNoteDialog';
@@ -24,84 +21,8 @@ import {
   addQuestions, addedText, clonePlaylist, deletePlaylist, editPlaylist, fetchPlaylistView, playlistHref, playlistKeys, removeQuestion, reorderPlaylist, type PlaylistRow, type PlaylistView,
 } from './playlistsApi';
 
-const hiddenTip = 'Hidden from the problem list, but still part of this playlist';
-
-function QuestionRow(props: {
-  q: PlaylistRow;
-  index: number;
-  solved: boolean;
-  note: string | undefined;
-  onNote: () => void;
-  onResource: (r: Resource) => void;
-  onRemove: () => void;
-}) {
-  const { q, solved } = props;
-  const id = String(q.question_id);
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id });
-  const lesson = q.lessonKey ? (
-    <Button size="compact-xs" variant="subtle" leftSection={<IconFileText size={iconSize.inline} />} onClick={() => props.onResource({ kind: 'lesson', key: q.lessonKey! })}>
-      Open the lesson
-    </Button>
-  ) : q.editorialUrl ? (
-    <Anchor size="xs" href={q.editorialUrl} onClick={(e) => {
-      e.preventDefault();
-      openWebAddress(q.editorialUrl!);
-    }}>
-      <Group gap={4} wrap="nowrap" component="span">
-        Open the editorial (new tab) <IconExternalLink size={iconSize.inline} />
-      </Group>
-    </Anchor>
-  ) : (
-    <Text size="xs" c="dimmed">-</Text>
-  );
-  const video = q.videoUrl ? (
-    <Button size="compact-xs" variant="subtle" leftSection={<IconVideo size={iconSize.inline} />} onClick={() => props.onResource({ kind: 'video', url: q.videoUrl! })}>
-      Watch the video solution
-    </Button>
-  ) : (
-    <Text size="xs" c="dimmed">-</Text>
-  );
-  return (
-    <Paper ref={setNodeRef} withBorder p="xs" style={{ transform: CSS.Transform.toString(transform), transition, opacity: isDragging ? 0.7 : 1 }} role="group" aria-label={q.name}>
-      <Group gap="sm" wrap="nowrap" justify="space-between">
-        <Group gap="sm" wrap="nowrap">
-          <ActionIcon variant="subtle" aria-label={`Move ${q.name}`} {...attributes} {...listeners} style={{ cursor: 'grab' }}>
-            <IconGripVertical size={iconSize.inline} />
-          </ActionIcon>
-          <Text size="sm" c="dimmed" w={24}>{props.index + 1}</Text>
-          <Tooltip label={solved ? 'Solved' : 'Not solved'}>
-            <span aria-label={solved ? 'Solved' : 'Not solved'} role="img" style={{ display: 'inline-flex' }}>
-              <IconCircleCheck size={iconSize.inline} color={solved ? 'var(--mantine-color-green-6)' : 'var(--mantine-color-gray-4)'} />
-            </span>
-          </Tooltip>
-          <Anchor component={Link} href={staffEditorHref(id)} size="sm" fw={600}>
-            {q.name || `Problem ${id}`}
-          </Anchor>
-          {!q.visible ? (
-            <Tooltip label={hiddenTip}>
-              <Text span size="xs" c="orange">{' Hidden'}</Text>
-            </Tooltip>
-          ) : null}
-          <StatusBadge tone={q.difficulty === 'HARD' ? 'danger' : q.difficulty === 'MEDIUM' ? 'warning' : 'success'}>{q.difficulty}</StatusBadge>
-        </Group>
-        <Group gap="xs" wrap="nowrap">
-          {lesson}
-          {video}
-          <Tooltip label={noteTooltip(props.note)} multiline maw={320}>
-            <ActionIcon variant={props.note?.trim() ? 'light' : 'subtle'} aria-label={`Note on ${q.name}`} onClick={props.onNote}>
-              <IconPencil size={iconSize.inline} />
-            </ActionIcon>
-          </Tooltip>
-          <Tooltip label="Remove from playlist">
-            <ActionIcon variant="subtle" color="red" aria-label={`Remove ${q.name}`} onClick={props.onRemove}>
-              <IconTrash size={iconSize.inline} />
-            </ActionIcon>
-          </Tooltip>
-        </Group>
-      </Group>
-    </Paper>
-  );
-}
+// The drag-and-drop library loads with the playlist's rows, not with the page.
+const PlaylistQuestions = dynamic(() => import('./PlaylistQuestions'), { ssr: false, loading: () => <LoadingState label="Loading questions" /> });
 
 function PlaylistBody({ view }: { view: PlaylistView }) {
   const router = useRouter();
@@ -117,15 +38,10 @@ function PlaylistBody({ view }: { view: PlaylistView }) {
   const [resource, setResource] = useState<{ r: Resource; name: string } | null>(null);
   const [removing, setRemoving] = useState<PlaylistRow | null>(null);
   const [busy, setBusy] = useState(false);
-  const sensors = useSensors(useSensor(PointerSensor), useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }));
   const refresh = () => void qc.invalidateQueries(playlistKeys.one(view.id));
 
-  const onDragEnd = async (e: DragEndEvent) => {
-    const from = order.findIndex((q) => String(q.question_id) === e.active.id);
-    const to = order.findIndex((q) => String(q.question_id) === e.over?.id);
-    if (from < 0 || to < 0 || from === to) return;
+  const reorder = async (next: PlaylistRow[]) => {
     const before = order;
-    const next = arrayMove(order, from, to);
     setOrder(next);
     try {
       await reorderPlaylist(view.id, next.map((q) => q.question_id));
@@ -196,24 +112,15 @@ function PlaylistBody({ view }: { view: PlaylistView }) {
           Changes save on their own.
         </Text>
         {order.length ? (
-          <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={(e) => void onDragEnd(e)}>
-            <SortableContext items={order.map((q) => String(q.question_id))} strategy={verticalListSortingStrategy}>
-              <Stack gap={6}>
-                {order.map((q, i) => (
-                  <QuestionRow
-                    key={String(q.question_id)}
-                    q={q}
-                    index={i}
-                    solved={q.solved || solved.has(String(q.question_id))}
-                    note={notes.data?.get(String(q.question_id))}
-                    onNote={() => setNoteOn({ id: String(q.question_id), name: q.name })}
-                    onResource={(r) => setResource({ r, name: q.name })}
-                    onRemove={() => setRemoving(q)}
-                  />
-                ))}
-              </Stack>
-            </SortableContext>
-          </DndContext>
+          <PlaylistQuestions
+            order={order}
+            solved={solved}
+            notes={notes.data}
+            onReorder={(next) => void reorder(next)}
+            onNote={(q) => setNoteOn({ id: String(q.question_id), name: q.name })}
+            onResource={(q, r) => setResource({ r, name: q.name })}
+            onRemove={setRemoving}
+          />
         ) : (
           <EmptyState title="No questions yet" message="Line up problems in the order they should be worked through." action={<Button onClick={() => setDialog('add')}>Add questions</Button>} />
         )}

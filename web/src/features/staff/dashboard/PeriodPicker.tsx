@@ -1,7 +1,11 @@
 import { useState } from 'react';
+import dynamic from 'next/dynamic';
 import { Button, Group } from '@mantine/core';
-import { DateField, SelectField } from '@/ui';
+import { LoadingState, SelectField } from '@/ui';
 import { customPeriodError, periods, type Period } from './figures';
+
+// The date pickers' library loads once "Custom" is chosen.
+const DateRange = dynamic(() => import('./DateRange'), { ssr: false, loading: () => <LoadingState label="Loading date fields" /> });
 
 export interface PeriodValue {
   period: string;
@@ -37,8 +41,7 @@ export function PeriodPicker({ value, onChange }: { value: PeriodValue; onChange
       />
       {choice === 'Custom' && (
         <>
-          <DateField label="Start date" value={start} onChange={(v) => setStart(v ? String(v) : null)} w={150} clearable />
-          <DateField label="End date" value={end} onChange={(v) => setEnd(v ? String(v) : null)} w={150} clearable error={error ?? undefined} />
+          <DateRange start={start} end={end} onStart={setStart} onEnd={setEnd} error={error} />
           <Button variant="light" onClick={apply}>
             Apply
           </Button>

@@ -6,7 +6,6 @@ import { currentUserId } from '@/lib/auth/currentUser';
 import { exportFile } from '@/lib/native/fileExport';
 import { builtInTemplates, resumeRow, templateById, type ResumeRecord, type ResumeTemplate } from '@/features/resume';
 import { fetchLearnerTemplates } from '@/features/resume/useResumes';
-import { pdfFileName, resumePdf } from '@/features/resume/pdf';
 
 export const pdfFailed = 'Could not make the PDF. Open the resume and download it from the builder.';
 
@@ -30,10 +29,14 @@ export function useResumePdf() {
     const row = resumeRow(record);
     setBusy(String(record.id));
     let blob: Blob;
+    let fileName: string;
     try {
       if (!row.read.ok) throw new Error('The resume cannot be read');
       const id = row.read.resume.settings.template;
+      // the PDF writer loads with the first download
+      const { pdfFileName, resumePdf } = await import('@/features/resume/pdf');
       blob = await resumePdf(row.read.resume, templateById(id, await templatesFor(id)));
+      fileName = pdfFileName(row.title);
     } catch (e) {
       console.error('[Placement report] resume PDF failed:', e);
       showToast('error', pdfFailed);
@@ -41,7 +44,7 @@ export function useResumePdf() {
       return;
     }
     try {
-      await exportFile(blob, pdfFileName(row.title), showToast);
+      await exportFile(blob, fileName, showToast);
     } catch {
       // the file export has shown why it could not save
     } finally {

@@ -1,12 +1,15 @@
 // "Share Test Link": the link as text with "Copy", and as a QR code to download or copy.
 import { useEffect, useRef, useState } from 'react';
+import dynamic from 'next/dynamic';
 import { Box, Button, Center, Group, Stack, Text } from '@mantine/core';
-import { QRCodeCanvas } from 'qrcode.react';
-import { Dialog, TextField } from '@/ui';
+import { Dialog, LoadingState, TextField } from '@/ui';
 import { IconCopy, IconDownload, iconSize } from '@/ui/icons';
 import { useToast } from '@/components/Toast';
 import { exportFile } from '@/lib/native/fileExport';
 import { linkCopiedText, linkCopyFailedText, qrCopiedText, qrCopyFailedText, qrFileName, shareLink } from '@/features/staff/online-tests/editor/share';
+
+// The QR code's library loads when the dialog opens; the picture's buttons wait for its canvas.
+const QrCode = dynamic(() => import('./QrCode'), { ssr: false, loading: () => <LoadingState label="Loading QR code" /> });
 
 const pngOf = (canvas: HTMLCanvasElement | null) =>
   new Promise<Blob>((resolve, reject) => {
@@ -19,6 +22,7 @@ export function ShareDialog({ opened, onClose, testId, title }: { opened: boolea
   const link = shareLink(window.location.origin, testId);
   const canvas = useRef<HTMLCanvasElement>(null);
   const [copied, setCopied] = useState(false);
+  const [drawn, setDrawn] = useState(false);
   useEffect(() => {
     if (!copied) return;
     const t = window.setTimeout(() => setCopied(false), 1000);
@@ -66,14 +70,14 @@ export function ShareDialog({ opened, onClose, testId, title }: { opened: boolea
         </Text>
         <Center>
           <Box p="sm" bg="white" style={{ borderRadius: 'var(--mantine-radius-sm)' }}>
-            <QRCodeCanvas ref={canvas} value={link} size={200} level="H" fgColor="#17181B" bgColor="#FFFFFF" marginSize={2} role="img" aria-label="QR Code" />
+            <QrCode canvasRef={canvas} value={link} onDrawn={setDrawn} />
           </Box>
         </Center>
         <Group justify="center">
-          <Button variant="default" leftSection={<IconDownload size={iconSize.inline} />} onClick={() => void download()}>
+          <Button variant="default" leftSection={<IconDownload size={iconSize.inline} />} disabled={!drawn} onClick={() => void download()}>
             Download Image
           </Button>
-          <Button variant="default" leftSection={<IconCopy size={iconSize.inline} />} onClick={() => void copyImage()}>
+          <Button variant="default" leftSection={<IconCopy size={iconSize.inline} />} disabled={!drawn} onClick={() => void copyImage()}>
             Copy Image
           </Button>
         </Group>
