@@ -43,11 +43,15 @@ const size = (file) => {
 
 const rows = pages(out)
   .map(([route, file]) => {
-    const scripts = scriptsOf(fs.readFileSync(file, 'utf8'));
+    const html = fs.readFileSync(file, 'utf8');
+    // static pages of public/ are not routes of the interface
+    if (!html.includes('__NEXT_DATA__')) return null;
+    const scripts = scriptsOf(html);
     const kib = scripts.reduce((sum, f) => sum + size(f), 0) / 1024;
     const limit = budget[route] ?? budget.any;
     return { route, kib, limit, over: kib > limit };
   })
+  .filter(Boolean)
   .sort((a, b) => a.kib - b.kib);
 
 const width = Math.max(...rows.map((r) => r.route.length));
