@@ -8,11 +8,12 @@ import type { ProjectRow } from './projectStore';
 import type { RunSession } from './runSession';
 
 // Only the button and the console follow the run state: starting a run redraws them, not the
-// page, so the page is free for the run's next call at once.
+// page, so the page is free for the run's next call at once. The run state is read at the click
+// too: the button is redrawn disabled only once the run is asked for.
 function RunButton({ runner, onRun }: { runner: RunSession; onRun(): void }) {
   const run = useRunState(runner);
   return (
-    <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} data-testid="ide-run" onClick={onRun} disabled={run.executing}>
+    <Button size="xs" color="green" leftSection={<IconPlayerPlay size={iconSize.inline} />} data-testid="ide-run" onClick={() => !runner.state.executing && onRun()} disabled={run.executing}>
       Run Code
     </Button>
   );

@@ -86,8 +86,13 @@ export class RunSession {
     this.hooks.output(p.output_type === 'stderr' ? 'error' : 'output', String(p.data ?? ''));
   }
 
-  setExecuting(executing: boolean): void {
-    this.#set({ executing });
+  /**
+   * With `redraw` false the page is told with the run's start (or its reset) instead: a redraw
+   * between Run and the run's request would hold that request up by the redraw's time.
+   */
+  setExecuting(executing: boolean, redraw = true): void {
+    if (redraw) this.#set({ executing });
+    else this.#state = { ...this.#state, executing };
   }
 
   /** Ends the run state without a session (a failed check, a rejected start). */

@@ -62,7 +62,7 @@ export function useProgramRun({ native, state, toast, needsCompiler }: ProgramRu
       return;
     }
     try {
-      runner.setExecuting(true);
+      runner.setExecuting(true, false);
       consoleRows.clear();
       if (!(await invoke<boolean>('check_compiler', { language: l.nativeKey }))) {
         runner.reset();
@@ -72,6 +72,8 @@ export function useProgramRun({ native, state, toast, needsCompiler }: ProgramRu
       let program = s.code;
       let sourceMaps = false;
       if (l.compile === 'typescript') {
+        // the type check takes a while: the page shows the run as started meanwhile
+        runner.setExecuting(true);
         consoleRows.append([{ type: 'info', message: 'Checking types...' }]);
         let result;
         try {
