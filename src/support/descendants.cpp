@@ -259,30 +259,29 @@ bool wait_empty(const std::string& folder, std::chrono::milliseconds bound) {
   return empty;
 }
 
+// The cgroups directly below a cgroup.
+std::vector<std::string> subgroups(const std::string& folder) {
+  std::vector<std::string> found;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir))
+      if (e->d_type == DT_DIR && e->d_name[0] != '.') found.push_back(folder + "/" + e->d_name);
+    ::closedir(dir);
+  }
+  return found;
+}
+
 // Kills all that a cgroup and those below it hold.
 void kill_all(const std::string& folder) {
   if (write_text(folder + "/cgroup.kill", "1")) return;
   // A kernel without cgroup.kill: member by member, what is below first.
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    std::vector<std::string> below;
-    while (const dirent* e = ::readdir(dir))
-      if (e->d_type == DT_DIR && e->d_name[0] != '.') below.push_back(folder + "/" + e->d_name);
-    ::closedir(dir);
-    for (const auto& b : below) kill_all(b);
-  }
+  for (const auto& b : subgroups(folder)) kill_all(b);
   for (pid_t p : members(folder))
     if (auto info = read_stat(p)) signal_exact(*info, SIGKILL);
 }
 
 // Removes a cgroup once it is empty, with the ones below it.
 void remove_tree(const std::string& folder) {
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    std::vector<std::string> below;
-    while (const dirent* e = ::readdir(dir))
-      if (e->d_type == DT_DIR && e->d_name[0] != '.') below.push_back(folder + "/" + e->d_name);
-    ::closedir(dir);
-    for (const auto& b : below) remove_tree(b);
-  }
+  for (const auto& b : subgroups(folder)) remove_tree(b);
   (void)::rmdir(folder.c_str());
 }
 

@@ -4,13 +4,11 @@ ovxlab://localhost/<id>/ from an application page; its scripts run and it cannot
 bridge. In the web interface the lab library lists it from the real lab store and the lab
 viewer shows it through the lab scheme."""
 import hashlib
-import http.server
 import json
 import os
-import ssl
 import subprocess
-import threading
 
+import loopback_https
 from harness import BUILD, WEB_PROGRAM, check, check_eq, test, wait_until
 from test_stores import sign_in
 from webapp import FakeServer, find_when_shown, wait_for_route
@@ -47,62 +45,13 @@ FILES = {"index.html": INDEX, "js/lab.js": LAB_JS, "css/lab style.css": LAB_CSS}
 REFUSED = "call refused: it did not come from the application's own page"
 
 
-def make_tls(folder):
-    """A CA and a certificate for 127.0.0.1 signed by it; returns (ca, cert, key) paths."""
-    ca_key, ca, key, csr, cert, ext = (os.path.join(folder, n) for n in
-                                       ("ca.key", "ca.pem", "server.key", "server.csr", "server.pem", "ext.cnf"))
-    run = lambda *args: subprocess.run(["openssl", *args], check=True, capture_output=True)  # noqa: E731
-    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca, "-days", "2",
-        "-subj", "/CN=Tamsket e2e test CA")
-    run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
-    with open(ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
-    run("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert, "-days", "2",
-        "-extfile", ext)
-    return ca, cert, key
-
-
-class LabServer:
-    """The lab files over HTTPS on loopback; records the paths it was asked for."""
-
-    def __init__(self, ctx, files, cert, key):
-        self.requests = []
-        served, requests = {f"/{p.replace(' ', '%20')}": body.encode() for p, body in files.items()}, self.requests
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                requests.append(self.path)
-                body = served.get(self.path)
-                if body is None:
-                    self.send_error(404)
-                    return
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        tls.load_cert_chain(cert, key)
-        self.server.socket = tls.wrap_socket(self.server.socket, server_side=True)
-        self.base = f"https://127.0.0.1:{self.server.server_address[1]}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        ctx.on_close(self.close)
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
 def install_lab(ctx):
     """Downloads the lab with the harness into the program's data folder."""
     tls = os.path.join(ctx.home.root, "tls")
     os.makedirs(tls)
-    ca, cert, key = make_tls(tls)
-    server = LabServer(ctx, FILES, cert, key)
+    ca, cert, key = loopback_https.certificates(tls, "127.0.0.1")
+    server = loopback_https.FileServer(cert, key, {f"/{p.replace(' ', '%20')}": (None, body.encode()) for p, body in FILES.items()})
+    ctx.on_close(server.close)
     package = {"lab_id": LAB_ID, "name": "Circuit lab", "updated_at": "2024-05-01T10:00:00Z",
                "issued_at": "2024-06-01T08:00:00Z", "entry": "index.html",
                # Addresses as uploaded, blanks and all: they go out percent-encoded.

@@ -27,6 +27,7 @@ import release
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import check, check_eq, wait_until  # noqa: E402
+import loopback_https  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build")
@@ -452,15 +453,15 @@ def the_installed_programs_dialog_updates_it_to_the_newer_version(state):
     host = endpoint_host()
     folder = os.path.join(state["tmp"], "release")
     os.makedirs(folder)
-    ca, cert, cert_key = release.certificates(folder, host)
+    ca, cert, cert_key = loopback_https.certificates(folder, host, "Tamsket packaging tests CA")
     with open(NEWER, "rb") as f:
         package = f.read()
     base = "/software/tamsket/linux-x86_64"
     url = f"https://{host}{base}/tamsket_1.0.12_amd64.deb"
     signature = release.Key(RELEASE_KEY).sign(package)
-    server = release.ReleaseServer(cert, cert_key, {
+    server = loopback_https.FileServer(cert, cert_key, {
         f"{base}/latest.json": ("application/json", release.manifest("1.0.12", url, signature)),
-        f"{base}/tamsket_1.0.12_amd64.deb": ("application/octet-stream", package)})
+        f"{base}/tamsket_1.0.12_amd64.deb": ("application/octet-stream", package)}, port=443)
     hosts, bundle = os.path.join(folder, "hosts"), os.path.join(folder, "ca-certificates.crt")
     with open("/etc/hosts") as f, open(hosts, "w") as out:
         out.write(f.read() + f"\n127.0.0.1 {host}\n")

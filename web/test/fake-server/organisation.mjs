@@ -1,7 +1,7 @@
 // The organisation pages' endpoints of the fake server: institutes, their administrators,
 // franchise administrators and instructors, kept in the first screens' lists (firstScreens.mjs)
 // and changed by what the pages send; with the user calls of users.mjs over every kind of user.
-import { activeOf, applyChange, blank, keepPassword, schoolOf, stamp, userRoutes } from './users.mjs';
+import { setActive, applyChange, blank, keepPassword, schoolOf, stamp, userRoutes } from './users.mjs';
 import { studentFields } from './students.mjs';
 import { employeeFields } from './staff.mjs';
 
@@ -76,11 +76,7 @@ export function organisationRoutes(data, staff, accounts, user) {
     'PATCH /api/v1/school/status/:id': signedIn((req, body, params) => {
       const s = school(params.id);
       if (!s) return json(404, { message: 'School not found' });
-      const active = activeOf(body);
-      if (active === undefined) return json(400, { message: 'active must be true or false' });
-      s.active = active;
-      s.updated_at = stamp();
-      return json(200, { message: 'Status updated' });
+      return setActive(s, body);
     }),
     'DELETE /api/v1/school/:id': signedIn((req, body, params) => {
       const at = data.schools.findIndex((s) => String(s.id) === params.id);
@@ -106,11 +102,7 @@ export function organisationRoutes(data, staff, accounts, user) {
     'PATCH /api/v1/institute_admin/status/:id': signedIn((req, body, params) => {
       const admin = data.instituteAdmins.find((a) => String(a.user_id) === params.id);
       if (!admin) return json(404, { message: 'Institute admin not found' });
-      const active = activeOf(body);
-      if (active === undefined) return json(400, { message: 'active must be true or false' });
-      admin.active = active;
-      admin.updated_at = stamp();
-      return json(200, { message: 'Status updated' });
+      return setActive(admin, body);
     }),
 
     // franchise administrators and the institutes mapped to them

@@ -47,11 +47,20 @@ export function applyChange(record, body, { fields, required = [], check = () =>
 }
 
 /** The active flag a status call sends: true/false or 1/0, else undefined. */
-export function activeOf(body) {
+function activeOf(body) {
   const v = body?.active;
   if (v === true || v === 1 || v === '1') return 1;
   if (v === false || v === 0 || v === '0') return 0;
   return undefined;
+}
+
+/** A status call over `record`: the flag sent is kept and the version moves; anything else is refused. */
+export function setActive(record, body) {
+  const active = activeOf(body);
+  if (active === undefined) return json(400, { message: 'active must be true or false' });
+  record.active = active;
+  record.updated_at = stamp();
+  return json(200, { message: 'Status updated' });
 }
 
 /**
@@ -101,11 +110,7 @@ export function userRoutes(kinds, fixtureUsers, user, view = (r) => r) {
       if (Number(me.role_id) === 3) return json(403, { message: 'Forbidden' });
       const hit = find(params.id);
       if (!hit) return json(404, { message: 'User not found' });
-      const active = activeOf(body);
-      if (active === undefined) return json(400, { message: 'active must be true or false' });
-      hit.record.active = active;
-      hit.record.updated_at = stamp();
-      return json(200, { message: 'Status updated' });
+      return setActive(hit.record, body);
     }),
   };
 }

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import ExcelJS from 'exceljs';
 import { startEnvironment, openPage, cutOffServer } from '../harness.mjs';
 import { installCatalogueRoutes } from '../../fake-server/catalogue.mjs';
+import { toasts } from './helpers.mjs';
 
 let env;
 let data;
@@ -17,7 +18,6 @@ const open = async (path, options = {}) => {
   await p.page.goto(p.url(path));
   return p;
 };
-const toasts = (page) => page.locator('#toast-root');
 const pick = async (page, scope, label, option) => {
   await scope.getByRole('textbox', { name: label, exact: true }).click();
   await page.getByRole('option', { name: option, exact: true }).click();

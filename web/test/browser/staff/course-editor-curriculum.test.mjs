@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { installCourseEditorRoutes } from '../../fake-server/courseEditor.mjs';
+import { toasts } from './helpers.mjs';
 
 let env;
 let data;
@@ -17,7 +18,6 @@ const open = async (path) => {
   await p.page.goto(p.url(path));
   return p;
 };
-const toasts = (page) => page.locator('#toast-root');
 const posts = (path) => env.fake.requests('POST', `/api/v1/admin/coursesv2/${path}`);
 
 test('sections need a title; publishing asks first, then the header reads "Up to date"', async () => {

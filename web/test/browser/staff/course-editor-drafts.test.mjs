@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { installCourseEditorRoutes } from '../../fake-server/courseEditor.mjs';
+import { toasts } from './helpers.mjs';
 
 let env;
 let data;
@@ -13,8 +14,6 @@ before(async () => {
   data = installCourseEditorRoutes(env.fake, installUploadStandIn(env.fake, 200));
 });
 after(() => env?.close());
-
-const toasts = (page) => page.locator('#toast-root');
 
 test('the Basic tab keeps typed text across tabs', async () => {
   const { page, context, problems, url } = await openPage(env, { role: 1 });

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { installUploadStandIn } from '../../fake-server/staff.mjs';
 import { installCourseEditorRoutes } from '../../fake-server/courseEditor.mjs';
+import { toasts } from './helpers.mjs';
 
 let env;
 let upload;
@@ -18,7 +19,6 @@ const open = async (role, path) => {
   await p.page.goto(p.url(path));
   return p;
 };
-const toasts = (page) => page.locator('#toast-root');
 const pdf = (name) => ({ name, mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4\n% stand-in\n') });
 const authoring = () => env.fake.log.filter((r) => r.path.startsWith('/api/v1/admin/coursesv2'));
 

@@ -1,6 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, openPage, settled } from '../harness.mjs';
+import { fillNewEmployee } from './helpers.mjs';
 
 let env;
 before(async () => {
@@ -20,14 +21,7 @@ test('a new employee gets the chosen role\'s permissions', async () => {
   const { page, context, problems } = await open(1, '/panel/employees/');
   await page.getByRole('cell', { name: 'Esme Employee', exact: true }).waitFor();
   await page.getByText('Showing 1 to 2 of 2 entries').waitFor();
-  await page.getByRole('button', { name: 'Add Employee' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Add Employee' });
-  await dialog.getByLabel('First Name').fill('Nia');
-  await dialog.getByLabel('Last Name').fill('New');
-  await dialog.getByLabel('User Name').fill('nia@example.test');
-  await dialog.getByLabel('Password').fill('secret-1');
-  await dialog.getByRole('textbox', { name: 'Role' }).click();
-  await page.getByRole('option', { name: 'Course Manager' }).click();
+  const dialog = await fillNewEmployee(page, 'Course Manager');
   await dialog.getByRole('button', { name: 'Add Employee' }).click();
   await page.getByText('Employee added successfully').waitFor();
   const [post] = env.fake.requests('POST', '/api/v1/employee');

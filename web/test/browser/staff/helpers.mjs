@@ -18,6 +18,18 @@ export async function pick(page, scope, label, option) {
   await page.getByRole('option', { name: option, exact: true }).click();
 }
 
+/** Opens Add Employee and fills it in for Nia New (nia@example.test) with `role`; the dialog, not yet sent. */
+export async function fillNewEmployee(page, role) {
+  await page.getByRole('button', { name: 'Add Employee' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Add Employee' });
+  await dialog.getByLabel('First Name').fill('Nia');
+  await dialog.getByLabel('Last Name').fill('New');
+  await dialog.getByLabel('User Name').fill('nia@example.test');
+  await dialog.getByLabel('Password').fill('secret-1');
+  await pick(page, dialog, 'Role', role);
+  return dialog;
+}
+
 /** The bytes of the last file named `fileName` the page saved to Downloads through the bridge. */
 export function savedBytes(bridge, fileName) {
   const saved = bridge.callsOf('save_to_downloads').filter((c) => c.args.fileName === fileName).at(-1);

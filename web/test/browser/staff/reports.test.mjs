@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { startEnvironment, openPage } from '../harness.mjs';
 import { installFakeCheckout } from '../checkout.mjs';
 import { installReportRoutes } from '../../fake-server/reports.mjs';
+import { toasts } from './helpers.mjs';
 
 let env;
 before(async () => {
@@ -10,8 +11,6 @@ before(async () => {
   installReportRoutes(env.fake);
 });
 after(() => env?.close());
-
-const toasts = (page) => page.locator('#toast-root');
 
 test("a student's web project runs in an opaque frame that reaches neither the token nor the bridge", async () => {
   const { page, context, bridge, problems } = await openPage(env, { role: 1, bridge: true });

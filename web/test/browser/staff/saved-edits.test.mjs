@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEnvironment, toastShown } from '../harness.mjs';
-import { filled, openWithCache, pick, row } from './helpers.mjs';
+import { filled, fillNewEmployee, openWithCache, pick, row } from './helpers.mjs';
 
 let env;
 before(async () => {
@@ -112,13 +112,7 @@ test("a revoked right stays revoked: a role's rights in the roles editor, and a 
   await drawer.getByRole('button', { name: 'Close' }).click();
   await drawer.waitFor({ state: 'hidden' });
 
-  await page.getByRole('button', { name: 'Add Employee' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Add Employee' });
-  await dialog.getByLabel('First Name').fill('Nia');
-  await dialog.getByLabel('Last Name').fill('New');
-  await dialog.getByLabel('User Name').fill('nia@example.test');
-  await dialog.getByLabel('Password').fill('secret-1');
-  await pick(page, dialog, 'Role', 'Course Manager');
+  const dialog = await fillNewEmployee(page, 'Course Manager');
   await dialog.getByRole('button', { name: 'Add Employee' }).click();
   await toastShown(page, 'Employee added successfully');
   const [post] = env.fake.requests('POST', '/api/v1/employee');

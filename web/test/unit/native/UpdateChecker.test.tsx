@@ -49,6 +49,17 @@ async function mountAndOffer(pathname = '/app', events: unknown[] = [], opts = {
   await screen.findByText('Update Available');
 }
 
+/** Holds the install once its progress is sent: the dialog stays downloading until the returned call. */
+function holdInstall(): () => void {
+  let release = () => {};
+  const original = bridge.commands['plugin:updater|download_and_install'];
+  bridge.commands['plugin:updater|download_and_install'] = async (args) => {
+    await original(args);
+    await new Promise<void>((r) => (release = r));
+  };
+  return () => release();
+}
+
 describe('UpdateChecker', () => {
   it.each([
     [0, 0, 0],
@@ -95,13 +106,8 @@ describe('UpdateChecker', () => {
   });
 
   it('a check during a download changes nothing, and a second click starts nothing', async () => {
-    let release!: () => void;
     await mountAndOffer('/app', [{ event: 'Started', data: { contentLength: 400 } }]);
-    const original = bridge.commands['plugin:updater|download_and_install'];
-    bridge.commands['plugin:updater|download_and_install'] = async (args) => {
-      await original(args);
-      await new Promise<void>((r) => (release = r));
-    };
+    const release = holdInstall();
     fireEvent.click(screen.getByText('Update Now'));
     expect(await screen.findByTestId('update-progress')).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(1_800_000));
@@ -133,13 +139,8 @@ describe('UpdateChecker', () => {
     ['with a content length', [{ event: 'Started', data: { contentLength: 400 } }, { event: 'Progress', data: { chunkLength: 100 } }], '25%'],
     ['without a content length', [{ event: 'Started', data: {} }, { event: 'Progress', data: { chunkLength: 100 } }], '0%'],
   ])('progress %s', async (_, events, shown) => {
-    let release!: () => void;
     await mountAndOffer('/app', events);
-    const original = bridge.commands['plugin:updater|download_and_install'];
-    bridge.commands['plugin:updater|download_and_install'] = async (args) => {
-      await original(args);
-      await new Promise<void>((r) => (release = r));
-    };
+    const release = holdInstall();
     fireEvent.click(screen.getByText('Update Now'));
     expect(await screen.findByTestId('update-progress')).toBeTruthy();
     await vi.waitFor(() => expect(screen.getByTestId('update-progress').textContent).toBe(shown));
